@@ -27,3 +27,11 @@ quill_benchmark(fontlib_dkf_bench
   LIBS quill_fontlib_formats)
 target_compile_definitions(fontlib_dkf_bench PRIVATE
   QUILL_DKF_SFD_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_dkf_sfd.py")
+
+# Generating OpenType fonts through the font development kit, beside the bare kit and
+# FontForge's generate() in the same run.
+quill_benchmark(fontlib_otf_generate_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontlib_otf_generate_bench.cpp
+  LIBS quill_fontlib_formats)
+target_compile_definitions(fontlib_otf_generate_bench PRIVATE
+  QUILL_OTF_GENERATE_FONTFORGE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_otf_generate_fontforge.py")

@@ -23,6 +23,7 @@
 #include "app/undo/dict_commands.h"
 #include "app/bitmaps/bitmap_gdi.h"
 #include "app/shell/bitmap_services.h"
+#include "fontlib/formats/library_generators.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
 #include "model/document/unicode_names.h"
@@ -103,6 +104,7 @@ void InitialiseRest() {
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   InstallLibraryEncodings();
+  fontlib::InstallLibraryGenerators();
   InstallResourceLists();
   LoadEncodingLists();
   ui::framework::LoadStartupStrings();

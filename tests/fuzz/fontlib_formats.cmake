@@ -16,4 +16,7 @@ if(TARGET quill_fontlib_formats)
       LIBS quill_fontlib_formats)
     target_compile_definitions(${name} PRIVATE DKF_FUZZ_KIND=${kind})
   endforeach()
+  quill_fuzz_target(fontlib_kit_input
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/fontlib/formats/fuzz/kit_input_fuzz.cpp
+    LIBS quill_fontlib_formats)
 endif()

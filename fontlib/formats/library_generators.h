@@ -1,0 +1,10 @@
+// Installs the font library's generators into its write entry (OpenType kind 7, TrueType
+// kind 4 and the TrueType rebuild) and the font development kit as the TrueType generator's
+// layout service, together with the layout model's feature texts. Called once at start-up.
+#pragma once
+
+namespace fontlib {
+
+void InstallLibraryGenerators();
+
+}  // namespace fontlib

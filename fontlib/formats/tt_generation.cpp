@@ -1,0 +1,105 @@
+#include "fontlib/formats/tt_generation.h"
+
+#include <filesystem>
+
+#include "bytes/safe_replace.h"
+#include "bytes/whole_file.h"
+#include "fontlib/font/font.h"
+#include "fontlib/formats/kit_client.h"
+#include "fontlib/formats/otf_generation.h"
+#include "fontlib/formats/private_folder.h"
+#include "truetype/tt_writer.h"
+
+namespace fontlib {
+namespace {
+
+constexpr uint32_t kAlways = truetype::kTTWKeepLayoutTables | truetype::kTTWUnicodeGlyphs | 0x10;
+constexpr uint64_t kMostFont = 1u << 30;
+
+// The generator takes a plain function for its progress; the call's own callback is reached
+// through this slot while it runs (generation is single-threaded).
+const WriterProgress* g_progress = nullptr;
+int Forward(int32_t code, intptr_t value) { return g_progress != nullptr && *g_progress ? (*g_progress)(code, value) : 0; }
+
+bool StoredLayout(const FONT& font) {
+  return font.FindStoredTable("GDEF") >= 0 || font.FindStoredTable("GSUB") >= 0 || font.FindStoredTable("GPOS") >= 0;
+}
+
+void WriteLog(const std::string& path, const std::string& log) {
+  if (!log.empty()) bytes::ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(log.data()), log.size()));
+}
+
+}  // namespace
+
+uint32_t TrueTypeGeneratorFlags(const FONT& font, const ExportOptions& o) {
+  uint32_t flags = kAlways;
+  const std::pair<int32_t, uint32_t> bits[] = {
+      {o.ttOption40000, truetype::kTTWApplySlant}, {o.ttOption200, truetype::kTTWStoredTrueType},
+      {o.ttEmbeddedBitmaps, truetype::kTTWBitmaps}, {o.ttHinting, truetype::kTTWHinting},
+      {o.ttOption800, truetype::kTTWAutohint},     {o.ttOption400, truetype::kTTWHintCommands},
+      {o.storedTables, 0x20000},                   {o.useFontLayout, truetype::kTTWLayout},
+      {o.useFeatureFile, truetype::kTTWFeaturesReady}, {o.kernTable, truetype::kTTWKernTable}};
+  for (const auto& [on, bit] : bits) {
+    if (on) flags |= bit;
+  }
+  if (!o.useFeatureFile && o.useFontLayout && StoredLayout(font)) flags &= ~truetype::kTTWLayout;
+  return flags;
+}
+
+int32_t GenerateTrueTypeFont(const char* path, const WriterProgress& progress, zt2qlm_transfer* transfer,
+                             ExportOptions* options) {
+  FONT* font = transfer != nullptr ? transfer->GetFont() : nullptr;
+  if (font == nullptr || path == nullptr || options == nullptr) return -1;
+  PrivateFolder folder;
+  if (!folder.ok()) return -2;
+  const std::string problems = ProblemsPath(path);
+  std::string log;
+  auto fail = [&](const std::string& why) {
+    log += FeatureCompilerMessage(kKitFatal, why.c_str());
+    WriteLog(problems, log);
+    return -8;
+  };
+  ExportOptions o = *options;
+  std::string features;
+  const char* user = o.useFeatureFile ? transfer->GetFeatureFile() : nullptr;
+  if (user != nullptr && *user != 0) {
+    std::vector<uint8_t> bytes;
+    if (!bytes::ReadWholeFile(user, &bytes, 64u << 20)) return fail(std::string("Specifed feature file not found: ") + user);
+    std::string inlined, failure;
+    if (!InlineIncludes(CopyUserLines(std::string(bytes.begin(), bytes.end())),
+                        std::filesystem::path(user).parent_path().string(), &inlined, &failure)) {
+      return fail(failure);
+    }
+    features = folder.File("font.~fea");
+    if (!WriteNewFile(features, inlined)) return fail("The feature temporary could not be written");
+  } else {
+    o.useFeatureFile = 0;  // no file of this run: the generator writes its own feature text
+  }
+  font->AddSpecialGlyphs(0x20, nullptr);
+  const std::string temporary = folder.File("font.~tt");
+  int32_t status = 0;
+  {
+    std::string* oldStream = truetype::SetWriterMessageStream(&log);
+    const WriterProgress* oldProgress = g_progress;
+    g_progress = &progress;
+    try {
+      truetype::TTF_WRITER writer(temporary.c_str());
+      if (!features.empty()) writer.SetReadyFeatureFile(features);
+      status = writer.Generate(font, Forward, TrueTypeGeneratorFlags(*font, o));
+    } catch (...) {
+      g_progress = oldProgress;
+      truetype::SetWriterMessageStream(oldStream);
+      throw;
+    }
+    g_progress = oldProgress;
+    truetype::SetWriterMessageStream(oldStream);
+  }
+  std::vector<uint8_t> written;
+  if (status != 0 || !bytes::ReadWholeFile(temporary, &written, kMostFont) || written.empty()) {
+    return fail("The TrueType generator failed (" + std::to_string(status) + ")");
+  }
+  WriteLog(problems, log);
+  return bytes::ReplaceFile(path, written) ? 0 : 1;
+}
+
+}  // namespace fontlib

@@ -1,0 +1,128 @@
+// TrueType generation through the library's write entry once the generators are installed:
+// DejaVu Sans, its layout dropped but its kerning kept as glyph pairs and classes, is written
+// with the kerning compiled by the font development kit and keeps the kerning of its source;
+// a feature file the kit refuses still gives the font, with its stored layout tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/kit_client.h"
+#include "fontlib/formats/library_generators.h"
+#include "fontlib/formats/library_write.h"
+#include "fontlib/formats/otf_generation.h"
+#include "fontlib/formats/otf_reader.h"
+#include "fontlib/glyph/library_options.h"
+#include "fontlib/layout/layout_data.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
+#include "truetype/tt_layout_service.h"
+
+namespace fontlib::test::ttgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class FontHolder : public zt2qlm_transfer {
+ public:
+  explicit FontHolder(FONT* font) : font_(font) {}
+  FONT* GetFont() override { return font_; }
+
+ private:
+  FONT* font_;
+};
+
+struct Installed {
+  Installed() { InstallLibraryGenerators(); }
+  ~Installed() {
+    ResetLibraryWriters();
+    truetype::SetLayoutService({});
+  }
+};
+
+std::unique_ptr<FONT> ReadDejaVu(layout::OT_DATA* data) {
+  CreateLibraryOptions();
+  auto font = std::make_unique<FONT>(1);
+  OTF_READER reader(data);
+  EXPECT_EQ(reader.ReadFont(quill::testing::ReadFileBytes(kDejaVu), font.get(), nullptr, kLibraryImportFlags), 0);
+  return font;
+}
+
+// The export defaults without TrueType hinting, whose program builder is installed elsewhere.
+ExportOptions Unhinted() {
+  ExportOptions options;
+  ClearExportOptions(&options);
+  options.ttHinting = options.ttOption800 = options.ttOption400 = 0;
+  return options;
+}
+
+std::string Kerning(const std::string& path) {
+  std::vector<std::string> argv = {"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/gpos_kerning.py",
+                                   path};
+  for (const char* g : {"A", "V", "W", "Y", "T", "L", "P", "F", "a", "o", "e", "y", "v", "period", "comma",
+                        "quoteright", "r", "c"}) {
+    argv.push_back(g);
+  }
+  quill::testing::ProgramResult run = quill::testing::RunProgram(argv);
+  EXPECT_EQ(run.status, 0) << run.output;
+  return run.output;
+}
+
+std::string TableOf(const std::string& path, const char* tag) {
+  quill::testing::ProgramResult run = quill::testing::RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys\nfrom fontTools.ttLib import TTFont\nf=TTFont(sys.argv[1])\n"
+       "print(f.reader[sys.argv[2]].hex() if sys.argv[2] in f.reader else 'none')",
+       path, tag});
+  return run.output;
+}
+
+TEST(TrueTypeGeneration, KerningCompiledByTheKitMatchesTheSource) {
+  if (!LocateKit() || !fs::exists(kDejaVu)) GTEST_SKIP() << "the kit or DejaVu Sans is missing";
+  Installed installed;
+  layout::OT_DATA data;
+  std::unique_ptr<FONT> font = ReadDejaVu(&data);
+  ASSERT_GT(font->CountKerningPairs(0), 0);
+  font->layout = nullptr;  // only the kerning is compiled
+  font->DropLayoutTables(0);
+  quill::testing::ScratchDir dir;
+  const std::string out = dir.path() + "/Kerned.ttf";
+  ExportOptions options = Unhinted();
+  FontHolder transfer(font.get());
+  ASSERT_EQ(WriteFontFile(nullptr, out.c_str(), kWriteKindTrueType, nullptr, &transfer, &options), 0)
+      << quill::testing::RunProgram({"cat", ProblemsPath(out)}).output;
+  const std::string source = Kerning(kDejaVu), written = Kerning(out);
+  EXPECT_FALSE(source.empty());
+  EXPECT_EQ(written, source);
+  if (quill::testing::RunProgram({"sh", "-c", "command -v ots-sanitize"}).status == 0) {
+    quill::testing::ProgramResult ots = quill::testing::RunProgram({"ots-sanitize", out});
+    EXPECT_EQ(ots.status, 0) << ots.output;
+  }
+}
+
+TEST(TrueTypeGeneration, ARefusedFeatureFileKeepsTheStoredLayout) {
+  if (!LocateKit() || !fs::exists(kDejaVu)) GTEST_SKIP() << "the kit or DejaVu Sans is missing";
+  Installed installed;
+  std::unique_ptr<FONT> font = ReadDejaVu(nullptr);
+  quill::testing::ScratchDir dir;
+  const std::string fea = dir.path() + "/broken.fea";
+  const std::string text = "feature liga { sub } liga;\n";
+  quill::testing::WriteFileBytes(fea, std::vector<uint8_t>(text.begin(), text.end()));
+  const std::string out = dir.path() + "/Stored.ttf";
+  ExportOptions options = Unhinted();
+  options.useFeatureFile = 1;
+  FontHolder transfer(font.get());
+  transfer.SetFeatureFile(fea.c_str());
+  ASSERT_EQ(WriteFontFile(nullptr, out.c_str(), kWriteKindTrueType, nullptr, &transfer, &options), 0);
+  EXPECT_EQ(TableOf(out, "GPOS"), TableOf(kDejaVu, "GPOS"));
+  EXPECT_EQ(TableOf(out, "GSUB"), TableOf(kDejaVu, "GSUB"));
+  std::vector<uint8_t> problems = quill::testing::ReadFileBytes(ProblemsPath(out));
+  EXPECT_NE(std::string(problems.begin(), problems.end()).find("[ERROR] "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fontlib::test::ttgen
