@@ -308,7 +308,7 @@ TEST(LibraryRead, WalkSendsEachMasterOfAMultipleMasterFont) {
   EXPECT_TRUE(WalkFont(2, 0, read.font.get(), &receiver, 0, nullptr));
   ASSERT_EQ(receiver.Fonts().size(), 2u);
   EXPECT_TRUE(receiver.Fonts()[1].ends_with("BeginGlyph A 650")) << receiver.Fonts()[1];
-  EXPECT_EQ(receiver.GetStatus(), 0);
+  EXPECT_EQ(receiver.GetError(), 0);
 }
 
 }  // namespace
