@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
+#include "fontlib/font/ot_data.h"
 #include "fontlib/formats/font_builder.h"
 #include "fontlib/glyph/glyph.h"
 #include "tests/fontlib/font/mmm_fixture.h"
@@ -189,6 +190,25 @@ TEST(LibraryRead, Type1FontReachesTheLibraryBuilder) {
   EXPECT_EQ(std::string(font->info.sourcePath ? font->info.sourcePath : ""), path);
   EXPECT_STREQ(font->info.copyright, "Copyright (URW)++,Copyright 2014 by (URW)++ Design & Development");
   EXPECT_STREQ(font->info.description, "(URW)++,Copyright 2014 by (URW)++ Design & Development");
+}
+
+TEST(LibraryRead, OpenTypeFontArrivesWithItsFeatureBlocks) {
+  const char* path = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf";
+  if (!std::ifstream(path)) GTEST_SKIP() << "no TeX Gyre Termes";
+  zt2qlm_transfer_send builder;
+  ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, path, 0, nullptr, &builder), 0);
+  FONT* font = builder.GetFont();
+  ASSERT_NE(font, nullptr);
+  ASSERT_NE(font->layout, nullptr);
+  std::string tags;
+  for (const auto& block : font->layout->featureBlocks) {
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(block->text.empty()) << block->tag;
+    tags += block->tag + " ";
+  }
+  EXPECT_NE(tags.find("liga "), std::string::npos) << tags;
+  EXPECT_NE(tags.find("kern "), std::string::npos) << tags;
+  EXPECT_NE(tags.find("aalt "), std::string::npos) << tags;
 }
 
 }  // namespace
