@@ -577,7 +577,7 @@ int GenerationProgress(int32_t what, intptr_t value) {
       return 0;
     case 13: {
       // A glyph too large for the format: the user may stop the generation here.
-      const auto* problem = reinterpret_cast<const fontlib::T1_GLYPH_PROBLEM*>(value);
+      const auto* problem = reinterpret_cast<const fontlib::T1_PROBLEM_REPORT*>(value);
       if (problem != nullptr && problem->earlierFailed == 0) {
         const int answer = ShowAlert(kAlertConfirm, {"OK", "Cancel", {}}, "Number of nodes for some glyphs exceeds limitation for OpenType fonts.",
                                      "Press \"OK\" to mark and select them in the font window or \"Cancel\" to cancel font "

@@ -237,9 +237,9 @@ void FONT::BuildCodeMap(int32_t first, int32_t last, const int32_t* codePageValu
   }
   std::fill(unicodeMap, unicodeMap + 0x10000, kNoGlyph);
   highUnicodes.Clear();
-  slots->Fill(0, slots->count - 1, -1);
+  slots->FillRange(0, slots->count - 1, -1);
   if (slotCount > 0) slots->At(slotCount - 1);
-  slots->Fill(0, slotCount - 1, -1);
+  slots->FillRange(0, slotCount - 1, -1);
 
   int32_t mode = LibraryOptions() != nullptr ? LibraryOptions()->codeMapMode : 0;
   std::vector<int32_t> extraValues;

@@ -75,7 +75,7 @@ void ENCODING::Reset() {
   names.At(kEncodingSize - 1);
   unicodes.count = 0;
   unicodes.At(kEncodingSize - 1);
-  unicodes.Fill(0, kEncodingSize - 1, -1);
+  unicodes.FillRange(0, kEncodingSize - 1, -1);
 }
 
 void ENCODING::FillPlaceholders() {

@@ -480,7 +480,7 @@ int32_t FONT::BuildEncodingSlots() {
   }
   slots->count = 0;
   slots->At(glyphs->count + slotCount - 1);
-  slots->Fill(0, slots->count - 1, -1);
+  slots->FillRange(0, slots->count - 1, -1);
   int32_t next = slotCount;
   // The first code of each name of the encoding.
   std::unordered_map<std::string_view, int32_t> codeOfName;

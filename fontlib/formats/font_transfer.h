@@ -100,7 +100,7 @@ class zt2qlm_transfer {
   virtual bool GetInstanceWeights(double* weights);
 
   void SetError(int32_t code) { status_ = code; }
-  int32_t GetStatus() const { return status_; }
+  int32_t GetError() const { return status_; }  // the code SetError stored last
   // The most glyphs a font may bring this receiver: the CFF reader, which learns a font's
   // glyph count before decoding its glyphs, refuses a larger font at once (status
   // kTransferGlyphsRefused), as ReserveGlyphs would after the whole read. No limit unless the

@@ -375,7 +375,7 @@ bool WalkFont(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receive
     const std::string base = MultipleMasterBaseName(*font);
     const bool currentOnly = (flags & kReadMasterDesignOnly) != 0;
     const int32_t fonts = currentOnly ? 1 : font->design->Masters();
-    for (int32_t m = 0; m < fonts && receiver->GetStatus() == 0; ++m) {
+    for (int32_t m = 0; m < fonts && receiver->GetError() == 0; ++m) {
       const MM_WEIGHTS weights = currentOnly ? font->info.weights : SingleMasterWeights(*font, m);
       std::unique_ptr<FONT> one(MakeNamedInstance(*font, base, weights));
       if (!WalkFont(kind, flags, one.get(), receiver, keep, progress)) one.release();

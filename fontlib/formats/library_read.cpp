@@ -156,7 +156,7 @@ void ReadCollection(const char* path, uint32_t flags, LibraryProgress progress, 
   for (uint32_t i = 0; i < count; ++i) {
     if (offsets[i] == 0 || !receiver->WantsFont(static_cast<int32_t>(i))) continue;
     ReadSfnt(kFileKindCollection, flags, file, offsets[i], 0, progress, receiver);
-    if (receiver->GetStatus() != 0) return;
+    if (receiver->GetError() != 0) return;
   }
 }
 
@@ -206,7 +206,7 @@ void SendMultipleMaster(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfe
     }
   }
   for (int32_t m = 0; m < masters; ++m) {
-    if (receiver->GetStatus() != 0) break;
+    if (receiver->GetError() != 0) break;
     if (announce && !receiver->WantsFont(m)) continue;
     walkInstance(SingleMasterWeights(*font, m));
   }
@@ -239,7 +239,7 @@ int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, Lib
   if (!source || !receiver) return -1;
   const char* path = static_cast<const char*>(source);
   int32_t kind = (flags & kReadFromPath) ? DetectFontFileKind(path) : kFileKindOpenType;
-  if (!receiver->BeginFileKind(kind)) return receiver->GetStatus();
+  if (!receiver->BeginFileKind(kind)) return receiver->GetError();
   switch (kind) {
     case kFileKindType1Binary:
     case kFileKindType1Text:
@@ -273,7 +273,7 @@ int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, Lib
       // Suitcases are read by readers not present in this library yet.
       return kTransferKindNotRead;
   }
-  return receiver->GetStatus();
+  return receiver->GetError();
 }
 
 }  // namespace fontlib

@@ -137,13 +137,13 @@ int32_t RebuildTrueTypeFont(uint32_t flags, const void* source, int32_t size, co
       g->CONTOUR::Clear();
       const int32_t count = composites->CountComponents(id);
       for (int32_t k = 0; k < count; ++k) {
-        composite_data_interface::Component c;
-        composites->GetComponent(id, k, &c);
+        COMPONENT_DESC c;
+        composites->GetComponent(id, k, &c.Clear());
         int32_t index = -1;
         if (c.glyphName == nullptr || !font->FindGlyph(c.glyphName, &index, 1) || index < 0) continue;
         if (g->components == nullptr) g->components = new GlyphComponents();
         COMPONENT component;
-        component.SetSingle(index, SHORTPOINT(c.dx, c.dy), DPOINT(c.xScale, c.yScale));
+        component.SetSingle(index, SHORTPOINT(static_cast<int16_t>(c.dx), static_cast<int16_t>(c.dy)), DPOINT(c.xScale, c.yScale));
         g->components->Append(&component, 1);
       }
     }

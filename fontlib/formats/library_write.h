@@ -103,14 +103,22 @@ int32_t WriteFontFile(const void* reserved, const char* path, int32_t kind, cons
 // capacity of them; -1 without a FONT.
 int32_t ListBitmapSizes(zt2qlm_transfer* transfer, int32_t* sizes, int32_t capacity);
 
+// One component of a composite glyph as the application describes it. The name is not owned;
+// RebuildTrueTypeFont uses the low 16 bits of each offset as a signed offset; `reserved`
+// belongs to the application's implementation and is only cleared here.
+struct COMPONENT_DESC {
+  const char* glyphName = nullptr;
+  int32_t dx = 0, dy = 0;
+  double xScale = 0.0, yScale = 0.0;
+  uint32_t reserved = 0;
+  // Name null, offsets 0, both scales 0.0 (not 1.0), reserved 0.
+  COMPONENT_DESC& Clear() { return *this = COMPONENT_DESC(); }
+};
+
 // Supplies composite glyphs to RebuildTrueTypeFont.
 class composite_data_interface {
  public:
-  struct Component {
-    const char* glyphName = nullptr;
-    int16_t dx = 0, dy = 0;
-    double xScale = 1.0, yScale = 1.0;
-  };
+  using Component = COMPONENT_DESC;
   virtual ~composite_data_interface() = default;
   virtual int32_t FindComposite(const char* glyphName) { return (void)glyphName, -1; }
   virtual int32_t CountComponents(int32_t identifier) { return (void)identifier, 0; }

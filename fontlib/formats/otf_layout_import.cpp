@@ -1,6 +1,7 @@
 // The layout steps of the OpenType reader: 'GDEF' into the glyphs, 'GPOS' then 'GSUB' into
 // the layout model (the indices of 'GSUB' counting after those of 'GPOS'), the 'kern' table,
-// kerning pairs and classes for the font, and the font's class texts.
+// kerning pairs and classes for the font, the font's class texts, and the layout as feature
+// blocks with their prefix text.
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/glyph/library_helpers.h"
 #include "fontlib/layout/apple_kerning.h"
+#include "fontlib/layout/feature_text.h"
 #include "fontlib/layout/layout_data.h"
 #include "fontlib/layout/layout_kerning.h"
 
@@ -89,7 +91,22 @@ int32_t OTF_READER::ReadLayout(FONT* font, bool hasVariations) {
   }
   data.NameClasses();
   if (switches.generateLayoutNames) data.GenerateNames(font, nullptr);
+  // The opened font carries its layout as feature blocks with their text, and an aalt block
+  // made from the single and alternate substitutions.
+  data.BuildFeatureBlocks(true);
   AddClassTexts(data, font);
+  data.MakeAaltFeature();
+  // The prefix text that generation writes before the blocks: the class definitions (unless
+  // the font's class texts carry them) and the language systems.
+  std::string prefix;
+  if (!switches.classesApart) {
+    data.WriteClassDefinitions(prefix);
+    prefix += "\r\n";
+  }
+  layout::WriteLanguageSystems(prefix, data);
+  prefix += "\r\n";
+  data.LanguageSystemText() = prefix;
+  data.ClassText().clear();
   if (switches.layoutKerningToFont) layout::ExportKernClasses(font, &data, true);
   // The class table's coverages belong to the lookups; a font with a 'kern' table keeps its
   // kerning in the glyphs, not in the layout.

@@ -32,6 +32,7 @@ struct LAYOUT_IMPORT_SWITCHES {
   bool readLayoutTables = true;     // off: no layout is read at all
   bool layoutKerningToFont = true;  // 'kern'/'vkrn' features become glyph pairs and kerning classes
   bool generateLayoutNames = true;  // lookups, classes and unnamed glyphs get names
+  bool classesApart = true;         // the prefix text leaves out the class definitions (the font's class texts carry them)
 };
 
 class OTF_READER : public OTF_FONT {

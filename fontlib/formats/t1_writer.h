@@ -54,12 +54,21 @@ enum : int32_t {
   kT1ProgressGlyphTooLong = 13,
 };
 
-// What a progress call (13) points at: a glyph whose charstring did not fit.
-struct T1_GLYPH_PROBLEM {
+// What a progress call (13) points at: a glyph whose charstring did not fit (code -12, its
+// node count, and 1 when an earlier glyph of the same run was reported already).
+struct T1_PROBLEM_REPORT {
   int32_t code = -12;
-  const char* glyphName = nullptr;
+  const char* glyphName = nullptr;  // not owned
   int32_t nodes = 0;
-  int32_t earlierFailed = 0;
+  uint8_t earlierFailed = 0;
+  // Stores the fields; of the flag only its low 8 bits.
+  T1_PROBLEM_REPORT& Set(const char* name, int32_t newCode, int32_t value, int32_t flag) {
+    code = newCode;
+    glyphName = name;
+    nodes = value;
+    earlierFailed = static_cast<uint8_t>(flag);
+    return *this;
+  }
 };
 
 class T1ESTREAM {

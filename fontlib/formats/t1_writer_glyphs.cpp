@@ -445,8 +445,8 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
     if (cs.Used() > kMostGlyphBytes) {
       // Too long for a charstring: the rest of the outline is dropped and the glyph reported.
       if (progress_) {
-        T1_GLYPH_PROBLEM problem{-12, name, n, anyTooLong_ ? 1 : 0};
-        progress_(kT1ProgressGlyphTooLong, reinterpret_cast<intptr_t>(&problem));
+        T1_PROBLEM_REPORT problem;
+        progress_(kT1ProgressGlyphTooLong, reinterpret_cast<intptr_t>(&problem.Set(name, -12, n, anyTooLong_ ? 1 : 0)));
       }
       anyTooLong_ = true;
       break;

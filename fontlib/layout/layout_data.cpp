@@ -63,10 +63,20 @@ int32_t OT_DATA::LookupTagName(uint32_t, int32_t, char* out, int32_t length) con
 
 void OT_DATA::ClearLayout() {
   classTable.clear();  // its coverages belong to the lookups
+  featureMap.clear();
+  ClearLists();
+}
+
+void OT_DATA::ClearLists() {
   scripts.clear();
   features.clear();
-  featureMap.clear();
   lookups.clear();
+  // The kept class entries must not point into the deleted lookups.
+  for (OT_CLASSENTRY& entry : classTable) entry.coverage = nullptr;
+}
+
+int32_t CompareByLookupIndex(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
+  return a.second - b.second;
 }
 
 std::string OT_DATA::GetClassText(const OT_CLASSENTRY& entry) {

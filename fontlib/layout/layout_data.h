@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bytes/reader.h"
@@ -93,6 +94,10 @@ struct OT_CLASSENTRY {
 bool FeatureEntryBefore(const OT_FEATURE_INFO::Entry& a, const OT_FEATURE_INFO::Entry& b);
 int32_t CompareFeatureEntries(const OT_FEATURE_INFO::Entry& a, const OT_FEATURE_INFO::Entry& b);
 
+// The order of (feature position, lookup index) pairs by lookup index: the first pair's
+// lookup index minus the second's.
+int32_t CompareByLookupIndex(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b);
+
 class OT_DATA : public fontlib::OT_DATA, public OT_BUFFER {
  public:
   int16_t table = 0;
@@ -130,6 +135,9 @@ class OT_DATA : public fontlib::OT_DATA, public OT_BUFFER {
   // Deletes the scripts, features, lookups and the class table (whose coverages the lookups
   // own); feature blocks and texts remain.
   void ClearLayout();
+  // Deletes the scripts, then the features, then the lookups. Feature blocks, the feature map
+  // and the class table stay; the class entries lose their coverages, which the lookups owned.
+  void ClearLists();
   // "name: first second ...", with an apostrophe after the first member of a class whose name
   // begins with '_' (its key glyph).
   static std::string GetClassText(const OT_CLASSENTRY& entry);

@@ -197,7 +197,7 @@ int32_t OT_DATA::ReadFeatureList(uint32_t F) {
     }
     // Features ordered by the smallest lookup index they use; ties keep their order, so the
     // features of an earlier table stay where they were.
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return CompareByLookupIndex(a, b) < 0; });
     std::vector<std::unique_ptr<OT_FEATURE>> ordered;
     std::vector<int32_t> newPosition(features.size(), -1);
     for (const auto& [f, l] : pairs) {

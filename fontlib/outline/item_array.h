@@ -102,10 +102,10 @@ class ITEMARRAY {
     if (grown == nullptr) RaiseLibraryError(kLibraryErrorNoMemory);
     data = grown;
     capacity = static_cast<int32_t>(newCapacity);
-    Fill(oldCapacity, capacity - 1, defaultItem);
+    FillRange(oldCapacity, capacity - 1, defaultItem);
   }
 
-  void Fill(int32_t first, int32_t last, const T& value) {
+  void FillRange(int32_t first, int32_t last, const T& value) {
     if (last < first) return;
     T* p = data + static_cast<size_t>(first) * itemsPerEntry;
     T* end = data + (static_cast<size_t>(last) + 1) * itemsPerEntry;

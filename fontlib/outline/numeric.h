@@ -48,6 +48,11 @@ inline void SwapInt(int32_t* a, int32_t* b) {
   *a = *b;
   *b = t;
 }
+inline void SwapShorts(int16_t* a, int16_t* b) {
+  int16_t t = *a;
+  *a = *b;
+  *b = t;
+}
 inline uint32_t ByteSwap32(uint32_t v) { return bytes::SwapLong(v); }
 // Bit n of a set of 32-bit words; a missing set means "every bit".
 inline int BitTest(const uint32_t* set, int32_t n) {

@@ -114,7 +114,7 @@ TEST_F(LibraryOpen, LibraryFontBuiltInCodeBecomesADocumentFont) {
   auto sample = fontlib::testing::MakeSampleFont();
   ZT2QlmTransfer receiver;
   fontlib::WalkFont(4, 0, sample.get(), &receiver, 0, nullptr);
-  EXPECT_EQ(receiver.GetStatus(), 0);
+  EXPECT_EQ(receiver.GetError(), 0);
   const ObjRef result = receiver.GetResult();
   ASSERT_EQ(ArrayGetCount(result), 1);
   const ObjRef font = OidArrayGet(result, 0);
@@ -160,7 +160,7 @@ TEST_F(LibraryOpen, IndicesAfterAnEmptySlotNameTheirGlyphs) {
 
   ZT2QlmTransfer receiver;
   fontlib::WalkFont(4, 0, sample.get(), &receiver, 0, nullptr);
-  ASSERT_EQ(receiver.GetStatus(), 0);
+  ASSERT_EQ(receiver.GetError(), 0);
   const ObjRef font = OidArrayGet(receiver.GetResult(), 0);
   int32_t c = -1, dCode = -1;
   ForEachCharacter(font, [&](int32_t code, ObjRef) {
@@ -490,8 +490,8 @@ TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes)
     ZT2QlmTransfer receiver;
     fontlib::ReadFontFileByKind(fontlib::kReadFlagsOfReaderThread, opened.c_str(), 0, nullptr, &receiver);
     const ObjRef result = receiver.GetResult();
-    if (receiver.GetStatus() != 0 || result == kNullObject || ArrayGetCount(result) != 1) {
-      ADD_FAILURE() << path << ": status " << receiver.GetStatus();
+    if (receiver.GetError() != 0 || result == kNullObject || ArrayGetCount(result) != 1) {
+      ADD_FAILURE() << path << ": status " << receiver.GetError();
       if (result != kNullObject) FreeReceivedFonts(result);
       continue;
     }
@@ -735,7 +735,7 @@ TEST_F(LibraryOpen, MoreGlyphsThanADocumentHoldsGiveMinusNineAndNoFont) {
   while (big->GlyphCount() < 40000) big->glyphs->Append(&none, 1);
   ZT2QlmTransfer receiver;
   fontlib::WalkFont(4, 0, big.get(), &receiver, 0, nullptr);
-  EXPECT_EQ(receiver.GetStatus(), kOpenTooManyGlyphs);
+  EXPECT_EQ(receiver.GetError(), kOpenTooManyGlyphs);
   EXPECT_EQ(ArrayGetCount(receiver.GetResult()), 0);
   FreeReceivedFonts(receiver.GetResult());
   receiver.Reset();

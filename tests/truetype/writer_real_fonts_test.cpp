@@ -418,7 +418,7 @@ class GeneratedCubicFonts : public ::testing::TestWithParam<WrittenFont> {};
 // PostScript-flavoured fonts read as cubic outlines and generated as TrueType: the sanitizer
 // accepts them and every sampled point of every glyph lies within a unit and a half of the
 // cubic source (and the other way round).
-TEST_P(GeneratedCubicFonts, QuadraticOutlinesStayWithinAUnitOfTheSource) {
+TEST_P(GeneratedCubicFonts, QuadraticOutlinesStayWithinAUnitAndAHalfOfTheSource) {
   const std::string source = GetParam().path;
   ScratchDir dir;
   fontlib::CreateLibraryOptions();
@@ -429,8 +429,9 @@ TEST_P(GeneratedCubicFonts, QuadraticOutlinesStayWithinAUnitOfTheSource) {
   ExpectSanitized(written, dir);
   const auto a = FlatOutlines(source), b = FlatOutlines(written);
   ASSERT_EQ(a.size(), b.size());
-  // The library's conversion fits within a unit; its control points then go to whole units,
-  // which can add up to half a unit more.
+  // The library's conversion accepts a quadratic whose whole-unit control points lie within a
+  // squared distance of 2 (about 1.41 units) of the cubic's; sampling both outlines adds a
+  // little to what is measured here.
   for (size_t g = 0; g < a.size(); ++g) {
     EXPECT_LE(FarthestDistance(a[g], b[g]), 1.5) << source << " glyph " << g;
     EXPECT_LE(FarthestDistance(b[g], a[g]), 1.5) << source << " glyph " << g;

@@ -16,9 +16,9 @@ TEST(FontTransfer, DefaultsAcceptEverythingAndKeepNothing) {
   EXPECT_TRUE(transfer.FontComplete(nullptr));
   double weights[2] = {0.5, 0.5};
   EXPECT_FALSE(transfer.GetInstanceWeights(weights));
-  EXPECT_EQ(transfer.GetStatus(), 0);
+  EXPECT_EQ(transfer.GetError(), 0);
   transfer.SetError(kTransferGlyphsRefused);
-  EXPECT_EQ(transfer.GetStatus(), -9);
+  EXPECT_EQ(transfer.GetError(), -9);
 }
 
 TEST(FontTransfer, FeatureFileKeepsTheLastCopyAndNullClearsIt) {

@@ -106,7 +106,7 @@ TEST(FontWalk, RefusedGlyphsLeaveStatusMinusNineAndNoEnd) {
   RecordingReceiver receiver;
   receiver.refuseGlyphs = true;
   EXPECT_TRUE(WalkFont(4, 0, font.get(), &receiver, 0, nullptr));
-  EXPECT_EQ(receiver.GetStatus(), -9);
+  EXPECT_EQ(receiver.GetError(), -9);
   EXPECT_EQ(receiver.calls.back(), "ReserveGlyphs 4");
 }
 
@@ -115,7 +115,7 @@ TEST(FontWalk, DefaultReceiverAsksTheCallerToDeleteTheFont) {
   zt2qlm_transfer receiver;
   EXPECT_TRUE(WalkFont(7, 0, font.get(), &receiver, 0, nullptr));
   EXPECT_EQ(receiver.GetFont(), nullptr);
-  EXPECT_EQ(receiver.GetStatus(), 0);
+  EXPECT_EQ(receiver.GetError(), 0);
   EXPECT_FALSE(WalkFont(7, 0, nullptr, &receiver, 0, nullptr));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
+#include "fontlib/font/ot_data.h"
 #include "fontlib/formats/font_builder.h"
 #include "fontlib/glyph/glyph.h"
 #include "tests/fontlib/font/mmm_fixture.h"
@@ -191,6 +192,25 @@ TEST(LibraryRead, Type1FontReachesTheLibraryBuilder) {
   EXPECT_STREQ(font->info.description, "(URW)++,Copyright 2014 by (URW)++ Design & Development");
 }
 
+TEST(LibraryRead, OpenTypeFontArrivesWithItsFeatureBlocks) {
+  const char* path = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf";
+  if (!std::ifstream(path)) GTEST_SKIP() << "no TeX Gyre Termes";
+  zt2qlm_transfer_send builder;
+  ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, path, 0, nullptr, &builder), 0);
+  FONT* font = builder.GetFont();
+  ASSERT_NE(font, nullptr);
+  ASSERT_NE(font->layout, nullptr);
+  std::string tags;
+  for (const auto& block : font->layout->featureBlocks) {
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(block->text.empty()) << block->tag;
+    tags += block->tag + " ";
+  }
+  EXPECT_NE(tags.find("liga "), std::string::npos) << tags;
+  EXPECT_NE(tags.find("kern "), std::string::npos) << tags;
+  EXPECT_NE(tags.find("aalt "), std::string::npos) << tags;
+}
+
 }  // namespace
 }  // namespace fontlib
 
@@ -308,7 +328,7 @@ TEST(LibraryRead, WalkSendsEachMasterOfAMultipleMasterFont) {
   EXPECT_TRUE(WalkFont(2, 0, read.font.get(), &receiver, 0, nullptr));
   ASSERT_EQ(receiver.Fonts().size(), 2u);
   EXPECT_TRUE(receiver.Fonts()[1].ends_with("BeginGlyph A 650")) << receiver.Fonts()[1];
-  EXPECT_EQ(receiver.GetStatus(), 0);
+  EXPECT_EQ(receiver.GetError(), 0);
 }
 
 }  // namespace

@@ -160,12 +160,24 @@ class Composites : public composite_data_interface {
   void GetComponent(int32_t, int32_t index, Component* out) override {
     static const char* names[] = {"A", "nosuchglyph", "C"};
     out->glyphName = names[index];
-    out->dx = static_cast<int16_t>(10 * (index + 1));
+    out->dx = 0x10000 + 10 * (index + 1);  // only the low 16 bits count
     out->dy = 5;
     out->xScale = index == 2 ? 0.5 : 1.0;
     out->yScale = 1.0;
   }
 };
+
+TEST(LibraryWrite, ComponentDescriptionClearsToZeroScales) {
+  COMPONENT_DESC c{"A", 3, 4, 1.0, 2.0, 9};
+  const COMPONENT_DESC& same = c.Clear();
+  EXPECT_EQ(&same, &c);
+  EXPECT_EQ(c.glyphName, nullptr);
+  EXPECT_EQ(c.dx, 0);
+  EXPECT_EQ(c.dy, 0);
+  EXPECT_EQ(c.xScale, 0.0);
+  EXPECT_EQ(c.yScale, 0.0);
+  EXPECT_EQ(c.reserved, 0u);
+}
 
 std::string rebuiltPicture;
 

@@ -1,7 +1,7 @@
 // The layout steps of the OpenType reader on real fonts: 'GSUB' indices after those of
 // 'GPOS', kerning pairs, class texts with their key glyphs and kerning classes, a 'kern'
 // table that leaves the layout without scripts, features and lookups, and a cut 'GDEF' that
-// ends the layout import while the font is still delivered.
+// ends the layout import while the font is still delivered; the features kept as blocks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,6 +67,20 @@ TEST(OpenTypeLayoutImport, CffFontKeepsItsLayoutAndKerning) {
   EXPECT_TRUE(data.classTable.empty());
   EXPECT_TRUE(data.Data().empty()) << "the buffer does not outlive the file's bytes";
   EXPECT_GT(PairCount(font), 10000);
+  // The features became blocks with their text, an aalt block among them; the prefix text
+  // holds the language systems only, as the font's class texts carry the classes.
+  ASSERT_GT(data.featureBlocks.size(), 1u);
+  const int32_t aalt = data.FindFeatureBlock("aalt");
+  ASSERT_GE(aalt, 0);
+  EXPECT_NE(data.featureBlocks[static_cast<size_t>(aalt)]->text.find("feature aalt"), std::string::npos);
+  const int32_t liga = data.FindFeatureBlock("liga");
+  ASSERT_GE(liga, 0);
+  EXPECT_NE(data.featureBlocks[static_cast<size_t>(liga)]->text.find("sub f i by f_i;"), std::string::npos)
+      << data.featureBlocks[static_cast<size_t>(liga)]->text;
+  EXPECT_TRUE(data.LanguageSystemText().starts_with("languagesystem DFLT dflt;")) << data.LanguageSystemText();
+  EXPECT_TRUE(data.LanguageSystemText().ends_with("\r\n"));
+  EXPECT_EQ(data.LanguageSystemText().find('@'), std::string::npos);
+  EXPECT_TRUE(data.ClassText().empty());
 }
 
 TEST(OpenTypeLayoutImport, KernTableLeavesNoLookupsButKeepsThePairs) {
@@ -77,6 +91,9 @@ TEST(OpenTypeLayoutImport, KernTableLeavesNoLookupsButKeepsThePairs) {
   EXPECT_TRUE(data.scripts.empty());
   EXPECT_TRUE(data.features.empty());
   EXPECT_TRUE(data.lookups.empty());
+  // The feature blocks made before the lists were cleared stay with their text.
+  ASSERT_GE(data.FindFeatureBlock("liga"), 0);
+  EXPECT_FALSE(data.featureBlocks[static_cast<size_t>(data.FindFeatureBlock("liga"))]->text.empty());
   EXPECT_EQ(PairCount(font), 2727);
   // Kerning classes of the GPOS class pairs: texts "_key: key' members", sorted by bytes,
   // named in the class blob.

@@ -419,20 +419,33 @@ TEST(Type1Writer, AGlyphTooLongIsReportedAndTheFontRefused) {
   for (int i = 0; i < 12000; ++i) AddNode(big, kNodeLine, {static_cast<int16_t>(i % 2 ? -2000 : 2000), static_cast<int16_t>(i % 700)});
   Add(font.get(), big);
   Add(font.get(), Rectangle("A", 10, 0, 500, 700, 600));
+  GLYPH* big2 = NewGlyph("big2", 600);
+  AddNode(big2, kNodeMove, {0, 0});
+  for (int i = 0; i < 11000; ++i) AddNode(big2, kNodeLine, {static_cast<int16_t>(i % 2 ? -2000 : 2000), static_cast<int16_t>(i % 700)});
+  Add(font.get(), big2);
   std::string reported;
-  int32_t nodes = 0;
   const Written w = WriteType1(font.get(), 0, 0, [&](int32_t what, intptr_t value) {
     if (what == kT1ProgressGlyphTooLong) {
-      const auto* problem = reinterpret_cast<const T1_GLYPH_PROBLEM*>(value);
-      reported = problem->glyphName;
-      nodes = problem->nodes;
+      const auto* problem = reinterpret_cast<const T1_PROBLEM_REPORT*>(value);
+      reported += std::string(problem->glyphName) + ":" + std::to_string(problem->code) + ":" +
+                  std::to_string(problem->nodes) + ":" + std::to_string(problem->earlierFailed) + " ";
     }
     return 0;
   });
   EXPECT_EQ(w.result, 0);
   EXPECT_EQ(w.error, kT1WriteGlyphTooLong);
-  EXPECT_EQ(reported, "big");
-  EXPECT_EQ(nodes, 12001);
+  // Only the first report of the run says nothing was reported before.
+  EXPECT_EQ(reported, "big:-12:12001:0 big2:-12:11001:1 ");
+}
+
+TEST(Type1Writer, ProblemReportKeepsTheLowByteOfItsFlag) {
+  T1_PROBLEM_REPORT report;
+  const T1_PROBLEM_REPORT& same = report.Set("g", -12, 7, 0x101);
+  EXPECT_EQ(&same, &report);
+  EXPECT_EQ(report.code, -12);
+  EXPECT_STREQ(report.glyphName, "g");
+  EXPECT_EQ(report.nodes, 7);
+  EXPECT_EQ(report.earlierFailed, 1);
 }
 
 TEST(Type1Writer, ThousandsOfStemsInOneGlyphAreBounded) {

@@ -97,6 +97,31 @@ TEST(LayoutModel, CopiedFeatureBlocksKeepTextsAndNotes) {
   EXPECT_EQ(target.FindFeature("kern"), 1);
 }
 
+TEST(LayoutModel, ClearingTheListsKeepsBlocksAndClassNames) {
+  OT_DATA data;
+  data.scripts.push_back(std::make_unique<OT_SCRIPT>(MakeTag("latn")));
+  data.scripts.push_back(nullptr);
+  data.features.push_back(std::make_unique<OT_FEATURE>(MakeTag("kern")));
+  data.lookups.push_back(nullptr);
+  data.lookups.push_back(std::make_unique<OT_LOOKUP>(0));
+  data.featureMap = {0};
+  data.featureBlocks.push_back(std::make_unique<OT_FEATURE_INFO>(MakeTag("liga"), "sub f i by f_i;"));
+  OT_COVERAGE coverage;
+  OT_CLASSENTRY entry;
+  entry.coverage = &coverage;
+  std::strcpy(entry.name, "caps");
+  data.classTable.push_back(entry);
+  data.ClearLists();
+  EXPECT_TRUE(data.scripts.empty());
+  EXPECT_TRUE(data.features.empty());
+  EXPECT_TRUE(data.lookups.empty());
+  EXPECT_EQ(data.featureMap.size(), 1u);
+  EXPECT_EQ(data.FindFeatureBlock("liga"), 0);
+  ASSERT_EQ(data.classTable.size(), 1u);
+  EXPECT_STREQ(data.classTable[0].name, "caps");
+  EXPECT_EQ(data.classTable[0].coverage, nullptr);
+}
+
 // A coverage's glyph list keeps one glyph in place and more on the heap; whatever is done to
 // it, it holds what a vector given the same steps holds.
 TEST(LayoutModel, GlyphListsHoldWhatVectorsHold) {

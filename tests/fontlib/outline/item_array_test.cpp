@@ -19,6 +19,27 @@ TEST(ItemArray, NewArrayIsEmptyAndNegativeIndexGivesZeroDefault) {
   EXPECT_EQ(a.count, 0);
 }
 
+TEST(ItemArray, ReadingAndFillingOutsideTheEntriesOfSixByteEntries) {
+  ITEMARRAY<Bytes<6>> a;
+  Bytes<6>* first = a.At(2);
+  EXPECT_EQ(a.count, 3);
+  for (int i = 0; i < 3; ++i) {
+    for (uint8_t b : a.At(i)->b) EXPECT_EQ(b, 0) << i;
+  }
+  EXPECT_EQ(first, a.data + 2);
+  const int32_t capacity = a.capacity;
+  for (uint8_t b : a.At(-1)->b) EXPECT_EQ(b, 0);
+  EXPECT_EQ(a.count, 3);
+  EXPECT_EQ(a.capacity, capacity);
+  a.FillRange(2, 1, Bytes<6>{{9, 9, 9, 9, 9, 9}});  // last below first: nothing
+  for (uint8_t b : a.At(1)->b) EXPECT_EQ(b, 0);
+  for (uint8_t b : a.At(2)->b) EXPECT_EQ(b, 0);
+  a.FillRange(1, 2, Bytes<6>{{9, 9, 9, 9, 9, 9}});
+  EXPECT_EQ(a.At(0)->b[0], 0);
+  EXPECT_EQ(a.At(1)->b[5], 9);
+  EXPECT_EQ(a.At(2)->b[0], 9);
+}
+
 TEST(ItemArray, GrowthStepFollowsEntrySize) {
   struct Case {
     int entrySize;
