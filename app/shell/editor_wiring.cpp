@@ -29,6 +29,7 @@
 #include "app/shell/application.h"
 #include "app/shell/character_import.h"
 #include "app/shell/open_files.h"
+#include "app/shell/preferences_dialog.h"
 #include "app/shell/tool_table.h"
 #include "app/tools/tool_framework.h"
 #include "app/tools/transform_dialog.h"
@@ -153,8 +154,9 @@ void ConnectEditorServices() {
                                      .count_existing = how.count_existing});
   });
   // View > Font names, File names and Both names give every font window the title the new
-  // title form makes.
-  SetApplicationServices({.update_font_window_title = [](ObjRef window) { fontwindow::FontWinOf(window, {.title = true}); }});
+  // title form makes; Preferences edits the general preferences in its dialog.
+  SetApplicationServices({.preferences_dialog = &PreferencesDialogService,
+                          .update_font_window_title = [](ObjRef window) { fontwindow::FontWinOf(window, {.title = true}); }});
   // Keystroke labels and items: the code's glyph read through the font's encoding in the
   // display slot.
   fontwindow::SetKeystrokeTextService([](ObjRef font, int32_t code) {
