@@ -21,6 +21,7 @@
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
+#include "app/fontwindow/vendor_registry.h"
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
@@ -36,6 +37,7 @@
 #include "app/undo/dict_commands.h"
 #include "bridge/autohint_service.h"
 #include "bridge/library_overlap.h"
+#include "model/document/font_autoinfo.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encodings.h"
 #include "model/document/font_document.h"
@@ -145,6 +147,8 @@ void ConnectEditorServices() {
   InstallCharacterImportServices();
   // The autosave timer writes the autosave copy of every open font window's document.
   ui::framework::SetAutosaveAllFontWindows([] { documents::AutosaveAll(); });
+  // Fonts name their vendor from the vendor registry's codes.
+  fontwindow::InstallVendorRegistry();
   // Every document is shown in a font window.
   documents::SetDocumentWindowMaker(&fontwindow::NewFontWin);
   SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
@@ -184,6 +188,7 @@ void ReleaseEditorServices() {
   ui::framework::SetAutosaveAllFontWindows({});
   fontio::SetSaveWindowRefresher({});
   SetApplicationServices({});
+  SetVendorRegistry(nullptr);
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.
   ResetDocManagerState();
