@@ -21,6 +21,7 @@
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
+#include "app/fontwindow/layer_window.h"
 #include "app/fontwindow/vendor_registry.h"
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
@@ -87,6 +88,7 @@ void AttachEditorClassMethods() {
   documents::InstallApplicationDocumentMethods();
   fontio::RegisterFontRWMethods();
   fontwindow::InstallFontWinMethods();
+  fontwindow::InstallLayerWindowMethods();
   RegisterOutlineClasses();
 }
 

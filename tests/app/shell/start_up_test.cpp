@@ -188,7 +188,7 @@ TEST_F(StartUpTest, TheToolWindowsAreMadeAtStartUpAndTheOutlineToolsShowForAnOut
   EXPECT_TRUE(shown);
   EXPECT_EQ(cells, 20);
   EXPECT_EQ(cells_with_pictures, 20);
-  EXPECT_EQ(visible_tool_windows, 1);
+  EXPECT_EQ(visible_tool_windows, 2) << "the outline tools and the layers palette";
   EXPECT_TRUE(selected_tool) << "the shown palette does not show the current tool selected";
   for (int row = 1; row < 10; ++row) EXPECT_TRUE(ink_rows[row]) << "no picture in row " << row;
 }
