@@ -11,6 +11,7 @@
 #include "app/documents/glyph_import.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
+#include "app/documents/window_commands.h"
 #include "app/fontio/feature_export.h"
 #include "app/fontio/font_rw.h"
 #include "app/fontio/save_services.h"
@@ -224,6 +225,7 @@ void InstallFileCommandMethods() {
   InstallGridCommandMethods();
   InstallDirectionCommandMethods();
   InstallGlyphImportMethods();
+  InstallWindowCommandMethods();
 }
 
 void ResetFileCommands() { State() = FileCommandState{}; }
