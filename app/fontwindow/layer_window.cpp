@@ -1,6 +1,7 @@
 #include "app/fontwindow/layer_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -209,12 +210,8 @@ intptr_t MoveTo(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t MoveBy(uint32_t self, MessageArgs a) {
-  Rect frame{};
-  Send(self, kMsgMWinGetFrame, &frame);
-  Send(self, kMsgMWinMoveTopLeftTo, frame.left + a.Int(0), frame.top + a.Int(1));
-  return 0;
-}
+// The top-left corner moves by (dx, dy), as every framework window's does.
+intptr_t MoveBy(uint32_t self, MessageArgs a) { return LookupMethod(kClassZeruWindow, kMsgMWinMoveBy)(self, a); }
 
 intptr_t OrderFront(uint32_t self, MessageArgs a) {
   fw::PalettePlaceNearMainWindow(self, nullptr, kPrefLayerOffset);
@@ -228,9 +225,8 @@ intptr_t ResizeLimits(uint32_t self, MessageArgs a) {
   const ObjRef view = LayerWindowView(self);
   if (maximum && view) {
     const Rect frame = fw::ViewFrame(view);
-    maximum->x = std::max(frame.right - frame.left + kFixedOne, Fixed(kMinimumWidth * kFixedOne));
-    maximum->y = std::max(frame.top - frame.bottom + kFixedOne, Fixed(kMinimumHeight * kFixedOne));
-    if (frame.top < frame.bottom) maximum->y = std::max(frame.bottom - frame.top + kFixedOne, maximum->y);
+    maximum->x = std::max(std::abs(frame.right - frame.left) + kFixedOne, Fixed(kMinimumWidth * kFixedOne));
+    maximum->y = std::max(std::abs(frame.top - frame.bottom) + kFixedOne, Fixed(kMinimumHeight * kFixedOne));
   }
   return 0;
 }
