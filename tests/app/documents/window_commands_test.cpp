@@ -1,6 +1,7 @@
-// Open metrics window from a document view hands the metrics window class the selected glyphs,
-// at most the first 100 in selection order; without a metrics window class it names the
-// missing service.
+// The window commands of a document view: Open metrics window hands the metrics window class
+// the selected glyphs, at most the first 100 in selection order, and names the missing service
+// without one; Open bitmap window offers to create bitmaps for a font that has none; more than
+// ten glyph windows are opened only after the user agreed.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "documents_test_env.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
+#include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/framework_object.h"
@@ -26,7 +28,7 @@ intptr_t FakeNewMetricsWin(uint32_t, MessageArgs a) {
   return 0;  // no window to bring forward
 }
 
-class NewMetricsTest : public DocumentsTest {
+class WindowCommandsTest : public DocumentsTest {
  protected:
   void Select(int count) {
     glyphs_ = Retain(static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew)));
@@ -41,7 +43,7 @@ class NewMetricsTest : public DocumentsTest {
   ObjRef glyphs_ = kNullObject;
 };
 
-TEST_F(NewMetricsTest, WithoutTheMetricsWindowTheMissingServiceIsNamed) {
+TEST_F(WindowCommandsTest, WithoutTheMetricsWindowTheMissingServiceIsNamed) {
   Select(2);
   const ObjRef view = ui::framework::NewFrameworkObject(kClassQKView);
   int16_t code = 0;
@@ -50,7 +52,7 @@ TEST_F(NewMetricsTest, WithoutTheMetricsWindowTheMissingServiceIsNamed) {
   SendFree(view);
 }
 
-TEST_F(NewMetricsTest, TheMetricsWindowGetsAtMostTheFirstHundredGlyphs) {
+TEST_F(WindowCommandsTest, TheMetricsWindowGetsAtMostTheFirstHundredGlyphs) {
   DefineMethod(kClassMetricsWin, kMsgNewMetricsWin, FakeNewMetricsWin);
   const ObjRef view = ui::framework::NewFrameworkObject(kClassQKView);
   for (int count : {3, 100, 150}) {
@@ -64,6 +66,59 @@ TEST_F(NewMetricsTest, TheMetricsWindowGetsAtMostTheFirstHundredGlyphs) {
     Release(glyphs_);
     glyphs_ = kNullObject;
   }
+  SendFree(view);
+}
+
+TEST(ManyWindows, MoreThanTenWindowsAskFirstAndCancelRefuses) {
+  struct Case {
+    std::size_t count;
+    int answer;
+    bool asked, allowed;
+  };
+  const Case cases[] = {{1, 2, false, true}, {10, 2, false, true}, {11, 1, true, true}, {11, 2, true, false}};
+  for (const Case& c : cases) {
+    std::vector<AlertRequest> shown;
+    SetAlertPresenter([&](const AlertRequest& request) {
+      shown.push_back(request);
+      return c.answer;
+    });
+    EXPECT_EQ(ConfirmManyWindows(c.count), c.allowed) << c.count;
+    ASSERT_EQ(shown.size(), c.asked ? 1u : 0u) << c.count;
+    if (c.asked) EXPECT_EQ(shown[0].buttons[1], "Cancel");
+    SetAlertPresenter({});
+  }
+}
+
+TEST_F(WindowCommandsTest, ABitmapWindowForAFontWithoutBitmapsOffersToCreateThem) {
+  Select(2);
+  const ObjRef font = NewMString(kClassMString, "font");
+  PostAppFact(Fact::kFont, font);
+  const ObjRef view = ui::framework::NewFrameworkObject(kClassQKView);
+  struct Case {
+    int answer;  // 1 Create, 2 Cancel
+    bool dialog_installed;
+    int16_t failure;
+    int dialogs;
+  };
+  const Case cases[] = {{2, true, 0, 0}, {1, true, 0, 1}, {1, false, -4, 0}};
+  for (const Case& c : cases) {
+    std::vector<std::string> messages;
+    SetAlertPresenter([&](const AlertRequest& request) {
+      messages.push_back(request.message + "|" + request.buttons[0] + "|" + request.buttons[1]);
+      return c.answer;
+    });
+    int dialogs = 0;
+    if (c.dialog_installed) SetBitmapSizesDialog([&](ObjRef asked) { dialogs += asked == font; });
+    else SetBitmapSizesDialog({});
+    int16_t failure = 0;
+    TryWithFrame([&] { DoNewBitmap(view); }, [&](int16_t code, int32_t) { failure = code; });
+    EXPECT_EQ(messages, std::vector<std::string>{"Font doesn't have bitmaps|Create|Cancel"});
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(dialogs, c.dialogs) << "the dialog runs on the font; no strike made: no window opens";
+  }
+  SetAlertPresenter({});
+  SetBitmapSizesDialog({});
+  PostAppFact(Fact::kFont, kNullObject);
   SendFree(view);
 }
 
