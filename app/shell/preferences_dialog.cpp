@@ -10,7 +10,6 @@
 #include "app/facts/fact_names.h"
 #include "app/preferences/preferences.h"
 #include "app/shell/app_commands.h"
-#include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/autosave.h"
