@@ -150,6 +150,9 @@ void TakeLayerList(ObjRef view, ObjRef layers) {
   if (auto* offset = static_cast<Fixed*>(app::preferences::GetPrefPtr(kPrefLayerOffset));
       offset != nullptr && offset[0] == kLayerWindowWidth * kFixedOne) {
     offset[0] = -width * kFixedOne;
+    // A shown palette takes its new place at once rather than jumping there when it is next
+    // brought to the front.
+    if (IsWindowVisible(hwnd)) fw::PalettePlaceNearMainWindow(window, nullptr, kPrefLayerOffset);
   }
   Send(view, kMsgMViewSizeTo, int32_t(width * kFixedOne), int32_t(height * kFixedOne));
   Send(view, kMsgMViewMoveTo, int32_t(0), int32_t(0));
