@@ -13,6 +13,7 @@
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
 #include "app/documents/metrics_file_commands.h"
+#include "app/documents/window_commands.h"
 #include "app/fontio/feature_export.h"
 #include "app/fontio/font_rw.h"
 #include "app/fontio/save_services.h"
@@ -228,6 +229,7 @@ void InstallFileCommandMethods() {
   InstallPathCommandMethods();
   InstallGlyphImportMethods();
   InstallMetricsFileCommandMethods();
+  InstallWindowCommandMethods();
 }
 
 void ResetFileCommands() {

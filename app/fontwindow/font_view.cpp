@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/documents/edit_commands.h"
+#include "app/documents/window_commands.h"
 #include "app/facts/app_facts.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -36,10 +37,8 @@ namespace fontwindow {
 namespace {
 
 namespace fw = ui::framework;
+namespace docs = app::documents;
 
-// More glyph windows than this at once are opened only after the user agreed.
-constexpr size_t kWindowsWithoutAsking = 10;
-constexpr uint16_t kWarningOkCancel = 0x31;  // warning icon, OK and Cancel
 constexpr int16_t kProgressCountMode = 1;      // a bar from 0 to the number of windows
 constexpr const char* kOpeningWindowsText = "Opening the glyphs' windows...";
 
@@ -135,14 +134,7 @@ void PostSelection(FontViewState& state) {
 }
 
 void OpenOutlines(ObjRef view, const std::vector<int32_t>& cells) {
-  if (cells.size() > kWindowsWithoutAsking &&
-      !AnsweredFirstButton(ShowAlert(kWarningOkCancel, {"OK", "Cancel", {}},
-                                     "Are you sure you want to open more than 10 windows?",
-                                     "You are going to open too many windows. Click Continue to open these windows or "
-                                     "click Cancel to avoid doing so.",
-                                     {}))) {
-    return;
-  }
+  if (!docs::ConfirmManyWindows(cells.size())) return;
   const ObjRef window = fw::ViewWindow(view);
   BusyCursor busy;
   if (cells.size() == 1) {

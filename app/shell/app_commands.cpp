@@ -79,11 +79,6 @@ bool DocumentDirty(ObjRef document) {
   return document != kNullObject && RespondsTo(document, kMsgDocIsDirty) && Send(document, kMsgDocIsDirty) != 0;
 }
 
-void SendToWindows(ClassId cls, MessageId message) {
-  for (ObjRef window : WindowsOfClass(cls)) {
-    if (RespondsTo(window, message)) Send(window, message);
-  }
-}
 
 template <class Service, class... Args>
 auto Require(const Service& service, const char* name, const char* owner, Args&&... args) {
@@ -136,7 +131,7 @@ intptr_t NotifyMethod(uint32_t self, MessageArgs args) {
   bool handled = false;
   if (IsPassOnErrorCode(code)) {
     fw::SetBusyCursor(true);
-    SendToWindows(kClassQKWindow, kMsgFreeMemory);
+    SendToWindowsOfClass(kClassQKWindow, kMsgFreeMemory);
     if (IsUndoFreeingOffered()) {
       // A two-button alert: the warning icon with the Yes/No set, so that "Dismiss" answers Yes.
       const int answer = ShowAlert(32 | fw::kAlertYesNo, {"Dismiss", "Cancel", ""},
@@ -146,9 +141,9 @@ intptr_t NotifyMethod(uint32_t self, MessageArgs args) {
                                    {});
       if (answer == kAnswerYes) {
         fw::SetBusyCursor(true);
-        SendToWindows(kClassFontWin, kMsgFreeUndos);
+        SendToWindowsOfClass(kClassFontWin, kMsgFreeUndos);
         SetUndoFreeingOffered(false);
-        SendToWindows(kClassQKWindow, kMsgFreeMemory);
+        SendToWindowsOfClass(kClassQKWindow, kMsgFreeMemory);
       }
       handled = true;
     }
@@ -270,6 +265,12 @@ intptr_t FontListDialogMethod(uint32_t, MessageArgs) {
 bool IsPassOnErrorCode(int16_t code) { return code == -108 || code == -1100; }
 void SetUndoFreeingOffered(bool offered) { State().undo_freeing = offered; }
 bool IsUndoFreeingOffered() { return State().undo_freeing; }
+
+void SendToWindowsOfClass(ClassId cls, MessageId message) {
+  for (ObjRef window : WindowsOfClass(cls)) {
+    if (RespondsTo(window, message)) Send(window, message);
+  }
+}
 
 void SetApplicationServices(ApplicationServices services) { State().services = std::move(services); }
 

@@ -33,6 +33,9 @@ struct ApplicationServices {
 };
 void SetApplicationServices(ApplicationServices services);
 
+// Sends `message` to every framework window of the class that answers it.
+void SendToWindowsOfClass(ClassId cls, MessageId message);
+
 // The View menu check marks and palette facts from the preferences, and back.
 void ApplyPrefsToMenus();
 void CapturePrefsFromMenus();

@@ -22,6 +22,8 @@
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
+#include "app/fontwindow/layer_window.h"
+#include "app/fontwindow/vendor_registry.h"
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
@@ -31,12 +33,14 @@
 #include "app/shell/bitmap_services.h"
 #include "app/shell/character_import.h"
 #include "app/shell/open_files.h"
+#include "app/shell/preferences_dialog.h"
 #include "app/shell/tool_table.h"
 #include "app/tools/tool_framework.h"
 #include "app/tools/transform_dialog.h"
 #include "app/undo/dict_commands.h"
 #include "bridge/autohint_service.h"
 #include "bridge/library_overlap.h"
+#include "model/document/font_autoinfo.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encodings.h"
 #include "model/document/font_document.h"
@@ -86,6 +90,7 @@ void AttachEditorClassMethods() {
   documents::InstallApplicationDocumentMethods();
   fontio::RegisterFontRWMethods();
   fontwindow::InstallFontWinMethods();
+  fontwindow::InstallLayerWindowMethods();
   RegisterOutlineClasses();
 }
 
@@ -150,6 +155,8 @@ void ConnectEditorServices() {
   InstallCharacterImportServices();
   // The autosave timer writes the autosave copy of every open font window's document.
   ui::framework::SetAutosaveAllFontWindows([] { documents::AutosaveAll(); });
+  // Fonts name their vendor from the vendor registry's codes.
+  fontwindow::InstallVendorRegistry();
   // Every document is shown in a font window.
   documents::SetDocumentWindowMaker(&fontwindow::NewFontWin);
   SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
@@ -159,8 +166,9 @@ void ConnectEditorServices() {
                                      .count_existing = how.count_existing});
   });
   // View > Font names, File names and Both names give every font window the title the new
-  // title form makes.
-  SetApplicationServices({.update_font_window_title = [](ObjRef window) { fontwindow::FontWinOf(window, {.title = true}); }});
+  // title form makes; Preferences edits the general preferences in its dialog.
+  SetApplicationServices({.preferences_dialog = &PreferencesDialogService,
+                          .update_font_window_title = [](ObjRef window) { fontwindow::FontWinOf(window, {.title = true}); }});
   // Keystroke labels and items: the code's glyph read through the font's encoding in the
   // display slot.
   fontwindow::SetKeystrokeTextService([](ObjRef font, int32_t code) {
@@ -189,6 +197,7 @@ void ReleaseEditorServices() {
   ui::framework::SetAutosaveAllFontWindows({});
   fontio::SetSaveWindowRefresher({});
   SetApplicationServices({});
+  SetVendorRegistry(nullptr);
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.
   ResetDocManagerState();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/fontwindow/layer_window.h"
 #include "app/shell/application.h"
 #include "app/shell/editor_wiring.h"
 #include "app/shell/encoding_service.h"
@@ -200,12 +201,15 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
           ui::framework::ServeStopSignals(ui::framework::MainFrameWindowHandle());
           // The floating tool palettes, hidden until a view of their kind becomes key.
           ui::framework::NewToolWindows();
+          // The layers palette, hidden until an outline view becomes key.
+          fontwindow::NewLayerPalette();
           Send(app, kMsgMAppRun);
         },
         [](int16_t code, int32_t extra) {
           if (IsReportableFailure(code)) ReportFailure(code, extra != 0 ? extra : kStartUpExtra);
         });
     ui::framework::EndStopSignals();
+    fontwindow::FreeLayerPalette();
     ui::framework::FreeToolWindows();
     FreeApplication(app);
     if (ran) exit_code = 0;

@@ -661,6 +661,14 @@ class GlyphEdit {
     a->top = a->caption_y + 80;
     a->right = a->caption_x + a->caption_length;
     a->bottom = top + height - 30;
+    // The layers palette floats over outline windows and hides while the frame has the focus:
+    // the area compared lies to the right of it.
+    if (const Window layers = screen.WaitForWindow("Layers", 500)) {
+      int l = 0, t = 0, w = 0, h = 0;
+      if (screen.Geometry(layers, &l, &t, &w, &h) && t < a->bottom && t + h > a->top && l < a->right) {
+        a->left = std::max(a->left, l + w + 1);
+      }
+    }
     bool found = false;
     for (int waited = 0; waited < 5000 && !found; waited += 250) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));

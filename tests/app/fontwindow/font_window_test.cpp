@@ -28,12 +28,14 @@
 #include "app/fontwindow/grid_painter.h"
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/label_modes.h"
+#include "app/fontwindow/layer_window.h"
 #include "app/fontwindow/licence_hooks.h"
 #include "app/fontwindow/paint_surface.h"
 #include "app/fontwindow/tool_tips.h"
 #include "app/shell/start_up.h"
 #include "model/bitmaps/display_strike.h"
 #include "model/document/font_document.h"
+#include "model/document/layers.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
@@ -59,10 +61,12 @@
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/menus/menu_table.h"
+#include "ui/framework/views/palette.h"
 #include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/progress_window.h"
+#include "winapi/controls/listview.h"
 #include "winapi/controls/tooltip.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
@@ -1415,6 +1419,78 @@ TEST_F(FontWindowTest, AShiftDragFarOutsideTheGridWithGlyphWindowsOpenEndsAtTheG
     EXPECT_EQ(selected.back(), anchor);
     EXPECT_LT(selected.back(), count);
   })});
+}
+
+// The layers palette follows the key view: hidden over the font window, shown over an outline
+// window, as tall as its four rows and the dialog frame. A click on a check box turns only
+// that layer's visibility; a click on another row moves the active layer there; both are
+// announced, and the keyboard focus goes back to the main frame. Its close box only hides it.
+TEST_F(FontWindowTest, TheLayersPaletteFollowsTheKeyViewAndReportsClicksAsLayerFacts) {
+  using app::facts::Fact;
+  using app::facts::FactName;
+  const auto flags = [](int row) {
+    int32_t f = 0;
+    GetSetLayerInfo(MListAt(app::facts::PeekAppFact(FactName(Fact::kLayerList)), row), nullptr, nullptr, &f, true);
+    return f;
+  };
+  const auto set_state = [](HWND list, int row, UINT state, UINT mask) {
+    LVITEMW item{};
+    item.state = state;
+    item.stateMask = mask;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    headless::RunUntilIdle();
+  };
+  Run({WithWindow([&](ObjRef window) {
+    const ObjRef palette = app::facts::PeekAppFact(FactName(Fact::kLayerWin));
+    ASSERT_NE(palette, kNullObject);
+    HWND hwnd = ui::framework::WindowHandleOf(palette);
+    EXPECT_FALSE(IsWindowVisible(hwnd)) << "the font window is key";
+    const ObjRef outline = DoOpenOutlineChar(window, CodeOf(window, 'A'));
+    ASSERT_NE(outline, kNullObject);
+    headless::RunUntilIdle();
+    ASSERT_TRUE(IsWindowVisible(hwnd));
+    HWND list = reinterpret_cast<HWND>(Send(LayerWindowView(palette), kMsgMLCGetList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    RECT frame{};
+    GetWindowRect(hwnd, &frame);
+    EXPECT_EQ(frame.bottom - frame.top, 4 * (row.bottom - row.top) + GetSystemMetrics(SM_CYDLGFRAME));
+    headless::SaveWindowPng(hwnd, "layers_palette.png");  // for a look
+
+    ASSERT_EQ(flags(1) & 1, 1);
+    SetFocus(list);  // as a click on the list gives it
+    set_state(list, 1, 1u << 12, LVIS_STATEIMAGEMASK);  // the Template check box off
+    EXPECT_EQ(flags(1) & 1, 0);
+    EXPECT_EQ(flags(0) & 2, 2) << "the active layer stays";
+    EXPECT_EQ(app::facts::GetIntegerValue(app::facts::PeekAppFact(FactName(Fact::kLayerInfoChanged))), 1);
+    EXPECT_NE(GetFocus(), list) << "the keyboard goes back to the main frame";
+    EXPECT_NE(GetFocus(), hwnd);
+
+    set_state(list, 3, LVIS_SELECTED, LVIS_SELECTED);  // Hints becomes the active layer
+    EXPECT_EQ(flags(0) & 2, 0);
+    EXPECT_EQ(flags(3) & 2, 2);
+    EXPECT_EQ(app::facts::GetIntegerValue(app::facts::PeekAppFact(FactName(Fact::kSelectedLayer))), 3);
+
+    SendMessageW(HandleOf(outline), WM_CLOSE, 0, 0);
+    headless::RunUntilIdle();
+    EXPECT_FALSE(IsWindowVisible(hwnd)) << "the font window is key again";
+    ASSERT_NE(DoOpenOutlineChar(window, CodeOf(window, 'B')), kNullObject);
+    headless::RunUntilIdle();
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    headless::RunUntilIdle();
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(app::facts::PeekAppFact(FactName(Fact::kLayerWinVisible)), ui::framework::FactKey("No"));
+  })});
+}
+
+TEST(LayerPalette, HeightsSnapToWholeRows) {
+  const int cases[][2] = {{0, 0}, {8, 0}, {9, 17}, {17, 17}, {25, 17}, {26, 34}, {68, 68}, {77, 85}};
+  for (const auto& c : cases) EXPECT_EQ(SnapLayerWindowHeight(c[0]), c[1]) << c[0];
 }
 
 }  // namespace

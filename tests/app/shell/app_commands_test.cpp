@@ -253,7 +253,7 @@ TEST_F(ApplicationTest, UnofferedMessagesFailWithTheirOwnCode) {
 
 TEST_F(ApplicationTest, CommandsOfPartsNotBuiltNameWhatIsMissing) {
   int16_t code = 0;
-  TryWithFrame([&] { Send(app_, kMsgDoPreferences); }, [&](int16_t c, int32_t) { code = c; });
+  TryWithFrame([&] { Send(app_, kMsgDoMultiMaster); }, [&](int16_t c, int32_t) { code = c; });
   EXPECT_EQ(code, -4);
   // Page set-up does nothing without a font.
   code = 1;

@@ -38,7 +38,11 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
+#include "tests/support/modal_script.h"
+#include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
+#include "winapi/controls/combobox.h"
+#include "winapi/controls/tab.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/autosave.h"
@@ -188,7 +192,7 @@ TEST_F(StartUpTest, TheToolWindowsAreMadeAtStartUpAndTheOutlineToolsShowForAnOut
   EXPECT_TRUE(shown);
   EXPECT_EQ(cells, 20);
   EXPECT_EQ(cells_with_pictures, 20);
-  EXPECT_EQ(visible_tool_windows, 1);
+  EXPECT_EQ(visible_tool_windows, 2) << "the outline tools and the layers palette";
   EXPECT_TRUE(selected_tool) << "the shown palette does not show the current tool selected";
   for (int row = 1; row < 10; ++row) EXPECT_TRUE(ink_rows[row]) << "no picture in row " << row;
 }
@@ -399,6 +403,45 @@ TEST_F(StartUpTest, TheTitleFormCommandsRetitleTheFontWindows) {
   ASSERT_EQ(titles.size(), 2u);
   EXPECT_EQ(titles[0], "Titled.qlm");
   EXPECT_NE(titles[1], "Titled.qlm") << "the font name";
+}
+
+// Preferences in the running program: choosing "File name" for "View by:" on the Windows page
+// and pressing OK retitles the open font window at once.
+TEST_F(StartUpTest, PreferencesViewByRetitlesTheFontWindows) {
+  const std::string path = documents_.Path("Viewed.qlm");
+  std::vector<std::string> titles;
+  int16_t failure = 1;
+  script = {[&] {
+              preferences::SetPref(fontwindow::kPrefTitleMode, 0);
+              const ObjRef document = documents::AppNewDocument();
+              const ObjRef window = documents::WindowOfDocument(document);
+              TryWithFrame([&] { documents::SaveDocumentAs(document, path); }, [&](int16_t code, int32_t) { failure = code; });
+              titles.push_back(documents::WindowTitle(window));
+              quill_test::ModalScript dialog({[] {
+                                                // The Windows page, as a click on its tab.
+                                                const HWND tabs = ui::framework::DialogItemWindow(6);
+                                                SendMessageW(tabs, TCM_SETCURSEL, 4, 0);
+                                                NMHDR header{tabs, 6, TCN_SELCHANGE};
+                                                SendMessageW(GetParent(tabs), WM_NOTIFY, 6, reinterpret_cast<LPARAM>(&header));
+                                                const HWND view_by = ui::framework::DialogItemWindow(77);
+                                                SendMessageW(view_by, CB_SETCURSEL, 1, 0);  // "File name"
+                                                SendMessageW(GetParent(view_by), WM_COMMAND, MAKEWPARAM(77, CBN_SELCHANGE),
+                                                             reinterpret_cast<LPARAM>(view_by));
+                                              },
+                                              [] { ui::framework::DialogItemHit(1); }});
+              TryWithFrame([] { Send(ui::framework::TheApp(), kMsgDoPreferences); }, [&](int16_t code, int32_t) { failure = code; });
+              titles.push_back(documents::WindowTitle(window));
+              if (failure == 1) failure = 0;
+              return true;
+            },
+            ChooseExit};
+  StartScript();
+  const ProgramRun run = RunWith({"quillamander"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(failure, 0);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_NE(titles[0], "Viewed.qlm") << "the font name";
+  EXPECT_EQ(titles[1], "Viewed.qlm");
 }
 
 // Before a modal dialog the Edit menu's Cut, Copy, Clear and Select all are enabled on the

@@ -13,10 +13,9 @@
 namespace ui::framework {
 namespace {
 
-// The procedure of a class whose window code is built by a later part: its windows are
-// refused at creation, so that nothing runs on as a window that does nothing.
-LRESULT CALLBACK UnbuiltClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) return FALSE;
+// The class procedure of a palette whose maker puts its own procedure in place: the messages
+// that procedure passes on get the default handling.
+LRESULT CALLBACK PaletteClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
