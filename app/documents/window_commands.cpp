@@ -3,6 +3,7 @@
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
+#include "model/document/bitmap_sizes.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
@@ -69,8 +70,9 @@ void DoNewBitmap(ObjRef view) {
     const int answer = ShowAlert(kInformationOkCancel, {"Create", "Cancel", {}}, "Font doesn't have bitmaps",
                                  "This font doesn't have any bitmaps yet. Would you like to create some bitmaps now?", {});
     if (!AnsweredFirstButton(answer)) return;
-    if (!BitmapSizesDialog()) PendingService("the bitmap information dialog 171 (BitmapSizesDialog)", "dialogs (ui/platform)");
-    BitmapSizesDialog()(font);
+    // A dialog set here stands in for the document model's "Bitmap Information" dialog.
+    if (BitmapSizesDialog()) BitmapSizesDialog()(font);
+    else ::BitmapSizesDialog(font);
     if (StrikeCount(document) == 0) return;
   }
   const ObjRef selection = Retain(CurrentSelection());

@@ -17,8 +17,8 @@ inline constexpr std::size_t kWindowsWithoutAsking = 10;
 // True when `count` glyph windows may open: above ten the user is asked first (OK or Cancel).
 bool ConfirmManyWindows(std::size_t count);
 
-// The bitmap information dialog on a font (its strikes), installed by the bitmap fonts'
-// owner; until then choosing to create bitmaps raises a failure naming it.
+// A stand-in for the bitmap information dialog on a font (its strikes); without one, Create
+// runs the document model's "Bitmap Information" dialog (`BitmapSizesDialog`).
 void SetBitmapSizesDialog(std::function<void(ObjRef font)> dialog);
 
 // `DoNewBitmap`: nothing when the view's own window is a bitmap window or there is no font.
