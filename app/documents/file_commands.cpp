@@ -12,6 +12,7 @@
 #include "app/documents/glyph_import.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
+#include "app/documents/metrics_dialogs.h"
 #include "app/documents/metrics_file_commands.h"
 #include "app/documents/window_commands.h"
 #include "app/fontio/feature_export.h"
@@ -100,7 +101,6 @@ void DefineWaiting(std::index_sequence<I...>) {
 void DoSetWidth(ObjRef view) {
   const ObjRef selection = CurrentSelection(), font = CurrentFont();
   if (selection == kNullObject || MListSize(selection) == 0 || font == kNullObject) return;
-  if (!State().setWidth) PendingService("set-width dialog 141 (RunSetWidthDialog)", "dialogs and platform services (ui/platform)");
   const ObjRef first = MListAt(selection, 0);
   Fixed smallest = TagReal(first, kTagWidth), largest = smallest;
   for (int32_t i = 0; i < MListSize(selection); ++i) {
@@ -112,7 +112,17 @@ void DoSetWidth(ObjRef view) {
   const Fixed allowed = LargestAllowedWidth(TagLong(firstFont != kNullObject ? firstFont : font, kTagEm));
   int32_t mode = 0;
   Fixed value = 0;
-  if (!State().setWidth(&mode, &value, std::min(TagReal(first, kTagWidth), allowed), smallest, largest, allowed)) return;
+  const Fixed firstWidth = TagReal(first, kTagWidth);
+  if (State().setWidth) {
+    if (!State().setWidth(&mode, &value, std::min(firstWidth, allowed), smallest, largest, allowed)) return;
+  } else {
+    SetWidthOptions options = ReadSetWidthPreference();
+    if (!RunSetWidthDialog(&value, &mode, {firstWidth, smallest, largest, allowed}, &options,
+                           GetPref(kPrefRememberValues) != 0)) {
+      return;
+    }
+    WriteSetWidthPreference(options);
+  }
   ApplyWidthChange(DVGetDocMan(view), selection, WidthMode(mode), value);
 }
 
@@ -141,7 +151,7 @@ intptr_t ResetBasepointMethod(uint32_t self, MessageArgs) {
   return SetBasepoints(DVGetDocMan(self), CurrentSelection(), FixedPoint{0, 0}, true), 0;
 }
 // In a view of one glyph's outline with points selected, the basepoint goes to the centre of
-// their box without a dialog.
+// their box without a dialog; otherwise the dialog asks for it, proposing the first glyph's.
 intptr_t SetBasepointMethod(uint32_t self, MessageArgs) {
   CommandSelection record;
   if (!CommandSelectionSetup(self, &record)) return 0;
@@ -149,7 +159,10 @@ intptr_t SetBasepointMethod(uint32_t self, MessageArgs) {
     SetBasepoints(DVGetDocMan(self), record.selection, SelectionCentre(record.info.points), false);
     return 0;
   }
-  PendingService("set-basepoint dialog 134", "dialogs (ui/platform)");
+  FixedPoint point{};
+  TagDictGetPoint(MListAt(record.selection, 0), kTagBasePoint, point);
+  if (!RunSetBasepointDialog(&point)) return 0;
+  SetBasepoints(DVGetDocMan(self), record.selection, point, false);
   return 0;
 }
 intptr_t TransformMethod(uint32_t self, MessageArgs) {

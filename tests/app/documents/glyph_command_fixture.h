@@ -1,7 +1,7 @@
 // The fixture of the document view's character commands on a real glyph (the edit road's
 // glyph 'A': two contours and a component) selected in the fact "CharSelection", with a view
 // linked to a document manager, the modifier keys the test sets, and preferences the test
-// holds: a grid of 30, "Remember values", and the records of the path commands' dialogs.
+// holds: a grid of 30, "Remember values", and the records of the path and width dialogs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@ struct GlyphCommandPrefs {
   static inline intptr_t remember = 1;
   static inline uint8_t stroke[20] = {};
   static inline uint8_t clean_up[4] = {};
+  static inline uint8_t set_width[12] = {};
   static inline int16_t positions[ui::framework::kRememberedPositions * 3] = {};
 
   static intptr_t Modifiers(uint32_t, MessageArgs) { return modifiers; }
@@ -52,7 +53,12 @@ struct GlyphCommandPrefs {
   }
   static void* GetPtr(int n) {
     if (n == ui::framework::kPrefWindowPositions) return positions;
-    return n == 33 ? static_cast<void*>(stroke) : n == 52 ? static_cast<void*>(clean_up) : nullptr;
+    switch (n) {
+      case 33: return stroke;
+      case 52: return clean_up;
+      case 54: return set_width;
+      default: return nullptr;
+    }
   }
 };
 
@@ -69,6 +75,7 @@ class GlyphCommandTest : public DocumentsTest {
     GlyphCommandPrefs::remember = 1;
     std::memset(GlyphCommandPrefs::stroke, 0, sizeof GlyphCommandPrefs::stroke);
     std::memset(GlyphCommandPrefs::clean_up, 0, sizeof GlyphCommandPrefs::clean_up);
+    std::memset(GlyphCommandPrefs::set_width, 0, sizeof GlyphCommandPrefs::set_width);
     SetPreferenceStore({GlyphCommandPrefs::Get, GlyphCommandPrefs::GetPtr, []() -> int16_t { return 0; }});
     manager = Retain(NewQlmDocMan(kClassQlmDocMan, kNullObject));
     glyph.Build();
