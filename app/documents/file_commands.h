@@ -25,7 +25,8 @@ int32_t ImportMetricsMode(int32_t choice, bool pfmFile);
 using SavePathPrompt = std::function<std::string(ObjRef document)>;
 void SetSavePathPrompt(SavePathPrompt prompt);
 std::string AskSavePath(ObjRef document);
-// The set-width dialog: fills mode and value; false on Cancel. Installed by the dialogs.
+// The set-width dialog: fills mode and value; false on Cancel. Dialog 141 (RunSetWidthDialog)
+// unless another is installed (tests).
 using SetWidthPrompt = std::function<bool(int32_t* mode, Fixed* value, Fixed first, Fixed smallest, Fixed largest,
                                           Fixed largestAllowed)>;
 void SetSetWidthPrompt(SetWidthPrompt prompt);

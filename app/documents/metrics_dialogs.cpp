@@ -143,7 +143,11 @@ bool RunSetWidthDialog(Fixed* value, int32_t* mode, const SetWidthBounds& bounds
   o.amount = InternalToFontUnits(a.amount);
   o.percentage = a.percentage;
   *mode = a.mode - kSetWidthSetTo;
-  *value = a.mode == kSetWidthSetTo ? InternalToFontUnits(a.width) : a.mode == kSetWidthChangeBy ? o.amount : o.percentage;
+  if (a.mode == kSetWidthSetTo) {
+    *value = InternalToFontUnits(a.width);
+  } else {
+    *value = a.mode == kSetWidthChangeBy ? o.amount : o.percentage;
+  }
   return true;
 }
 
