@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/documents/metrics_dialogs.h"
 #include "app/documents/path_commands.h"
 #include "app/preferences/preferences.h"
 #include "app/tools/transform_steps.h"
@@ -76,6 +77,7 @@ void InstallPreferenceServices() {
   prefs::SetBlockDefaults(53, &app::tools::TransformSettingsDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefExpandStroke, &app::documents::ExpandStrokeDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefCleanUpPaths, &app::documents::CleanUpParamsDefaults);
+  prefs::SetBlockDefaults(app::documents::kPrefSetWidth, &app::documents::SetWidthDefaults);
 }
 
 }  // namespace app::shell
