@@ -1,0 +1,345 @@
+#include "generate/ps_font_generator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <span>
+
+#include "fontlib/formats/t1_fixed_text.h"
+#include "generate/charstring_emitter.h"
+#include "generate/generation_context.h"
+#include "generate/output_files.h"
+#include "generate/template_fields.h"
+#include "model/document/characters.h"
+#include "model/document/encodings.h"
+#include "model/document/styles.h"
+#include "model/document/tag_access.h"
+#include "model/hints/blue_zones.h"
+#include "model/hints/clusters.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/tag_numbers.h"
+#include "postscript/eexec_filter.h"
+#include "runtime/collections/arrays.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/io/memory_streams.h"
+#include "runtime/io/text_stream.h"
+#include "sfnt/type1_number.h"
+
+namespace generate {
+namespace {
+
+constexpr int16_t kFontEncodingSlot = 1000;
+// Template field codes ("^X" is 'X' − '0') of the Type 1 sections.
+constexpr int32_t kFieldEexecEnd = 'X' - '0';
+constexpr int32_t kFieldEexecStart = 'Y' - '0';
+constexpr int32_t kFieldCharStrings = 'Z' - '0';
+constexpr int32_t kFieldSubrs = '[' - '0';
+constexpr int32_t kFieldOtherSubrs = '\\' - '0';
+// Charstring operators.
+constexpr uint16_t kHstem = 1, kVstem = 3, kCallsubr = 10, kReturn = 11, kHsbw = 13, kEndchar = 14;
+constexpr uint16_t kCallothersubr = 0x0C10, kPop = 0x0C11, kSetcurrentpoint = 0x0C21;
+// Flex: the pen rests at the reference point between the seven moves (OtherSubr 2).
+constexpr int32_t kFlexHeight = 50;
+
+using Bytes = std::vector<uint8_t>;
+
+void Put(Bytes& out, int32_t v) {
+  const sfnt::Type1Integer e = sfnt::EncodeType1Integer(v);
+  out.insert(out.end(), e.bytes.begin(), e.bytes.begin() + e.size);
+}
+void Op(Bytes& out, uint16_t op) {
+  const sfnt::Type1Operator e = sfnt::EncodeType1Operator(op);
+  out.insert(out.end(), e.bytes.begin(), e.bytes.begin() + e.size);
+}
+Bytes Charstring(std::initializer_list<int32_t> numbers, std::initializer_list<uint16_t> ops) {
+  Bytes out;
+  for (int32_t v : numbers) Put(out, v);
+  for (uint16_t op : ops) Op(out, op);
+  return out;
+}
+
+void WriteRaw(MStream& stream, const void* data, size_t size) {
+  int32_t n = static_cast<int32_t>(size);
+  MStreamWrite(stream, &n, data);
+}
+void WriteText(MStream& stream, std::string_view text) { WriteRaw(stream, text.data(), text.size()); }
+
+Bytes Encrypted(const Bytes& plain) {
+  auto heap = std::make_shared<HeapStream>();
+  EexecFilter filter(heap, 4, true);
+  if (!plain.empty()) {
+    int32_t n = static_cast<int32_t>(plain.size());
+    filter.Write(n, plain.data());
+  }
+  return {heap->Bytes().begin(), heap->Bytes().end()};
+}
+
+// "/name n RD <bytes> ND" or "dup i n RD <bytes> NP".
+void WriteProgram(MStream& stream, const std::string& head, const Bytes& plain, const char* tail) {
+  const Bytes bytes = Encrypted(plain);
+  StreamPrintf(stream, "%s %ld RD ", head.c_str(), static_cast<long>(bytes.size()));
+  WriteRaw(stream, bytes.data(), bytes.size());
+  StreamPrintf(stream, " %s\r", tail);
+}
+
+// One output's state: the segment framing and the names already given.
+struct Type1Output {
+  std::shared_ptr<HeapStream> file = std::make_shared<HeapStream>();
+  std::shared_ptr<Filter> route;  // what the template writes through
+  uint32_t format = kPSFormatPfb;
+  int32_t segment_start = -1;
+  std::set<std::string> names;
+};
+Type1Output* g_output = nullptr;
+
+void PatchSegmentLength(Type1Output& o) {
+  const int32_t end = o.file->GetEnd();
+  const uint32_t length = static_cast<uint32_t>(end - o.segment_start - 4);
+  const uint8_t le[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+  o.file->SetPosition(o.segment_start);
+  WriteRaw(*o.file, le, 4);
+  o.file->SetPosition(end);
+}
+
+void StartSegment(Type1Output& o, uint8_t kind) {
+  const uint8_t head[6] = {0x80, kind, 0, 0, 0, 0};
+  WriteRaw(*o.file, head, 6);
+  o.segment_start = o.file->GetEnd() - 4;
+}
+
+void EexecStart(Type1Output& o) {
+  WriteText(*o.file, "\r");
+  std::shared_ptr<MStream> under = o.file;
+  if (o.format == kPSFormatPfb) {
+    PatchSegmentLength(o);
+    StartSegment(o, 0x02);
+  } else if (o.format == kPSFormatPfa) {
+    auto hex = std::make_shared<HexWrite>(o.file);
+    hex->CountBytes(36);
+    under = hex;
+  }
+  o.route->SetNext(std::make_shared<EexecFilter>(under, 4, false));
+}
+
+void EexecEnd(Type1Output& o) {
+  o.route->SetNext(o.file);
+  if (o.format == kPSFormatPfb) {
+    PatchSegmentLength(o);
+    StartSegment(o, 0x01);
+  }
+}
+
+// A glyph name as PostScript reads one, unique in the font: a name that loses characters or
+// repeats an earlier one gets its character number after it.
+std::string UniqueGlyphName(Type1Output& o, ObjRef name, int32_t number) {
+  std::string text = NameCharacters(name != kNullObject ? MStrView(name) : std::string_view());
+  if (text.empty()) text = "g" + std::to_string(number);
+  if (o.names.count(text) != 0) {
+    const std::string base = text + "." + std::to_string(number);
+    text = base;
+    for (int32_t k = 1; o.names.count(text) != 0; ++k) text = base + "_" + std::to_string(k);
+  }
+  o.names.insert(text);
+  return text;
+}
+
+// Every simple part of the glyph's outline, in list order, nested composites entered.
+void EmitOutline(ObjRef path, MStream& stream) {
+  if (path == kNullObject) return;
+  if (IsKindOf(path, kClassCompPath)) {
+    const ObjRef parts = CompPathList(path);
+    for (int32_t i = 0; i < MListSize(parts); ++i) EmitOutline(MListAt(parts, i), stream);
+    return;
+  }
+  // The document's outer contours run the other way round from those of Type 1 fonts: each
+  // part is written reversed and turned back afterwards.
+  if (PathCountTriples(path) < 2) return;
+  PathReverse(path);
+  WithCleanupOnFailure([&] { CharstringEmitPath(path, stream); }, [&] { PathReverse(path); });
+  PathReverse(path);
+}
+
+Bytes GlyphCharstring(ObjRef character) {
+  Rect box{};
+  CharGetBBox(character, &box);
+  box = BoxOrZero(box);
+  auto heap = std::make_shared<HeapStream>();
+  StartGlyph();
+  Emitter().current = {SnapToOutputGrid(box.left), 0};
+  CharstringNumNum(*heap, box.left, TagReal(character, kTagWidth));
+  Bytes out(heap->Bytes().begin(), heap->Bytes().end());
+  Op(out, kHsbw);
+  heap = std::make_shared<HeapStream>();
+  EmitOutline(TagObjectIfKnown(character, kTagPath), *heap);
+  out.insert(out.end(), heap->Bytes().begin(), heap->Bytes().end());
+  Op(out, kEndchar);
+  return out;
+}
+
+void WriteCharStrings(MStream& stream, ObjRef font) {
+  Type1Output& o = *g_output;
+  const ObjRef chars = TagObjectIfKnown(font, kTagChars);
+  bool notdef = false;
+  std::vector<uint32_t> numbers;
+  for (int32_t i = 0; chars != kNullObject && i < DictGetCount(chars); ++i) {
+    uint32_t number = 0, value = 0;
+    DictElement(chars, i, &number, &value);
+    numbers.push_back(number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  for (uint32_t number : numbers) {
+    const auto character = static_cast<ObjRef>(Send(chars, kMsgLODictGet, number));
+    if (character == kNullObject || !CharHasData(character, font)) continue;
+    const ObjRef name = EncodingNameOfCode(kFontEncodingSlot, static_cast<int32_t>(number));
+    const bool is_notdef = name == kNullObject || MStrView(name) == ".notdef";
+    if (is_notdef && notdef) continue;
+    const std::string text = is_notdef ? std::string(".notdef") : UniqueGlyphName(o, name, int32_t(number));
+    notdef = notdef || is_notdef;
+    WriteProgram(stream, "/" + text, GlyphCharstring(character), "ND");
+  }
+  if (!notdef) {
+    Bytes plain;
+    Put(plain, 0);
+    Put(plain, ScaleToOutputUnits(125 << 16));
+    Op(plain, kHsbw);
+    Op(plain, kEndchar);
+    WriteProgram(stream, "/.notdef", plain, "ND");
+  }
+}
+
+size_t Type1Field(MStream& stream, ObjRef font, int32_t code, std::string_view) {
+  Type1Output& o = *g_output;
+  switch (code) {
+    case kFieldEexecStart: EexecStart(o); break;
+    case kFieldEexecEnd: EexecEnd(o); break;
+    case kFieldCharStrings: WriteCharStrings(stream, font); break;
+    case kFieldSubrs: {
+      const auto subrs = StandardSubrs(font);
+      for (size_t i = 0; i < subrs.size(); ++i) {
+        WriteProgram(stream, "dup " + std::to_string(i), subrs[i], "NP");
+      }
+      break;
+    }
+    case kFieldOtherSubrs:
+      if ((Generation().options & kPSFlex) != 0) {
+        for (std::string_view line : fontlib::Type1TextLines(fontlib::Type1Text::FlexOtherSubrs)) {
+          WriteText(stream, line);
+          WriteText(stream, "\r");
+        }
+      }
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+Fixed FirstEdgeOfZone(ObjRef font, int32_t index) {
+  const ObjRef zones = TagObjectIfKnown(font, kTagYZones);
+  if (zones == kNullObject || ArrayGetCount(zones) <= index) return 0;
+  return BlueZoneAt(zones, index).low;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> StandardSubrs(ObjRef font) {
+  const int32_t w = std::max(0, static_cast<int32_t>(ScaleToOutputUnits(GetClusterMean(font, 0, 0))));
+  const int32_t e4 = ScaleToOutputUnits(FirstEdgeOfZone(font, 4));
+  const int32_t e2 = ScaleToOutputUnits(FirstEdgeOfZone(font, 2));
+  std::vector<Bytes> subrs = {
+      Charstring({3, 0}, {kCallothersubr, kPop, kPop, kSetcurrentpoint}),
+      Charstring({0, 1}, {kCallothersubr}),
+      Charstring({0, 2}, {kCallothersubr}),
+      {},
+      Charstring({1, 3}, {kCallothersubr, kPop, kCallsubr}),
+      {},
+      {},
+      Charstring({0, 14}, {kCallothersubr, kPop}),
+      Charstring({0, 15}, {kCallothersubr, kPop, kPop}),
+      Charstring({0, 16}, {kCallothersubr, kPop, kPop, kPop}),
+      Charstring({0, 17}, {kCallothersubr, kPop, kPop, kPop, kPop}),
+      Charstring({0, w}, {kHstem}),
+      Charstring({e4, -w}, {kHstem}),
+      Charstring({11, 12}, {}),
+      Charstring({e2, -w}, {kHstem}),
+      Charstring({11, 14}, {}),
+  };
+  // Subrs 13 and 15 call two others in turn.
+  subrs[13] = Charstring({11}, {kCallsubr});
+  Put(subrs[13], 12), Op(subrs[13], kCallsubr);
+  subrs[15] = Charstring({11}, {kCallsubr});
+  Put(subrs[15], 14), Op(subrs[15], kCallsubr);
+  for (Bytes& s : subrs) Op(s, kReturn);
+  return subrs;
+}
+
+std::vector<uint8_t> WriteType1FontProgram(ObjRef font, uint32_t options) {
+  GenerationContext& g = Generation();
+  g.options = options;
+  Type1Output output;
+  output.format = options & 0x8387;
+  if (output.format == 0x81) output.format = kPSFormatPfb;
+  output.route = std::make_shared<Filter>(output.file);
+  CharstringEmitter& e = Emitter();
+  UseType1Hooks(e);
+  e.flags = options;
+  e.plain = e.master = false;
+  e.moveto = nullptr;
+  g.vm_usage_position = -1;
+
+  Type1Output* const outer = g_output;
+  auto saved_field = g.hooks.field;
+  g_output = &output;
+  g.hooks.field = Type1Field;
+  struct Restore {
+    Type1Output* outer;
+    decltype(saved_field)* field;
+    ~Restore() {
+      g_output = outer;
+      Generation().hooks.field = std::move(*field);
+    }
+  } restore{outer, &saved_field};
+
+  if (output.format == kPSFormatPfb) StartSegment(output, 0x01);
+  WriteFontTemplate(*output.route, font, "Type1Strings");
+  if (output.format == kPSFormatPfb) {
+    PatchSegmentLength(output);
+    const uint8_t end[2] = {0x80, 0x03};
+    WriteRaw(*output.file, end, 2);
+  }
+  if (g.vm_usage_position >= 0) {
+    int64_t length = output.file->GetEnd();
+    if (output.format == kPSFormatPfa) length /= 2;
+    const std::string text = std::to_string(length + 1024);
+    output.file->SetPosition(static_cast<int32_t>(g.vm_usage_position));
+    WriteText(*output.file, text);
+    output.file->SetPosition(output.file->GetEnd());
+  }
+  return {output.file->Bytes().begin(), output.file->Bytes().end()};
+}
+
+std::string GenerateType1FontFile(ObjRef font, uint32_t options, const std::string& path) {
+  PreparePSGeneration(font, 1000, options);
+  const std::vector<uint8_t> bytes = WriteType1FontProgram(font, options);
+  const std::string target = path.empty() ? OutputFilePath(font, nullptr, 0) : path;
+  ReplaceOutputFile(target, bytes);
+  return target;
+}
+
+void EncodeType3Number(std::vector<uint8_t>& out, int32_t v) {
+  out.push_back(static_cast<uint8_t>(v % 100 + 100));
+  const int32_t magnitude = std::abs(v);
+  if (magnitude < 100) return;
+  if (magnitude < 1600) {
+    out.push_back(static_cast<uint8_t>(v / 100 + 216));
+    return;
+  }
+  EncodeType3Number(out, v / 100);
+  out.push_back(249);
+}
+
+}  // namespace generate
