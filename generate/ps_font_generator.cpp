@@ -15,6 +15,8 @@
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/hints/blue_zones.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
 #include "model/hints/clusters.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
@@ -42,6 +44,7 @@ constexpr int32_t kFieldSubrs = '[' - '0';
 constexpr int32_t kFieldOtherSubrs = '\\' - '0';
 // Charstring operators.
 constexpr uint16_t kHstem = 1, kVstem = 3, kCallsubr = 10, kReturn = 11, kHsbw = 13, kEndchar = 14;
+constexpr uint16_t kVstem3 = 0x0C01, kHstem3 = 0x0C02;
 constexpr uint16_t kCallothersubr = 0x0C10, kPop = 0x0C11, kSetcurrentpoint = 0x0C21;
 // Flex: the pen rests at the reference point between the seven moves (OtherSubr 2).
 constexpr int32_t kFlexHeight = 50;
@@ -164,6 +167,80 @@ void EmitOutline(ObjRef path, MStream& stream) {
   PathReverse(path);
 }
 
+// The stems of one direction: type 0 vertical (positions from the side bearing), type 1
+// horizontal (from 0). Three stems whose outer two are equally wide and whose middle one is
+// centred between them become one stem3.
+void WriteStems(Bytes& out, ObjRef set, int32_t type, Fixed offset) {
+  const ObjRef list = GetHintOfType(set, type, 1);
+  if (list == kNullObject) return;
+  struct Stem {
+    Fixed position, width;
+  };
+  std::vector<Stem> stems;
+  for (int32_t i = 0; i < CharHintCount(set, type); ++i) {
+    Hint hint;
+    if (!GetNdxHint(list, i, &hint) || (hint.flags & 0x18) != 0) continue;
+    const Fixed lower = std::min(hint.v[0], hint.v[1]);
+    stems.push_back({lower - offset, std::abs(hint.v[1] - hint.v[0])});
+  }
+  if (stems.size() == 3) {
+    int32_t p[3], w[3];
+    for (int i = 0; i < 3; ++i) p[i] = ScaleToOutputUnits(stems[i].position), w[i] = ScaleToOutputUnits(stems[i].width);
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int a, int b) { return p[a] < p[b]; });
+    const int a = order[0], b = order[1], c = order[2];
+    // Twice the centres, so that halves compare exactly.
+    if (w[a] == w[c] && (2 * p[b] + w[b]) * 2 == (2 * p[a] + w[a]) + (2 * p[c] + w[c])) {
+      for (int i : order) Put(out, p[i]), Put(out, w[i]);
+      Op(out, type == 0 ? kVstem3 : kHstem3);
+      return;
+    }
+  }
+  for (const Stem& stem : stems) {
+    Put(out, ScaleToOutputUnits(stem.position));
+    Put(out, ScaleToOutputUnits(stem.width));
+    Op(out, type == 0 ? kVstem : kHstem);
+  }
+}
+
+// Flex: two curves P0..P3 and P3..P6 that bend off a vertical or horizontal line by less than
+// the flex limit. Coordinates are snapped already, except P0 (the walk's previous point).
+bool IsFlex(const CurveRecord& first, const CurveRecord& second) {
+  const Fixed p0x = SnapToOutputGrid(first[0]), p0y = SnapToOutputGrid(first[1]);
+  auto along = [&](int k, Fixed p0) {  // k = 0 for x, 1 for y
+    const Fixed p1 = first[2 + k], p2 = first[4 + k], p3 = first[6 + k];
+    const Fixed p4 = second[2 + k], p5 = second[4 + k], p6 = second[6 + k];
+    const Fixed depth = std::abs(p0 - p3);
+    return p0 == p1 && p2 == p3 && p3 == p4 && p5 == p6 && p0 == p6 && ScaleToOutputUnits(depth) != 0 &&
+           depth <= Generation().flex_limit;
+  };
+  return along(0, p0x) || along(1, p0y);
+}
+
+void WriteFlexSequence(MStream& stream, const CurveRecord& first, const CurveRecord& second) {
+  CharstringEmitter& e = Emitter();
+  const FixedPoint p[7] = {{SnapToOutputGrid(first[0]), SnapToOutputGrid(first[1])},
+                           {first[2], first[3]},  {first[4], first[5]},  {first[6], first[7]},
+                           {second[2], second[3]}, {second[4], second[5]}, {second[6], second[7]}};
+  const FixedPoint r = p[0].y == p[1].y ? FixedPoint{p[3].x, p[0].y} : FixedPoint{p[0].x, p[3].y};
+  const uint8_t callsubr = kCallsubr;
+  e.integer(stream, 1);
+  WriteRaw(stream, &callsubr, 1);
+  FixedPoint at = p[0];
+  const FixedPoint points[7] = {r, p[1], p[2], p[3], p[4], p[5], p[6]};
+  for (const FixedPoint& next : points) {
+    CharstringNumNumOp(stream, next.x - at.x, next.y - at.y, kOpRMoveTo);
+    e.integer(stream, 2);
+    WriteRaw(stream, &callsubr, 1);
+    at = next;
+  }
+  e.integer(stream, kFlexHeight);
+  CharstringNumNum(stream, p[6].x, p[6].y);
+  e.integer(stream, 0);
+  WriteRaw(stream, &callsubr, 1);
+  e.current = p[6];
+}
+
 Bytes GlyphCharstring(ObjRef character) {
   Rect box{};
   CharGetBBox(character, &box);
@@ -174,6 +251,11 @@ Bytes GlyphCharstring(ObjRef character) {
   CharstringNumNum(*heap, box.left, TagReal(character, kTagWidth));
   Bytes out(heap->Bytes().begin(), heap->Bytes().end());
   Op(out, kHsbw);
+  const ObjRef set = TagObjectIfKnown(character, kTagHints);
+  if ((Generation().options & kPSIncludeHints) != 0 && set != kNullObject) {
+    WriteStems(out, set, 0, box.left);
+    WriteStems(out, set, 1, 0);
+  }
   heap = std::make_shared<HeapStream>();
   EmitOutline(TagObjectIfKnown(character, kTagPath), *heap);
   out.insert(out.end(), heap->Bytes().begin(), heap->Bytes().end());
@@ -289,6 +371,8 @@ std::vector<uint8_t> WriteType1FontProgram(ObjRef font, uint32_t options) {
   e.flags = options;
   e.plain = e.master = false;
   e.moveto = nullptr;
+  e.flex_test = IsFlex;
+  e.flex_writer = WriteFlexSequence;
   g.vm_usage_position = -1;
 
   Type1Output* const outer = g_output;

@@ -14,6 +14,8 @@
 #include "bytes/whole_file.h"
 #include "generate/generation_context.h"
 #include "generate/ps_font_generator.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
 #include "runtime/core/failure.h"
 #include "tests/fontlib/font/urw_side_file_judges.h"
 #include "tests/fontlib/formats/freetype_outline.h"
@@ -138,6 +140,73 @@ TEST_F(PSFontGeneratorTest, GlyphNamesBecomeDistinctPostScriptNames) {
   EXPECT_NE(GlyphProgram(text, "a"), "(missing)");
   // "a%" is "a" as a name; the second "a" is told apart by its character number.
   EXPECT_NE(GlyphProgram(text, "a.98"), "(missing)") << text;
+}
+
+// Two curves bending off a horizontal line by `depth` units, between two vertical lines.
+void FlexGlyph(ObjRef font, double depth) {
+  bool created = false;
+  const ObjRef character = FontGetChar(font, 'F', &created, true);
+  PutReal(character, kTagWidth, 0, testing::U(400));
+  const ObjRef p = ObjectNew(kClassCubicPath);
+  using testing::U;
+  PathMoveto(p, U(100), U(0));
+  PathLineto(p, U(100), U(500));
+  PathCurveto(p, U(130), U(500), U(170), U(500 - depth), U(200), U(500 - depth));
+  PathCurveto(p, U(230), U(500 - depth), U(270), U(500), U(300), U(500));
+  PathLineto(p, U(300), U(0));
+  PathClose(p);
+  MListInsLast(CompPathList(TagObject(character, kTagPath)), p);
+}
+
+TEST_F(PSFontGeneratorTest, ShallowCurvePairsBecomeFlexWithTheFlexOption) {
+  const struct {
+    double depth;
+    uint32_t options;
+    bool flex;
+  } cases[] = {{3, kPSFlex, true}, {6, kPSFlex, true}, {7, kPSFlex, false}, {3, 0, false}};
+  for (const auto& c : cases) {
+    const ObjRef font = NewTestFont(1000);
+    FlexGlyph(font, c.depth);
+    int status = 0;
+    const std::string text = Disassembled(Write(font, kPSFormatPfb | c.options), &status);
+    if (text.empty()) GTEST_SKIP() << "t1disasm is not installed";
+    EXPECT_EQ(status, 0);
+    const std::string program = GlyphProgram(text, "F");
+    SCOPED_TRACE(program);
+    EXPECT_EQ(program.find("1 callsubr") != std::string::npos, c.flex) << c.depth;
+    if (c.flex) {
+      // Written counter-clockwise, from (300, 500): the reference point (200, 500), the seven
+      // moves, then the flex height and the end point.
+      EXPECT_NE(program.find("1 callsubr -100 0 rmoveto 2 callsubr 70 0 rmoveto 2 callsubr -40 -" +
+                             std::to_string(int(c.depth)) + " rmoveto 2 callsubr -30 0 rmoveto"),
+                std::string::npos);
+      EXPECT_NE(program.find("50 100 500 0 callsubr -500 vlineto"), std::string::npos);
+      EXPECT_EQ(program.find("rrcurveto"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(PSFontGeneratorTest, StemHintsAfterTheWidthWithTheHintsOption) {
+  const ObjRef font = NewTestFont(1000);
+  const ObjRef character = Glyph(font, 'm', 600, 50, 0, 550, 500);
+  const ObjRef set = ObjectNew(kClassCharHint);
+  auto stem = [](double a, double b) {
+    Hint h;
+    h.v[0] = testing::U(a), h.v[1] = testing::U(b);
+    return h;
+  };
+  // Evenly spaced vertical stems, the middle one wider: one vstem3 (positions from the side
+  // bearing 50); two horizontal stems.
+  for (const Hint& h : {stem(450, 500), stem(50, 100), stem(240, 310)}) AppendHint(GetHintOfType(set, 0, 0), h);
+  for (const Hint& h : {stem(0, 30), stem(470, 500)}) AppendHint(GetHintOfType(set, 1, 0), h);
+  PutObject(character, kTagHints, kTagHandOver, set);
+  int status = 0;
+  const std::string hinted = Disassembled(Write(font, kPSFormatPfb | kPSIncludeHints), &status);
+  if (hinted.empty()) GTEST_SKIP() << "t1disasm is not installed";
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(GlyphProgram(hinted, "m").starts_with("50 600 hsbw 0 50 190 70 400 50 vstem3 0 30 hstem 470 30 hstem "))
+      << GlyphProgram(hinted, "m");
+  EXPECT_EQ(GlyphProgram(Disassembled(Write(font, kPSFormatPfb), &status), "m").find("stem"), std::string::npos);
 }
 
 // Every URW base 35 font opened and written back by the program's writer: t1disasm decodes it
