@@ -96,7 +96,7 @@ struct Type1Output {
   std::shared_ptr<Filter> route;  // what the template writes through
   uint32_t format = kPSFormatPfb;
   int32_t segment_start = -1;
-  std::set<std::string> names;
+  PostScriptGlyphNames names;
 };
 Type1Output* g_output = nullptr;
 
@@ -135,20 +135,6 @@ void EexecEnd(Type1Output& o) {
     PatchSegmentLength(o);
     StartSegment(o, 0x01);
   }
-}
-
-// A glyph name as PostScript reads one, unique in the font: a name that loses characters or
-// repeats an earlier one gets its character number after it.
-std::string UniqueGlyphName(Type1Output& o, ObjRef name, int32_t number) {
-  std::string text = NameCharacters(name != kNullObject ? MStrView(name) : std::string_view());
-  if (text.empty()) text = "g" + std::to_string(number);
-  if (o.names.count(text) != 0) {
-    const std::string base = text + "." + std::to_string(number);
-    text = base;
-    for (int32_t k = 1; o.names.count(text) != 0; ++k) text = base + "_" + std::to_string(k);
-  }
-  o.names.insert(text);
-  return text;
 }
 
 // Every simple part of the glyph's outline, in list order, nested composites entered.
@@ -280,7 +266,7 @@ void WriteCharStrings(MStream& stream, ObjRef font) {
     const ObjRef name = EncodingNameOfCode(kFontEncodingSlot, static_cast<int32_t>(number));
     const bool is_notdef = name == kNullObject || MStrView(name) == ".notdef";
     if (is_notdef && notdef) continue;
-    const std::string text = is_notdef ? std::string(".notdef") : UniqueGlyphName(o, name, int32_t(number));
+    const std::string text = is_notdef ? std::string(".notdef") : o.names.Name(name, int32_t(number));
     notdef = notdef || is_notdef;
     WriteProgram(stream, "/" + text, GlyphCharstring(character), "ND");
   }
@@ -327,6 +313,18 @@ Fixed FirstEdgeOfZone(ObjRef font, int32_t index) {
 }
 
 }  // namespace
+
+std::string PostScriptGlyphNames::Name(ObjRef name, int32_t number) {
+  std::string text = NameCharacters(name != kNullObject ? MStrView(name) : std::string_view());
+  if (text.empty()) text = "g" + std::to_string(number);
+  if (used_.count(text) != 0) {
+    const std::string base = text + "." + std::to_string(number);
+    text = base;
+    for (int32_t k = 1; used_.count(text) != 0; ++k) text = base + "_" + std::to_string(k);
+  }
+  used_.insert(text);
+  return text;
+}
 
 std::vector<std::vector<uint8_t>> StandardSubrs(ObjRef font) {
   const int32_t w = std::max(0, static_cast<int32_t>(ScaleToOutputUnits(GetClusterMean(font, 0, 0))));
@@ -412,18 +410,6 @@ std::string GenerateType1FontFile(ObjRef font, uint32_t options, const std::stri
   const std::string target = path.empty() ? OutputFilePath(font, nullptr, 0) : path;
   ReplaceOutputFile(target, bytes);
   return target;
-}
-
-void EncodeType3Number(std::vector<uint8_t>& out, int32_t v) {
-  out.push_back(static_cast<uint8_t>(v % 100 + 100));
-  const int32_t magnitude = std::abs(v);
-  if (magnitude < 100) return;
-  if (magnitude < 1600) {
-    out.push_back(static_cast<uint8_t>(v / 100 + 216));
-    return;
-  }
-  EncodeType3Number(out, v / 100);
-  out.push_back(249);
 }
 
 }  // namespace generate

@@ -1,11 +1,12 @@
 // The program's own PostScript font writer: Type 1 font programs written from the font
 // program template, in PFB segments (kind 0x82) or with the encrypted section in hexadecimal
-// (0x83), and the compressed number form of the Type 3 glyph procedures. The Type 1 number
+// (0x83). The Type 1 number
 // encoder, the cipher and the published OtherSubrs are the ones the font library's Type 1
 // writer uses.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,18 @@ std::vector<uint8_t> WriteType1FontProgram(ObjRef font, uint32_t options);
 // output file (or `path` when not empty) once it is complete; answers the path written.
 std::string GenerateType1FontFile(ObjRef font, uint32_t options, const std::string& path);
 
+// Glyph names of one font program made PostScript names (name characters only) and unique:
+// a name already given is told apart by the character number after it.
+class PostScriptGlyphNames {
+ public:
+  std::string Name(ObjRef name, int32_t number);
+
+ private:
+  std::set<std::string> used_;
+};
+
 // The standard Subrs 0 to 15 of an ordinary font (w the mean of the font's first horizontal
 // stem cluster, in output units), each an unencrypted charstring ending with return.
 std::vector<std::vector<uint8_t>> StandardSubrs(ObjRef font);
-
-// The compressed Type 3 form of an integer: the low part (v mod 100 + 100), then for
-// |v| ≥ 100 a high part (v ÷ 100 + 216), recursively with operator byte 249 from 1600 on.
-void EncodeType3Number(std::vector<uint8_t>& out, int32_t v);
 
 }  // namespace generate

@@ -1,7 +1,6 @@
 // The program's own Type 1 font writer: the PFB framing, the VMusage fix-up, the standard
-// Subrs, the .notdef it adds, names made PostScript names, and every URW base 35 font written
-// back by it, judged by t1disasm and FreeType against the shipped font; the compressed number
-// form of Type 3 glyph procedures.
+// Subrs, the .notdef it adds, names made PostScript names, hints and flex, and every URW base
+// 35 font written back by it, judged by t1disasm and FreeType against the shipped font.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -37,21 +36,6 @@ class PSFontGeneratorTest : public testing::GenerateTest {
     return WriteType1FontProgram(font, options);
   }
 };
-
-TEST(Type3Numbers, CompressedForms) {
-  const struct {
-    int32_t value;
-    std::vector<uint8_t> bytes;
-  } cases[] = {
-      {-5, {95}}, {0, {100}}, {99, {199}}, {100, {100, 217}}, {1599, {199, 231}}, {-1599, {1, 201}},
-      {1600, {100, 116, 249}}, {123456, {156, 134, 228, 249}},
-  };
-  for (const auto& c : cases) {
-    std::vector<uint8_t> out;
-    EncodeType3Number(out, c.value);
-    EXPECT_EQ(out, c.bytes) << c.value;
-  }
-}
 
 TEST_F(PSFontGeneratorTest, PfbSegmentsFrameTheClearAndEncryptedParts) {
   const ObjRef font = NewTestFont(1000);
