@@ -21,6 +21,7 @@
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
+#include "runtime/numeric/transform_record.h"
 #include "postscript/eexec_filter.h"
 #include "runtime/collections/arrays.h"
 #include "runtime/collections/dict.h"
@@ -44,7 +45,7 @@ constexpr int32_t kFieldSubrs = '[' - '0';
 constexpr int32_t kFieldOtherSubrs = '\\' - '0';
 // Charstring operators.
 constexpr uint16_t kHstem = 1, kVstem = 3, kCallsubr = 10, kReturn = 11, kHsbw = 13, kEndchar = 14;
-constexpr uint16_t kVstem3 = 0x0C01, kHstem3 = 0x0C02;
+constexpr uint16_t kVstem3 = 0x0C01, kHstem3 = 0x0C02, kSeac = 0x0C06;
 constexpr uint16_t kCallothersubr = 0x0C10, kPop = 0x0C11, kSetcurrentpoint = 0x0C21;
 // Flex: the pen rests at the reference point between the seven moves (OtherSubr 2).
 constexpr int32_t kFlexHeight = 50;
@@ -137,9 +138,26 @@ void EexecEnd(Type1Output& o) {
   }
 }
 
-// Every simple part of the glyph's outline, in list order, nested composites entered.
+// Every simple part of the glyph's outline, in list order, nested composites entered and
+// components drawn through their placements.
 void EmitOutline(ObjRef path, MStream& stream) {
   if (path == kNullObject) return;
+  if (IsKindOf(path, kClassCharCompPath)) {
+    const ObjRef character = CharCompChar(path);
+    const ObjRef outline = character != kNullObject ? TagObjectIfKnown(character, kTagPath) : kNullObject;
+    if (outline == kNullObject) return;
+    XformRecord matrix{}, inverse{};
+    CharCompMatrix(path, &matrix, &inverse);
+    const auto placed = static_cast<ObjRef>(Send(outline, kMsgClone));
+    WithCleanupOnFailure(
+        [&] {
+          Send(placed, kMsgTransform, &matrix);
+          EmitOutline(placed, stream);
+        },
+        [&] { SendFree(placed); });
+    SendFree(placed);
+    return;
+  }
   if (IsKindOf(path, kClassCompPath)) {
     const ObjRef parts = CompPathList(path);
     for (int32_t i = 0; i < MListSize(parts); ++i) EmitOutline(MListAt(parts, i), stream);
@@ -151,6 +169,46 @@ void EmitOutline(ObjRef path, MStream& stream) {
   PathReverse(path);
   WithCleanupOnFailure([&] { CharstringEmitPath(path, stream); }, [&] { PathReverse(path); });
   PathReverse(path);
+}
+
+// A base glyph and an accent shifted only, both in the standard encoding: written as seac.
+struct SeacParts {
+  int32_t base_code = -1, accent_code = -1;
+  Fixed accent_left = 0, dx = 0, dy = 0;
+};
+
+bool IsPureShift(const XformRecord& m) {
+  return (m.flags & kXformFloat) == 0 && m.a == kFixedOne && m.d == kFixedOne && m.b == 0 && m.c == 0;
+}
+
+bool MatchSeacComposite(ObjRef path, SeacParts& out) {
+  if (path == kNullObject || !IsKindOf(path, kClassCompPath)) return false;
+  const ObjRef parts = CompPathList(path);
+  if (MListSize(parts) != 2) return false;
+  ObjRef base = MListAt(parts, 0), accent = MListAt(parts, 1);
+  if (!IsKindOf(base, kClassCharCompPath) || !IsKindOf(accent, kClassCharCompPath)) return false;
+  XformRecord m{}, inverse{};
+  CharCompMatrix(base, &m, &inverse);
+  if (!IsPureShift(m) || m.tx != 0 || m.ty != 0) {
+    std::swap(base, accent);
+    CharCompMatrix(base, &m, &inverse);
+    if (!IsPureShift(m) || m.tx != 0 || m.ty != 0) return false;
+  }
+  CharCompMatrix(accent, &m, &inverse);
+  if (!IsPureShift(m)) return false;
+  const int16_t standard = Encodings().roles.standard;
+  if (standard <= 0) return false;
+  out.base_code = RecodeCharByName(kFontEncodingSlot, standard, CharCompNumber(base));
+  out.accent_code = RecodeCharByName(kFontEncodingSlot, standard, CharCompNumber(accent));
+  const ObjRef accent_char = CharCompChar(accent);
+  if (out.base_code < 0 || out.accent_code < 0 || CharCompChar(base) == kNullObject || accent_char == kNullObject)
+    return false;
+  Rect box{};
+  CharGetBBox(accent_char, &box);
+  out.accent_left = BoxOrZero(box).left;
+  out.dx = m.tx;
+  out.dy = m.ty;
+  return true;
 }
 
 // The stems of one direction: type 0 vertical (positions from the side bearing), type 1
@@ -242,9 +300,20 @@ Bytes GlyphCharstring(ObjRef character) {
     WriteStems(out, set, 0, box.left);
     WriteStems(out, set, 1, 0);
   }
-  heap = std::make_shared<HeapStream>();
-  EmitOutline(TagObjectIfKnown(character, kTagPath), *heap);
-  out.insert(out.end(), heap->Bytes().begin(), heap->Bytes().end());
+  const ObjRef path = TagObjectIfKnown(character, kTagPath);
+  SeacParts seac;
+  if (MatchSeacComposite(path, seac)) {
+    Put(out, ScaleToOutputUnits(seac.accent_left));
+    Put(out, ScaleToOutputUnits(seac.dx + seac.accent_left - box.left));
+    Put(out, ScaleToOutputUnits(seac.dy));
+    Put(out, seac.base_code);
+    Put(out, seac.accent_code);
+    Op(out, kSeac);
+  } else {
+    heap = std::make_shared<HeapStream>();
+    EmitOutline(path, *heap);
+    out.insert(out.end(), heap->Bytes().begin(), heap->Bytes().end());
+  }
   Op(out, kEndchar);
   return out;
 }

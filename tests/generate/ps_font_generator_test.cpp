@@ -14,6 +14,7 @@
 #include "generate/generation_context.h"
 #include "generate/ps_font_generator.h"
 #include "model/hints/char_hints.h"
+#include "runtime/numeric/transform_record.h"
 #include "model/hints/hint_lists.h"
 #include "runtime/core/failure.h"
 #include "tests/fontlib/font/urw_side_file_judges.h"
@@ -191,6 +192,38 @@ TEST_F(PSFontGeneratorTest, StemHintsAfterTheWidthWithTheHintsOption) {
   EXPECT_TRUE(GlyphProgram(hinted, "m").starts_with("50 600 hsbw 0 50 190 70 400 50 vstem3 0 30 hstem 470 30 hstem "))
       << GlyphProgram(hinted, "m");
   EXPECT_EQ(GlyphProgram(Disassembled(Write(font, kPSFormatPfb), &status), "m").find("stem"), std::string::npos);
+}
+
+TEST_F(PSFontGeneratorTest, ABaseAndAShiftedStandardAccentAreWrittenAsSeac) {
+  const ObjRef font = NewTestFont(1000);
+  Glyph(font, 'A', 600, 50, 0, 550, 700);
+  Glyph(font, 'B', 400, 200, 0, 300, 100);
+  auto composite = [&](int32_t code, Fixed accent_scale) {
+    const ObjRef character = Glyph(font, code, 600, 0, 0, 0, 0);
+    XformRecord identity{};
+    identity.flags = kXformIdentity;
+    identity.a = identity.d = kFixedOne;
+    XformRecord shift = identity;
+    shift.flags = kXformTy | (accent_scale != kFixedOne ? kXformA : 0);
+    shift.ty = testing::U(800);
+    shift.a = accent_scale;
+    const ObjRef list = CompPathList(TagObject(character, kTagPath));
+    MListInsLast(list, NewCharComp(font, identity, 'A'));
+    MListInsLast(list, NewCharComp(font, shift, 'B'));
+  };
+  composite('C', kFixedOne);
+  composite('D', 2 * kFixedOne);
+  int status = 0;
+  const std::string text = Disassembled(Write(font, kPSFormatPfb), &status);
+  if (text.empty()) GTEST_SKIP() << "t1disasm is not installed";
+  EXPECT_EQ(status, 0);
+  // asb 200, adx 0 + 200 − 50, ady 800, the standard codes of A and B.
+  EXPECT_EQ(GlyphProgram(text, "C"), "50 600 hsbw 200 150 800 65 66 seac endchar");
+  // A scaled accent is drawn as outlines: the base's rectangle and the accent's.
+  const std::string scaled = GlyphProgram(text, "D");
+  EXPECT_EQ(scaled.find("seac"), std::string::npos) << scaled;
+  EXPECT_NE(scaled.find("-700 vlineto"), std::string::npos) << scaled;
+  EXPECT_NE(scaled.find("200 hlineto"), std::string::npos) << scaled;
 }
 
 // Every URW base 35 font opened and written back by the program's writer: t1disasm decodes it
