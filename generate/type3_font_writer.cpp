@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -27,6 +28,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/text_stream.h"
+#include "runtime/numeric/transform_record.h"
 
 namespace generate {
 namespace {
@@ -159,8 +161,47 @@ void WriteStyle(MStream& stream, ObjRef character, bool gray) {
   WriteOp(stream, kFillStroke);
 }
 
+// A 16.16 coefficient of a component's placement.
+void WriteReal(MStream& stream, Fixed a) {
+  if (!g_type3->compressed) {
+    StreamPrintf(stream, "%g ", FixedToDouble(a));
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  EncodeType3Real(bytes, a);
+  WriteRaw(stream, bytes.data(), bytes.size());
+}
+
+Fixed ToFixed(int32_t coefficient, bool is_float) {
+  if (!is_float) return coefficient;
+  float f = 0;
+  std::memcpy(&f, &coefficient, sizeof f);
+  return static_cast<Fixed>(std::lround(double{f} * 65536.0));
+}
+
+// A component: the code of its glyph, its placement unless that is the identity, ShowInt.
+void WriteComponent(ObjRef comp, MStream& stream) {
+  const auto number = static_cast<uint32_t>(CharCompNumber(comp));
+  const auto found = g_type3->codes.find(number);
+  if (found == g_type3->codes.end()) return;
+  WriteInteger(stream, found->second);
+  XformRecord m{}, inverse{};
+  CharCompMatrix(comp, &m, &inverse);
+  if ((m.flags & kXformIdentity) == 0) {
+    const bool is_float = (m.flags & kXformFloat) != 0;
+    WriteOp(stream, kToggle);
+    for (int32_t v : {m.a, m.b, m.c, m.d}) WriteReal(stream, ToFixed(v, is_float));
+    for (int32_t v : {m.tx, m.ty}) WriteReal(stream, FixedMultiply(ToFixed(v, is_float), Generation().em_factor));
+  }
+  WriteOp(stream, kShowInt);
+}
+
 void WriteParts(ObjRef path, MStream& stream) {
   if (path == kNullObject) return;
+  if (IsKindOf(path, kClassCharCompPath)) {
+    WriteComponent(path, stream);
+    return;
+  }
   if (IsKindOf(path, kClassCompPath)) {
     const ObjRef parts = CompPathList(path);
     for (int32_t i = 0; i < MListSize(parts); ++i) WriteParts(MListAt(parts, i), stream);
@@ -250,6 +291,22 @@ void EncodeType3Number(std::vector<uint8_t>& out, int32_t v) {
   }
   EncodeType3Number(out, v / 100);
   out.push_back(249);
+}
+
+void EncodeType3Real(std::vector<uint8_t>& out, Fixed a) {
+  if ((a & 0xFFFF) == 0 && std::abs(a >> 16) < 100) {
+    EncodeType3Number(out, a >> 16);
+    return;
+  }
+  double v = FixedToDouble(a);
+  int32_t n = 0;
+  while (std::fabs(v) < 5000 && n >= -15) v *= 2, --n;
+  while (std::fabs(v) > 9999.99998 && n < 15) v /= 2, ++n;
+  auto d = static_cast<int32_t>(std::lround(v));
+  while (d != 0 && d % 2 == 0 && n < 15) d /= 2, ++n;
+  out.push_back(static_cast<uint8_t>(d % 100 + 100));
+  out.push_back(static_cast<uint8_t>(d / 100 + 100));
+  out.push_back(static_cast<uint8_t>(n + 216));
 }
 
 std::vector<uint8_t> WriteType3FontProgram(ObjRef font, uint32_t options) {

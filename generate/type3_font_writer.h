@@ -22,6 +22,10 @@ inline constexpr uint32_t kType3NotCompressed = 0x4000;
 // 249 from 1600 on.
 void EncodeType3Number(std::vector<uint8_t>& out, int32_t v);
 
+// The compressed form of a 16.16 placement coefficient: an integer below 100 as a number, else
+// d × 2^n in three bytes (d mod 100 + 100, d ÷ 100 + 100, n + 216), d of at most four digits.
+void EncodeType3Real(std::vector<uint8_t>& out, int32_t a);
+
 // The Type 3 font program of `font` (the context prepared at the font's own em).
 std::vector<uint8_t> WriteType3FontProgram(ObjRef font, uint32_t options);
 // Prepares the context, writes the program and replaces the font's Type 3 output file (or

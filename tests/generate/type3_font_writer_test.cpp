@@ -15,6 +15,9 @@
 #include "generate/type3_font_writer.h"
 #include "model/document/styles.h"
 #include "model/hints/char_hints.h"
+#include "model/paths/comp_path.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/numeric/transform_record.h"
 #include "runtime/collections/dict.h"
 #include "runtime/core/failure.h"
 #include "tests/fontlib/font/urw_side_file_judges.h"
@@ -35,6 +38,20 @@ TEST(Type3Numbers, CompressedForms) {
   for (const auto& c : cases) {
     std::vector<uint8_t> out;
     EncodeType3Number(out, c.value);
+    EXPECT_EQ(out, c.bytes) << c.value;
+  }
+}
+
+TEST(Type3Numbers, CompressedPlacementCoefficients) {
+  const struct {
+    double value;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {2, {102}}, {-5, {95}}, {800, {125, 100, 221}}, {0.5, {101, 100, 215}}, {-1.5, {97, 100, 215}},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> out;
+    EncodeType3Real(out, testing::U(c.value));
     EXPECT_EQ(out, c.bytes) << c.value;
   }
 }
@@ -88,6 +105,29 @@ TEST_F(Type3WriterTest, AGreyGlyphSetsItsWidthOnlyAndWritesItsGreys) {
 }
 
 constexpr int kWidth = 700, kHeight = 120;
+
+TEST_F(Type3WriterTest, ComponentsDrawTheirGlyphByCodeThroughTheirPlacement) {
+  const ObjRef font = NewTestFont(1000);
+  Glyph(font, 'A', 600, 50, 0, 550, 700);
+  Glyph(font, 'B', 400, 200, 0, 300, 100);
+  const ObjRef character = Glyph(font, 'C', 600, 0, 0, 0, 0);
+  XformRecord identity{};
+  identity.flags = kXformIdentity;
+  identity.a = identity.d = kFixedOne;
+  XformRecord placed = identity;
+  placed.flags = kXformA | kXformTy;
+  placed.a = 2 * kFixedOne;
+  placed.ty = testing::U(800);
+  const ObjRef list = CompPathList(TagObject(character, kTagPath));
+  MListInsLast(list, NewCharComp(font, identity, 'A'));
+  MListInsLast(list, NewCharComp(font, placed, 'B'));
+  // The identity writes the code alone; a placement switches to scaled numbers for its six
+  // values.
+  EXPECT_NE(Write(font, kType3NotCompressed).find("Cache\r65 ShowInt\r66 togNS_\r2 0 0 1 0 800 ShowInt\r"),
+            std::string::npos);
+  // Compressed: 65 ShowInt, 66 togNS_, 2 0 0 1 0, 800 as 25 × 2^5, ShowInt.
+  EXPECT_NE(Write(font, 0).find("A5F0A6FA66646465647D64DDF0"), std::string::npos) << Write(font, 0);
+}
 
 // Ghostscript's picture of a line of text in the font of a file, as grey bytes.
 std::string Rendered(const std::string& path, const std::string& font_name, bool type1) {
