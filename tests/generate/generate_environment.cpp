@@ -4,6 +4,7 @@
 
 #include "app/fontio/font_rw.h"
 #include "generate/eps_generator.h"
+#include "generate/ps_font_generator_class.h"
 #include "generate/eps_read.h"
 #include "generate/metrics_file_classes.h"
 #include "model/document/doc_manager.h"
@@ -29,6 +30,7 @@ class GenerateEnvironment : public ::testing::Environment {
     RegisterPostScriptClasses();
     fontio::RegisterFontRWMethods();
     generate::InstallEPSGeneratorMethods();
+    generate::InstallPSFontGeneratorMethods();
     generate::InstallEPSReadMethods();
     generate::InstallMetricsFileMethods();
     InternTagNames();

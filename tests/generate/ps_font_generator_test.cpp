@@ -17,6 +17,9 @@
 #include "runtime/numeric/transform_record.h"
 #include "model/hints/hint_lists.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/io/memory_streams.h"
+#include "runtime/io/stream_objects.h"
 #include "tests/fontlib/font/urw_side_file_judges.h"
 #include "tests/fontlib/formats/freetype_outline.h"
 #include "tests/fontlib/formats/t1_written.h"
@@ -224,6 +227,27 @@ TEST_F(PSFontGeneratorTest, ABaseAndAShiftedStandardAccentAreWrittenAsSeac) {
   EXPECT_EQ(scaled.find("seac"), std::string::npos) << scaled;
   EXPECT_NE(scaled.find("-700 vlineto"), std::string::npos) << scaled;
   EXPECT_NE(scaled.find("200 hlineto"), std::string::npos) << scaled;
+}
+
+// FontWrite writes the options' program to a stream: the PFB of the Type 1 writer for 0x81,
+// a Type 3 font with bit 15.
+TEST_F(PSFontGeneratorTest, FontWriteMessageWritesTheProgramOfTheOptions) {
+  const ObjRef font = NewTestFont(1000);
+  Glyph(font, 'A', 600, 50, 0, 550, 700);
+  for (const uint32_t options : {0x81u, 0x8100u}) {
+    const auto memory = std::make_shared<HeapStream>();
+    const ObjRef stream = Retain(NewStreamObject(kClassHeapStream, memory));
+    uint32_t word = options;
+    SendToClass(kClassPSFontGenerator, kMsgFontWrite, font, stream, &word);
+    const std::string text(memory->Bytes().begin(), memory->Bytes().end());
+    if (options == 0x81u) {
+      EXPECT_EQ(Segments(std::vector<uint8_t>(text.begin(), text.end())).size(), 4u);
+    } else {
+      EXPECT_NE(text.find("/FontType 3 def"), std::string::npos);
+      EXPECT_NE(text.find("/A<"), std::string::npos);
+    }
+    Release(stream);
+  }
 }
 
 // Every URW base 35 font opened and written back by the program's writer: t1disasm decodes it
