@@ -7,6 +7,7 @@
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
 #include "generate/eps_generator.h"
+#include "generate/ps_font_generator_class.h"
 #include "generate/eps_read.h"
 #include "model/document/characters.h"
 #include "model/document/tag_access.h"
@@ -87,6 +88,7 @@ ObjRef PastedArtwork(ObjRef) {
 void InstallEpsServices() {
   RegisterEPSClasses();
   generate::InstallEPSGeneratorMethods();
+  generate::InstallPSFontGeneratorMethods();
   generate::InstallEPSReadMethods();
   documents::SetGraphicGenerator(&GenerateGraphic);
   documents::SetClipboardEps(&ClipboardPage, &PastedArtwork);

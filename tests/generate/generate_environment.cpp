@@ -4,6 +4,7 @@
 
 #include "app/fontio/font_rw.h"
 #include "generate/eps_generator.h"
+#include "generate/ps_font_generator_class.h"
 #include "generate/eps_read.h"
 #include "generate/metrics_file_classes.h"
 #include "model/bitmaps/bitmap_object.h"
@@ -33,6 +34,7 @@ class GenerateEnvironment : public ::testing::Environment {
     bitmaps::InstallStrikeMethods();
     fontio::RegisterFontRWMethods();
     generate::InstallEPSGeneratorMethods();
+    generate::InstallPSFontGeneratorMethods();
     generate::InstallEPSReadMethods();
     generate::InstallMetricsFileMethods();
     InternTagNames();

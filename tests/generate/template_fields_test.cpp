@@ -16,6 +16,7 @@
 #include "model/document/tag_values.h"
 #include "runtime/collections/dict.h"
 #include "runtime/io/memory_streams.h"
+#include "runtime/io/text_stream.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/io/text_stream.h"
 #include "tests/generate/generate_fixture.h"
