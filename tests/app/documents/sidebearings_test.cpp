@@ -1,12 +1,15 @@
-// Equalize sidebearings and Set basepoint on a real glyph: the outline (or only what is
-// selected) moves through the edit command, and a point selection gives the basepoint. The
-// commands read what they act on through the command selection record.
+// Equalize sidebearings, Set basepoint and Set metrics on a real glyph: the outline (or only
+// what is selected) moves through the edit command, and a point selection gives the basepoint.
+// The commands read what they act on through the command selection record.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "app/documents/app_facts.h"
 #include "app/documents/command_selection.h"
 #include "app/documents/document_view.h"
 #include "app/documents/metrics_commands.h"
+#include "app/documents/set_metrics.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
 #include "documents_test_env.h"
@@ -14,6 +17,10 @@
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+#include "runtime/numeric/em_units.h"
+#include "model/document/fonts.h"
+#include "app/undo/commands.h"
 #include "tests/model/edit/edit_test_support.h"
 
 namespace app::documents::testing {
@@ -118,6 +125,52 @@ TEST_F(SidebearingsTest, SelectedPointsGiveTheBasepointWithoutADialog) {
   // Equalizing with that selection moves only the selected items (100..600 in 800: by 50).
   Send(view, kMsgDoCenterChar);
   EXPECT_EQ(ef::OnCurve(glyph.character, 0).x, ef::U(150));
+}
+
+TEST_F(SidebearingsTest, SetMetricsChangesAGlyphInSeveralGroupsOnceAsOneUndoStep) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  SetPreferenceStore({[](int n) -> intptr_t { return n == kPrefUndoDepth ? 10 : 0; },
+                      [](int) -> void* { return nullptr; }, []() -> int16_t { return 0; }});
+  SetMetricsSettings s;
+  s.how = SetMetricsHow::kRelative;
+  s.relative_amount = ef::U(10);
+  // "A" is both typed and selected: it changes once.
+  EXPECT_EQ(SetMetricsGlyphs(glyph.font, s, glyphs, glyphs), std::vector<ObjRef>{glyph.character});
+  MListInsLast(glyphs, glyph.part);
+  EXPECT_EQ(SetMetricsApply(manager, glyph.font, s, glyphs, glyphs, nullptr), 2);
+  EXPECT_EQ(ef::OnCurve(glyph.character, 0).x, ef::U(110));
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(810));
+  EXPECT_EQ(TagReal(glyph.part, kTagWidth), ef::U(1010)) << "B: its square moves by 10";
+  DMAttachCharBB(manager, 'A');
+  DMCharBBsPush(manager, 'A');
+  Send(view, kMsgDoUndo);
+  EXPECT_EQ(ef::OnCurve(glyph.character, 0).x, ef::U(100));
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(800));
+  EXPECT_EQ(TagReal(glyph.part, kTagWidth), ef::U(1010)) << "each glyph undoes by itself";
+  Send(view, kMsgDoRedo);
+  EXPECT_EQ(ef::OnCurve(glyph.character, 0).x, ef::U(110));
+  DMCharBBsPop(manager);
+  DMDetachCharBB(manager, 'A');
+}
+
+TEST_F(SidebearingsTest, SetMetricsOnAnEmptyGlyphAndOnSymbolsMakesNoGlyphs) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  const ObjRef empty = FontGetChar(glyph.font, 'C', nullptr, true);
+  PutReal(empty, kTagWidth, 0, ef::U(500));
+  SetMetricsSettings s;
+  s.metric = SetMetric::kRight;
+  s.source = SetMetricsSource::kValue;
+  std::strcpy(s.reference, "50");
+  EXPECT_TRUE(SetMetricsGlyph(manager, empty, s, nullptr));
+  EXPECT_EQ(TagReal(empty, kTagWidth), ef::U(550)) << "an empty glyph's right sidebearing counts from its advance";
+
+  // Symbols are the existing glyphs of codes outside the other groups; none is made.
+  s.groups[kGroupSelected] = 0;
+  s.groups[kGroupSymbols] = 1;
+  EXPECT_TRUE(SetMetricsGlyphs(glyph.font, s, kNullObject, kNullObject).empty());
+  EXPECT_EQ(FontGetChar(glyph.font, '$', nullptr, false), kNullObject);
+  const ObjRef star = FontGetChar(glyph.font, '*', nullptr, true);
+  EXPECT_EQ(SetMetricsGlyphs(glyph.font, s, kNullObject, kNullObject), std::vector<ObjRef>{star});
 }
 
 }  // namespace
