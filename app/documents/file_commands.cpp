@@ -12,6 +12,7 @@
 #include "app/documents/glyph_import.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
+#include "app/documents/set_metrics.h"
 #include "app/documents/metrics_file_commands.h"
 #include "app/fontio/feature_export.h"
 #include "app/fontio/font_rw.h"
@@ -228,11 +229,13 @@ void InstallFileCommandMethods() {
   InstallPathCommandMethods();
   InstallGlyphImportMethods();
   InstallMetricsFileCommandMethods();
+  InstallSetMetricsCommand();
 }
 
 void ResetFileCommands() {
   State() = FileCommandState{};
   ResetPathCommands();
+  ResetSetMetrics();
 }
 
 }  // namespace app::documents

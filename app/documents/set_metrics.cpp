@@ -14,6 +14,7 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
 #include "runtime/io/number_text.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/rect_ops.h"
@@ -52,6 +53,18 @@ int16_t GroupEncodingSlot() {
 }
 
 Fixed FontAscent(ObjRef font) { return font != kNullObject ? TagReal(font, kTagAscent) : 0; }
+
+struct SetMetricsState {
+  SetMetricsPrompt prompt;
+  SetMetricsSettings last;
+};
+
+SetMetricsState& State() {
+  static SetMetricsState state;
+  return state;
+}
+
+intptr_t SetMetricsMethod(uint32_t self, MessageArgs) { return DoSetMetrics(self), 0; }
 
 }  // namespace
 
@@ -214,5 +227,33 @@ int32_t SetMetricsApply(ObjRef manager, ObjRef font, const SetMetricsSettings& s
   }
   return changed;
 }
+
+void SetSetMetricsPrompt(SetMetricsPrompt prompt) { State().prompt = std::move(prompt); }
+
+SetMetricsSettings& LastSetMetricsSettings() { return State().last; }
+
+void DoSetMetrics(ObjRef view) {
+  const ObjRef font = CurrentFont();
+  if (font == kNullObject) return;
+  if (!State().prompt) PendingService("set-metrics dialog 149 (RunSetMetricsDialog)", "metrics and kerning (app/metrics)");
+  SetMetricsSettings& settings = State().last;
+  SetMetricsAnswer answer;
+  if (!State().prompt(font, settings, answer)) return;
+  WithCleanupOnFailure(
+      [&] {
+        GlyphSpacing reference;
+        if (answer.reference != kNullObject) reference = ReadGlyphSpacing(answer.reference, FontAscent(font));
+        SetMetricsApply(DVGetDocMan(view), font, settings, answer.typed, CurrentSelection(),
+                        answer.reference != kNullObject ? &reference : nullptr);
+      },
+      [&] {
+        if (answer.typed != kNullObject) Release(answer.typed);
+      });
+  if (answer.typed != kNullObject) Release(answer.typed);
+}
+
+void InstallSetMetricsCommand() { DefineMethod(kClassQKView, kMsgDoSetMetrics, SetMetricsMethod); }
+
+void ResetSetMetrics() { State() = SetMetricsState{}; }
 
 }  // namespace app::documents

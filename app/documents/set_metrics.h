@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,5 +89,23 @@ bool SetMetricsGlyph(ObjRef manager, ObjRef glyph, const SetMetricsSettings& set
 // Every glyph of the groups; answers the number changed.
 int32_t SetMetricsApply(ObjRef manager, ObjRef font, const SetMetricsSettings& settings, ObjRef typed,
                         ObjRef selection, const GlyphSpacing* reference);
+
+// The set-metrics dialog: opens with the settings and stores the user's choices into them; for
+// "Set equal to" a letter it gives the reference glyph, for "These glyphs:" the glyphs typed
+// (an MList the command releases). False on Cancel. Installed by the metrics windows.
+struct SetMetricsAnswer {
+  ObjRef reference = kNullObject;
+  ObjRef typed = kNullObject;
+};
+using SetMetricsPrompt = std::function<bool(ObjRef font, SetMetricsSettings& settings, SetMetricsAnswer& answer)>;
+void SetSetMetricsPrompt(SetMetricsPrompt prompt);
+// The settings the dialog opens with: the last choices.
+SetMetricsSettings& LastSetMetricsSettings();
+
+// The Metrics menu's "Set metrics...": the dialog over the current font, then the change of
+// every glyph of the chosen groups. Without a font nothing happens.
+void DoSetMetrics(ObjRef view);
+void InstallSetMetricsCommand();
+void ResetSetMetrics();
 
 }  // namespace app::documents

@@ -918,7 +918,7 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
   };
   const Waiting waiting[] = {
       {{"Control_L", "p"}, "printing (FontPrint)"},
-      {{"Control_L", "Shift_L", "m"}, "set-metrics dialog (RunSetMetricsDialog)"},
+      {{"Control_L", "Shift_L", "m"}, "set-metrics dialog 149 (RunSetMetricsDialog)"},
   };
   for (const Waiting& w : waiting) {
     SCOPED_TRACE(w.service);

@@ -17,6 +17,7 @@
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/em_units.h"
 #include "model/document/fonts.h"
@@ -171,6 +172,35 @@ TEST_F(SidebearingsTest, SetMetricsOnAnEmptyGlyphAndOnSymbolsMakesNoGlyphs) {
   EXPECT_EQ(FontGetChar(glyph.font, '$', nullptr, false), kNullObject);
   const ObjRef star = FontGetChar(glyph.font, '*', nullptr, true);
   EXPECT_EQ(SetMetricsGlyphs(glyph.font, s, kNullObject, kNullObject), std::vector<ObjRef>{star});
+}
+
+TEST_F(SidebearingsTest, SetMetricsCommandRunsItsDialogOverTheCurrentFont) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  PostAppFact(Fact::kCharSelection, glyphs);
+  int16_t code = 0;
+  Send(view, kMsgDoSetMetrics);  // without a font: nothing, not even the dialog
+  PostAppFact(Fact::kFont, glyph.font);
+  TryWithFrame([&] { Send(view, kMsgDoSetMetrics); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, kErrPendingService) << "no dialog installed";
+
+  // The dialog chooses the width of "B" for the selected "A"; it reopens with those choices.
+  int opened = 0;
+  SetSetMetricsPrompt([&](ObjRef font, SetMetricsSettings& settings, SetMetricsAnswer& answer) {
+    EXPECT_EQ(font, glyph.font);
+    EXPECT_EQ(settings.metric, opened == 0 ? SetMetric::kLeft : SetMetric::kWidth);
+    settings.metric = SetMetric::kWidth;
+    answer.reference = glyph.part;
+    return ++opened == 1;
+  });
+  PutReal(glyph.part, kTagWidth, 0, ef::U(640));
+  Send(view, kMsgDoSetMetrics);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(640));
+  PutReal(glyph.part, kTagWidth, 0, ef::U(300));
+  Send(view, kMsgDoSetMetrics);  // Cancel
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(640));
+  EXPECT_EQ(opened, 2);
+  ResetSetMetrics();
+  PostAppFact(Fact::kFont, kNullObject);
 }
 
 }  // namespace
