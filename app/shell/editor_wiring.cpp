@@ -22,6 +22,7 @@
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
+#include "app/metrics/set_metrics_dialog.h"
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
@@ -85,6 +86,7 @@ void AttachEditorClassMethods() {
   documents::InstallApplicationDocumentMethods();
   fontio::RegisterFontRWMethods();
   fontwindow::InstallFontWinMethods();
+  metrics::InstallSetMetricsDialog();
   RegisterOutlineClasses();
 }
 
