@@ -1,6 +1,7 @@
 #include "app/documents/set_metrics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "app/documents/document_view.h"
@@ -15,6 +16,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/pending_service.h"
+#include "runtime/core/preferences.h"
 #include "runtime/io/number_text.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/rect_ops.h"
@@ -53,6 +55,49 @@ int16_t GroupEncodingSlot() {
 }
 
 Fixed FontAscent(ObjRef font) { return font != kNullObject ? TagReal(font, kTagAscent) : 0; }
+
+// Preference record 51 holds the settings in their order: the seven 16-bit choices, the two
+// 16.16 amounts, the seven group flags, the reference text and the "These glyphs:" text.
+constexpr int kPrefSetMetrics = 51;
+constexpr size_t kAmountsOffset = 14, kGroupsOffset = 22, kReferenceOffset = 29, kTheseOffset = 289;
+
+void ExchangeSettings(uint8_t* record, SetMetricsSettings& s, bool store) {
+  auto field = [&](size_t offset, void* value, size_t size) {
+    if (store) {
+      std::memcpy(record + offset, value, size);
+    } else {
+      std::memcpy(value, record + offset, size);
+    }
+  };
+  int16_t choices[7] = {int16_t(s.metric), int16_t(s.how), int16_t(s.source), s.sign, s.equal_units,
+                        s.relative_units, s.direction};
+  field(0, choices, sizeof choices);
+  field(kAmountsOffset, &s.equal_amount, sizeof s.equal_amount);
+  field(kAmountsOffset + 4, &s.relative_amount, sizeof s.relative_amount);
+  field(kGroupsOffset, s.groups, sizeof s.groups);
+  field(kReferenceOffset, s.reference, sizeof s.reference);
+  field(kTheseOffset, s.these_glyphs, sizeof s.these_glyphs);
+  if (store) return;
+  s.metric = SetMetric(choices[0]);
+  s.how = SetMetricsHow(choices[1]);
+  s.source = SetMetricsSource(choices[2]);
+  s.sign = choices[3];
+  s.equal_units = choices[4];
+  s.relative_units = choices[5];
+  s.direction = choices[6];
+  s.reference[sizeof s.reference - 1] = 0;
+  s.these_glyphs[sizeof s.these_glyphs - 1] = 0;
+}
+
+// A record never written (all zero) or damaged is not taken.
+bool PopupChoice(int16_t v) { return v == kPopupFirst || v == kPopupSecond; }
+bool SettingsValid(const SetMetricsSettings& s) {
+  const int16_t metric = int16_t(s.metric), how = int16_t(s.how), source = int16_t(s.source);
+  return metric >= 4 && metric <= 6 && (how == 16 || how == 17) && PopupChoice(source) && PopupChoice(s.sign) &&
+         PopupChoice(s.equal_units) && PopupChoice(s.relative_units) && PopupChoice(s.direction);
+}
+
+uint8_t* SettingsRecord() { return static_cast<uint8_t*>(GetPrefPtr(kPrefSetMetrics)); }
 
 struct SetMetricsState {
   SetMetricsPrompt prompt;
@@ -232,13 +277,29 @@ void SetSetMetricsPrompt(SetMetricsPrompt prompt) { State().prompt = std::move(p
 
 SetMetricsSettings& LastSetMetricsSettings() { return State().last; }
 
+SetMetricsSettings OpeningSetMetricsSettings() {
+  if (GetPref(kPrefRememberValues) == 0) return SetMetricsSettings{};
+  uint8_t* record = SettingsRecord();
+  if (record == nullptr) return State().last;
+  SetMetricsSettings s;
+  ExchangeSettings(record, s, false);
+  return SettingsValid(s) ? s : SetMetricsSettings{};
+}
+
+void KeepSetMetricsSettings(const SetMetricsSettings& settings) {
+  State().last = settings;
+  SetMetricsSettings s = settings;
+  if (uint8_t* record = SettingsRecord()) ExchangeSettings(record, s, true);
+}
+
 void DoSetMetrics(ObjRef view) {
   const ObjRef font = CurrentFont();
   if (font == kNullObject) return;
   if (!State().prompt) PendingService("set-metrics dialog 149 (RunSetMetricsDialog)", "metrics and kerning (app/metrics)");
-  SetMetricsSettings& settings = State().last;
+  SetMetricsSettings settings = OpeningSetMetricsSettings();
   SetMetricsAnswer answer;
   if (!State().prompt(font, settings, answer)) return;
+  KeepSetMetricsSettings(settings);
   WithCleanupOnFailure(
       [&] {
         GlyphSpacing reference;

@@ -99,7 +99,11 @@ struct SetMetricsAnswer {
 };
 using SetMetricsPrompt = std::function<bool(ObjRef font, SetMetricsSettings& settings, SetMetricsAnswer& answer)>;
 void SetSetMetricsPrompt(SetMetricsPrompt prompt);
-// The settings the dialog opens with: the last choices.
+// The settings the dialog opens with: the defaults, or with "Remember values" the last choices
+// (preference record 51 where the preferences hold one).
+SetMetricsSettings OpeningSetMetricsSettings();
+void KeepSetMetricsSettings(const SetMetricsSettings& settings);
+// The choices kept last in this session.
 SetMetricsSettings& LastSetMetricsSettings();
 
 // The Metrics menu's "Set metrics...": the dialog over the current font, then the change of

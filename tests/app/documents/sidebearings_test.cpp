@@ -176,6 +176,11 @@ TEST_F(SidebearingsTest, SetMetricsOnAnEmptyGlyphAndOnSymbolsMakesNoGlyphs) {
 
 TEST_F(SidebearingsTest, SetMetricsCommandRunsItsDialogOverTheCurrentFont) {
   EmUnitScope same(ef::U(1000), ef::U(1000));
+  // "Remember values" on, with a preference record never written (all zero).
+  static uint8_t record[550];
+  std::memset(record, 0, sizeof record);
+  SetPreferenceStore({[](int n) -> intptr_t { return n == kPrefUndoDepth ? 10 : n == kPrefRememberValues ? 1 : 0; },
+                      [](int n) -> void* { return n == 51 ? record : nullptr; }, []() -> int16_t { return 0; }});
   PostAppFact(Fact::kCharSelection, glyphs);
   int16_t code = 0;
   Send(view, kMsgDoSetMetrics);  // without a font: nothing, not even the dialog
@@ -199,6 +204,10 @@ TEST_F(SidebearingsTest, SetMetricsCommandRunsItsDialogOverTheCurrentFont) {
   Send(view, kMsgDoSetMetrics);  // Cancel
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(640));
   EXPECT_EQ(opened, 2);
+  int16_t stored = 0;
+  std::memcpy(&stored, record, 2);
+  EXPECT_EQ(stored, 6) << "the record holds the choice";
+  EXPECT_EQ(record[22 + kGroupSelected], 1);
   ResetSetMetrics();
   PostAppFact(Fact::kFont, kNullObject);
 }
