@@ -21,11 +21,13 @@
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/xform.h"
+#include "ui/framework/work/progress_window.h"
 
 namespace app::documents {
 namespace {
 
 constexpr int16_t kCommandSetMetrics = 570;
+constexpr int16_t kProgressDialog = 146, kProgressCountMode = 1;
 constexpr Fixed kOne = 65536;
 
 struct CodeRange {
@@ -266,10 +268,19 @@ bool SetMetricsGlyph(ObjRef manager, ObjRef glyph, const SetMetricsSettings& set
 
 int32_t SetMetricsApply(ObjRef manager, ObjRef font, const SetMetricsSettings& settings, ObjRef typed,
                         ObjRef selection, const GlyphSpacing* reference) {
+  const std::vector<ObjRef> glyphs = SetMetricsGlyphs(font, settings, typed, selection);
   int32_t changed = 0;
-  for (const ObjRef glyph : SetMetricsGlyphs(font, settings, typed, selection)) {
-    if (SetMetricsGlyph(manager, glyph, settings, reference)) ++changed;
-  }
+  WithCleanupOnFailure(
+      [&] {
+        ui::framework::ProgressOpen(kProgressDialog, kProgressCountMode, int32_t(glyphs.size()), 0, 0, false, false);
+        ui::framework::ProgressSetTextKey(u"Setting metrics...");
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+          ui::framework::ProgressSetValue(0, int32_t(i + 1));
+          if (SetMetricsGlyph(manager, glyphs[i], settings, reference)) ++changed;
+        }
+      },
+      [] { ui::framework::ProgressClose(); });
+  ui::framework::ProgressClose();
   return changed;
 }
 
