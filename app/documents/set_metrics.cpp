@@ -9,6 +9,7 @@
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
+#include "model/document/unicode_names.h"
 #include "model/edit/edit_command.h"
 #include "model/edit/element_refs.h"
 #include "model/tag_numbers.h"
@@ -51,10 +52,7 @@ std::vector<int32_t> Codes(CodeRange r) {
 
 // The punctuation and accent tables are codes of the Macintosh encoding, and the letters and
 // digits mean the same there: every group is read through that one encoding.
-int16_t GroupEncodingSlot() {
-  const int16_t mac = Encodings().roles.mac;
-  return mac > 0 ? mac : Encodings().roles.standard;
-}
+int16_t GroupEncodingSlot() { return Encodings().roles.mac; }
 
 Fixed FontAscent(ObjRef font) { return font != kNullObject ? TagReal(font, kTagAscent) : 0; }
 
@@ -201,9 +199,9 @@ std::vector<ObjRef> SetMetricsGlyphs(ObjRef font, const SetMetricsSettings& sett
     for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) add(MListAt(list, i));
   };
   auto addCodes = [&](const std::vector<int32_t>& codes) {
-    const int16_t slot = GroupEncodingSlot(), unicode = Encodings().roles.unicode;
+    const int16_t slot = GroupEncodingSlot();
     for (const int32_t code : codes) {
-      const int32_t value = RecodeCharByName(slot, unicode, code);
+      const int32_t value = CharGetUnicode(EncodingNameOfCode(slot, code));
       const int32_t number = value >= 0 ? FontGetCharNumByUnicode(font, value) : -1;
       if (number >= 0) add(FontGetChar(font, number, nullptr, false));
     }

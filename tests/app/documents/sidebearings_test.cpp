@@ -20,6 +20,8 @@
 #include "runtime/core/pending_service.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/em_units.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/encodings.h"
 #include "model/document/fonts.h"
 #include "app/undo/commands.h"
 #include "tests/model/edit/edit_test_support.h"
@@ -210,6 +212,32 @@ TEST_F(SidebearingsTest, SetMetricsCommandRunsItsDialogOverTheCurrentFont) {
   EXPECT_EQ(record[22 + kGroupSelected], 1);
   ResetSetMetrics();
   PostAppFact(Fact::kFont, kNullObject);
+}
+
+// An 8-bit encoding of id 4 naming the capitals and, at 0xD2, the opening double quote.
+void MacLikeEncoding(LibraryEncodingReceiver& receiver) {
+  receiver.BeginGroup();
+  receiver.BeginEncoding("Mac-like", 256, 4, 0, 0);
+  for (int code = 0; code < 256; ++code) {
+    const std::string letter(1, char(code));
+    receiver.Name(code >= 'A' && code <= 'Z' ? letter : code == 0xD2 ? "quotedblleft" : "");
+  }
+  receiver.EndEncoding();
+}
+
+TEST_F(SidebearingsTest, SetMetricsGroupsTakeTheirCodesThroughTheEightBitEncoding) {
+  ResetEncodingLoader();
+  SetLibraryEncodingSource(&MacLikeEncoding);
+  LoadEncodingLists();
+  SetLibraryEncodingSource(nullptr);
+  ASSERT_EQ(EncodingSlotId(Encodings().roles.mac), 4);
+  SetMetricsSettings s;
+  s.groups[kGroupSelected] = 0;
+  s.groups[kGroupUpper] = 1;
+  EXPECT_EQ(SetMetricsGlyphs(glyph.font, s, kNullObject, kNullObject),
+            (std::vector<ObjRef>{glyph.character, glyph.part}))
+      << "A and B by their codes; no other capital is made";
+  EXPECT_EQ(FontGetChar(glyph.font, 'C', nullptr, false), kNullObject);
 }
 
 }  // namespace
