@@ -139,5 +139,23 @@ TEST_F(SetMetricsDialogTest, SetMetricsCopiesTheReferenceWidthToTheSelection) {
   EXPECT_EQ(LastSetMetricsSettings().metric, SetMetric::kWidth) << "the dialog reopens with the choice";
 }
 
+TEST_F(SetMetricsDialogTest, TypedGlyphsKeepOnlyWhatNamesAGlyphOfTheFont) {
+  SetMetricsSettings settings;
+  SetMetricsAnswer answer;
+  quill_test::ModalScript script({[] {
+    Tick(14);
+    Type(15, "AZB");
+    Type(20, "A");
+    Click(1);
+  }});
+  ASSERT_TRUE(RunSetMetricsDialog(glyph.font, settings, answer));
+  ASSERT_NE(answer.typed, kNullObject);
+  ASSERT_EQ(MListSize(answer.typed), 2);
+  EXPECT_EQ(MListAt(answer.typed, 0), glyph.character);
+  EXPECT_EQ(MListAt(answer.typed, 1), glyph.part);
+  EXPECT_STREQ(settings.these_glyphs, "AB");
+  Release(answer.typed);
+}
+
 }  // namespace
 }  // namespace app::metrics
