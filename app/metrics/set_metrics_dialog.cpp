@@ -8,7 +8,6 @@
 #include "model/document/fonts.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
-#include "runtime/io/number_text.h"
 #include "ui/framework/dialogs/defined_dialog.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/item_kinds.h"
@@ -103,11 +102,11 @@ bool ReadAmount(SetMetricsSettings& s) {
   const int16_t item = equal ? kEqualAmount : kRelativeAmount;
   const bool percent = (equal ? s.equal_units : s.relative_units) == documents::kPopupSecond;
   const Fixed bound = percent ? kPercentBound : documents::SetMetricsLimit(Run().font);
-  fw::SetFixedItemRange(item, -bound, bound);
   int32_t amount = 0;
   if (!fw::ReadDialogItemValue(item, &amount)) return Refuse(item, fw::kValueIsBad);
+  fw::SetFixedItemRange(item, -bound, bound);
   if (amount < -bound || amount > bound) {
-    fw::SetDialogItemText(item, FixedToText3(amount < 0 ? -bound : bound));
+    fw::SetDialogItemValue(item, amount < 0 ? -bound : bound);
     return Refuse(item, fw::kValueOutOfBounds);
   }
   (equal ? s.equal_amount : s.relative_amount) = amount;

@@ -157,5 +157,28 @@ TEST_F(SetMetricsDialogTest, TypedGlyphsKeepOnlyWhatNamesAGlyphOfTheFont) {
   Release(answer.typed);
 }
 
+TEST_F(SetMetricsDialogTest, APercentAmountStaysWithinAHundred) {
+  SetMetricsSettings settings;
+  SetMetricsAnswer answer;
+  quill_test::ModalScript script({
+      [] {
+        Click(17);
+        fw::SetDialogItemValue(27, 2);  // %
+        Type(26, "150");
+        Click(1);
+      },
+      [] {
+        ASSERT_EQ(Alerts().size(), 1u);
+        EXPECT_EQ(Alerts()[0], "Value has been substituted");
+        EXPECT_EQ(fw::GetWindowTextUTF8(fw::DialogItemWindow(26)), "100");
+        Click(1);
+      },
+  });
+  ASSERT_TRUE(RunSetMetricsDialog(glyph.font, settings, answer));
+  EXPECT_EQ(settings.how, SetMetricsHow::kRelative);
+  EXPECT_EQ(settings.relative_units, kPopupSecond);
+  EXPECT_EQ(settings.relative_amount, 100 << 16);
+}
+
 }  // namespace
 }  // namespace app::metrics
