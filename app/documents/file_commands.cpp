@@ -13,6 +13,7 @@
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
 #include "app/documents/metrics_dialogs.h"
+#include "app/documents/set_metrics.h"
 #include "app/documents/metrics_file_commands.h"
 #include "app/documents/window_commands.h"
 #include "app/fontio/feature_export.h"
@@ -243,11 +244,13 @@ void InstallFileCommandMethods() {
   InstallGlyphImportMethods();
   InstallMetricsFileCommandMethods();
   InstallWindowCommandMethods();
+  InstallSetMetricsCommand();
 }
 
 void ResetFileCommands() {
   State() = FileCommandState{};
   ResetPathCommands();
+  ResetSetMetrics();
 }
 
 }  // namespace app::documents

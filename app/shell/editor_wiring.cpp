@@ -24,6 +24,7 @@
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/layer_window.h"
 #include "app/fontwindow/vendor_registry.h"
+#include "app/metrics/set_metrics_dialog.h"
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
@@ -91,6 +92,7 @@ void AttachEditorClassMethods() {
   fontio::RegisterFontRWMethods();
   fontwindow::InstallFontWinMethods();
   fontwindow::InstallLayerWindowMethods();
+  metrics::InstallSetMetricsDialog();
   RegisterOutlineClasses();
 }
 

@@ -943,7 +943,6 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
   };
   const Waiting waiting[] = {
       {{"Control_L", "p"}, "printing (FontPrint)"},
-      {{"Control_L", "Shift_L", "m"}, "set-metrics dialog (RunSetMetricsDialog)"},
   };
   for (const Waiting& w : waiting) {
     SCOPED_TRACE(w.service);
@@ -959,13 +958,14 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
     ASSERT_TRUE(WaitUntilNoAlert(screen_, 5000));
   }
 
-  // Element > Transform, Change weight, Clean up paths and Expand stroke open their dialogs,
-  // which Escape closes.
+  // Element > Transform, Change weight, Clean up paths, Expand stroke and Metrics > Set metrics
+  // open their dialogs, which Escape closes.
   const std::pair<std::vector<std::string>, const char*> dialogs[] = {
       {{"Control_L", "backslash"}, "Transform"},
       {{"Control_L", "Shift_L", "y"}, "Change Weight"},
       {{"Control_L", "Shift_L", "c"}, "Clean Up Paths"},
       {{"Control_L", "Shift_L", "e"}, "Expand Stroke"},
+      {{"Control_L", "Shift_L", "m"}, "Set Metrics"},
   };
   for (const auto& [keys, title] : dialogs) {
     SCOPED_TRACE(title);
