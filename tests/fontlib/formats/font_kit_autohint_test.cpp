@@ -243,3 +243,41 @@ TEST(Type1FontFile, WritesAnAutohintedFontInPlace) {
 
 }  // namespace
 }  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+// Writer flags 3 (the encoding by glyph codes) give an encoding-keyed font its own standard
+// encoding; a font keyed otherwise gets the encoding array its codes make.
+TEST(Type1FontFile, AnEncodingKeyedFontKeepsItsEncoding) {
+  TempFolder folder;
+  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
+  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string source = folder.Write("NimbusSans-Regular.pfa", bytes);
+  struct Case {
+    int32_t type;
+    const char* encoding;
+  };
+  for (const Case& c : {Case{kCodeMapEncoding, "/Encoding StandardEncoding def"},
+                        Case{kCodeMapGlyphOrder, "/Encoding 256 array"}}) {
+    zt2qlm_transfer_send builder;
+    ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, source.c_str(), 0, nullptr, &builder),
+              0);
+    FONT* font = builder.GetFont();
+    ASSERT_NE(font, nullptr);
+    font->type = c.type;
+    Type1FileOptions options;
+    options.writerFlags = 3;
+    options.asciiOutput = true;
+    const std::string target = folder.Path() + "/out.pfa";
+    ASSERT_EQ(WriteType1FontFile(target.c_str(), nullptr, font, options), kType1FileWritten);
+    std::ifstream written(target, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.encoding), std::string::npos) << c.type;
+  }
+}
+
+}  // namespace
+}  // namespace fontlib
