@@ -56,6 +56,9 @@ int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FO
   font->AddSpecialGlyphs(options.specialGlyphsExtra ? kSpecialGlyphsExtra : kSpecialGlyphs,
                          progress);
   uint32_t flags = options.writerFlags & 0xFFFF;
+  // An encoding-keyed font asked for its encoding by glyph codes keeps its own encoding
+  // vector instead: its codes already name its glyphs.
+  if (font->type == kCodeMapEncoding && flags == kT1EncodingChoice) flags = 2;
   if (!options.writerPlain) flags |= kT1SkipMarkedContours;
   flags |= kT1PreferredFamily;
   if (options.writerOption40) flags |= kT1SortGlyphs;

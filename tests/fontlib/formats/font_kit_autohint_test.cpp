@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "fontlib/font/font.h"
@@ -13,6 +14,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "tests/fontlib/font/temp_folder.h"
+#include "tests/support/run_program.h"
 
 namespace fontlib {
 namespace {
@@ -63,11 +65,114 @@ TEST(FontKitAutohint, HintsTheUnhintedGlyphsWithBothDirections) {
   EXPECT_EQ(a->hints->horizontal->count + a->hints->vertical->count, aStems);
 }
 
+FONT* ReadFont(const std::string& path, zt2qlm_transfer_send* builder) {
+  if (ReadFontFileByKind(kReadFlagsOfReaderThread, path.c_str(), 0, nullptr, builder) != 0)
+    return nullptr;
+  return builder->GetFont();
+}
+
+// A glyph's stems of one direction as a sorted set (hint groups merged).
+std::set<std::pair<int, int>> StemSet(const GLYPH* g, int32_t direction) {
+  std::set<std::pair<int, int>> out;
+  if (g == nullptr || g->hints == nullptr) return out;
+  const HINTS_STEMS* s = g->hints->Stems(direction);
+  for (int32_t i = 0; i < s->count; ++i) out.emplace(s->Get(i)->position, s->Get(i)->width);
+  return out;
+}
+
+std::string Text(const std::set<std::pair<int, int>>& stems) {
+  std::string out;
+  for (const auto& [position, width] : stems)
+    out += std::to_string(position) + "/" + std::to_string(width) + " ";
+  return out;
+}
+
+// Glyph names of one letter or figure, and a few others.
+bool Sampled(const char* name) {
+  static const std::set<std::string> kOthers = {"paragraph", "currency", "notelement",
+                                                "ampersand", "at",       "dollar"};
+  return name != nullptr && ((name[0] != 0 && name[1] == 0) || kOthers.count(name) != 0);
+}
+
+// Glyphs where the road's two one-direction runs still give a stem more (or one a unit away)
+// than the command's single run: kept here so that every other glyph must agree exactly.
+bool KnownDeparture(const std::string& font, const std::string& glyph, int32_t direction) {
+  struct Known {
+    const char* font;
+    const char* glyph;
+    int32_t direction;
+  };
+  static const Known kKnown[] = {
+      {"NimbusSans-Regular", "m", kVertical},   {"NimbusRoman-Bold", "m", kVertical},
+      {"NimbusRoman-Bold", "at", kHorizontal},  {"P052-Italic", "paragraph", kHorizontal},
+      {"P052-Italic", "currency", kHorizontal}, {"P052-Italic", "notelement", kHorizontal},
+  };
+  for (const Known& k : kKnown)
+    if (font == k.font && glyph == k.glyph && direction == k.direction) return true;
+  return false;
+}
+
+// URW fonts with the hints of a sample of glyphs taken away, hinted through the kit road, against
+// the kit's own command run over a copy of the same font (flex off, as the road asks): each glyph
+// carries the same stems in both directions.
+TEST(FontKitAutohint, StemsEqualTheKitCommandsOnUrwFonts) {
+  if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
+  const char* path = std::getenv("PATH");
+  const std::string searchPath = std::string("PATH=/usr/libexec/afdko:") + (path ? path : "");
+  for (const char* name : {"NimbusSans-Regular", "NimbusRoman-Bold", "P052-Italic"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    std::ifstream in(std::string("/usr/share/fonts/type1/urw-base35/") + name + ".t1",
+                     std::ios::binary);
+    if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string source = folder.Write("source.pfa", bytes);
+    const std::string judged = folder.Path() + "/judged.pfa";
+    const auto run = quill::testing::RunProgram(
+        {"env", searchPath, "psautohint", "-a", "--no-flex", "-o", judged, source});
+    if (run.status != 0) GTEST_SKIP() << "the psautohint command did not run: " << run.output;
+    zt2qlm_transfer_send ours, theirs;
+    FONT* font = ReadFont(source, &ours);
+    FONT* judge = ReadFont(judged, &theirs);
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(judge, nullptr);
+    // A sample: every glyph named by letters and figures, and the first of the others.
+    for (int32_t i = 0; i < font->GlyphCount(); ++i) {
+      GLYPH* g = font->GetGlyph(i);
+      if (!Sampled(g->GetName())) continue;
+      delete g->hints;
+      g->hints = nullptr;
+    }
+    std::string missing;
+    AutohintFontWithKit(font, false, nullptr, &missing);
+    ASSERT_TRUE(missing.empty()) << missing;
+    int32_t compared = 0, differing = 0;
+    for (int32_t i = 0; i < font->GlyphCount(); ++i) {
+      const GLYPH* g = font->GetGlyph(i);
+      int32_t index = -1;
+      if (g == nullptr || g->nodeCount == 0 || !Sampled(g->GetName()) ||
+          !judge->FindGlyph(g->GetName(), &index, 0))
+        continue;
+      ++compared;
+      const GLYPH* j = judge->GetGlyph(index);
+      for (int32_t direction : {kHorizontal, kVertical}) {
+        if (StemSet(g, direction) == StemSet(j, direction)) continue;
+        if (KnownDeparture(name, g->GetName(), direction)) continue;
+        ++differing;
+        ADD_FAILURE() << g->GetName()
+                      << (direction == kHorizontal ? " horizontal: " : " vertical: ")
+                      << Text(StemSet(g, direction)) << "against " << Text(StemSet(j, direction));
+      }
+    }
+    EXPECT_GE(compared, 58);  // the letters, the figures and the others named
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 }  // namespace
 }  // namespace fontlib
 
 #include "fontlib/formats/type1_font_file.h"
-#include "tests/support/run_program.h"
 
 namespace fontlib {
 namespace {
@@ -134,6 +239,44 @@ TEST(Type1FontFile, WritesAnAutohintedFontInPlace) {
   const std::string nowhere = folder.Path() + "/missing/out.pfb";
   EXPECT_NE(WriteType1FontFile(nowhere.c_str(), nullptr, font, options), kType1FileWritten);
   EXPECT_FALSE(std::ifstream(nowhere).good());
+}
+
+}  // namespace
+}  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+// Writer flags 3 (the encoding by glyph codes) give an encoding-keyed font its own standard
+// encoding; a font keyed otherwise gets the encoding array its codes make.
+TEST(Type1FontFile, AnEncodingKeyedFontKeepsItsEncoding) {
+  TempFolder folder;
+  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
+  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string source = folder.Write("NimbusSans-Regular.pfa", bytes);
+  struct Case {
+    int32_t type;
+    const char* encoding;
+  };
+  for (const Case& c : {Case{kCodeMapEncoding, "/Encoding StandardEncoding def"},
+                        Case{kCodeMapGlyphOrder, "/Encoding 256 array"}}) {
+    zt2qlm_transfer_send builder;
+    ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, source.c_str(), 0, nullptr, &builder),
+              0);
+    FONT* font = builder.GetFont();
+    ASSERT_NE(font, nullptr);
+    font->type = c.type;
+    Type1FileOptions options;
+    options.writerFlags = 3;
+    options.asciiOutput = true;
+    const std::string target = folder.Path() + "/out.pfa";
+    ASSERT_EQ(WriteType1FontFile(target.c_str(), nullptr, font, options), kType1FileWritten);
+    std::ifstream written(target, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.encoding), std::string::npos) << c.type;
+  }
 }
 
 }  // namespace
