@@ -15,6 +15,7 @@
 #include "model/document/kerning.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
+#include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
 #include "model/paths/comp_path.h"
@@ -445,10 +446,21 @@ int32_t WriteOpenTypeFont(otf::IOStream& stream, ObjRef font, const std::string&
     std::sort(ordered.begin(), ordered.end());
     for (const auto& [code, character] : ordered) {
       if (context.next == 0xFFFF) break;
+      // Glyph 0 is the font's ".notdef"; a character of that name would be a second one.
+      if (context.encoding != kNullObject && code >= 0 && code < EncodingVectorLength(context.encoding) &&
+          AtomText(EncodingVectorGet(context.encoding, code)) == ".notdef" && !TagKnown(character, kTagUnicode)) {
+        continue;
+      }
       AddGlyphToOpenType(code, character, context);
     }
     otf::CharstringFontValues values;
     values.glyphCount = context.next;
+    // The alignment zones: baseline and top zones as BlueValues, bottom zones as OtherBlues.
+    const ObjRef zones = TagKnown(font, kTagYZones) ? TagObject(font, kTagYZones) : kNullObject;
+    for (int32_t i = 0; zones != kNullObject && i < ArrayGetCount(zones); ++i) {
+      const BlueZoneRecord zone = BlueZoneAt(zones, i);
+      values.zones.push_back({zone.kind == kZoneBottom ? 0u : 1u, Internal(zone.low), Internal(zone.high)});
+    }
     builder.Finish(values);
   }
   FillGlyphTotals(context.totals, context.next);

@@ -1,6 +1,9 @@
 // The program's own OpenType writer: a small document font written, read back through the
 // table library and checked by ots-sanitize.
 #include "bridge/opentype_writer.h"
+#include "bridge/opentype_reader.h"
+#include "bridge/received_fonts.h"
+#include "model/hints/blue_zones.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,86 @@ TEST_F(OpenTypeWriterTest, CancelStopsTheWriteAndLeavesTheFactoryEmpty) {
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(heap.Bytes().size(), 0u);
   EXPECT_EQ(otf::TableFactory::Instance().GetTable(bytes::Tag("head"), false), nullptr);
+}
+
+// Glyph names, widths, outlines, Unicode values, zones and kerning of a written font, as fontTools
+// reads them.
+const char* kDescribe = R"(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import RecordingPen
+f = TTFont(sys.argv[1])
+gs = f.getGlyphSet()
+cff = f['CFF '].cff.topDictIndex[0]
+out = []
+for name in f.getGlyphOrder():
+    pen = RecordingPen(); gs[name].draw(pen)
+    # Contours as cycles of segments, each from its smallest rotation: the start point may move.
+    contours, current = [], []
+    for op, pts in pen.value:
+        if op == 'moveTo': current, start = [], pts
+        elif op in ('closePath', 'endPath'):
+            if not current or current[-1][1][-1] != start[0]: current.append(('lineTo', start))
+            contours.append(min(current[i:] + current[:i] for i in range(len(current))))
+        else: current.append((op, pts))
+    out.append((name, f['hmtx'][name][0], contours))
+out.append(sorted(f.getBestCmap().items()))
+out.append(getattr(cff.Private, 'BlueValues', None))
+pairs = []
+for lookup in f['GPOS'].table.LookupList.Lookup:
+    for st in lookup.SubTable:
+        for i, first in enumerate(st.Coverage.glyphs):
+            for rec in st.PairSet[i].PairValueRecord:
+                pairs.append((first, rec.SecondGlyph, rec.Value1.XAdvance))
+out.append(pairs)
+open(sys.argv[2], 'w').write(repr(out))
+)";
+
+std::string Describe(const std::vector<uint8_t>& bytes, quill::testing::ScratchDir& dir, const char* name) {
+  const std::string font = dir.Path(std::string(name) + ".otf"), text = dir.Path(std::string(name) + ".txt");
+  quill::testing::WriteFileBytes(font, bytes);
+  std::string output;
+  EXPECT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", kDescribe, font, text}, &output), 0) << output;
+  const std::vector<uint8_t> described = quill::testing::ReadFileBytes(text);
+  return std::string(described.begin(), described.end());
+}
+
+TEST_F(OpenTypeWriterTest, ReadingBackKeepsGlyphsNamesWidthsOutlinesZonesAndKerning) {
+  ReceiverDriver d(4, 1000);
+  MakeFont(d, {400, 0, "Notice"});
+  d.receiver.SetIntValue(13, -15);
+  d.receiver.SetIntValue(13, 0);
+  d.receiver.SetIntValue(13, 700);
+  d.receiver.SetIntValue(13, 715);
+  otf::OpenTypeFont unused;
+  const std::vector<uint8_t> first = WriteAndRead(d.Font(), unused);
+  otf::TableFactory::Destroy();
+
+  HeapStream in;
+  otf::IOMStream inStream(in);
+  inStream.Write(first.data(), first.size());
+  inStream.Seek(0);
+  const ObjRef read = ReadOpenTypeFont(inStream);
+  ASSERT_NE(read, kNullObject);
+  HeapStream out;
+  otf::IOMStream outStream(out);
+  EXPECT_EQ(WriteOpenTypeFont(outStream, read, "Quillamander 1.0"), 0);
+  auto view = out.Bytes();
+  const std::vector<uint8_t> second(view.begin(), view.end());
+  FreeReceivedFonts(read);
+
+  quill::testing::ScratchDir dir;
+  const std::string before = Describe(first, dir, "first"), after = Describe(second, dir, "second");
+  EXPECT_NE(before.find("'A', 600"), std::string::npos) << before;
+  EXPECT_EQ(before, after);
+}
+
+TEST_F(OpenTypeWriterTest, BytesThatAreNoOpenTypeFontGiveNoDocumentFont) {
+  HeapStream heap;
+  otf::IOMStream stream(heap);
+  stream.Write("true\0\0\0\0", 8);
+  stream.Seek(0);
+  EXPECT_EQ(ReadOpenTypeFont(stream), kNullObject);
 }
 
 }  // namespace
