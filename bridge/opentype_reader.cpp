@@ -98,13 +98,7 @@ void SendFontValues(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
     double first = 0;
     if (priv != nullptr && priv->GetValues(std) != nullptr && !priv->GetValues(std)->empty()) first = OperandValue(priv->GetValues(std)->front());
     double second = 0;
-    for (const double v : Absolute(priv, snap)) {
-      if (first == 0) first = v;
-      else if (v != first) {
-        second = v;
-        break;
-      }
-    }
+    std::tie(first, second) = StemPair(first, Absolute(priv, snap));
     if (first != 0) r.SetIntValue(code, Whole(first)), r.SetIntValue(code, Whole(second));
   }
 }
@@ -116,9 +110,6 @@ void SendNames(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
   for (const auto& [id, code] : {std::pair{7, 7}, {8, 8}, {9, 9}, {11, 11}, {12, 12}, {1, 24}, {2, 25}}) {
     if (names != nullptr && names->GetName(static_cast<std::uint16_t>(id), text)) r.SetName(code, text.c_str());
   }
-  std::string full;
-  if (names == nullptr || !names->GetName(6, full)) full = cff != nullptr ? cff->GetName() : std::string();
-  if (!full.empty()) r.SetName(28, FontName(full).c_str());
   if (cff != nullptr) {
     // Without names, the CFF name gives the family before its first "-" and the style after.
     const std::string& name = cff->GetName();
@@ -130,30 +121,30 @@ void SendNames(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
   }
 }
 
-// Glyph names as the document keeps them: the charset name, else one made from the Unicode
-// value; a name taken before gets ".002", ".003", ...
-class GlyphNamer {
- public:
-  std::string Name(const otf::CFFFont& cff, std::uint32_t glyph, std::uint32_t unicode) {
-    std::string name;
-    cff.CFFGlyphName(glyph, name);
-    if ((name.empty() || (name == ".notdef" && glyph != 0))) name = unicode != 0 || glyph != 0 ? UnicodeName(unicode) : ".notdef";
-    if (glyph == 0 && name == ".notdef") return name;
-    std::string unique = name;
-    for (int n = 2; taken_.count(unique) != 0; ++n) {
-      char suffix[16];
-      std::snprintf(suffix, sizeof suffix, ".%03d", n);
-      unique = name + suffix;
-    }
-    taken_.insert(unique);
-    return unique;
-  }
-
- private:
-  std::set<std::string> taken_{".notdef"};
-};
-
 }  // namespace
+
+std::string GlyphNamer::Name(const std::string& charsetName, std::uint32_t glyph, std::uint32_t unicode) {
+  std::string name = charsetName;
+  if (name.empty() || (name == ".notdef" && glyph != 0)) name = unicode != 0 || glyph != 0 ? UnicodeName(unicode) : ".notdef";
+  if (glyph == 0 && name == ".notdef") return name;
+  std::string unique = name;
+  for (int n = 2; taken_.count(unique) != 0; ++n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%03d", n);
+    unique = name + suffix;
+  }
+  taken_.insert(unique);
+  return unique;
+}
+
+std::pair<double, double> StemPair(double standard, const std::vector<double>& snaps) {
+  double first = standard;
+  for (const double v : snaps) {
+    if (first == 0) first = v;
+    else if (v != first) return {first, v};
+  }
+  return {first, 0};
+}
 
 ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
   otf::TableFactory::Destroy();
@@ -168,7 +159,11 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
   ZT2QlmTransfer r;
   r.Reset();
   r.BeginFileKind(4);
-  r.NewFont(cff != nullptr ? cff->GetName().c_str() : "");
+  // The font's name: name ID 6, else the CFF font's own name.
+  std::string fontName;
+  auto* names = Table<otf::NAMETable>("name");
+  if (names == nullptr || !names->GetName(6, fontName)) fontName = cff != nullptr ? cff->GetName() : std::string();
+  r.NewFont(FontName(fontName).c_str());
   auto* head = Table<otf::HEADTable>("head");
   r.SetIntValue(1, head != nullptr && head->GetUnitsPerEm() != 0 ? head->GetUnitsPerEm() : 1000);
   SendFontValues(r, cff);
@@ -194,7 +189,9 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
       if (!outline) continue;
       const otf::GlyphOutline& drawn = *outline;
       for (const std::uint32_t code : codes) {
-        const std::string name = namer.Name(*cff, g, code);
+        std::string charsetName;
+        cff->CFFGlyphName(g, charsetName);
+        const std::string name = namer.Name(charsetName, g, code);
         r.BeginGlyph(name.c_str(), code != 0 ? &code : nullptr, code != 0 ? 1 : 0, width, 0, 0, false);
         for (const otf::OutlineContour& contour : drawn.contours) {
           for (const otf::OutlineSegment& s : contour.segments) {

@@ -231,7 +231,13 @@ for name in f.getGlyphOrder():
             if not current or current[-1][1][-1] != start[0]: current.append(('lineTo', start))
             contours.append(min(current[i:] + current[:i] for i in range(len(current))))
         else: current.append((op, pts))
-    out.append((name, f['hmtx'][name][0], contours))
+    cs = cff.CharStrings[name]
+    cs.decompile()
+    # The width and stem hints: every token up to the last stem operator.
+    program = cs.program
+    stems = [i for i, t in enumerate(program) if t in ('hstem', 'vstem', 'hstemhm', 'vstemhm')]
+    hints = program[:stems[-1] + 1] if stems else []
+    out.append((name, f['hmtx'][name][0], contours, hints))
 out.append(sorted(f.getBestCmap().items()))
 out.append(getattr(cff.Private, 'BlueValues', None))
 pairs = []
@@ -275,12 +281,41 @@ TEST_F(OpenTypeWriterTest, ReadingBackKeepsGlyphsNamesWidthsOutlinesZonesAndKern
   EXPECT_EQ(WriteOpenTypeFont(outStream, read, "Quillamander 1.0"), 0);
   auto view = out.Bytes();
   const std::vector<uint8_t> second(view.begin(), view.end());
+  EXPECT_STREQ(TagDictGetCString(read, kTagName), "TimesNewRoman");  // "-Regular" and "Regular" cut off
+  EXPECT_STREQ(TagDictGetCString(read, kTagFamilyName), "TimesNewRoman");
   FreeReceivedFonts(read);
 
   quill::testing::ScratchDir dir;
   const std::string before = Describe(first, dir, "first"), after = Describe(second, dir, "second");
-  EXPECT_NE(before.find("'A', 600"), std::string::npos) << before;
+  EXPECT_NE(before.find("'hstem'"), std::string::npos) << before;
   EXPECT_EQ(before, after);
+}
+
+TEST(OpenTypeReaderRules, GlyphNames) {
+  struct Case {
+    const char* charsetName;
+    uint32_t glyph, unicode;
+    const char* expected;
+  };
+  GlyphNamer namer;
+  // One namer for the whole table: names taken by earlier rows count.
+  for (const Case& c : std::initializer_list<Case>{{".notdef", 0, 0, ".notdef"},
+                                                  {"a", 1, 0x61, "a"},
+                                                  {"a", 2, 0, "a.002"},
+                                                  {"a", 3, 0, "a.003"},
+                                                  {"", 4, 0x1F600, "u1F600"},
+                                                  {"", 5, 0xE9, "uni00E9"},
+                                                  {".notdef", 6, 0x41, "uni0041"},
+                                                  {"", 7, 0x41, "uni0041.002"}}) {
+    EXPECT_EQ(namer.Name(c.charsetName, c.glyph, c.unicode), c.expected) << c.charsetName << " " << c.glyph;
+  }
+}
+
+TEST(OpenTypeReaderRules, StemWidthsFromTheStandardAndTheRunningSnapSums) {
+  // StemSnapH 70, 10 as delta-coded operands: the absolute widths 70 and 80.
+  EXPECT_EQ(StemPair(70, {70, 80}), std::make_pair(70.0, 80.0));
+  EXPECT_EQ(StemPair(0, {60, 90}), std::make_pair(60.0, 90.0));
+  EXPECT_EQ(StemPair(50, {50}), std::make_pair(50.0, 0.0));
 }
 
 TEST_F(OpenTypeWriterTest, BytesThatAreNoOpenTypeFontGiveNoDocumentFont) {
