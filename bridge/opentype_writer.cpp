@@ -462,6 +462,21 @@ int32_t WriteOpenTypeFont(otf::IOStream& stream, ObjRef font, const std::string&
       values.zones.push_back({zone.kind == kZoneBottom ? 0u : 1u, Internal(zone.low), Internal(zone.high)});
     }
     builder.Finish(values);
+    // The empty ".notdef" takes the default width, which is its hmtx advance 0; the standard
+    // stems are the font's first snap widths, or absent.
+    cffFont->SetPrivateValues(otf::cff::kDefaultWidthX, {otf::CffDictOperand(0, false, 0)});
+    otf::PrivateDict* priv = cffFont->GetPrivateDict();
+    for (const auto& [key, tag] : {std::pair{otf::cff::kStdHW, kTagUserStemSnapH}, std::pair{otf::cff::kStdVW, kTagUserStemSnapV}}) {
+      const ObjRef snaps = TagKnown(font, tag) ? TagObject(font, tag) : kNullObject;
+      Fixed first = 0;
+      if (snaps != kNullObject && ArrayGetCount(snaps) > 0) ArrayGetItem(snaps, 0, &first);
+      const int16_t width = R(first);
+      if (width > 0) {
+        priv->SetValue(key, otf::CffDictOperand(width, false, 0));
+      } else {
+        priv->RemoveValue(key);
+      }
+    }
   }
   FillGlyphTotals(context.totals, context.next);
   KerningToGPOS(font, context.glyphs);

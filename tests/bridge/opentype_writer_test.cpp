@@ -237,6 +237,8 @@ for name in f.getGlyphOrder():
     program = cs.program
     stems = [i for i, t in enumerate(program) if t in ('hstem', 'vstem', 'hstemhm', 'vstemhm')]
     hints = program[:stems[-1] + 1] if stems else []
+    # The charstring's own advance must be the hmtx one.
+    assert cs.width == f['hmtx'][name][0], (name, cs.width, f['hmtx'][name][0])
     out.append((name, f['hmtx'][name][0], contours, hints))
 out.append(sorted(f.getBestCmap().items()))
 out.append(getattr(cff.Private, 'BlueValues', None))
