@@ -240,7 +240,7 @@ void AddGlyphToOpenType(int32_t code, ObjRef character, GlyphContext& context) {
   if (context.builder != nullptr) context.builder->AddGlyph(character != kNullObject ? &glyph : nullptr);
   auto& cmap = Table<otf::CMAPTable>("cmap");
   if (unicode && *unicode <= 0xFFFF && *unicode != 0xFFFF) {
-    for (const int32_t subtable : {cmap.FindSubtable(0, 3), cmap.FindSubtable(3, 1)}) {
+    for (const int32_t subtable : {cmap.FindSubtable(0, 0), cmap.FindSubtable(3, 1)}) {
       if (subtable >= 0) cmap.AddMappingTo(index, *unicode, static_cast<uint16_t>(subtable));
     }
     context.totals.firstCode = std::min(context.totals.firstCode, *unicode);
@@ -427,7 +427,7 @@ int32_t WriteOpenTypeFont(otf::IOStream& stream, ObjRef font, const std::string&
   }
   FillOpenTypeTables(font, product);
   auto& cmap = Table<otf::CMAPTable>("cmap");
-  cmap.AddSubtable(0, 3, true);
+  cmap.AddSubtable(0, 0, true);
   cmap.AddSubtable(3, 1, false);
   GlyphContext context;
   context.encoding = TagKnown(font, kTagEncoding) ? TagObject(font, kTagEncoding) : kNullObject;
