@@ -67,6 +67,7 @@ class Type1Dict {
   void SetValueAt(std::int32_t key, const CffOperand& operand, std::size_t index);
   void SetValue(std::int32_t key, const CffOperand& operand);
   bool Has(std::int32_t key) const { return GetValue(key) != nullptr; }
+  void RemoveValue(std::int32_t key) { entries_.erase(key); }
   // The first operand of the key as an integer; `fallback` when absent.
   std::int32_t IntValue(std::int32_t key, std::int32_t fallback = 0) const;
 

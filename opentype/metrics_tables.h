@@ -27,6 +27,11 @@ class HHEATable : public FontTable {
   std::int16_t GetLineGap() const { return f_.lineGap; }
   void SetNumberOfHMetrics(std::uint16_t v) { f_.numberOfHMetrics = v; }
   std::uint16_t GetNumberOfHMetrics() const { return f_.numberOfHMetrics; }
+  // The widest advance, the smallest side bearings and the largest right edge of the glyphs.
+  void SetExtremes(std::uint16_t advanceWidthMax, std::int16_t minLeft, std::int16_t minRight, std::int16_t xMaxExtent) {
+    f_.advanceWidthMax = advanceWidthMax, f_.minLeftSideBearing = minLeft, f_.minRightSideBearing = minRight;
+    f_.xMaxExtent = xMaxExtent;
+  }
   const HheaFields& Fields() const { return f_; }
 
  private:
