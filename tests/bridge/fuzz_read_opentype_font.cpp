@@ -13,7 +13,11 @@
 #include "runtime/io/memory_streams.h"
 #include "runtime/numeric/xform.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace {
+
+// The classes and lists a document font needs, registered once (the corpus replay of the
+// ordinary test run calls no initializer of its own).
+bool RegisterOnce() {
   XformInitIdentities();
   RegisterCollectionClasses();
   RegisterHintClasses();
@@ -21,10 +25,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InternTagNames();
   SetPreferenceStore({[](int) -> intptr_t { return 0; }, [](int) -> void* { return nullptr; }, []() -> int16_t { return 0; }});
   LoadEncodingLists();
-  return 0;
+  return true;
 }
 
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool registered = RegisterOnce();
+  (void)registered;
   HeapStream heap;
   otf::IOMStream stream(heap);
   stream.Write(data, size);
