@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fontlib/font/font.h"
+#include "fontlib/formats/dkf_file.h"
 #include "fontlib/formats/kit_truetype_layout.h"
 #include "fontlib/formats/otf_generation.h"
 #include "fontlib/formats/tt_generation.h"
@@ -66,6 +67,7 @@ truetype::LayoutService KitLayoutService() {
 
 void InstallLibraryGenerators() {
   LibraryWriters writers = GetLibraryWriters();
+  writers.writeDkf = [](const char* path, FONT* font) { return WriteDkfFile(font, path); };
   writers.generateOpenType = GenerateOpenTypeFont;
   writers.generateTrueType = GenerateTrueTypeFont;
   writers.writeTrueType = WriteTrueType;

@@ -3,17 +3,21 @@
 // sizes of a font and the TrueType rebuild's reading and composites.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 
 #include "fontlib/font/font.h"
 #include "fontlib/formats/font_builder.h"
+#include "fontlib/formats/library_generators.h"
+#include "fontlib/formats/library_read.h"
 #include "fontlib/formats/library_write.h"
 #include "fontlib/glyph/glyph.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "tests/fontlib/formats/sample_font.h"
+#include "truetype/tt_layout_service.h"
 
 namespace fontlib::test::writekinds {
 namespace {
@@ -83,6 +87,23 @@ TEST(LibraryWrite, EachKindReachesItsGenerator) {
   FontHolder empty(nullptr);
   EXPECT_EQ(WriteFontFile(nullptr, "x.pfb", 2, nullptr, &empty, &o), -1);
   EXPECT_EQ(WriteFontFile(nullptr, "x.pfb", 2, nullptr, nullptr, &o), -1);
+}
+
+TEST(LibraryWrite, TheInstalledGeneratorsWriteKindOneAsADkfFileThatReadsBack) {
+  auto font = fontlib::testing::MakeSampleFont();
+  FontHolder transfer(font.get());
+  WritersScope scope(GetLibraryWriters());
+  InstallLibraryGenerators();
+  ExportOptions o;
+  ClearExportOptions(&o);
+  const std::string path = ::testing::TempDir() + "kind_one.dkf";
+  ASSERT_EQ(WriteFontFile(nullptr, path.c_str(), kWriteKindDkf, nullptr, &transfer, &o), 0);
+  zt2qlm_transfer_send builder;
+  ASSERT_EQ(ReadFontFileByKind(kReadFromPath, path.c_str(), 0, nullptr, &builder), 0);
+  ASSERT_NE(builder.GetFont(), nullptr);
+  EXPECT_EQ(builder.GetFont()->GlyphCount(), font->GlyphCount());
+  std::remove(path.c_str());
+  truetype::SetLayoutService({});
 }
 
 TEST(LibraryWrite, ExceptionsAnswerOneAndFailuresPassOn) {
