@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -305,6 +306,12 @@ TEST(DkfFormat, DamagedAndUnusualFiles) {
       {"a wrong glyph signature", withRecords([&](auto& rs) {
          for (Record& r : rs)
            if (r.tag == 2001) r.content[1] = 8;
+       }),
+       false},
+      {"anchor values for a glyph without anchors", withRecords([](auto& rs) {
+         // After the glyph that follows the empty slot.
+         auto slot = std::find_if(rs.begin(), rs.end(), [](const Record& r) { return r.tag == 2006; });
+         rs.insert(slot + 2, Record{2020, {0x8B}});
        }),
        false},
       {"an unknown record", withRecords([](auto& rs) { rs.insert(rs.begin() + 3, Record{1999, {1, 2, 3}}); }), true},

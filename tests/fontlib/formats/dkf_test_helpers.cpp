@@ -1,5 +1,6 @@
 #include "tests/fontlib/formats/dkf_test_helpers.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "fontlib/font/encoding.h"
@@ -8,6 +9,7 @@
 #include "fontlib/formats/dkf_file.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/glyph/glyph_layout.h"
 #include "fontlib/glyph/tt_glyph_record.h"
 #include "fontlib/glyph/library_helpers.h"
 
@@ -177,6 +179,28 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   a->blockASize = 3;
   a->SetNote("a note");
   a->label = 3;
+  a->glyphClass = 2;
+  a->layout = new GLYPH_LAYOUT();
+  for (int i = 0; i < 2; ++i) {
+    OT_LIST_RECORD anchor;
+    anchor.Init();
+    std::snprintf(anchor.name, sizeof anchor.name, i == 0 ? "top" : "bottom_%d", 1200 + i);
+    anchor.x.value = static_cast<int16_t>(300 + i);
+    anchor.y.value = static_cast<int16_t>(i == 0 ? 720 : -1300);
+    anchor.x.pointIndex = static_cast<int16_t>(i == 0 ? -1 : 2);
+    anchor.kind = static_cast<int16_t>(2 + i);
+    anchor.extra = 70000 * (i + 1);
+    anchor.positions[0] = POINT(anchor.x.value, anchor.y.value);
+    anchor.positions[1] = POINT(anchor.x.value + 40, anchor.y.value - 200000);
+    a->layout->anchors.Append(&anchor, 1);
+  }
+  OT_VALUE_RECORD caret;
+  caret.Init();
+  caret.value = 250;
+  caret.pointIndex = 3;
+  a->layout->carets.Append(&caret, 1);
+  const uint16_t attachment = 4;
+  a->layout->attachmentPoints.Append(&attachment, 1);
 
   GLYPH* b = TwoMasterGlyph("B", 620, 10);
   b->AddUnicode(0x42);
@@ -189,6 +213,7 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   for (DPOINT& s : c.scales) s = DPOINT(0.5, 2.0);
   b->components->Append(&c, 1);
   b->flags = 0;
+  b->glyphClass = 3;  // a class without anchors, carets or points
 
   GLYPH* slots[4] = {a, b, nullptr, TwoMasterGlyph("C", 500, 0)};
   font->glyphs->Append(slots, 4);
@@ -347,6 +372,25 @@ std::string DkfPicture(const FONT& font) {
       for (int32_t m = 0; m < g->masters; ++m) out += " " + std::to_string(g->maskOffsets[m].x);
       out += "\n";
     }
+    out += " class " + std::to_string(g->glyphClass);
+    if (g->layout != nullptr) {
+      for (int32_t k = 0; k < g->layout->anchors.count; ++k) {
+        const OT_LIST_RECORD& anchor = g->layout->anchors.data[k];
+        out += " anchor " + std::string(anchor.name) + " " + std::to_string(anchor.x.value) + "," + std::to_string(anchor.y.value) +
+               " p" + std::to_string(anchor.x.pointIndex) + "," + std::to_string(anchor.y.pointIndex) + " k" +
+               std::to_string(anchor.kind) + " e" + std::to_string(anchor.extra);
+        for (int32_t m = 0; m < g->masters; ++m) {
+          out += " @" + std::to_string(anchor.positions[m].x) + "," + std::to_string(anchor.positions[m].y);
+        }
+      }
+      for (int32_t k = 0; k < g->layout->carets.count; ++k) {
+        out += " caret " + std::to_string(g->layout->carets.data[k].value) + "/" + std::to_string(g->layout->carets.data[k].pointIndex);
+      }
+      for (int32_t k = 0; k < g->layout->attachmentPoints.count; ++k) {
+        out += " point " + std::to_string(g->layout->attachmentPoints.data[k]);
+      }
+    }
+    out += "\n";
     std::vector<int32_t> triples;
     g->GetTriples(&triples);
     for (int32_t v : triples) out += " t" + std::to_string(v);
