@@ -342,6 +342,42 @@ TEST(DkfFormat, DamagedAndUnusualFiles) {
   EXPECT_NE(failed, 0);
 }
 
+TEST(DkfFormat, FontDistanceAndZoneTriplesAreBoundedWhenRead) {
+  auto font = test::MakeRichDkfFont();
+  font->info.unitsPerEm = 1000;
+  const std::vector<Record> records = RecordsOf(DkfBytes(font.get()));
+  const struct {
+    int16_t distance;
+    int32_t zone;
+    int16_t distanceRead;
+    int32_t zoneTriplesRead;
+  } cases[] = {
+      {4999, 0, 4999, 1},
+      {-4999, 0, -4999, 1},
+      {6000, 0, 0, 1},
+      {-5000, 0, 0, 1},
+      {100, 1, 100, 0},  // the font has one zone: index 1 names none
+  };
+  for (const auto& c : cases) {
+    std::vector<Record> copy = records;
+    for (Record& r : copy) {
+      if (r.tag == 2032) r.content = {static_cast<uint8_t>(c.distance), static_cast<uint8_t>(c.distance >> 8)};
+      if (r.tag == 1273) {
+        r.content = Coded([&](ByteBuffer& b) {
+          b.PutNumber(1);
+          b.PutNumber(c.zone);
+          b.PutNumber(2);
+          b.PutNumber(3);
+        });
+      }
+    }
+    auto reread = ReadDkfBytes(FileOf(copy));
+    ASSERT_NE(reread, nullptr) << c.distance;
+    EXPECT_EQ(reread->distanceValue, c.distanceRead);
+    EXPECT_EQ(reread->ttInfo.zoneTriples.count, c.zoneTriplesRead) << c.zone;
+  }
+}
+
 TEST(DkfFormat, OldStyleGlyphsAndTheKerningList) {
   auto le16 = [](int32_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
   auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {

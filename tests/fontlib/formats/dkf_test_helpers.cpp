@@ -80,6 +80,19 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   triple.b = 2;
   triple.value = 3;
   font->ttInfo.triples.Append(&triple, 1);
+  TT_ZONE zone;
+  zone.Clear();
+  zone.position = 700;
+  zone.width = 15;
+  std::strcpy(zone.name, "t: 700");
+  font->ttInfo.topZones.Append(&zone, 1);
+  triple.a = 0;  // the zone above
+  triple.value = -9;
+  font->ttInfo.zoneTriples.Append(&triple, 1);
+  font->ttInfo.programLimit7 = 1234567;
+  font->ttInfo.byteString1 = {'a', 0, 0xFF};
+  font->ttInfo.byteString2.assign(255, 7);
+  font->distanceValue = -4999;
   auto* table = new STORED_TABLE();
   std::memcpy(table->tag, "TEST", 4);
   table->data = {1, 2, 3};
@@ -245,7 +258,14 @@ std::string DkfPicture(const FONT& font) {
   out += "tt " + std::to_string(tt.fpgm.size()) + " " + std::to_string(tt.cvt.size()) + " " + std::to_string(tt.fsType) +
          " " + std::to_string(tt.winAscent) + " " + std::to_string(tt.unicodeRange[3]) + " names " +
          std::to_string(tt.nameRecords.count) + " triples " + std::to_string(tt.triples.count) + " stems " +
-         std::to_string(tt.hStems.count) + "/" + std::to_string(tt.vStems.count) + "\n";
+         std::to_string(tt.hStems.count) + "/" + std::to_string(tt.vStems.count) + " zones " +
+         std::to_string(tt.topZones.count) + "/" + std::to_string(tt.bottomZones.count) + " limit7 " +
+         std::to_string(tt.programLimit7) + " strings " + std::string(tt.byteString1.begin(), tt.byteString1.end()) + "/" +
+         std::to_string(tt.byteString2.size()) + " distance " + std::to_string(font.distanceValue) + "\n";
+  for (int32_t i = 0; i < tt.zoneTriples.count; ++i) {
+    out += "zone triple " + std::to_string(tt.zoneTriples.data[i].a) + " " + std::to_string(tt.zoneTriples.data[i].b) + " " +
+           std::to_string(tt.zoneTriples.data[i].value) + "\n";
+  }
   for (int32_t i = 0; i < font.storedTables.count; ++i) {
     out += "table " + std::string(font.storedTables.data[i]->tag, 4) + " " +
            std::to_string(font.storedTables.data[i]->data.size()) + "\n";
