@@ -378,6 +378,47 @@ TEST(DkfFormat, FontDistanceAndZoneTriplesAreBoundedWhenRead) {
   }
 }
 
+TEST(DkfFormat, ReadingCompletesTheFont) {
+  auto font = test::MakeRichDkfFont();
+  // A TrueType block with no programs or triples, kept at another units per em.
+  font->info.unitsPerEm = 1000;
+  font->ttInfo.fpgm.clear();
+  font->ttInfo.cvt.clear();
+  font->ttInfo.triples.Clear();
+  font->ttInfo.unitsPerEm = 2048;
+  font->ttInfo.winAscent = 2048;
+  // Weights that are no point of the design space (their sum is not 1).
+  font->info.weights.x[0] = 0.6;
+  font->info.weights.x[1] = 0.6;
+  // A one-master mask in a two-master glyph.
+  GLYPH* a = font->GetGlyph(0);
+  a->FreeMask();
+  a->mask = new CONTOUR(1);
+  a->mask->AppendNodeSpace(kNodeMove)->SetPoint(1, SHORTPOINT(3, 4), 0, 0);
+
+  auto reread = ReadDkfBytes(DkfBytes(font.get()));
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(reread->ttInfo.unitsPerEm, 1000);
+  EXPECT_EQ(reread->ttInfo.winAscent, 1000);
+  EXPECT_NEAR(reread->info.weights.x[0], 0.4, 1e-9);
+  EXPECT_NEAR(reread->info.weights.x[1], 0.6, 1e-9);
+  const CONTOUR* mask = reread->GetGlyph(0)->mask;
+  ASSERT_NE(mask, nullptr);
+  ASSERT_EQ(mask->masters, 2);
+  for (int m = 0; m < 2; ++m) {
+    const SHORTPOINT p = mask->GetNode(0)->Point(2, m, 0);
+    EXPECT_EQ(p.x, 3) << m;
+    EXPECT_EQ(p.y, 4) << m;
+  }
+
+  // With a font program the block keeps its own units per em.
+  font->ttInfo.fpgm = {0xB0, 0x01};
+  auto kept = ReadDkfBytes(DkfBytes(font.get()));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->ttInfo.unitsPerEm, 2048);
+  EXPECT_EQ(kept->ttInfo.winAscent, 2048);
+}
+
 TEST(DkfFormat, OldStyleGlyphsAndTheKerningList) {
   auto le16 = [](int32_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
   auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {

@@ -179,9 +179,10 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   strike.image->Allocate(8, 8);
   std::memset(strike.image->data, 0xA5, static_cast<size_t>(strike.image->size));
   a->strikes.Append(&strike, 1);
-  a->mask = new CONTOUR(1);
+  a->mask = new CONTOUR(2);
   NODE* maskNode = a->mask->AppendNodeSpace(kNodeMove);
-  maskNode->SetPoint(1, SHORTPOINT(3, 4), 0, 0);
+  maskNode->SetPoint(2, SHORTPOINT(3, 4), 0, 0);
+  maskNode->SetPoint(2, SHORTPOINT(5, 6), 1, 0);
   a->maskWeights.Edit().Init(2);
   a->maskWeights.Edit().x[1] = 0.5;
   a->maskWeights.Edit().y[1] = 0.5;
@@ -388,7 +389,11 @@ std::string DkfPicture(const FONT& font) {
              std::to_string(strike.advance.x) + " " + (strike.image != nullptr ? imageText(*strike.image) : "") + "\n";
     }
     if (g->mask != nullptr) {
-      out += " mask " + std::to_string(g->mask->nodeCount) + " w" + std::to_string(g->maskWeights.Get().x[1]);
+      out += " mask " + std::to_string(g->mask->nodeCount) + " m" + std::to_string(g->mask->masters) + " w" +
+             std::to_string(g->maskWeights.Get().x[1]);
+      for (int32_t m = 0; m < g->mask->masters && g->mask->nodeCount > 0; ++m) {
+        out += " @" + std::to_string(g->mask->GetNode(0)->Point(g->mask->masters, m, 0).x);
+      }
       for (int32_t m = 0; m < g->masters; ++m) out += " " + std::to_string(g->maskOffsets[m].x);
       out += "\n";
     }
