@@ -158,6 +158,7 @@ class FONT {
   char textBuffer2[64] = {};
   int32_t codePageEntry = -1;
   int32_t modified = 0;
+  int16_t distanceValue = 0;  // a 16-bit distance the native file format keeps
   int32_t kerningFromMetrics = 0;
 
   explicit FONT(int32_t withEncoding);

@@ -9,6 +9,11 @@ namespace fontlib {
 
 namespace {
 
+// top - bottom as a zone keeps it (16 bits), without overflowing for values read from files.
+int32_t ZoneWidth(int32_t bottom, int32_t top) {
+  return static_cast<int32_t>(static_cast<uint32_t>(top) - static_cast<uint32_t>(bottom));
+}
+
 TT_ZONE MakeZone(int32_t position, int32_t width, const char* format, int32_t number) {
   TT_ZONE zone;
   zone.Clear();
@@ -31,9 +36,9 @@ void FONT::BuildAlignmentZones() {
   const MASTER_INFO& r = masters.records[0];
   for (int32_t i = 0; i < Pairs(info.blueValuesCount, 14); ++i) {
     int32_t bottom = r.blueValues[2 * i], top = r.blueValues[2 * i + 1];
-    int32_t width = top - bottom;
+    int32_t width = ZoneWidth(bottom, top);
     if (i == 0) {
-      TT_ZONE zone = MakeZone(bottom + width, width, "b: %d", 0);
+      TT_ZONE zone = MakeZone(top, width, "b: %d", 0);
       ttInfo.bottomZones.Append(&zone, 1);
     } else {
       TT_ZONE zone = MakeZone(bottom, width, "t: %d", ttInfo.topZones.count);
@@ -42,7 +47,7 @@ void FONT::BuildAlignmentZones() {
   }
   for (int32_t i = 0; i < Pairs(info.otherBluesCount, 10); ++i) {
     int32_t bottom = r.otherBlues[2 * i], top = r.otherBlues[2 * i + 1];
-    TT_ZONE zone = MakeZone(bottom + (top - bottom), top - bottom, "b: %d", ttInfo.bottomZones.count);
+    TT_ZONE zone = MakeZone(top, ZoneWidth(bottom, top), "b: %d", ttInfo.bottomZones.count);
     ttInfo.bottomZones.Append(&zone, 1);
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <utility>
 
 #include "fontlib/glyph/library_options.h"
 
@@ -254,16 +255,20 @@ int32_t UnescapeText8(const char* source, char16_t* destination, int32_t n) {
 
 TT_INFO::TT_INFO() {
   triples.defaultItem = TT_TRIPLE();
+  zoneTriples.defaultItem = TT_TRIPLE();
   Reset(2048);
 }
 
 void TT_INFO::Reset(int32_t u) {
-  hStems.count = vStems.count = topZones.count = bottomZones.count = triples.count = 0;
+  hStems.count = vStems.count = topZones.count = bottomZones.count = triples.count = zoneTriples.count = 0;
   FreeRecords();
   prep.clear();
   fpgm.clear();
   cvt.clear();
   std::memset(maxpLimits, 0, sizeof maxpLimits);
+  programLimit7 = 0;
+  byteString1.clear();
+  byteString2.clear();
   const LIBRARY_OPTIONS* options = LibraryOptions();
   headFlags = kHeadFlagsReset | (options != nullptr && options->option27 ? kHeadFlagsFromOptions : 0);
   unitsPerEm = static_cast<uint16_t>(u);
@@ -332,6 +337,7 @@ void TT_INFO::AssignParts(const TT_INFO& s, uint32_t parts) {
     topZones.CopyFrom(&s.topZones);
     bottomZones.CopyFrom(&s.bottomZones);
     triples.CopyFrom(&s.triples);
+    zoneTriples.CopyFrom(&s.zoneTriples);
   }
   if (parts & kTtPartPrograms) {
     prep = s.prep;
@@ -355,6 +361,8 @@ void TT_INFO::AssignParts(const TT_INFO& s, uint32_t parts) {
     std::memcpy(codePageRange, s.codePageRange, sizeof codePageRange);
     std::memcpy(unicodeRange, s.unicodeRange, sizeof unicodeRange);
     std::memcpy(reserved10, s.reserved10, sizeof reserved10);
+    byteString1 = s.byteString1;
+    byteString2 = s.byteString2;
   }
 }
 
@@ -365,11 +373,14 @@ int TT_INFO::Equals(const TT_INFO& o) const {
   auto sameCmap = [](const CMAP_RECORD& a, const CMAP_RECORD& b) { return a.Equals(b) != 0; };
   if (!SameRecords(nameRecords, o.nameRecords, sameName)) return 0;
   if (!SameRecords(cmapRecords, o.cmapRecords, sameCmap)) return 0;
-  if (triples.count != o.triples.count) return 0;
-  for (int32_t i = 0; i < triples.count; ++i) {
-    const TT_TRIPLE &a = triples.data[i], &b = o.triples.data[i];
-    if (a.a != b.a || a.b != b.b || a.value != b.value) return 0;
+  for (auto [mine, theirs] : {std::pair{&triples, &o.triples}, std::pair{&zoneTriples, &o.zoneTriples}}) {
+    if (mine->count != theirs->count) return 0;
+    for (int32_t i = 0; i < mine->count; ++i) {
+      const TT_TRIPLE &a = mine->data[i], &b = theirs->data[i];
+      if (a.a != b.a || a.b != b.b || a.value != b.value) return 0;
+    }
   }
+  if (byteString1 != o.byteString1 || byteString2 != o.byteString2) return 0;
   if (prep != o.prep || fpgm != o.fpgm || cvt != o.cvt) return 0;
   if (std::memcmp(maxpLimits, o.maxpLimits, sizeof maxpLimits) != 0) return 0;
 #define TT_VALUE(type, member, part) \

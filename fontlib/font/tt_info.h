@@ -117,6 +117,7 @@ class TT_INFO {
   ITEMARRAY<NAME_RECORD*> nameRecords;
   ITEMARRAY<CMAP_RECORD*> cmapRecords;
   ITEMARRAY<TT_TRIPLE> triples;
+  ITEMARRAY<TT_TRIPLE> zoneTriples;  // a is the index of a zone (top zones, then bottom zones)
   std::vector<uint8_t> prep;
   std::vector<uint8_t> fpgm;
   std::vector<uint8_t> cvt;
@@ -128,6 +129,8 @@ class TT_INFO {
   uint32_t codePageRange[2];
   uint32_t unicodeRange[4];
   uint8_t reserved10[10];
+  std::vector<uint8_t> byteString1;  // two byte strings of the block, at most 255 bytes each
+  std::vector<uint8_t> byteString2;
   std::vector<GaspRange> gasp;  // at most 100
   std::vector<uint8_t> hdmxSizes;
   std::vector<uint8_t> hdmxSizesCopy;

@@ -65,6 +65,7 @@ const DkfIntField kDkfTrueTypeInts[] = {
     DKF_INT(1274, 2, true, true, ttInfo.builderSetting2),
     DKF_INT(1275, 2, true, true, ttInfo.builderSetting3),
     DKF_INT(1604, 2, false, true, ttInfo.builderSetting4),
+    DKF_INT(2032, 2, true, true, distanceValue),
 };
 const int32_t kDkfTrueTypeIntCount = static_cast<int32_t>(std::size(kDkfTrueTypeInts));
 
@@ -90,7 +91,7 @@ const int32_t kDkfInfoDoubleCount = static_cast<int32_t>(std::size(kDkfInfoDoubl
 
 const DkfKeyedValue kDkfTrueTypeKeys[] = {
     DKF_KEY(51, maxpLimits[0]),      DKF_KEY(52, maxpLimits[1]),      DKF_KEY(53, maxpLimits[2]),
-    DKF_KEY(54, maxpLimits[3]),      DKF_KEY(55, maxpLimits[4]),      DKF_KEY(56, maxpLimits[5]),
+    DKF_KEY(54, maxpLimits[3]),      DKF_KEY(55, maxpLimits[4]),      DKF_KEY(56, maxpLimits[5]),      DKF_KEY(57, programLimit7),
     DKF_KEY(58, unitsPerEm),         DKF_KEY(59, macStyle),           DKF_KEY(60, headFlags),
     DKF_KEY(86, created),            DKF_KEY(87, createdHigh),        DKF_KEY(61, modified),
     DKF_KEY(62, weightClass),        DKF_KEY(63, widthClass),         DKF_KEY(64, fsType),

@@ -1,9 +1,13 @@
 // The font-level groups of DKF files: font information (257...513), encoding (262...518) and
 // Multiple Master data (271...527), written and read.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/mm_design.h"
@@ -42,6 +46,7 @@ enum : int32_t {
   kTagOldStems = 1266,
   kTagOldFlag = 2022,
   kTagZoneTriples = 1273,
+  kTagDistance = 2032,
   kTagNameRecords = 1138,
   kTagFontFlags = 2030,
   kTagFontText1 = 2025,
@@ -72,6 +77,8 @@ enum : int32_t {
 };
 
 constexpr uint8_t kKeyEnd = 50;
+constexpr uint8_t kKeyByteString1 = 83;
+constexpr uint8_t kKeyByteString2 = 88;
 
 void PutLE(bytes::Writer& w, int64_t v, int32_t size) {
   if (size == 2) {
@@ -88,6 +95,31 @@ int64_t GetLE(const uint8_t* p, int32_t size, bool isSigned) {
   return size == 2 ? static_cast<int16_t>(u) : static_cast<int32_t>(u);
 }
 
+
+void PutTriples(const ITEMARRAY<TT_TRIPLE>& triples, ByteBuffer& b) {
+  b.PutNumber(triples.count);
+  for (int32_t i = 0; i < triples.count; ++i) {
+    b.PutNumber(triples.data[i].a);
+    b.PutNumber(triples.data[i].b);
+    b.PutNumber(triples.data[i].value);
+  }
+}
+
+bool ReadTriples(ByteBuffer& b, ITEMARRAY<TT_TRIPLE>* triples) {
+  int32_t n = 0;
+  if (!ReadCount(b, &n, 3)) return false;
+  triples->Clear();
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t a = 0, c = 0, v = 0;
+    if (!ReadNumber(b, &a) || !ReadNumber(b, &c) || !ReadNumber(b, &v)) return false;
+    TT_TRIPLE triple;
+    triple.a = static_cast<int16_t>(a);
+    triple.b = static_cast<int16_t>(c);
+    triple.value = static_cast<int16_t>(v);
+    triples->Append(&triple, 1);
+  }
+  return true;
+}
 
 // A coded string into a fixed field of `room` bytes (terminated, at most room - 1 kept).
 bool ReadName(ByteBuffer& b, char* out, int32_t room) {
@@ -176,6 +208,12 @@ int DKF_WRITER::WriteFontInfo(const FONT* font) {
     buffer_.PutByte(kDkfTrueTypeKeys[i].key);
     buffer_.PutNumber(static_cast<int32_t>(kDkfTrueTypeKeys[i].get(tt)));
   }
+  for (auto [key, text] : {std::pair{kKeyByteString1, &tt.byteString1}, std::pair{kKeyByteString2, &tt.byteString2}}) {
+    const auto length = static_cast<int32_t>(std::min<size_t>(text->size(), 255));
+    buffer_.PutByte(key);
+    buffer_.PutNumber(length);
+    buffer_.PutBytes(text->data(), length);
+  }
   buffer_.PutByte(84);
   buffer_.PutNumber(static_cast<int32_t>(tt.codePageRange[0]));
   buffer_.PutNumber(static_cast<int32_t>(tt.codePageRange[1]));
@@ -183,12 +221,7 @@ int DKF_WRITER::WriteFontInfo(const FONT* font) {
   buffer_.PutBytes(tt.reserved10, 10);
   buffer_.PutByte(kKeyEnd);
   if (!WriteCoded(kTagTrueTypeValues)) return 0;
-  buffer_.PutNumber(tt.triples.count);
-  for (int32_t i = 0; i < tt.triples.count; ++i) {
-    buffer_.PutNumber(tt.triples.data[i].a);
-    buffer_.PutNumber(tt.triples.data[i].b);
-    buffer_.PutNumber(tt.triples.data[i].value);
-  }
+  PutTriples(tt.triples, buffer_);
   if (!WriteCoded(kTagTriples)) return 0;
   if (!WriteInts(*this, *font, kDkfTrueTypeInts, 3)) return 0;
   for (const ITEMARRAY<TT_STEM>* list : {&tt.hStems, &tt.vStems}) {
@@ -224,7 +257,7 @@ int DKF_WRITER::WriteFontInfo(const FONT* font) {
   }
   if (!WriteCoded(kTagZones)) return 0;
   if (!WriteInts(*this, *font, kDkfTrueTypeInts + 3, kDkfTrueTypeIntCount - 3)) return 0;
-  buffer_.PutNumber(0);
+  PutTriples(tt.zoneTriples, buffer_);
   if (!WriteCoded(kTagZoneTriples)) return 0;
   buffer_.PutNumber(tt.nameRecords.count);
   for (int32_t i = 0; i < tt.nameRecords.count; ++i) {
@@ -409,6 +442,8 @@ int DkfGroupReaders::ReadFontInfo(DKF_READER& r, FONT* font) {
       uint8_t value[4] = {};
       std::memcpy(value, p, length < 4 ? length : 4);
       field->set(*font, GetLE(value, field->size, field->isSigned));
+      // A distance of five em or more cannot be meant.
+      if (tag == kTagDistance && std::abs(font->distanceValue) >= 5 * info.unitsPerEm) font->distanceValue = 0;
       if (tag == 1278 || tag == 1279) r.metricsRead_ = true;
       return 1;
     }
@@ -471,23 +506,9 @@ int DkfGroupReaders::ReadFontInfo(DKF_READER& r, FONT* font) {
         return 1;
       }
       case kTagTrueTypeValues: return raw(length) != nullptr && DecodeTrueTypeValues(r.buffer(), &tt);
-      case kTagTriples: {
-        if (raw(length) == nullptr) return 0;
-        ByteBuffer& b = r.buffer();
-        int32_t n = 0;
-        if (!ReadCount(b, &n, 3)) return 0;
-        tt.triples.Clear();
-        for (int32_t i = 0; i < n; ++i) {
-          int32_t a = 0, c = 0, v = 0;
-          if (!ReadNumber(b, &a) || !ReadNumber(b, &c) || !ReadNumber(b, &v)) return 0;
-          TT_TRIPLE triple;
-          triple.a = static_cast<int16_t>(a);
-          triple.b = static_cast<int16_t>(c);
-          triple.value = static_cast<int16_t>(v);
-          tt.triples.Append(&triple, 1);
-        }
-        return 1;
-      }
+      case kTagTriples:
+      case kTagZoneTriples:
+        return raw(length) != nullptr && ReadTriples(r.buffer(), tag == kTagTriples ? &tt.triples : &tt.zoneTriples);
       case kTagStemThresholds:
       case kTagStemNames:
       case kTagStemValues:
@@ -542,6 +563,10 @@ int DkfGroupReaders::ReadFontInfo(DKF_READER& r, FONT* font) {
     }
   };
   if (!ReadGroup(r, kTagInfoEnd, handle)) return 0;
+  const int32_t zones = tt.topZones.count + tt.bottomZones.count;
+  for (int32_t i = tt.zoneTriples.count - 1; i >= 0; --i) {
+    if (tt.zoneTriples.data[i].a >= zones) tt.zoneTriples.Remove(i, 1, true);
+  }
   if (font->info.styleFlags == 0) font->info.styleFlags = 0x40;
   return 1;
 }
@@ -553,6 +578,16 @@ int DkfGroupReaders::DecodeTrueTypeValues(ByteBuffer& b, TT_INFO* tt) {
     int32_t v = 0;
     if (key == 76) {
       b.GetBytes(tt->reserved10, 10);
+      continue;
+    }
+    if (key == kKeyByteString1 || key == kKeyByteString2) {
+      int32_t length = 0;
+      if (!ReadCount(b, &length)) return 0;
+      // The field holds at most 255 bytes; a longer string is read past and cut.
+      std::vector<uint8_t>& text = key == kKeyByteString1 ? tt->byteString1 : tt->byteString2;
+      text.resize(static_cast<size_t>(length));
+      b.GetBytes(text.data(), length);
+      if (text.size() > 255) text.resize(255);
       continue;
     }
     if (key == 84) {

@@ -210,9 +210,21 @@ int DKF_READER::ReadFont(FONT* font) {
     font->ttInfo.ascender = static_cast<int16_t>(font->ttInfo.winAscent);
     font->ttInfo.descender = static_cast<int16_t>(font->ttInfo.winDescent);
   }
+  // A block without TrueType programs or triples follows the font's units per em.
+  if (!font->ttInfo.HasHintingData() && font->ttInfo.triples.count == 0 && font->info.unitsPerEm > 0) {
+    font->ttInfo.RescaleForUnitsPerEm(font->info.unitsPerEm);
+  }
   for (int32_t i = 0; i < list.count; ++i) {
     GLYPH* glyph = list.data[i];
-    if (glyph == nullptr || glyph->components == nullptr) continue;
+    if (glyph == nullptr) continue;
+    if (glyph->mask != nullptr && glyph->mask->masters != glyph->masters) {
+      // The mask takes the glyph's master count, every master from its first.
+      auto* converted = new CONTOUR(glyph->masters);
+      converted->AssignMaster(glyph->mask, 0);
+      glyph->FreeMask();
+      glyph->mask = converted;
+    }
+    if (glyph->components == nullptr) continue;
     // A component naming no glyph of the font (or an empty slot) is dropped.
     GlyphComponents& components = *glyph->components;
     for (int32_t k = components.count - 1; k >= 0; --k) {
@@ -233,6 +245,12 @@ int DKF_READER::ReadFont(FONT* font) {
         if (values != nullptr && k < values->count) values->Remove(k, 1, false);
       }
     }
+  }
+  if (font->design->Masters() > 1) {
+    // The design position of the weights, and the weights of that position.
+    MM_COORDS position;
+    font->design->InstanceCoordinates(font->info.weights, &position);
+    font->design->WeightsFromCoordinates(position, &font->info.weights);
   }
   if (!zonesRead_) font->BuildAlignmentZones();
   const int32_t upm = font->info.unitsPerEm;

@@ -10,6 +10,7 @@
 
 #include "fontlib/formats/dkf_coded.h"
 #include "fontlib/formats/dkf_file.h"
+#include "fontlib/formats/dkf_glyph_anchors.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
@@ -55,6 +56,9 @@ enum : int32_t {
   kTagSecondText = 2034,
   kTagSmallUnicodes = 1250,
   kTagLargeUnicodes = 1253,
+  kTagAnchors = 2018,
+  kTagAnchorAttributes = 2020,
+  kTagAnchorPositions = 2029,
 };
 
 // Stems and guides per direction a glyph may carry: the generators copy stems into lists of
@@ -632,6 +636,17 @@ int DKF_WRITER::WriteGlyphExtras(GLYPH* glyph) {
   }
   if (glyph->note != nullptr && !WriteText(kTagNote, glyph->note)) return 0;
   if (glyph->extraText != nullptr && !WriteText(kTagSecondText, glyph->extraText)) return 0;
+  if (HasDkfAnchorSet(*glyph)) {
+    buffer_.Rewind();
+    EncodeDkfAnchors(*glyph, buffer_);
+    if (!WriteCoded(kTagAnchors)) return 0;
+    EncodeDkfAnchorAttributes(*glyph, buffer_);
+    if (!WriteCoded(kTagAnchorAttributes)) return 0;
+    if (masters > 1) {
+      EncodeDkfAnchorPositions(*glyph, buffer_);
+      if (!WriteCoded(kTagAnchorPositions)) return 0;
+    }
+  }
   if (glyph->guides != nullptr) {
     buffer_.Rewind();
     EncodeDkfGuideNames(*glyph->guides, buffer_);
@@ -659,6 +674,9 @@ bool IsDkfGlyphCompanion(int32_t tag) {
     case kTagSecondText:
     case kTagSmallUnicodes:
     case kTagLargeUnicodes:
+    case kTagAnchors:
+    case kTagAnchorAttributes:
+    case kTagAnchorPositions:
       return true;
     default:
       return false;
@@ -781,6 +799,12 @@ int ReadDkfGlyphCompanion(DKF_READER& reader, GLYPH* glyph, int32_t tag, uint32_
       *size = *block != nullptr ? static_cast<int32_t>(length) : 0;
       return 1;
     }
+    case kTagAnchors:
+      return DecodeDkfAnchors(b, glyph);
+    case kTagAnchorAttributes:
+      return DecodeDkfAnchorAttributes(b, glyph);
+    case kTagAnchorPositions:
+      return DecodeDkfAnchorPositions(b, glyph);
     case kTagGuideNames:
       if (glyph->guides == nullptr) return 0;
       return DecodeDkfGuideNames(b, glyph->guides);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -307,6 +308,12 @@ TEST(DkfFormat, DamagedAndUnusualFiles) {
            if (r.tag == 2001) r.content[1] = 8;
        }),
        false},
+      {"anchor values for a glyph without anchors", withRecords([](auto& rs) {
+         // After the glyph that follows the empty slot.
+         auto slot = std::find_if(rs.begin(), rs.end(), [](const Record& r) { return r.tag == 2006; });
+         rs.insert(slot + 2, Record{2020, {0x8B}});
+       }),
+       false},
       {"an unknown record", withRecords([](auto& rs) { rs.insert(rs.begin() + 3, Record{1999, {1, 2, 3}}); }), true},
       {"a stem count beyond the record", withRecords([&](auto& rs) {
          replaceFirst(rs, 2001, GlyphRecord("x", 1, [](ByteBuffer& b) {
@@ -333,6 +340,83 @@ TEST(DkfFormat, DamagedAndUnusualFiles) {
   const std::vector<uint8_t> cut(file.begin(), file.begin() + file.size() * 3 / 4);
   EXPECT_EQ(ReadDkfFile(cut, 1, &target, "", &failed), 0);
   EXPECT_NE(failed, 0);
+}
+
+TEST(DkfFormat, FontDistanceAndZoneTriplesAreBoundedWhenRead) {
+  auto font = test::MakeRichDkfFont();
+  font->info.unitsPerEm = 1000;
+  const std::vector<Record> records = RecordsOf(DkfBytes(font.get()));
+  const struct {
+    int16_t distance;
+    int32_t zone;
+    int16_t distanceRead;
+    int32_t zoneTriplesRead;
+  } cases[] = {
+      {4999, 0, 4999, 1},
+      {-4999, 0, -4999, 1},
+      {6000, 0, 0, 1},
+      {-5000, 0, 0, 1},
+      {100, 1, 100, 0},  // the font has one zone: index 1 names none
+  };
+  for (const auto& c : cases) {
+    std::vector<Record> copy = records;
+    for (Record& r : copy) {
+      if (r.tag == 2032) r.content = {static_cast<uint8_t>(c.distance), static_cast<uint8_t>(c.distance >> 8)};
+      if (r.tag == 1273) {
+        r.content = Coded([&](ByteBuffer& b) {
+          b.PutNumber(1);
+          b.PutNumber(c.zone);
+          b.PutNumber(2);
+          b.PutNumber(3);
+        });
+      }
+    }
+    auto reread = ReadDkfBytes(FileOf(copy));
+    ASSERT_NE(reread, nullptr) << c.distance;
+    EXPECT_EQ(reread->distanceValue, c.distanceRead);
+    EXPECT_EQ(reread->ttInfo.zoneTriples.count, c.zoneTriplesRead) << c.zone;
+  }
+}
+
+TEST(DkfFormat, ReadingCompletesTheFont) {
+  auto font = test::MakeRichDkfFont();
+  // A TrueType block with no programs or triples, kept at another units per em.
+  font->info.unitsPerEm = 1000;
+  font->ttInfo.fpgm.clear();
+  font->ttInfo.cvt.clear();
+  font->ttInfo.triples.Clear();
+  font->ttInfo.unitsPerEm = 2048;
+  font->ttInfo.winAscent = 2048;
+  // Weights that are no point of the design space (their sum is not 1).
+  font->info.weights.x[0] = 0.6;
+  font->info.weights.x[1] = 0.6;
+  // A one-master mask in a two-master glyph.
+  GLYPH* a = font->GetGlyph(0);
+  a->FreeMask();
+  a->mask = new CONTOUR(1);
+  a->mask->AppendNodeSpace(kNodeMove)->SetPoint(1, SHORTPOINT(3, 4), 0, 0);
+
+  auto reread = ReadDkfBytes(DkfBytes(font.get()));
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(reread->ttInfo.unitsPerEm, 1000);
+  EXPECT_EQ(reread->ttInfo.winAscent, 1000);
+  EXPECT_NEAR(reread->info.weights.x[0], 0.4, 1e-9);
+  EXPECT_NEAR(reread->info.weights.x[1], 0.6, 1e-9);
+  const CONTOUR* mask = reread->GetGlyph(0)->mask;
+  ASSERT_NE(mask, nullptr);
+  ASSERT_EQ(mask->masters, 2);
+  for (int m = 0; m < 2; ++m) {
+    const SHORTPOINT p = mask->GetNode(0)->Point(2, m, 0);
+    EXPECT_EQ(p.x, 3) << m;
+    EXPECT_EQ(p.y, 4) << m;
+  }
+
+  // With a font program the block keeps its own units per em.
+  font->ttInfo.fpgm = {0xB0, 0x01};
+  auto kept = ReadDkfBytes(DkfBytes(font.get()));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->ttInfo.unitsPerEm, 2048);
+  EXPECT_EQ(kept->ttInfo.winAscent, 2048);
 }
 
 TEST(DkfFormat, OldStyleGlyphsAndTheKerningList) {

@@ -1,5 +1,6 @@
 #include "tests/fontlib/formats/dkf_test_helpers.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "fontlib/font/encoding.h"
@@ -8,6 +9,7 @@
 #include "fontlib/formats/dkf_file.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/glyph/glyph_layout.h"
 #include "fontlib/glyph/tt_glyph_record.h"
 #include "fontlib/glyph/library_helpers.h"
 
@@ -78,6 +80,19 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   triple.b = 2;
   triple.value = 3;
   font->ttInfo.triples.Append(&triple, 1);
+  TT_ZONE zone;
+  zone.Clear();
+  zone.position = 700;
+  zone.width = 15;
+  std::strcpy(zone.name, "t: 700");
+  font->ttInfo.topZones.Append(&zone, 1);
+  triple.a = 0;  // the zone above
+  triple.value = -9;
+  font->ttInfo.zoneTriples.Append(&triple, 1);
+  font->ttInfo.programLimit7 = 1234567;
+  font->ttInfo.byteString1 = {'a', 0, 0xFF};
+  font->ttInfo.byteString2.assign(255, 7);
+  font->distanceValue = -4999;
   auto* table = new STORED_TABLE();
   std::memcpy(table->tag, "TEST", 4);
   table->data = {1, 2, 3};
@@ -164,9 +179,10 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   strike.image->Allocate(8, 8);
   std::memset(strike.image->data, 0xA5, static_cast<size_t>(strike.image->size));
   a->strikes.Append(&strike, 1);
-  a->mask = new CONTOUR(1);
+  a->mask = new CONTOUR(2);
   NODE* maskNode = a->mask->AppendNodeSpace(kNodeMove);
-  maskNode->SetPoint(1, SHORTPOINT(3, 4), 0, 0);
+  maskNode->SetPoint(2, SHORTPOINT(3, 4), 0, 0);
+  maskNode->SetPoint(2, SHORTPOINT(5, 6), 1, 0);
   a->maskWeights.Edit().Init(2);
   a->maskWeights.Edit().x[1] = 0.5;
   a->maskWeights.Edit().y[1] = 0.5;
@@ -177,6 +193,28 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   a->blockASize = 3;
   a->SetNote("a note");
   a->label = 3;
+  a->glyphClass = 2;
+  a->layout = new GLYPH_LAYOUT();
+  for (int i = 0; i < 2; ++i) {
+    OT_LIST_RECORD anchor;
+    anchor.Init();
+    std::snprintf(anchor.name, sizeof anchor.name, i == 0 ? "top" : "bottom_%d", 1200 + i);
+    anchor.x.value = static_cast<int16_t>(300 + i);
+    anchor.y.value = static_cast<int16_t>(i == 0 ? 720 : -1300);
+    anchor.x.pointIndex = static_cast<int16_t>(i == 0 ? -1 : 2);
+    anchor.kind = static_cast<int16_t>(2 + i);
+    anchor.extra = 70000 * (i + 1);
+    anchor.positions[0] = POINT(anchor.x.value, anchor.y.value);
+    anchor.positions[1] = POINT(anchor.x.value + 40, anchor.y.value - 200000);
+    a->layout->anchors.Append(&anchor, 1);
+  }
+  OT_VALUE_RECORD caret;
+  caret.Init();
+  caret.value = 250;
+  caret.pointIndex = 3;
+  a->layout->carets.Append(&caret, 1);
+  const uint16_t attachment = 4;
+  a->layout->attachmentPoints.Append(&attachment, 1);
 
   GLYPH* b = TwoMasterGlyph("B", 620, 10);
   b->AddUnicode(0x42);
@@ -189,6 +227,7 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   for (DPOINT& s : c.scales) s = DPOINT(0.5, 2.0);
   b->components->Append(&c, 1);
   b->flags = 0;
+  b->glyphClass = 3;  // a class without anchors, carets or points
 
   GLYPH* slots[4] = {a, b, nullptr, TwoMasterGlyph("C", 500, 0)};
   font->glyphs->Append(slots, 4);
@@ -220,7 +259,14 @@ std::string DkfPicture(const FONT& font) {
   out += "tt " + std::to_string(tt.fpgm.size()) + " " + std::to_string(tt.cvt.size()) + " " + std::to_string(tt.fsType) +
          " " + std::to_string(tt.winAscent) + " " + std::to_string(tt.unicodeRange[3]) + " names " +
          std::to_string(tt.nameRecords.count) + " triples " + std::to_string(tt.triples.count) + " stems " +
-         std::to_string(tt.hStems.count) + "/" + std::to_string(tt.vStems.count) + "\n";
+         std::to_string(tt.hStems.count) + "/" + std::to_string(tt.vStems.count) + " zones " +
+         std::to_string(tt.topZones.count) + "/" + std::to_string(tt.bottomZones.count) + " limit7 " +
+         std::to_string(tt.programLimit7) + " strings " + std::string(tt.byteString1.begin(), tt.byteString1.end()) + "/" +
+         std::to_string(tt.byteString2.size()) + " distance " + std::to_string(font.distanceValue) + "\n";
+  for (int32_t i = 0; i < tt.zoneTriples.count; ++i) {
+    out += "zone triple " + std::to_string(tt.zoneTriples.data[i].a) + " " + std::to_string(tt.zoneTriples.data[i].b) + " " +
+           std::to_string(tt.zoneTriples.data[i].value) + "\n";
+  }
   for (int32_t i = 0; i < font.storedTables.count; ++i) {
     out += "table " + std::string(font.storedTables.data[i]->tag, 4) + " " +
            std::to_string(font.storedTables.data[i]->data.size()) + "\n";
@@ -343,10 +389,33 @@ std::string DkfPicture(const FONT& font) {
              std::to_string(strike.advance.x) + " " + (strike.image != nullptr ? imageText(*strike.image) : "") + "\n";
     }
     if (g->mask != nullptr) {
-      out += " mask " + std::to_string(g->mask->nodeCount) + " w" + std::to_string(g->maskWeights.Get().x[1]);
+      out += " mask " + std::to_string(g->mask->nodeCount) + " m" + std::to_string(g->mask->masters) + " w" +
+             std::to_string(g->maskWeights.Get().x[1]);
+      for (int32_t m = 0; m < g->mask->masters && g->mask->nodeCount > 0; ++m) {
+        out += " @" + std::to_string(g->mask->GetNode(0)->Point(g->mask->masters, m, 0).x);
+      }
       for (int32_t m = 0; m < g->masters; ++m) out += " " + std::to_string(g->maskOffsets[m].x);
       out += "\n";
     }
+    out += " class " + std::to_string(g->glyphClass);
+    if (g->layout != nullptr) {
+      for (int32_t k = 0; k < g->layout->anchors.count; ++k) {
+        const OT_LIST_RECORD& anchor = g->layout->anchors.data[k];
+        out += " anchor " + std::string(anchor.name) + " " + std::to_string(anchor.x.value) + "," + std::to_string(anchor.y.value) +
+               " p" + std::to_string(anchor.x.pointIndex) + "," + std::to_string(anchor.y.pointIndex) + " k" +
+               std::to_string(anchor.kind) + " e" + std::to_string(anchor.extra);
+        for (int32_t m = 0; m < g->masters; ++m) {
+          out += " @" + std::to_string(anchor.positions[m].x) + "," + std::to_string(anchor.positions[m].y);
+        }
+      }
+      for (int32_t k = 0; k < g->layout->carets.count; ++k) {
+        out += " caret " + std::to_string(g->layout->carets.data[k].value) + "/" + std::to_string(g->layout->carets.data[k].pointIndex);
+      }
+      for (int32_t k = 0; k < g->layout->attachmentPoints.count; ++k) {
+        out += " point " + std::to_string(g->layout->attachmentPoints.data[k]);
+      }
+    }
+    out += "\n";
     std::vector<int32_t> triples;
     g->GetTriples(&triples);
     for (int32_t v : triples) out += " t" + std::to_string(v);
