@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/word_halves.h"
 #include "bytes/writer.h"
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
@@ -46,7 +47,7 @@ int32_t Truncated(double x) { return DoubleToInt32(std::trunc(x)); }
 uint32_t Fixed(double x) {
   const int32_t whole = Truncated(x);
   const int32_t fraction = RoundToInt((x - whole) * 65536.0);
-  return (static_cast<uint32_t>(whole) << 16) | (static_cast<uint32_t>(fraction) & 0xFFFF);
+  return bytes::JoinHalves(static_cast<uint16_t>(whole), static_cast<uint16_t>(fraction));
 }
 
 void Low16(bytes::Writer& out, int64_t value) { out.U16LE(static_cast<uint16_t>(value)); }

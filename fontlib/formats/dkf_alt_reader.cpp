@@ -193,7 +193,7 @@ int DkfAltReaders::ReadStemTables(DKF_READER& r, AltState& state) {
     const uint8_t* p = r.buffer().Start();
     std::vector<uint32_t>& table = tag == 1282 ? state.hStemTable : state.vStemTable;
     for (uint32_t at = 0; at + 4 <= length; at += 4) {
-      table.push_back(p[at] | (p[at + 1] << 8) | (p[at + 2] << 16) | (static_cast<uint32_t>(p[at + 3]) << 24));
+      table.push_back(U32At(p + at));
     }
     return 1;
   };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "bytes/reader.h"
 #include "fontlib/outline/byte_buffer.h"
 
 namespace fontlib::dkf {
@@ -27,10 +28,10 @@ inline bool ReadNumber(ByteBuffer& b, int32_t* out) {
 
 inline int16_t Clamp16(int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
-inline int32_t U16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
+inline int32_t U16At(const uint8_t* p) { return bytes::Reader(p, 2).U16LE(); }
 inline int32_t I16At(const uint8_t* p) { return static_cast<int16_t>(U16At(p)); }
 inline uint32_t U32At(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return bytes::Reader(p, 4).U32LE();
 }
 inline float F32At(const uint8_t* p) {
   const uint32_t bits = U32At(p);

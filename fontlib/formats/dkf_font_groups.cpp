@@ -89,8 +89,7 @@ void PutLE(bytes::Writer& w, int64_t v, int32_t size) {
 }
 
 int64_t GetLE(const uint8_t* p, int32_t size, bool isSigned) {
-  uint32_t u = p[0] | (p[1] << 8);
-  if (size == 4) u |= (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  const uint32_t u = size == 4 ? U32At(p) : static_cast<uint32_t>(U16At(p));
   if (!isSigned) return u;
   return size == 2 ? static_cast<int16_t>(u) : static_cast<int32_t>(u);
 }
