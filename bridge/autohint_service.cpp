@@ -12,6 +12,7 @@
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/glyph/kit_process.h"
 #include "fontlib/glyph/library_options.h"
 #include "fontlib/outline/contour.h"
 #include "model/document/characters.h"
@@ -179,24 +180,66 @@ CQlmAutohint::CQlmAutohint(uint32_t f, const GlyphDescription* d) : flags(f) {
   otherZones = ZonePairs(d->otherBlues);
 }
 
+namespace {
+
+// The kit's drivers of both directions for one set of zones and stems. Hinting a font runs
+// one character after another with the same zones: the drivers, and with them the kit's
+// programs, are kept for as long as the zones, stems and kit program stay the same, so a
+// font costs two program starts instead of two per character.
+struct KitDrivers {
+  std::vector<int32_t> key;
+  std::string program;
+  std::unique_ptr<fontlib::CAutoHint> vertical, horizontal;
+};
+
+std::vector<int32_t> DriverKey(const CQlmAutohint& a) {
+  std::vector<int32_t> key = {a.unitsPerEm, static_cast<int32_t>(a.blueZones.size()),
+                              static_cast<int32_t>(a.otherZones.size()),
+                              static_cast<int32_t>(a.furtherFirst.size())};
+  for (const auto* zones : {&a.blueZones, &a.otherZones})
+    for (const CQlmAutohint::Zone& z : *zones) key.insert(key.end(), {z.bottom, z.top});
+  key.insert(key.end(), a.furtherFirst.begin(), a.furtherFirst.end());
+  key.insert(key.end(), a.furtherSecond.begin(), a.furtherSecond.end());
+  return key;
+}
+
+std::unique_ptr<fontlib::CAutoHint> NewKitDriver(const CQlmAutohint& a, int32_t kitFlags) {
+  auto d = std::make_unique<fontlib::CAutoHint>(kitFlags | fontlib::kAutoHintNoZoneArrays,
+                                                nullptr);
+  d->upm = a.unitsPerEm > 0 ? a.unitsPerEm : 1000;
+  d->master = 0;
+  for (const CQlmAutohint::Zone& z : a.blueZones) d->zones.push_back({z.bottom, z.top});
+  for (const CQlmAutohint::Zone& z : a.otherZones) d->otherZones.push_back({z.bottom, z.top});
+  d->stemSnapHCount = static_cast<int32_t>(std::min<size_t>(a.furtherFirst.size(), 12));
+  d->stemSnapVCount = static_cast<int32_t>(std::min<size_t>(a.furtherSecond.size(), 12));
+  std::copy_n(a.furtherFirst.begin(), d->stemSnapHCount, d->stemSnapH);
+  std::copy_n(a.furtherSecond.begin(), d->stemSnapVCount, d->stemSnapV);
+  return d;
+}
+
+KitDrivers& DriversFor(const CQlmAutohint& a) {
+  static KitDrivers drivers;
+  std::vector<int32_t> key = DriverKey(a);
+  const std::string program = fontlib::KitPython() + "\n" + fontlib::KitProgramPath();
+  if (drivers.vertical == nullptr || drivers.key != key || drivers.program != program) {
+    drivers.key = std::move(key);
+    drivers.program = program;
+    drivers.vertical = NewKitDriver(a, 1);
+    drivers.horizontal = NewKitDriver(a, 1 | fontlib::kAutoHintHorizontal);
+  }
+  return drivers;
+}
+
+}  // namespace
+
 int32_t CQlmAutohint::HintWithKit(fontlib::GLYPH* glyph) const {
   // The kit takes one direction a run: vertical stems on the glyph, horizontal ones on a copy
   // of it, so the character keeps stems of both directions.
-  const auto driver = [this](int32_t kitFlags) {
-    fontlib::CAutoHint d(kitFlags | fontlib::kAutoHintNoZoneArrays, nullptr);
-    d.upm = unitsPerEm > 0 ? unitsPerEm : 1000;
-    d.master = 0;
-    for (const Zone& z : blueZones) d.zones.push_back({z.bottom, z.top});
-    for (const Zone& z : otherZones) d.otherZones.push_back({z.bottom, z.top});
-    d.stemSnapHCount = static_cast<int32_t>(std::min<size_t>(furtherFirst.size(), 12));
-    d.stemSnapVCount = static_cast<int32_t>(std::min<size_t>(furtherSecond.size(), 12));
-    std::copy_n(furtherFirst.begin(), d.stemSnapHCount, d.stemSnapH);
-    std::copy_n(furtherSecond.begin(), d.stemSnapVCount, d.stemSnapV);
-    return d;
-  };
+  KitDrivers& drivers = DriversFor(*this);
+  fontlib::CAutoHint& vertical = *drivers.vertical;
+  fontlib::CAutoHint& horizontal = *drivers.horizontal;
   fontlib::GLYPH across(glyph->masters);
   across.Assign(glyph);
-  fontlib::CAutoHint vertical = driver(1), horizontal = driver(1 | fontlib::kAutoHintHorizontal);
   const int first = vertical.HintGlyph(-1, glyph);
   const int second = horizontal.HintGlyph(-1, &across);
   kitMissing = !vertical.Missing().empty() ? vertical.Missing() : horizontal.Missing();

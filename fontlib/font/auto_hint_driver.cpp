@@ -17,6 +17,8 @@ CAutoHint::CAutoHint(int32_t flagWord, FONT* f) : flags(flagWord), font(f) {
   hasZoneArrays = f != nullptr && (flagWord & kAutoHintNoZoneArrays) == 0;
 }
 
+CAutoHint::~CAutoHint() = default;
+
 void CAutoHint::LoadMaster(int32_t m) {
   if (hasZoneArrays && m != master && font != nullptr) {
     ownZones.clear(), zones.clear(), otherZones.clear();
@@ -66,15 +68,25 @@ int CAutoHint::HintGlyph(int32_t m, GLYPH* glyph, int32_t, const std::function<v
   return -1;
 }
 
+CAutoColor& CAutoHint::KitFor(int32_t kitFlags) {
+  auto fresh = std::make_unique<CAutoColor>(
+      zones.data(), static_cast<int32_t>(zones.size()), otherZones.data(),
+      static_cast<int32_t>(otherZones.size()), stemSnapH, stemSnapHCount, stemSnapV,
+      stemSnapVCount, upm, kitFlags);
+  if (kit_ == nullptr || kitFlags_ != kitFlags || kit_->FontInfo() != fresh->FontInfo()) {
+    kit_ = std::move(fresh);
+    kitFlags_ = kitFlags;
+  }
+  return *kit_;
+}
+
 int CAutoHint::HintWithKit(GLYPH* glyph) {
   const LIBRARY_OPTIONS* library = LibraryOptions();
   int32_t kitFlags = 0;
   if (flags & kAutoHintKitMessages) kitFlags |= kKitOwnMessages;
   if (library != nullptr && library->replaceHints == 0) kitFlags |= kKitKeepHints;
   if (flags & kAutoHintHorizontal) kitFlags |= kKitHorizontal;
-  CAutoColor kit(zones.data(), static_cast<int32_t>(zones.size()), otherZones.data(),
-                 static_cast<int32_t>(otherZones.size()), stemSnapH, stemSnapHCount, stemSnapV,
-                 stemSnapVCount, upm, kitFlags);
+  CAutoColor& kit = KitFor(kitFlags);
   const int32_t m = std::max(master, 0);
   const bool quadratic = glyph->HasQuadratic() != 0;
   const bool clockwise = glyph->GetOuterDirection(m) != 0;

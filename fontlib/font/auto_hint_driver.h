@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,9 @@ class CAutoHint {
   FONT* font = nullptr;
 
   CAutoHint(int32_t flagWord, FONT* f);
-  virtual ~CAutoHint() = default;
+  CAutoHint(const CAutoHint&) = delete;
+  CAutoHint& operator=(const CAutoHint&) = delete;
+  virtual ~CAutoHint();
 
   void LoadMaster(int32_t m);
   // 0 on success, -1 on failure or for engines 2 and 3.
@@ -50,6 +53,11 @@ class CAutoHint {
 
  private:
   int HintWithKit(GLYPH* glyph);
+  // The kit's program is started once and kept for the glyphs that follow as long as the
+  // zones, stems and switches it was started with stay the same.
+  CAutoColor& KitFor(int32_t kitFlags);
+  std::unique_ptr<CAutoColor> kit_;
+  int32_t kitFlags_ = 0;
   std::string missing_;
 };
 

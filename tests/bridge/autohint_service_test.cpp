@@ -7,9 +7,13 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "bridge/char_vectors.h"
+#include "fontlib/glyph/kit_process.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
 #include "runtime/core/atom.h"
@@ -246,6 +250,42 @@ TEST_F(AutohintServiceTest, KitStemsOfBothDirections) {
         << type;
   }
   SendFree(set);
+}
+
+// Hinting character after character with the same zones keeps the kit's programs: one start
+// per direction for the whole run, not two per character.
+TEST_F(AutohintServiceTest, CharactersOfOneFontShareTheKitsPrograms) {
+  if (std::system("/usr/bin/python3 -c 'import psautohint._psautohint' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-psautohint is not installed";
+  const std::string python = fontlib::KitPython(), program = fontlib::KitProgramPath();
+  std::ifstream in(program);
+  ASSERT_TRUE(in.good()) << program;
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string log = ::testing::TempDir() + "kit_starts.log";
+  const std::string counting = ::testing::TempDir() + "kit_counting_starts.py";
+  std::remove(log.c_str());
+  std::ofstream(counting) << "open(" << '"' << log << '"' << ", 'a').write('start\\n')\n"
+                          << text.str();
+  fontlib::SetKitProgram(python, counting);
+
+  testing::ReceiverDriver d;
+  const ObjRef character =
+      ReceiveGlyph(d, {{{100, 0}, {200, 0}, {200, 80}, {100, 80}}});
+  const ObjRef font = d.Font();
+  const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+  for (int round = 0; round < 3; ++round) {
+    const ObjRef set = ObjectNew(kClassCharHint);
+    EXPECT_TRUE(AutohintCharacter(character, set)) << round;
+    SendFree(set);
+  }
+  fontlib::SetKitProgram(python, program);
+  std::ifstream starts(log);
+  int count = 0;
+  for (std::string line; std::getline(starts, line);) ++count;
+  EXPECT_EQ(count, 2) << "one program per direction";
+  std::remove(log.c_str());
+  std::remove(counting.c_str());
 }
 
 }  // namespace
