@@ -16,6 +16,7 @@
 #include "app/documents/set_metrics.h"
 #include "app/documents/metrics_file_commands.h"
 #include "app/documents/window_commands.h"
+#include "app/fontio/dkf_export.h"
 #include "app/fontio/feature_export.h"
 #include "app/fontio/font_rw.h"
 #include "app/fontio/save_services.h"
@@ -128,6 +129,10 @@ void DoSetWidth(ObjRef view) {
 }
 
 intptr_t ExportOpenTypeLayoutMethod(uint32_t, MessageArgs) { return fontio::ExportOpenTypeLayout(CurrentFont()), 0; }
+intptr_t ExportZentrakFontMethod(uint32_t, MessageArgs) {
+  const ObjRef font = CurrentFont();
+  return fontio::ExportZentrakFont(font, ExportDefaultName(font, ".dkf")), 0;
+}
 
 // Export ▸ EPS: the export dialog over the current font; its picture generator writes the
 // page. The dialog opens with the values last used when the user asks dialogs to keep them.
@@ -229,6 +234,7 @@ void InstallFileCommandMethods() {
   const ClassId c = kClassQKView;
   DefineMethod(c, kMsgDoSave, SaveMethod);
   DefineMethod(c, kMsgDoExportOpenTypeLayout, ExportOpenTypeLayoutMethod);
+  DefineMethod(c, kMsgDoExportZentrakFont, ExportZentrakFontMethod);
   DefineMethod(c, kMsgDoExportGraphic, ExportGraphicMethod);
   DefineMethod(c, kMsgDoSaveAs, SaveAsMethod);
   DefineMethod(c, kMsgDoRevert, RevertMethod);

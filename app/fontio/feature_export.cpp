@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/fontio/export_prompt.h"
 #include "model/document/encodings.h"
 #include "model/document/reencoding.h"
 #include "model/document/tag_access.h"
@@ -12,10 +13,8 @@
 #include "runtime/collections/mstring.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
-#include "ui/framework/file_dialogs/file_prompts.h"
 #include "ui/framework/work/progress_window.h"
 #include "ui/platform/services/program_files.h"
-#include "winapi/commdlg.h"
 
 namespace fontio {
 
@@ -29,24 +28,6 @@ constexpr char kDefaultName[] = "Untitled.fea";
 FeatureFilePrompt& Prompt() {
   static FeatureFilePrompt prompt;
   return prompt;
-}
-
-// The platform's save dialog with the feature-file filter ("|" separates its texts).
-std::string AskFeatureFilePath() {
-  std::string filter = kFilter;
-  std::replace(filter.begin(), filter.end(), '|', '\0');
-  filter.push_back('\0');
-  char file[1024] = {};
-  std::copy(std::begin(kDefaultName), std::end(kDefaultName), file);
-  OPENFILENAMEA record = {};
-  record.lStructSize = sizeof record;
-  record.lpstrFilter = filter.c_str();
-  record.lpstrFile = file;
-  record.nMaxFile = sizeof file;
-  record.lpstrDefExt = "fea";
-  record.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-  const FileRef chosen = ui::framework::RunSaveDialog(record);
-  return chosen ? MFileGetPathname(*chosen) : std::string();
 }
 
 }  // namespace
@@ -108,7 +89,7 @@ void SetFeatureFilePrompt(FeatureFilePrompt prompt) { Prompt() = std::move(promp
 
 void ExportOpenTypeLayout(ObjRef font) {
   if (font == kNullObject) return;
-  const std::string path = Prompt() ? Prompt()() : AskFeatureFilePath();
+  const std::string path = Prompt() ? Prompt()() : AskExportPath(kFilter, kDefaultName, "fea");
   if (path.empty()) return;
   bool written = false;
   WithCleanupOnFailure(

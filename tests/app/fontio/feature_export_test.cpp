@@ -8,12 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/fontio/font_rw.h"
-#include "bridge/open_host.h"
 #include "model/document/tag_access.h"
-#include "runtime/core/alert.h"
-#include "runtime/core/failure.h"
-#include "tests/app/fontio/fontio_fixture.h"
+#include "tests/app/fontio/export_fixture.h"
 #include "tests/support/run_program.h"
 
 namespace fontio {
@@ -22,36 +18,12 @@ namespace {
 const std::string kTermes = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf";
 const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class FeatureExportTest : public testing::FontIOTest {
+class FeatureExportTest : public testing::ExportTest {
  protected:
-  void SetUp() override {
-    FontIOTest::SetUp();
-    bridge::SetOpenFontHost(&host_);
-    SetAlertPresenter([this](const AlertRequest& request) {
-      alerts_.push_back(request.message);
-      return 1;
-    });
-  }
   void TearDown() override {
     SetFeatureFilePrompt(nullptr);
-    SetAlertPresenter(nullptr);
-    bridge::SetOpenFontHost(nullptr);
-    FontIOTest::TearDown();
+    ExportTest::TearDown();
   }
-  ObjRef Open(const std::string& path) {
-    document_ = NewDocument();
-    ObjRef font = kNullObject;
-    TryWithFrame([&] { font = FontOpen(document_, File(path)); }, [](int16_t, int32_t) {});
-    return font;
-  }
-  void Close(ObjRef font) {
-    ReleaseOpened(font);
-    Release(document_);
-  }
-
-  bridge::ThreadOpenFontHost host_;
-  ObjRef document_ = kNullObject;
-  std::vector<std::string> alerts_;
 };
 
 TEST_F(FeatureExportTest, TexGyreGlyphNamesGiveAFileFeaLibCompiles) {
