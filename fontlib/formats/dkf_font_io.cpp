@@ -214,6 +214,13 @@ int DKF_READER::ReadFont(FONT* font) {
   if (!font->ttInfo.HasHintingData() && font->ttInfo.triples.count == 0 && font->info.unitsPerEm > 0) {
     font->ttInfo.RescaleForUnitsPerEm(font->info.unitsPerEm);
   }
+  // A glyph without a master holds nothing a caller could draw: its slot becomes empty.
+  for (int32_t i = 0; i < list.count; ++i) {
+    if (list.data[i] != nullptr && list.data[i]->masters < 1) {
+      delete list.data[i];
+      list.data[i] = nullptr;
+    }
+  }
   for (int32_t i = 0; i < list.count; ++i) {
     GLYPH* glyph = list.data[i];
     if (glyph == nullptr) continue;
