@@ -16,7 +16,9 @@
 #include "app/documents/set_metrics.h"
 #include "app/documents/metrics_file_commands.h"
 #include "app/documents/window_commands.h"
+#include "app/fontio/bdf_export.h"
 #include "app/fontio/dkf_export.h"
+#include "app/fontio/export_prompt.h"
 #include "app/fontio/feature_export.h"
 #include "app/fontio/font_rw.h"
 #include "app/fontio/save_services.h"
@@ -129,9 +131,10 @@ void DoSetWidth(ObjRef view) {
 }
 
 intptr_t ExportOpenTypeLayoutMethod(uint32_t, MessageArgs) { return fontio::ExportOpenTypeLayout(CurrentFont()), 0; }
+intptr_t ExportBDFMethod(uint32_t, MessageArgs) { return fontio::ExportBDF(CurrentFont()), 0; }
 intptr_t ExportZentrakFontMethod(uint32_t, MessageArgs) {
   const ObjRef font = CurrentFont();
-  return fontio::ExportZentrakFont(font, ExportDefaultName(font, ".dkf")), 0;
+  return fontio::ExportZentrakFont(font, fontio::ExportDefaultName(font, ".dkf")), 0;
 }
 
 // Export ▸ EPS: the export dialog over the current font; its picture generator writes the
@@ -182,11 +185,6 @@ intptr_t ClearKerningMethod(uint32_t, MessageArgs) { return ClearKerning(Current
 
 }  // namespace
 
-std::string ExportDefaultName(ObjRef font, const std::string& extension) {
-  const char* name = font != kNullObject ? TagDictGetCString(font, kTagName) : nullptr;
-  return std::string(name && *name ? name : "Untitled") + extension;
-}
-
 int32_t ImportMetricsMode(int32_t choice, bool pfmFile) {
   switch (choice) {
     case 1:
@@ -235,6 +233,7 @@ void InstallFileCommandMethods() {
   DefineMethod(c, kMsgDoSave, SaveMethod);
   DefineMethod(c, kMsgDoExportOpenTypeLayout, ExportOpenTypeLayoutMethod);
   DefineMethod(c, kMsgDoExportZentrakFont, ExportZentrakFontMethod);
+  DefineMethod(c, kMsgDoExportBDF, ExportBDFMethod);
   DefineMethod(c, kMsgDoExportGraphic, ExportGraphicMethod);
   DefineMethod(c, kMsgDoSaveAs, SaveAsMethod);
   DefineMethod(c, kMsgDoRevert, RevertMethod);

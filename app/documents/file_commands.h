@@ -13,9 +13,6 @@
 
 namespace app::documents {
 
-// The default file name of an export: the font's PostScript name (its "name" entry) and the
-// extension, or "Untitled" and the extension without a font.
-std::string ExportDefaultName(ObjRef font, const std::string& extension);
 // The include mode of a metrics import for the choice (1 kerning, 2 spacing, 3 both, 4 ascent
 // and descent); a PFM file has no ascent and descent to give and imports both instead.
 int32_t ImportMetricsMode(int32_t choice, bool pfmFile);

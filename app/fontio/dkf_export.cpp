@@ -1,5 +1,6 @@
 #include "app/fontio/dkf_export.h"
 
+#include <cstddef>
 #include <memory>
 
 #include "app/fontio/export_prompt.h"
@@ -25,6 +26,12 @@ DkfExportPrompt& Prompt() {
 }
 
 }  // namespace
+
+// The export sets entries 7, 29, 31 and 91 of the option block (numbered from 0).
+static_assert(offsetof(fontlib::ExportOptions, kernFeature) == 7 * 4 &&
+              offsetof(fontlib::ExportOptions, ttOption200) == 29 * 4 &&
+              offsetof(fontlib::ExportOptions, type1Encoding) == 31 * 4 &&
+              offsetof(fontlib::ExportOptions, verticalMetrics) == 91 * 4);
 
 int32_t WriteDkfExport(ObjRef font, const std::string& path) {
   fontlib::ExportOptions options;

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/document/style_names.h"
 #include "ui/framework/file_dialogs/file_prompts.h"
 #include "winapi/commdlg.h"
 
 namespace fontio {
+
+std::string ExportDefaultName(ObjRef font, const std::string& extension) {
+  const std::string name = font != kNullObject ? FontGetPostScriptName(font) : std::string();
+  return (name.empty() ? std::string("Untitled") : name) + extension;
+}
 
 std::string AskExportPath(std::string_view filter, const std::string& defaultName, const char* extension) {
   std::string texts(filter);

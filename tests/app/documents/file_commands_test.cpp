@@ -3,6 +3,7 @@
 #include "app/documents/file_commands.h"
 #include "app/documents/metrics_file_commands.h"
 
+#include "app/fontio/export_prompt.h"
 #include "documents_test_env.h"
 #include "model/document/encodings.h"
 #include "model/document/tag_values.h"
@@ -15,10 +16,12 @@ namespace {
 
 TEST_F(DocumentsTest, ExportNamesFollowThePostScriptName) {
   const ObjRef font = NewDict(kClassTagDict, 0);
-  TagDictPutString(font, kTagName, 0, "MyFont-Bold");
-  EXPECT_EQ(ExportDefaultName(font, ".epar"), "MyFont-Bold.epar");
-  EXPECT_EQ(ExportDefaultName(kNullObject, ".epar"), "Untitled.epar");
-  EXPECT_EQ(ExportDefaultName(kNullObject, ".fea"), "Untitled.fea");
+  // The full name is not the PostScript name.
+  TagDictPutString(font, kTagName, 0, "My Font Bold");
+  TagDictPutString(font, kTagPostScriptFontName, 0, "MyFont-Bold");
+  EXPECT_EQ(fontio::ExportDefaultName(font, ".epar"), "MyFont-Bold.epar");
+  EXPECT_EQ(fontio::ExportDefaultName(kNullObject, ".epar"), "Untitled.epar");
+  EXPECT_EQ(fontio::ExportDefaultName(kNullObject, ".fea"), "Untitled.fea");
   SendFree(font);
 }
 

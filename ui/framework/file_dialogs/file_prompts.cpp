@@ -29,6 +29,7 @@ constexpr char kMetricsSaveKey[] =
 constexpr char kEpsOpenKey[] = "EPS Files (*.eps)|*.eps|";
 constexpr char kEpsExportKey[] = "EPS (*.eps)|*.eps|";
 constexpr char kBitmapFontKey[] = "FON Files (*.fon)|*.fon|";
+constexpr char kBdfExportKey[] = "Bitmap data file (*.bdf)|*.bdf|";
 constexpr char kFontFilesKey[] =
     "All Font Files (*.qlm;*.dkf;*.pfb;*.pfa;*.ttf;*.ttc;*.otf)|*.qlm;*.dkf;*.pfb;*.pfa;*.ttf;*.ttc;*.otf|Quillamander "
     "Font Files (*.qlm)|*.qlm|Kestrove Font Files (*.dkf)|*.dkf|Windows Type 1 (*.pfb;*.pfa)|*.pfb;*.pfa|Windows "
@@ -41,6 +42,7 @@ constexpr int kMetricsImportTemplate = 153;
 constexpr int kBitmapImportTemplate = 170;
 constexpr int kMetricsExportTemplate = 1152;
 constexpr int kGraphicExportTemplate = 1159;
+constexpr int kBitmapFontExportTemplate = 2980;
 
 constexpr DWORD kExtended = OFN_EXPLORER | OFN_ENABLESIZING | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK |
                             OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
@@ -213,6 +215,17 @@ FileRef PromptOpenEPSFile() {
   if (!filter) return nullptr;
   DialogRecord d(*filter, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
   return RunOpenDialog(d.record);
+}
+
+FileRef PromptExportBDF(const std::string& defaultName, int16_t* sizes) {
+  const auto filter = FileFilterFromCatalog(kBdfExportKey);
+  if (!filter) return nullptr;
+  DialogRecord d(*filter, kExtended);
+  d.Extend(kBitmapFontExportTemplate, BitmapSizesHook);
+  d.record.lpstrDefExt = "bdf";
+  d.record.lCustData = reinterpret_cast<LPARAM>(sizes);
+  d.SetName(defaultName);
+  return RunSaveDialog(d.record);
 }
 
 FileRef PromptImportBitmaps(FontOpenOptions& options, bool* overwrite, bool* intoBitmapList, bool* intoTemplate,

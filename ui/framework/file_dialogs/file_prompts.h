@@ -58,6 +58,9 @@ FileRef PromptExportMetrics(ObjRef font, MetricsExportOptions& options, int16_t*
                             bool keepPrevious);
 FileRef PromptOpenFontFile(FontOpenOptions& options, bool keepPrevious);
 FileRef PromptSaveDatabaseAs(const std::string& initialName);
+// The save dialog of a BDF export: the strikes' sizes offered in its "Bitmap sizes:" box
+// (sizes[0] their number, then the sizes); the one chosen comes back in sizes[1].
+FileRef PromptExportBDF(const std::string& defaultName, int16_t* sizes);
 void PromptExportGraphic(GraphicExportOptions& options, bool keepPrevious, ObjRef font);
 
 // The default name of a metrics export for a file type, and of a graphic export (type 1 only).

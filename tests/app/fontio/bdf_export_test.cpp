@@ -1,0 +1,92 @@
+// The export of a bitmap strike as a BDF file: the save dialog is offered the document's
+// strike sizes, and the strike chosen is written as a file FreeType opens at that size with
+// the glyphs of the font; a document without strikes exports nothing.
+#include "app/fontio/bdf_export.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bridge/autohint_service.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/strike_metrics.h"
+#include "model/bitmaps/strike_update.h"
+#include "model/document/bitmap_sizes.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "tests/app/fontio/export_fixture.h"
+
+namespace fontio {
+namespace {
+
+const std::string kStrikeSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class BdfExportTest : public testing::ExportTest {
+ protected:
+  void SetUp() override {
+    ExportTest::SetUp();
+    bitmaps::RegisterBitmapClasses();
+    bridge::InstallAutohintService();
+    bitmaps::InstallStrikeMethods();
+    bitmaps::InstallStrikeUpdate();
+  }
+  void TearDown() override {
+    SetBdfExportPrompt(nullptr);
+    ExportTest::TearDown();
+  }
+};
+
+TEST_F(BdfExportTest, TheChosenStrikeIsWrittenAsAFileFreeTypeOpensAtItsSize) {
+  const ObjRef font = Open(kStrikeSource);
+  ASSERT_NE(font, kNullObject);
+  DocSetBitmapSizes("12,20", font, false);
+  ASSERT_EQ(CollectBitmapSizes(TagObject(font, kTagDocument)), (std::vector<int16_t>{12, 20}));
+  const std::string path = scratch_.Path("sans20.bdf");
+  std::vector<int16_t> offered;
+  std::string defaultName;
+  SetBdfExportPrompt([&](const std::string& name, const std::vector<int16_t>& sizes) {
+    defaultName = name;
+    offered = sizes;
+    return BdfExportChoice{path, 20};
+  });
+  ExportBDF(font);
+  Close(font);
+  EXPECT_EQ(offered, (std::vector<int16_t>{12, 20}));
+  EXPECT_EQ(defaultName, "DejaVuSans.bdf");
+  EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0]);
+
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << path;
+  ASSERT_EQ(face->num_fixed_sizes, 1);
+  EXPECT_EQ(face->available_sizes[0].y_ppem >> 6, 20);
+  EXPECT_GT(face->num_glyphs, 1000);
+  for (FT_ULong code : {FT_ULong{'A'}, FT_ULong{'g'}, FT_ULong{0x416}}) {
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    ASSERT_NE(index, 0u) << code;
+    ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_DEFAULT), 0) << code;
+    EXPECT_GT(face->glyph->bitmap.rows, 5u) << code;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+TEST_F(BdfExportTest, ADocumentWithoutStrikesExportsNothing) {
+  const ObjRef font = Open(kStrikeSource);
+  ASSERT_NE(font, kNullObject);
+  bool asked = false;
+  SetBdfExportPrompt([&](const std::string&, const std::vector<int16_t>&) {
+    asked = true;
+    return BdfExportChoice{scratch_.Path("none.bdf"), 12};
+  });
+  ExportBDF(font);
+  Close(font);
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("none.bdf")));
+}
+
+}  // namespace
+}  // namespace fontio
