@@ -40,6 +40,8 @@ class DKF_WRITER {
   int WriteRecord(int32_t tag, const void* data, uint32_t length);
   int WriteText(int32_t tag, const char* text);
   int WriteShort(int32_t tag, uint16_t value);
+  // A 4-byte record of the value, least significant byte first.
+  int WriteLong(int32_t tag, uint32_t value);
   // The coded block built in buffer() so far, as one record; the buffer is emptied.
   int WriteCoded(int32_t tag);
   ByteBuffer& buffer() { return buffer_; }

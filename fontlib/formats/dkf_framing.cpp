@@ -46,8 +46,15 @@ int DKF_WRITER::WriteText(int32_t tag, const char* text) {
 }
 
 int DKF_WRITER::WriteShort(int32_t tag, uint16_t value) {
-  uint8_t le[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-  return WriteRecord(tag, le, 2);
+  WriteTag(tag, 2);
+  out_.U16LE(value);
+  return Ok();
+}
+
+int DKF_WRITER::WriteLong(int32_t tag, uint32_t value) {
+  WriteTag(tag, 4);
+  out_.U32LE(value);
+  return Ok();
 }
 
 int DKF_WRITER::WriteCoded(int32_t tag) {

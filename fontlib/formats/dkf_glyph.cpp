@@ -592,11 +592,7 @@ int DKF_WRITER::WriteGlyphExtras(GLYPH* glyph) {
     return 0;
   }
   // Written for every glyph: a flag word of 0 left out would read back as the default.
-  {
-    uint8_t le[4] = {static_cast<uint8_t>(glyph->flags), static_cast<uint8_t>(glyph->flags >> 8),
-                     static_cast<uint8_t>(glyph->flags >> 16), static_cast<uint8_t>(glyph->flags >> 24)};
-    if (!WriteRecord(kTagFlags, le, 4)) return 0;
-  }
+  if (!WriteLong(kTagFlags, glyph->flags)) return 0;
   if (glyph->mask != nullptr) {
     buffer_.Rewind();
     const MM_WEIGHTS& weights = glyph->maskWeights.Get();
@@ -616,8 +612,7 @@ int DKF_WRITER::WriteGlyphExtras(GLYPH* glyph) {
       if (!WriteCoded(kTagMaskMetricsMore)) return 0;
     }
   }
-  const uint8_t zero[4] = {};
-  if (!WriteRecord(kTagValue, zero, 4)) return 0;
+  if (!WriteLong(kTagValue, glyph->userValue)) return 0;
   bytes::Writer small, large;
   for (int32_t i = 0; i < glyph->GetUnicodeCount(); ++i) {
     uint32_t value = glyph->GetUnicode(i);
@@ -820,7 +815,9 @@ int ReadDkfGlyphCompanion(DKF_READER& reader, GLYPH* glyph, int32_t tag, uint32_
       glyph->flags = rawU32();
       return 1;
     case kTagValue:
-      return length == 4 ? 1 : 0;
+      if (length != 4) return 0;
+      glyph->userValue = rawU32();
+      return 1;
     case kTagMark:
       if (length != 2) return 0;
       glyph->label = rawU16();

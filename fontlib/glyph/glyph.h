@@ -157,6 +157,8 @@ class GLYPH : public CONTOUR {
   KERNVALUES* firstValues;
   KERNVALUES* secondValues;
   uint16_t label;
+  // A 32-bit value the user's tools keep with the glyph; stored and copied, not read here.
+  uint32_t userValue;
   // The layout class (0 none, 1 base, 2 ligature, 3 mark, 4 component). It lives in the glyph,
   // not in the layout record: most fonts class every glyph and give few of them anchors or
   // carets, so a class alone needs no record.

@@ -109,6 +109,7 @@ void GLYPH::Init(int32_t masterCount) {
   firstValues = secondValues = nullptr;
   code = modified = 0;
   label = 0;
+  userValue = 0;
   glyphClass = 0;
   cachedBlockSize = 0;
   ttInstructionCount = 0;
@@ -220,6 +221,7 @@ void GLYPH::Assign(const GLYPH* source) {
 
   maskFlag = source->maskFlag;
   label = source->label;
+  userValue = source->userValue;
   if (highlightNode >= nodeCount) {
     highlightNode = -1;
     highlightPart = 0;

@@ -135,6 +135,7 @@ GLYPH::GLYPH(const GLYPH* source, int32_t m, const MM_WEIGHTS* w) : GLYPH(1) {
     CONTOUR::Assign(&outline);
   }
   label = source->label;
+  userValue = source->userValue;
   if (source->hints != nullptr) {
     hints = new HINTS(1);
     hints->MakeInstance(*source->hints, m, w);

@@ -110,6 +110,7 @@ GLYPH* DerivedGlyph(const GLYPH& source, int32_t count, const POINT* pairs, doub
   g->CopyUnicodes(&source);
   g->identityChanged = source.identityChanged;
   g->label = source.label;
+  g->userValue = source.userValue;
 
   for (int32_t k = 0; k < count; ++k) {
     const int32_t a = pairs[k].x, b = pairs[k].y;

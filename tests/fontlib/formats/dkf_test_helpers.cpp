@@ -193,6 +193,7 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   a->blockASize = 3;
   a->SetNote("a note");
   a->label = 3;
+  a->userValue = 0xA1B2C3D4;
   a->glyphClass = 2;
   a->layout = new GLYPH_LAYOUT();
   for (int i = 0; i < 2; ++i) {
@@ -298,7 +299,7 @@ std::string DkfPicture(const FONT& font) {
       continue;
     }
     out += Text(g->GetName()) + " m" + std::to_string(g->masters) + " flags " + std::to_string(g->flags) + " mark " +
-           std::to_string(g->label) + " note " + Text(g->note) + " u";
+           std::to_string(g->label) + " value " + std::to_string(g->userValue) + " note " + Text(g->note) + " u";
     for (int32_t k = 0; k < g->GetUnicodeCount(); ++k) out += " " + std::to_string(g->GetUnicode(k));
     out += "\n";
     for (int32_t m = 0; m < g->masters; ++m) {
