@@ -23,6 +23,8 @@ std::string MetricsFileTextToUtf8(std::span<const std::uint8_t> bytes) {
   if (marked || bytes::IsValidUtf8(raw)) {
     std::string out;
     bytes::TextToUtf8(bytes, out);
+    // A file marked as UTF-8 may still hold bytes that are not: they become U+FFFD.
+    if (!bytes::IsValidUtf8(out)) out = bytes::Utf16ToUtf8(bytes::Utf8ToUtf16(out));
     return out;
   }
   // Old 8-bit text files come from the Mac: every byte has a Mac Roman character.

@@ -40,20 +40,21 @@ std::vector<int32_t> TextGlyphNumbers(std::string_view text, const TextLineFont&
 
 std::string TextFromGlyphs(std::span<const int32_t> glyphs, const TextLineFont& font) {
   std::string text;
-  bool after_unlabelled = false, after_name = false;
-  for (const int32_t glyph : glyphs) {
+  bool after_name = false;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const int32_t glyph = glyphs[i];
+    // A glyph without a label adds nothing, not even a separator: a space would read back as
+    // the font's space glyph.
     std::string label = font.label ? font.label(glyph) : std::string();
-    if (label.empty()) {
-      after_unlabelled = true;
-      continue;
-    }
+    if (label.empty()) continue;
     // "/a" then "b" would read as "/ab": after a name the next glyph is written by its name.
-    if (after_name && label[0] != '/' && label[0] != '\\' && font.name_label) {
+    // The parser reads the second slash of "//" again as the start of what follows, so the
+    // slash is written by its name unless it ends the text.
+    const bool slash_before_more = label == "//" && i + 1 < glyphs.size();
+    if (((after_name && label[0] != '/' && label[0] != '\\') || slash_before_more) && font.name_label) {
       if (std::string name = font.name_label(glyph); !name.empty()) label = std::move(name);
     }
-    if (after_unlabelled) text += ' ';
     text += label;
-    after_unlabelled = false;
     after_name = IsNameLabel(bytes::Utf8ToUtf16(label));
   }
   return text;

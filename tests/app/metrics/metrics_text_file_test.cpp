@@ -69,6 +69,10 @@ TEST(MetricsTextFile, TheArrowsWrapAndAnEmptyFileHasNoLines) {
   EXPECT_EQ(file.NextLine(), "one");  // after the last: the first
   EXPECT_EQ(file.Length(), 13u);
 
+  // A file marked as UTF-8 whose bytes are not: the bad bytes become U+FFFD.
+  file.Load(Bytes("\xEF\xBB\xBF" "a\x84z"));
+  EXPECT_EQ(file.CurrentLine(), "a\xEF\xBF\xBDz");
+
   file.Load({});
   EXPECT_FALSE(file.HasText());
   EXPECT_EQ(file.CurrentLine(), "");

@@ -5,55 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "app/fontwindow/glyph_text.h"
+#include "fake_text_font.h"
 
 namespace app::metrics {
 namespace {
 
-// A font of the ASCII letters and space at their codes, plus "alpha" (200) and "ornament"
-// (201), which have no character of their own.
-const std::map<std::string, int32_t> kNames = {{"A", 'A'}, {"B", 'B'}, {"V", 'V'}, {"a", 'a'},
-                                               {"b", 'b'}, {"c", 'c'}, {"space", ' '}, {"alpha", 200},
-                                               {"ornament", 201}};
-
-std::string NameOf(int32_t code) {
-  for (const auto& [name, c] : kNames) {
-    if (c == code) return name;
-  }
-  return {};
-}
-
-class FakeIdentifier : public fontwindow::GlyphIdentifier {
- public:
-  explicit FakeIdentifier(const std::function<void(int32_t, size_t, size_t)>& report) : report_(report) {}
-  int32_t GlyphOfName(std::string_view name) override {
-    const auto it = kNames.find(std::string(name));
-    return it != kNames.end() ? it->second : -1;
-  }
-  int32_t GlyphOfCharacter(char32_t c) override { return GlyphOfUnicode(c); }
-  int32_t GlyphOfUnicode(int64_t u) override { return u < 128 && !NameOf(int32_t(u)).empty() ? int32_t(u) : -1; }
-  void Report(int32_t glyph, size_t start, size_t length) override { report_(glyph, start, length); }
-
- private:
-  const std::function<void(int32_t, size_t, size_t)>& report_;
-};
-
-TextLineFont Font() {
-  TextLineFont font;
-  font.max_chars = 256;
-  font.parse = [](std::u16string_view text, const std::function<void(int32_t, size_t, size_t)>& report) {
-    FakeIdentifier identifier(report);
-    fontwindow::ParseGlyphText(text, identifier);
-  };
-  font.label = [](int32_t code) {
-    if (code < 128) return NameOf(code).empty() ? std::string() : std::string(1, char(code));
-    return NameOf(code).empty() ? std::string() : "/" + NameOf(code);
-  };
-  font.name_label = [](int32_t code) { return NameOf(code).empty() ? std::string() : "/" + NameOf(code); };
-  return font;
-}
+using testing::FakeNameOf;
+TextLineFont Font() { return testing::FakeTextFont(); }
 
 TEST(TextLineSpelling, TypedTextNamesTheGlyphs) {
   const TextLineFont font = Font();
@@ -102,7 +60,7 @@ TEST(TextLineSpelling, ChangedGlyphsAreRespelledAndTheRestKeepsItsWriting) {
 TEST(TextLineSpelling, ATextMadeFromGlyphsReadsBackAsThem) {
   const TextLineFont font = Font();
   const std::vector<std::vector<int32_t>> lines = {
-      {200, 'b', 'c'}, {'A', 200, ' ', 'a'}, {200, 201}, {' ', 'A', 200, 'b', '/'}, {}};
+      {200, 'b', 'c'}, {'A', 200, ' ', 'a'}, {200, 201}, {' ', 'A', 200, 'b', '/'}, {'\\', ' ', 'V'}, {'/', 200, 'b', ' '}, {}};
   for (const auto& glyphs : lines) {
     const std::string text = TextFromGlyphs(glyphs, font);
     std::vector<int32_t> known;
