@@ -1,5 +1,6 @@
 #include "app/metrics/line_edits.h"
 
+#include "app/metrics/text_line_spelling.h"
 #include "app/undo/commands.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
@@ -43,6 +44,20 @@ ObjRef LineWithSteppedGlyph(ObjRef font, ObjRef line, int32_t index, int32_t del
   const ObjRef glyph = FontGetChar(font, int32_t(code), nullptr, true);
   const ObjRef copy = CopyOfLine(line);
   MListSetEntry(copy, index, glyph);
+  return copy;
+}
+
+int32_t FirstGlyphOfText(ObjRef font, std::string_view text) {
+  const std::vector<int32_t> glyphs = TextGlyphNumbers(text, FontTextLine(font));
+  return glyphs.empty() ? -1 : glyphs.front();
+}
+
+ObjRef LineWithTypedGlyph(ObjRef font, ObjRef line, int32_t index, std::string_view text) {
+  if (font == kNullObject || line == kNullObject || index < 0 || index >= MListSize(line)) return kNullObject;
+  const int32_t code = FirstGlyphOfText(font, text);
+  if (code < 0 || code == CodeAt(line, index)) return kNullObject;
+  const ObjRef copy = CopyOfLine(line);
+  MListSetEntry(copy, index, FontGetChar(font, code, nullptr, true));
   return copy;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "app/metrics/metric_edits.h"
@@ -15,6 +16,12 @@ namespace app::metrics {
 // `delta` codes further on, wrapping once around the font's maxChars (the glyph is made when
 // the font has none). None when the line is empty or the index is outside it.
 ObjRef LineWithSteppedGlyph(ObjRef font, ObjRef line, int32_t index, int32_t delta);
+
+// The glyph row's typed text: the first glyph the text names (a code of the font), or -1 when
+// it names none. A new line (the caller releases it) with that glyph at `index`; none when
+// the text names no glyph of the font or the same glyph as before.
+int32_t FirstGlyphOfText(ObjRef font, std::string_view text);
+ObjRef LineWithTypedGlyph(ObjRef font, ObjRef line, int32_t index, std::string_view text);
 
 // The next (or previous) kerning pair after the pair ending at `selected`, wrapping around the
 // dictionary: the new line (the caller releases it) and the new selected index (the right

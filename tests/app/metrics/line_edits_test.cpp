@@ -58,6 +58,14 @@ TEST_F(LineEditsTest, TheSelectedGlyphStepsThroughTheCodesAndWraps) {
     Release(stepped);
   }
   EXPECT_EQ(LineWithSteppedGlyph(glyph.font, line, 2, 1), kNullObject);
+
+  // The glyph row takes the first glyph a typed text names.
+  const ObjRef typed = LineWithTypedGlyph(glyph.font, line, 1, "/B C");
+  EXPECT_EQ(Codes(typed), (std::vector<int32_t>{'A', 'B'}));
+  Release(typed);
+  for (const char* text : {"", "/nosuchglyph", "A"}) {
+    EXPECT_EQ(LineWithTypedGlyph(glyph.font, line, 1, text), kNullObject) << text;
+  }
   EXPECT_EQ(Codes(line), (std::vector<int32_t>{'A', 'A'})) << "the line itself is left as it was";
   Release(line);
 
