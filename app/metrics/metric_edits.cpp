@@ -31,36 +31,6 @@ void Perform(ObjRef manager, ObjRef command) {
   WithCleanupOnFailure([&] { app::undo::DMPerformCommand(manager, command); }, [&] { SendFree(command); });
 }
 
-// A command moving the glyph's advance (and the outline by `shift`, or nothing) to `advance`.
-ObjRef AdvanceCommand(ObjRef manager, ObjRef glyph, Fixed shift, Fixed advance, int16_t number, bool vertical,
-                      bool move_outline) {
-  XformRecord move{};
-  XformSetTranslate(move, vertical ? 0 : shift, 0);
-  EditRequest request;
-  request.character = glyph;
-  request.kind = ElementKind(move_outline && !vertical ? kTagPath : (vertical ? kTagVertWidth : kTagWidth));
-  request.code = kCodeWholeOutline;
-  request.transform = &move;
-  request.join_tolerance = 0;
-  request.target = manager;
-  request.number = number;
-  const ObjRef command = CharEditPoints(request);
-  WithCleanupOnFailure(
-      [&] {
-        if (vertical) {
-          const ObjRef font = CharFont(glyph);
-          const Fixed ascent = TagReal(font, kTagAscent), descent = TagReal(font, kTagDescent);
-          app::undo::TDCPutMReal(command, glyph, kTagVertWidth, 0, Saturate(int64_t(advance) - ascent - descent));
-          app::undo::TDCDictChanged(command, glyph, kTagVertWidth);
-        } else {
-          app::undo::TDCPutMReal(command, glyph, kTagWidth, 0, advance);
-          app::undo::TDCDictChanged(command, glyph, kTagWidth);
-        }
-      },
-      [&] { SendFree(command); });
-  return command;
-}
-
 // Sets the pair; a font without the dictionary gets one in the same undoable step.
 void PerformKerning(ObjRef manager, ObjRef font, const ColumnMetrics& column, Fixed value, bool vertical,
                     int16_t number) {
@@ -87,6 +57,40 @@ void PerformKerning(ObjRef manager, ObjRef font, const ColumnMetrics& column, Fi
 }
 
 }  // namespace
+
+void MoveAdvance(ObjRef manager, ObjRef glyph, const AdvanceMove& move) {
+  XformRecord transform{};
+  XformSetTranslate(transform, move.vertical ? 0 : move.shift, 0);
+  EditRequest request;
+  request.character = glyph;
+  request.kind = ElementKind(move.move_outline && !move.vertical ? kTagPath
+                                                                 : (move.vertical ? kTagVertWidth : kTagWidth));
+  request.code = kCodeWholeOutline;
+  request.transform = &transform;
+  request.join_tolerance = 0;
+  request.target = manager;
+  request.number = move.number;
+  const ObjRef command = CharEditPoints(request);
+  WithCleanupOnFailure(
+      [&] {
+        if (move.vertical) {
+          const ObjRef font = CharFont(glyph);
+          const Fixed ascent = TagReal(font, kTagAscent), descent = TagReal(font, kTagDescent);
+          if (move.vertical_origin_shift != 0) {
+            const Fixed origin = TagKnown(glyph, kTagVertOrigin) ? TagReal(glyph, kTagVertOrigin) : 0;
+            app::undo::TDCPutMReal(command, glyph, kTagVertOrigin, 0, Saturate(int64_t(origin) + move.vertical_origin_shift));
+            app::undo::TDCDictChanged(command, glyph, kTagVertOrigin);
+          }
+          app::undo::TDCPutMReal(command, glyph, kTagVertWidth, 0, Saturate(int64_t(move.advance) - ascent - descent));
+          app::undo::TDCDictChanged(command, glyph, kTagVertWidth);
+        } else {
+          app::undo::TDCPutMReal(command, glyph, kTagWidth, 0, move.advance);
+          app::undo::TDCDictChanged(command, glyph, kTagWidth);
+        }
+      },
+      [&] { SendFree(command); });
+  Perform(manager, command);
+}
 
 ColumnMetrics ReadColumnMetrics(ObjRef font, ObjRef glyph, ObjRef previous, bool vertical) {
   ColumnMetrics c;
@@ -156,19 +160,20 @@ bool CommitMetricValue(ObjRef manager, ObjRef font, const ColumnMetrics& column,
   switch (row) {
     case MetricRow::kAdvance:
       if (value == column.advance) return false;
-      Perform(manager, AdvanceCommand(manager, glyph, 0, value, width_number, vertical, false));
+      MoveAdvance(manager, glyph, {0, value, width_number, vertical, false});
       return true;
     case MetricRow::kFirst: {
       if (value == column.first) return false;
       const Fixed shift = Saturate(int64_t(value) - column.first);
-      Perform(manager, AdvanceCommand(manager, glyph, shift, Saturate(int64_t(column.advance) + shift),
-                                      kCommandSidebearing, vertical, true));
+      // In vertical mode the outline stays where it is and the origin moves with the advance.
+      MoveAdvance(manager, glyph, {shift, Saturate(int64_t(column.advance) + shift), kCommandSidebearing, vertical,
+                                   true, vertical ? shift : 0});
       return true;
     }
     case MetricRow::kSecond: {
       if (value == column.second) return false;
       const Fixed advance = Saturate(int64_t(column.advance) + value - column.second);
-      Perform(manager, AdvanceCommand(manager, glyph, 0, advance, width_number, vertical, false));
+      MoveAdvance(manager, glyph, {0, advance, width_number, vertical, false});
       return true;
     }
     case MetricRow::kKerning:
@@ -197,8 +202,7 @@ bool NudgeMetric(ObjRef manager, ObjRef font, const ColumnMetrics& column, Metri
   const Fixed advance = column.advance + g;
   const int16_t number = row == MetricRow::kAdvance ? (vertical ? kCommandVerticalWidth : kCommandWidth)
                                                     : kCommandSidebearing;
-  Perform(manager, AdvanceCommand(manager, column.glyph, row == MetricRow::kSecond ? 0 : g, advance, number, vertical,
-                                  row == MetricRow::kFirst));
+  MoveAdvance(manager, column.glyph, {row == MetricRow::kSecond ? 0 : g, advance, number, vertical, row == MetricRow::kFirst});
   return true;
 }
 

@@ -48,6 +48,19 @@ ObjRef KerningDictionaryOf(ObjRef font, bool vertical);
 bool CommitMetricValue(ObjRef manager, ObjRef font, const ColumnMetrics& column, MetricRow row, Fixed value,
                        bool vertical);
 
+// One undoable change of a glyph's advance: the outline (or, unless `move_outline`, the advance
+// element) moves by `shift` and the advance becomes `advance`; in vertical mode the vertical
+// width follows the advance and the vertical origin moves by `vertical_origin_shift`.
+struct AdvanceMove {
+  Fixed shift = 0;
+  Fixed advance = 0;
+  int16_t number = 575;
+  bool vertical = false;
+  bool move_outline = false;
+  Fixed vertical_origin_shift = 0;
+};
+void MoveAdvance(ObjRef manager, ObjRef glyph, const AdvanceMove& move);
+
 // The arrow-key edit: advance, first or second sidebearing by `step` (stored units; the advance
 // kept within 0..limit), or the kerning with the glyph before (kept within ±limit; nothing for
 // the first column). False when nothing changes.
