@@ -15,6 +15,7 @@
 #include "postscript/ps_objects.h"
 #include "runtime/core/failure.h"
 #include "runtime/io/number_text.h"
+#include "runtime/numeric/em_units.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/xform.h"
 
@@ -127,8 +128,10 @@ CellCheck CheckMetricValue(std::string_view text, MetricRow row, const ColumnMet
                            Fixed* value) {
   Fixed parsed = 0;
   if (TextToFixed(text, parsed) == kTextNotANumber) return CellCheck::kBad;
-  if (value != nullptr) *value = parsed;
-  const int64_t v = parsed, high = limit, low = -int64_t(limit);
+  // Typed in the units the user sees; checked and stored in the font's stored units.
+  const Fixed stored = InternalToFontUnits(parsed);
+  if (value != nullptr) *value = stored;
+  const int64_t v = stored, high = limit, low = -int64_t(limit);
   switch (row) {
     case MetricRow::kAdvance: return v >= 0 && v <= high ? CellCheck::kAccepted : CellCheck::kOutOfRange;
     case MetricRow::kKerning: return v >= low && v <= high ? CellCheck::kAccepted : CellCheck::kOutOfRange;

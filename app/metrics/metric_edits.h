@@ -28,12 +28,15 @@ struct ColumnMetrics {
 };
 ColumnMetrics ReadColumnMetrics(ObjRef font, ObjRef glyph, ObjRef previous, bool vertical);
 
-// The bound of advances, sidebearings and kerning: the font's stored em (1000 without one).
+// The bound of advances, sidebearings and kerning in stored units: the font's em (1000 without
+// one).
 Fixed MetricLimit(ObjRef font);
 
-// A typed value checked for its row: a number (read the same in every locale) within the
-// limits: advance 0..limit; kerning −limit..limit; a sidebearing keeps the ink from −limit to
-// limit and the resulting advance from 0 to limit.
+// A typed value checked for its row: a number (read the same in every locale) in the units the
+// user sees, converted to stored units (with the current em scales, which the metrics window
+// sets from its font) and answered in them, within the limits: advance 0..limit; kerning
+// −limit..limit; a sidebearing keeps the ink from −limit to limit and the resulting advance
+// from 0 to limit.
 enum class CellCheck { kAccepted, kBad, kOutOfRange };
 CellCheck CheckMetricValue(std::string_view text, MetricRow row, const ColumnMetrics& column, Fixed limit,
                            Fixed* value);
@@ -61,7 +64,8 @@ struct AdvanceMove {
 };
 void MoveAdvance(ObjRef manager, ObjRef glyph, const AdvanceMove& move);
 
-// The arrow-key edit: advance, first or second sidebearing by `step` (stored units; the advance
+// The arrow-key edit: advance, first or second sidebearing by `step` (stored units: the caller
+// converts the user's step with InternalToFontUnits; the advance
 // kept within 0..limit), or the kerning with the glyph before (kept within ±limit; nothing for
 // the first column). False when nothing changes.
 bool NudgeMetric(ObjRef manager, ObjRef font, const ColumnMetrics& column, MetricRow row, Fixed step,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/facts/app_facts.h"
+#include "app/documents/set_metrics.h"
 #include "glyph_command_fixture.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
@@ -121,7 +122,36 @@ TEST_F(MetricEditsTest, NudgesKeepTheAdvanceWithinTheFontsEm) {
   EXPECT_EQ(Width(glyph.character), ef::U(1001));
 }
 
+TEST_F(MetricEditsTest, TypedValuesAreInTheUnitsTheUserSees) {
+  // A font read from a file of 2048 units per em stores 125 per em.
+  PutReal(glyph.font, kTagEm, 0, ef::U(125));
+  PutReal(glyph.font, kTagUserEm, 0, ef::U(2048));
+  EmUnitScope scales(ef::U(125), ef::U(2048));
+  Fixed stored = 0;
+  ASSERT_EQ(CheckMetricValue("600", MetricRow::kAdvance, Column(glyph.character), MetricLimit(glyph.font), &stored),
+            CellCheck::kAccepted);
+  EXPECT_EQ(stored, InternalToFontUnits(ef::U(600)));
+  EXPECT_EQ(CheckMetricValue("2049", MetricRow::kAdvance, Column(glyph.character), MetricLimit(glyph.font), nullptr),
+            CellCheck::kOutOfRange);
+  ASSERT_TRUE(CommitMetricValue(manager, glyph.font, Column(glyph.character), MetricRow::kAdvance, stored, false));
+  EXPECT_NEAR(FixedToDouble(FontToInternalUnits(Width(glyph.character))), 600.0, 0.01);
+
+  // Set metrics takes its typed values in the same units.
+  EXPECT_EQ(app::documents::SetMetricsLimit(glyph.font), ef::U(2048));
+  app::documents::SetMetricsSettings s;
+  s.metric = app::documents::SetMetric::kWidth;
+  s.source = app::documents::SetMetricsSource::kValue;
+  std::strcpy(s.reference, "1024");
+  ASSERT_TRUE(app::documents::SetMetricsGlyph(manager, glyph.character, s, nullptr));
+  EXPECT_NEAR(FixedToDouble(FontToInternalUnits(Width(glyph.character))), 1024.0, 0.01);
+  s.how = app::documents::SetMetricsHow::kRelative;
+  s.relative_amount = ef::U(100);
+  ASSERT_TRUE(app::documents::SetMetricsGlyph(manager, glyph.character, s, nullptr));
+  EXPECT_NEAR(FixedToDouble(FontToInternalUnits(Width(glyph.character))), 1124.0, 0.01) << "an amount in units too";
+}
+
 TEST_F(MetricEditsTest, TypedValuesAreCheckedForTheirRow) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
   const ColumnMetrics a = Column(glyph.character);  // ink 100..800 in an advance of 800
   struct Case {
     const char* text;
