@@ -147,7 +147,7 @@ Fixed AdjustedMetric(const SetMetricsSettings& settings, Fixed value) {
   if ((equal ? settings.sign : settings.direction) == kPopupSecond) amount = -amount;
   const bool percent = (equal ? settings.equal_units : settings.relative_units) == kPopupSecond;
   const int64_t sum = percent ? int64_t(value) + FixedMulDiv(value, amount, 100 * kOne)
-                              : int64_t(value) + FontToInternalUnits(amount);
+                              : int64_t(value) + InternalToFontUnits(amount);
   return Fixed(std::clamp<int64_t>(sum, -32767 * int64_t(kOne), 32767 * int64_t(kOne)));
 }
 
@@ -172,6 +172,9 @@ SpacingChange ChangeForMetric(SetMetric metric, const GlyphSpacing& s, Fixed val
 }
 
 Fixed SetMetricsLimit(ObjRef font) {
+  // Typed values are in the units the user sees: the font's em in those is its user em.
+  const Fixed user_em = font != kNullObject && TagKnown(font, kTagUserEm) ? TagReal(font, kTagUserEm) : 0;
+  if (user_em > 0) return user_em;
   const Fixed em = font != kNullObject ? TagReal(font, kTagEm) : 0;
   return em > 0 ? em : 1000 * kOne;
 }
@@ -234,7 +237,7 @@ bool SetMetricsGlyph(ObjRef manager, ObjRef glyph, const SetMetricsSettings& set
     } else {
       Fixed typed = 0;
       if (CheckTypedValue(settings.reference, SetMetricsLimit(font), &typed, nullptr) == TypedValue::kBad) return false;
-      value = FontToInternalUnits(typed);
+      value = InternalToFontUnits(typed);  // shown units to stored ones
     }
   }
   const SpacingChange change = ChangeForMetric(settings.metric, own, AdjustedMetric(settings, value));

@@ -51,8 +51,8 @@ struct GlyphSpacing {
 GlyphSpacing ReadGlyphSpacing(ObjRef glyph, Fixed ascent);
 Fixed SpacingMetric(SetMetric metric, const GlyphSpacing& spacing);
 
-// The starting value plus the chosen attribute's amount: font units converted to internal
-// units for "em", a share of the value for "%".
+// The starting value plus the chosen attribute's amount: for "em" an amount in the units the
+// user sees, converted to the stored units of the value; for "%" a share of the value.
 Fixed AdjustedMetric(const SetMetricsSettings& settings, Fixed value);
 
 // How a glyph changes to carry `value` as its metric: the outline's shift and the new advance.
@@ -63,8 +63,9 @@ struct SpacingChange {
 };
 SpacingChange ChangeForMetric(SetMetric metric, const GlyphSpacing& spacing, Fixed value);
 
-// The bound of typed values and of the amount in units: the font's stored em (1000 when the
-// font stores none), so that large-em fonts are not held to a fixed 1000.
+// The bound of typed values and of the amount in units, in the units the user sees: the font's
+// em in them (its user em; else its stored em; 1000 when it has neither), so that large-em
+// fonts are not held to a fixed 1000.
 Fixed SetMetricsLimit(ObjRef font);
 
 // A typed reference value: bad text is refused; a value beyond ±limit is replaced by the

@@ -1,0 +1,7 @@
+# The metrics window's line: relayout after one keystroke in a long text line.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QUILL_METRICS_BENCH_FT REQUIRED IMPORTED_TARGET freetype2)
+quill_benchmark(metrics_line_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/metrics_line_bench.cpp
+          ${PROJECT_SOURCE_DIR}/tests/app/fontwindow/dejavu_font.cpp
+  LIBS quill_app_metrics PkgConfig::QUILL_METRICS_BENCH_FT)

@@ -1,0 +1,81 @@
+// The metrics window's text line of 2,000 characters over a font made from DejaVuSans with
+// kerning pairs: one keystroke appends a character and the line is laid out again, as the
+// window does after every key: the text read into glyphs, the line of glyphs made, every
+// origin and the view's length walked with kerning, and the table's columns read.
+// The benchmark's time (milliseconds) is that of one relayout. Goal: <= 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "app/metrics/glyph_line_layout.h"
+#include "app/metrics/line_edits.h"
+#include "app/metrics/text_line_spelling.h"
+#include "model/document/document.h"
+#include "model/document/fonts.h"
+#include "model/document/kerning.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/collections.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/numeric/xform.h"
+#include "tests/app/fontwindow/dejavu_font.h"
+
+namespace {
+
+using namespace app::metrics;
+
+void Ready() {
+  static const bool ready = [] {
+    XformInitIdentities();
+    RegisterCollectionClasses();
+    RegisterDocumentClasses();
+    InternTagNames();
+    fontwindow::testing::LoadModelTables();
+    return true;
+  }();
+  (void)ready;
+}
+
+void RelayoutAfterKeystroke(benchmark::State& state) {
+  Ready();
+  const auto made = fontwindow::testing::MakeDejaVuFont(32, 255, 256);
+  const ObjRef font = made.font;
+  // Every pair of capitals and of lower-case letters kerned.
+  ObjRef table = TagObject(font, kTagKernPairs);
+  if (table == kNullObject) {
+    table = NewKerning();
+    PutObject(font, kTagKernPairs, kTagHandOver, table);
+  }
+  for (int32_t l = 'A'; l <= 'z'; ++l) {
+    for (int32_t r = 'A'; r <= 'z'; r += 3) PutPair(table, l, r, -(l + r) % 40 * 65536 - 65536);
+  }
+  const TextLineFont line_font = FontTextLine(font);
+  const std::string words = "AVATAR To Wa HOHOnono /A/V ";
+  std::string text;
+  while (text.size() < 2000) text += words;
+  text.resize(2000);
+  size_t glyph_count = 0;
+  for (auto _ : state) {
+    text.back() = text.back() == 'a' ? 'V' : 'a';  // one key typed over the last character
+    const std::vector<int32_t> glyphs = TextGlyphNumbers(text, line_font);
+    const ObjRef list = Retain(static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew)));
+    for (const int32_t g : glyphs) MListInsLast(list, FontGetChar(font, g, nullptr, true));
+    const std::vector<LineGlyph> line = LineGlyphsOfList(font, list, false);
+    const PairKerning kerning = FontPairKerning(font, false);
+    benchmark::DoNotOptimize(LineOrigins(line, kerning, true));
+    benchmark::DoNotOptimize(LineLength(line, kerning, true, 0));
+    benchmark::DoNotOptimize(LineColumns(font, list, false));
+    glyph_count = glyphs.size();
+    Release(list);
+  }
+  state.counters["glyphs"] = double(glyph_count);
+  Release(font);
+}
+BENCHMARK(RelayoutAfterKeystroke)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,10 @@
+# The metrics window's text files and its text line's parser and respelling.
+if(TARGET quill_app_metrics)
+  quill_fuzz_target(app_metrics_text_file_fuzz
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/app/metrics/fuzz/text_file_fuzz.cpp
+    LIBS quill_app_metrics)
+  quill_fuzz_target(app_metrics_text_line_fuzz
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/app/metrics/fuzz/text_line_fuzz.cpp
+    LIBS quill_app_metrics)
+  target_include_directories(app_metrics_text_line_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/metrics)
+endif()
