@@ -115,14 +115,14 @@ std::string AtomText(ObjRef name) {
   return buffer;
 }
 
-// The character's plain contours and nested paths, in internal units; components of other
-// characters are not drawn.
+// The character's contours, nested paths and the outlines its components place (a
+// component draws the other character through its own placement), in internal units.
 void AddPaths(ObjRef outline, otf::GlyphOutline& out) {
   const ObjRef list = outline != kNullObject ? CompPathList(outline) : kNullObject;
   for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) {
     const ObjRef path = MListAt(list, i);
-    if (path == kNullObject || IsKindOf(path, kClassCharCompPath)) continue;
-    if (IsKindOf(path, kClassCompPath)) {
+    if (path == kNullObject) continue;
+    if (IsKindOf(path, kClassCompPath) && !IsKindOf(path, kClassCharCompPath)) {
       AddPaths(path, out);
       continue;
     }

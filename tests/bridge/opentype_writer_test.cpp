@@ -293,6 +293,40 @@ TEST_F(OpenTypeWriterTest, ReadingBackKeepsGlyphsNamesWidthsOutlinesZonesAndKern
   EXPECT_EQ(before, after);
 }
 
+// A composite character is written with the outlines of its components placed where the
+// component puts them, beside its own contours.
+TEST_F(OpenTypeWriterTest, ComponentsAreWrittenAsTheOutlinesTheyPlace) {
+  ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(2);
+  const uint32_t a = 'A', agrave = 0xC0;
+  BoxGlyph(d, "A", &a, 600, 50);
+  d.receiver.BeginGlyph("Agrave", &agrave, 1, 600, 0, 0, false);
+  d.receiver.AddComponent(0, 100, 20, 1.0, 1.0);
+  d.receiver.MoveTo(200, 800, false);
+  d.receiver.LineTo(300, 900);
+  d.receiver.LineTo(350, 800);
+  d.receiver.EndOutline();
+  d.receiver.EndGlyph();
+  otf::OpenTypeFont unused;
+  const std::vector<uint8_t> bytes = WriteAndRead(d.Font(), unused);
+  quill::testing::ScratchDir dir;
+  const std::string font = dir.Path("composite.otf");
+  quill::testing::WriteFileBytes(font, bytes);
+  std::string output;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", R"(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.boundsPen import BoundsPen
+from fontTools.pens.recordingPen import RecordingPen
+gs = TTFont(sys.argv[1]).getGlyphSet()
+pen, bounds = RecordingPen(), BoundsPen(gs)
+gs['Agrave'].draw(pen)
+gs['Agrave'].draw(bounds)
+print(sum(1 for op, _ in pen.value if op == 'moveTo'), *[round(v) for v in bounds.bounds])
+)", font}, &output), 0) << output;
+  EXPECT_EQ(output, "2 150 20 450 900\n");
+}
+
 TEST(OpenTypeReaderRules, GlyphNames) {
   struct Case {
     const char* charsetName;
