@@ -8,8 +8,6 @@
 #include "fontlib/formats/font_builder.h"
 #include "fontlib/formats/library_read.h"
 #include "fontlib/glyph/glyph.h"
-#include "runtime/core/failure.h"
-#include "runtime/core/pending_service.h"
 
 namespace fontlib {
 namespace {
@@ -17,25 +15,30 @@ namespace {
 constexpr uint32_t kRebuildReadFlags = 0xA80;
 constexpr uint32_t kRebuildGenerationFlags = 0x1024D12;
 
+LibraryWriteReports& Reports() {
+  static LibraryWriteReports reports{};
+  return reports;
+}
+
+int32_t Missing(const char* generator, const char* provider) {
+  if (Reports().missingGenerator != nullptr) Reports().missingGenerator(generator, provider);
+  return kWriteGeneratorMissing;
+}
+
 int32_t PendingDkf(const char*, FONT*) {
-  PendingService("DKF_WRITER::WriteFont (DKF files)", "the DKF writer of the font library (fontlib/formats)");
-  return kErrPendingService;
+  return Missing("DKF_WRITER::WriteFont (DKF files)", "the DKF writer of the font library (fontlib/formats)");
 }
 int32_t PendingType1(const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) {
-  PendingService("GenerateType1Font (Type 1 generation with its side files)", "font generation (generate/)");
-  return kErrPendingService;
+  return Missing("GenerateType1Font (Type 1 generation with its side files)", "the font library's Type 1 generation");
 }
 int32_t PendingTrueType(const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) {
-  PendingService("TrueType generation through the library", "the TrueType generator (truetype/)");
-  return kErrPendingService;
+  return Missing("TrueType generation through the library", "the TrueType generator (truetype/)");
 }
 int32_t PendingOpenType(const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) {
-  PendingService("GenerateOpenTypeFont (OpenType generation)", "OpenType generation of the font library (fontlib/formats)");
-  return kErrPendingService;
+  return Missing("GenerateOpenTypeFont (OpenType generation)", "OpenType generation of the font library (fontlib/formats)");
 }
 int32_t PendingTrueTypeWrite(const char*, FONT*, uint32_t, const WriterProgress&) {
-  PendingService("TrueType generation through the library (the rebuild)", "the TrueType generator (truetype/)");
-  return kErrPendingService;
+  return Missing("TrueType generation through the library (the rebuild)", "the TrueType generator (truetype/)");
 }
 
 constexpr LibraryWriters kPending = {PendingDkf, PendingType1, PendingTrueType, PendingOpenType, PendingTrueTypeWrite};
@@ -50,6 +53,9 @@ LibraryWriters& Writers() {
 void SetLibraryWriters(const LibraryWriters& writers) { Writers() = writers; }
 const LibraryWriters& GetLibraryWriters() { return Writers(); }
 void ResetLibraryWriters() { Writers() = kPending; }
+
+void SetLibraryWriteReports(const LibraryWriteReports& reports) { Reports() = reports; }
+const LibraryWriteReports& GetLibraryWriteReports() { return Reports(); }
 
 void ClearExportOptions(ExportOptions* o) {
   if (o == nullptr) return;
@@ -96,10 +102,10 @@ int32_t WriteFontFile(const void*, const char* path, int32_t kind, const WriterP
       default:
         return kWriteUnknownKind;
     }
-  } catch (const FailureRaised&) {
-    // A raised failure (the user's Cancel, a missing generator) is the caller's to report.
-    throw;
   } catch (...) {
+    // The program's own failure (the user's Cancel, a missing generator) is the caller's to
+    // report; anything else a writer throws is this entry's error.
+    if (Reports().passesOn != nullptr && Reports().passesOn()) throw;
     return kWriteException;
   }
 }

@@ -1,7 +1,8 @@
 // The library's write side: a transfer object's FONT written to a file by font-file kind,
 // steered by the export option block, the bitmap sizes a font holds, and the TrueType rebuild
 // with composite glyphs a caller supplies. The generators the kinds reach are installed by
-// the program (SetLibraryWriters); one not installed yet raises a failure naming it.
+// the program (SetLibraryWriters); one not installed yet tells the program's reporting hook
+// which one is missing (SetLibraryWriteReports) and answers kWriteGeneratorMissing.
 #pragma once
 
 #include <cstdint>
@@ -71,9 +72,24 @@ struct LibraryWriters {
   int32_t (*writeTrueType)(const char* path, FONT* font, uint32_t generationFlags, const WriterProgress& progress);
 };
 void SetLibraryWriters(const LibraryWriters& writers);
-// The installed generators, the not-yet-built ones raising their pending failures.
+// The installed generators; those not installed report themselves missing.
 const LibraryWriters& GetLibraryWriters();
 void ResetLibraryWriters();
+
+// How the write entry reports to the program, which installs these at start-up; either may
+// be null. The library knows nothing of the program's failure handling: the hooks carry it.
+struct LibraryWriteReports {
+  // A generator not installed: what it is and which part of the program provides it. The
+  // program may raise its own failure here; when the hook returns, the writer answers
+  // kWriteGeneratorMissing.
+  void (*missingGenerator)(const char* generator, const char* provider);
+  // Asked while WriteFontFile handles an exception a writer threw: true when that exception
+  // is the program's own failure (the user's Cancel from a progress callback, a missing
+  // generator), which then passes on to the caller instead of being answered as 1.
+  bool (*passesOn)();
+};
+void SetLibraryWriteReports(const LibraryWriteReports& reports);
+const LibraryWriteReports& GetLibraryWriteReports();
 
 // Font-file kinds WriteFontFile writes.
 enum : int32_t {
@@ -89,12 +105,13 @@ enum : int32_t {
   kWriteNoFont = -1,
   kWriteNotOpened = -2,
   kWriteUnknownKind = -5,
+  kWriteGeneratorMissing = -6,
   kWriteException = 1,
 };
 
 // Writes GetFont() of the transfer by kind. -1 without a FONT; an unknown kind -5 (nothing is
-// written); an exception thrown by a writer 1. A failure raised by a writer or a progress
-// callback (the user's Cancel, a missing generator) passes on to the caller's failure frame.
+// written); an exception thrown by a writer 1, unless the reporting hook claims it as the
+// program's own failure, which then passes on to the caller.
 // The first argument is not used.
 int32_t WriteFontFile(const void* reserved, const char* path, int32_t kind, const WriterProgress& progress,
                       zt2qlm_transfer* transfer, ExportOptions* options);

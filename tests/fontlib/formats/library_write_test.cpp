@@ -1,5 +1,5 @@
 // The library's write entry: the export option defaults, writing by kind (the generators each
-// kind reaches, the pending failures of those not built, errors and exceptions), the bitmap
+// kind reaches, the reports of those not installed, errors and exceptions), the bitmap
 // sizes of a font and the TrueType rebuild's reading and composites.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "fontlib/font/font.h"
 #include "fontlib/formats/font_builder.h"
@@ -14,8 +16,6 @@
 #include "fontlib/formats/library_read.h"
 #include "fontlib/formats/library_write.h"
 #include "fontlib/glyph/glyph.h"
-#include "runtime/core/failure.h"
-#include "runtime/core/pending_service.h"
 #include "tests/fontlib/formats/sample_font.h"
 #include "truetype/tt_layout_service.h"
 
@@ -110,50 +110,76 @@ TEST(LibraryWrite, TheInstalledGeneratorsWriteKindOneAsADkfFileThatReadsBack) {
   truetype::SetLayoutService({});
 }
 
-TEST(LibraryWrite, ExceptionsAnswerOneAndFailuresPassOn) {
+// The program's own failure as the reporting hook knows it.
+struct ProgramFailure {
+  int code;
+};
+bool IsProgramFailure() {
+  try {
+    throw;
+  } catch (const ProgramFailure&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+struct ReportsScope {
+  explicit ReportsScope(const LibraryWriteReports& r) { SetLibraryWriteReports(r); }
+  ~ReportsScope() { SetLibraryWriteReports({}); }
+};
+
+TEST(LibraryWrite, ExceptionsAnswerOneUnlessTheHookClaimsThem) {
   auto font = fontlib::testing::MakeSampleFont();
   FontHolder transfer(font.get());
   LibraryWriters w = GetLibraryWriters();
   w.generateTrueType = [](const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) -> int32_t {
     throw std::runtime_error("broken");
   };
-  // The generator's progress callback raises the user's Cancel.
+  // The generator's progress callback throws the program's failure (the user's Cancel).
   w.generateOpenType = [](const char*, const WriterProgress& progress, zt2qlm_transfer*, ExportOptions*) {
     return int32_t{progress(1, 0)};
   };
   WritersScope scope(w);
   ExportOptions o;
   ClearExportOptions(&o);
+  const WriterProgress cancel = [](int32_t, intptr_t) -> int { throw ProgramFailure{7}; };
+  // Without the hook every exception is the entry's error.
+  EXPECT_EQ(WriteFontFile(nullptr, "x.otf", 7, cancel, &transfer, &o), 1);
+  ReportsScope reports({nullptr, IsProgramFailure});
   EXPECT_EQ(WriteFontFile(nullptr, "x.ttf", 4, nullptr, &transfer, &o), 1);
-  int16_t code = 99;
-  int32_t extra = 0;
-  const bool ended = TryWithFrame(
-      [&] {
-        WriteFontFile(nullptr, "x.otf", 7, [](int32_t, intptr_t) -> int { Failure(kErrNone, kExtraCancel); return 0; },
-                      &transfer, &o);
-      },
-      [&](int16_t c, int32_t e) {
-        code = c;
-        extra = e;
-      });
-  EXPECT_FALSE(ended);
-  EXPECT_EQ(code, kErrNone);
-  EXPECT_EQ(extra, kExtraCancel);
+  try {
+    WriteFontFile(nullptr, "x.otf", 7, cancel, &transfer, &o);
+    ADD_FAILURE() << "the program's failure was swallowed";
+  } catch (const ProgramFailure& f) {
+    EXPECT_EQ(f.code, 7);
+  }
 }
 
-TEST(LibraryWrite, GeneratorsNotBuiltRaiseAFailureNamingThem) {
+std::vector<std::string> missingNamed;
+
+TEST(LibraryWrite, GeneratorsNotInstalledReportThemselvesMissing) {
   auto font = fontlib::testing::MakeSampleFont();
   FontHolder transfer(font.get());
   ResetLibraryWriters();
   ExportOptions o;
   ClearExportOptions(&o);
-  for (int32_t kind : {1, 2, 3, 4, 7}) {
-    ClearLastPendingService();
-    int16_t code = 0;
-    TryWithFrame([&] { WriteFontFile(nullptr, "x", kind, nullptr, &transfer, &o); }, [&](int16_t c, int32_t) { code = c; });
-    EXPECT_EQ(code, kErrPendingService) << kind;
-    EXPECT_FALSE(LastPendingService().service.empty()) << kind;
-  }
+  missingNamed.clear();
+  // Without a hook the status alone tells; with it, the hook hears which generator is missing.
+  EXPECT_EQ(WriteFontFile(nullptr, "x", 2, nullptr, &transfer, &o), kWriteGeneratorMissing);
+  ReportsScope reports({[](const char* generator, const char* provider) {
+                          EXPECT_NE(*provider, '\0');
+                          missingNamed.push_back(generator);
+                        },
+                        nullptr});
+  for (int32_t kind : {1, 2, 3, 4, 7})
+    EXPECT_EQ(WriteFontFile(nullptr, "x", kind, nullptr, &transfer, &o), kWriteGeneratorMissing) << kind;
+  ASSERT_EQ(missingNamed.size(), 5u);
+  EXPECT_NE(missingNamed[0].find("DKF"), std::string::npos);
+  EXPECT_NE(missingNamed[1].find("GenerateType1Font"), std::string::npos);
+  EXPECT_EQ(missingNamed[1], missingNamed[2]);
+  EXPECT_NE(missingNamed[3].find("TrueType"), std::string::npos);
+  EXPECT_NE(missingNamed[4].find("OpenType"), std::string::npos);
 }
 
 TEST(LibraryWrite, BitmapSizesAreListedOnceInTheOrderMet) {
