@@ -1,15 +1,14 @@
 // Writing every URW base 35 Type 1 font as a PFB from the library's fonts (read beforehand),
 // with FontForge's generate() of the same fonts (opened beforehand) measured in the same run.
-// The counter x_FontForge is its time over ours: above 1, we are faster.
+// The counter x_FontForge is its processor time over ours: above 1, we are faster. Run it on
+// one core (taskset) so that both are measured alike.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bench/fontlib_bench_fonts.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/t1_import.h"
@@ -43,34 +42,12 @@ int64_t WriteAllOurs() {
   return bytes;
 }
 
-template <typename F>
-double BestSeconds(F work, int rounds) {
-  double best = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(work());
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
-double FontForgeSeconds() {
-  std::string command = std::string("/usr/bin/python3 ") + QUILL_TYPE1_WRITE_FONTFORGE_SCRIPT + " 3 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return 0;
-  double seconds = 0;
-  int fonts = 0;
-  if (std::fscanf(pipe, "%lf %d", &seconds, &fonts) != 2) seconds = 0;
-  ::pclose(pipe);
-  return seconds;
-}
-
 void WriteEveryUrwFontAsPfb(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) bytes = WriteAllOurs();
   state.SetBytesProcessed(state.iterations() * bytes);
-  const double ours = BestSeconds(WriteAllOurs, 3);
-  const double fontForge = FontForgeSeconds();
+  const double ours = bench::BestSeconds(WriteAllOurs, 3);
+  const double fontForge = bench::ScriptSeconds(QUILL_TYPE1_WRITE_FONTFORGE_SCRIPT, "3");
   state.counters["fonts"] = static_cast<double>(Fonts().size());
   state.counters["ours_ms"] = ours * 1000;
   if (fontForge > 0) {
