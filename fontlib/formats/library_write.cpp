@@ -66,7 +66,7 @@ void ClearExportOptions(ExportOptions* o) {
   o->resetTrueTypeState = 1;
   o->kernFeature = o->kernTable = 1;
   o->storedTables = o->layoutFeatures = o->glyphClasses = 1;
-  o->field15 = o->field16 = o->field17 = 1;
+  o->type1WriteAfm = o->type1WritePfm = o->type1WriteInf = 1;
   o->type1Option400 = 1;
   o->addSpaceGlyph = 1;
   o->subroutinize = 1;
@@ -74,7 +74,7 @@ void ClearExportOptions(ExportOptions* o) {
   o->ttHinting = o->ttOption40000 = o->ttOption800 = o->ttOption400 = 1;
   o->ttEmbeddedBitmaps = 1;
   o->type1Encoding = 2;
-  o->field34 = o->field35 = 1;
+  o->type1Option40 = o->type1Option8 = 1;
   o->field41 = 1;
   o->field42 = 12;
   o->field43 = 24;

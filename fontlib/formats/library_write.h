@@ -15,7 +15,10 @@ namespace fontlib {
 // The 92 fields a caller of WriteFontFile fills; ClearExportOptions gives the defaults.
 // Unnamed fields keep their place and are read by no writer of the library.
 struct ExportOptions {
-  int32_t field1, field2, field3, field4, field5, field6;
+  int32_t field1;
+  int32_t type1Flex;   // Type 1: the font's flex setting is turned on (flex in charstrings)
+  int32_t type1Hints;  // Type 1: the glyphs' stem hints are written; 0 leaves them out
+  int32_t field4, field5, field6;
   int32_t resetTrueTypeState;
   int32_t kernFeature;
   int32_t kernTable;
@@ -23,7 +26,8 @@ struct ExportOptions {
   int32_t storedTables;
   int32_t layoutFeatures;
   int32_t glyphClasses;
-  int32_t field14, field15, field16, field17;
+  int32_t field14;
+  int32_t type1WriteAfm, type1WritePfm, type1WriteInf;  // Type 1 side files
   int32_t type1Option400;
   int32_t type1Option20;
   int32_t addSpaceGlyph;
@@ -40,7 +44,9 @@ struct ExportOptions {
   int32_t ttEmbeddedBitmaps;
   int32_t type1Encoding;
   int32_t multipleMaster;
-  int32_t field34, field35, field36, field37;
+  int32_t type1Option40, type1Option8;  // Type 1 writer options 0x40 and 0x8
+  int32_t type1EncodedOnly;              // Type 1: only the encoded glyphs, in code order
+  int32_t type1NoPfmInf;                 // Type 1: no PFM and no INF side file
   int32_t asciiType1;
   int32_t field39;
   int32_t autohintType1;

@@ -15,8 +15,12 @@
 #include "fontlib/formats/library_generators.h"
 #include "fontlib/formats/library_read.h"
 #include "fontlib/formats/library_write.h"
+#include "fontlib/formats/type1_font_file.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/glyph.h"
 #include "tests/fontlib/formats/sample_font.h"
+#include "tests/fontlib/formats/t1_written.h"
+#include "tests/support/test_files.h"
 #include "truetype/tt_layout_service.h"
 
 namespace fontlib::test::writekinds {
@@ -107,6 +111,82 @@ TEST(LibraryWrite, TheInstalledGeneratorsWriteKindOneAsADkfFileThatReadsBack) {
     EXPECT_TRUE(builder.GetFont()->FindGlyph(name, &index, 0)) << name;
   }
   std::remove(path.c_str());
+  truetype::SetLayoutService({});
+}
+
+// What a Type 1 file written by kind says: its bytes, and the glyphs read back from it.
+struct Type1Result {
+  int32_t status = 0;
+  std::vector<uint8_t> bytes;
+  std::unique_ptr<zt2qlm_transfer_send> builder = std::make_unique<zt2qlm_transfer_send>();
+  FONT* read = nullptr;  // the builder's
+};
+Type1Result WriteSampleAsType1(int32_t kind, void (*adjust)(ExportOptions&)) {
+  auto font = fontlib::testing::MakeSampleFont();
+  FontHolder transfer(font.get());
+  ExportOptions o;
+  ClearExportOptions(&o);
+  o.type1Hints = 1;
+  o.type1NoPfmInf = 1;
+  o.type1WriteAfm = 0;
+  if (adjust != nullptr) adjust(o);
+  quill::testing::ScratchDir scratch;
+  const std::string path = scratch.Path(kind == kWriteKindType1Ascii ? "sample.pfa" : "sample.pfb");
+  Type1Result r;
+  r.status = WriteFontFile(nullptr, path.c_str(), kind, nullptr, &transfer, &o);
+  r.bytes = quill::testing::ReadFileBytes(path);
+  if (ReadFontFileByKind(kReadFromPath, path.c_str(), 0, nullptr, r.builder.get()) == 0) r.read = r.builder->GetFont();
+  return r;
+}
+
+const GLYPH* Named(FONT* font, const char* name) {
+  int32_t index = -1;
+  return font != nullptr && font->FindGlyph(name, &index, 0) && index >= 0 ? font->GetGlyph(index) : nullptr;
+}
+
+TEST(LibraryWrite, TheInstalledGeneratorsWriteKindsTwoAndThreeAsType1WithTheBlocksChoices) {
+  WritersScope scope(GetLibraryWriters());
+  InstallLibraryGenerators();
+  {
+    Type1Result pfb = WriteSampleAsType1(kWriteKindType1Binary, nullptr);
+    ASSERT_EQ(pfb.status, 0);
+    ASSERT_GE(pfb.bytes.size(), 2u);
+    EXPECT_EQ(pfb.bytes[0], 0x80);
+    EXPECT_EQ(pfb.bytes[1], 0x01);
+    ASSERT_NE(pfb.read, nullptr);
+    for (const char* name : {".notdef", "A", "B", "C"}) EXPECT_NE(Named(pfb.read, name), nullptr) << name;
+    const GLYPH* a = Named(pfb.read, "A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->hints, nullptr);
+    EXPECT_EQ(a->hints->horizontal->count, 1);
+    EXPECT_EQ(fontlib::test::DecryptedPart(pfb.bytes).find("FlxProc"), std::string::npos);
+  }
+  {
+    Type1Result pfa = WriteSampleAsType1(kWriteKindType1Ascii, nullptr);
+    ASSERT_EQ(pfa.status, 0);
+    ASSERT_GE(pfa.bytes.size(), 2u);
+    EXPECT_EQ(std::string(pfa.bytes.begin(), pfa.bytes.begin() + 2), "%!");
+    EXPECT_NE(Named(pfa.read, "C"), nullptr);
+  }
+  {
+    // Without hints the stems stay out; with flex the flex procedures come in.
+    Type1Result plain = WriteSampleAsType1(kWriteKindType1Binary, [](ExportOptions& o) {
+      o.type1Hints = 0;
+      o.type1Flex = 1;
+    });
+    ASSERT_EQ(plain.status, 0);
+    const GLYPH* a = Named(plain.read, "A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->hints == nullptr || (a->hints->horizontal->count == 0 && a->hints->vertical->count == 0));
+    EXPECT_NE(fontlib::test::DecryptedPart(plain.bytes).find("FlxProc"), std::string::npos);
+  }
+  {
+    // Only the encoded glyphs ("A" and "B"; "C" has no code), .notdef first.
+    Type1Result encoded = WriteSampleAsType1(kWriteKindType1Binary, [](ExportOptions& o) { o.type1EncodedOnly = 1; });
+    ASSERT_EQ(encoded.status, 0);
+    EXPECT_NE(Named(encoded.read, "B"), nullptr);
+    EXPECT_EQ(Named(encoded.read, "C"), nullptr);
+  }
   truetype::SetLayoutService({});
 }
 
