@@ -12,6 +12,8 @@ namespace fontlib {
 namespace {
 
 constexpr uint32_t kSpecialGlyphs = 0xB0, kSpecialGlyphsExtra = 0xB8;
+// The side-file choices handed to the font's side-file writer (above the writer flags).
+constexpr uint32_t kSidePfm = 0x1, kSideAfm = 0x2, kSideOneMaster = 0x4, kSideNoInf = 0x8;
 constexpr double kSlantedItalicAngle = -12;
 
 // Restores the italic angle on every way out.
@@ -109,11 +111,15 @@ int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FO
   if (stream.Generate(font, flags, nullptr, nullptr, report) == 0) return kType1FileWriterFailed;
   if (!stream.Close()) return kType1FileNotPlaced;
   uint32_t sideFiles = 0;
-  if (!options.noPfmInf && options.writePfm) sideFiles |= 1;
-  if (options.writeAfm) sideFiles |= 2;
-  if (options.noPfmInf || !options.writeInf) sideFiles |= 8;
-  if (!options.multipleMaster) sideFiles |= 4;
-  font->WriteMetricsFiles(path, sideFiles << 16 | (flags & 0xFFFF), -1);
+  if (!options.noPfmInf && options.writePfm) sideFiles |= kSidePfm;
+  if (options.writeAfm) sideFiles |= kSideAfm;
+  if (options.noPfmInf || !options.writeInf) sideFiles |= kSideNoInf;
+  if (!options.multipleMaster) sideFiles |= kSideOneMaster;
+  // With no side file asked of one master there is nothing to write, and the font's metrics
+  // are not gathered for nothing.
+  const bool noSideFile = (sideFiles & (kSidePfm | kSideAfm)) == 0 && (sideFiles & kSideNoInf) != 0 &&
+                          (sideFiles & kSideOneMaster) != 0;
+  if (!noSideFile) font->WriteMetricsFiles(path, sideFiles << 16 | (flags & 0xFFFF), -1);
   return kType1FileWritten;
 }
 

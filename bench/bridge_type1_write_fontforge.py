@@ -1,6 +1,6 @@
 """FontForge writing every URW base 35 Type 1 font as PFB: the fonts are opened first, then
 the best processor seconds of the rounds of generate() over all of them are printed (the comparison of
-bench/fontlib_type1_write_bench)."""
+bench/bridge_type1_write_bench)."""
 import glob
 import os
 import sys
