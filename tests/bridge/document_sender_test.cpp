@@ -140,6 +140,20 @@ TEST_F(DocumentSenderTest, ValuesAreSentRoundedAndSigned) {
   EXPECT_EQ(sender.glyphs, std::vector<std::string>{"a:1024"});
 }
 
+// The driver's font given one glyph "a".
+ObjRef OneGlyphFont(testing::ReceiverDriver& d) {
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
+  d.receiver.EndGlyph();
+  return d.Font();
+}
+
+// The tag set to the value, or removed for a negative one.
+void SetOrRemoveLong(ObjRef font, uint16_t tag, int32_t value) {
+  if (TagKnown(font, tag)) RemoveTag(font, tag);
+  if (value >= 0) PutLong(font, tag, 0, value);
+}
+
 // The width class is the font's own, else that of its width name; neither sends none.
 TEST_F(DocumentSenderTest, WidthClassComesFromTheFontOrItsWidthName) {
   const struct {
@@ -155,12 +169,8 @@ TEST_F(DocumentSenderTest, WidthClassComesFromTheFontOrItsWidthName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.widthName);
     testing::ReceiverDriver d(4, 1000);
-    d.receiver.ReserveGlyphs(1);
-    d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
-    d.receiver.EndGlyph();
-    const ObjRef font = d.Font();
-    if (TagKnown(font, kTagOS2WidthClass)) RemoveTag(font, kTagOS2WidthClass);
-    if (c.ownClass >= 0) PutLong(font, kTagOS2WidthClass, 0, c.ownClass);
+    const ObjRef font = OneGlyphFont(d);
+    SetOrRemoveLong(font, kTagOS2WidthClass, c.ownClass);
     TagDictPutString(font, kTagNameWidth, 0, c.widthName);
     TransferSettings settings;
     InitTransferSettings(&settings);
@@ -183,12 +193,8 @@ TEST_F(DocumentSenderTest, HintingOptionsRunTheirStepsBeforeTheWalk) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
     testing::ReceiverDriver d(4, 1000);
-    d.receiver.ReserveGlyphs(1);
-    d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
-    d.receiver.EndGlyph();
-    const ObjRef font = d.Font();
-    if (TagKnown(font, kTagHintingOptions)) RemoveTag(font, kTagHintingOptions);
-    if (c.options >= 0) PutLong(font, kTagHintingOptions, 0, c.options);
+    const ObjRef font = OneGlyphFont(d);
+    SetOrRemoveLong(font, kTagHintingOptions, c.options);
     g_stepsRun.clear();
     TransferSettings settings;
     InitTransferSettings(&settings);
