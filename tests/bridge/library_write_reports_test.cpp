@@ -11,19 +11,13 @@
 #include "fontlib/formats/library_write.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
+#include "tests/fontlib/formats/font_holder.h"
 #include "tests/fontlib/formats/sample_font.h"
 
 namespace bridge {
 namespace {
 
-class FontHolder : public fontlib::zt2qlm_transfer {
- public:
-  explicit FontHolder(FONT* font) : font_(font) {}
-  FONT* GetFont() override { return font_; }
-
- private:
-  FONT* font_;
-};
+using fontlib::testing::FontHolder;
 
 // The hooks as start-up installs them; the writers set here are undone afterwards.
 struct Installed {

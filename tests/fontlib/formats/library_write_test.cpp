@@ -18,6 +18,7 @@
 #include "fontlib/formats/type1_font_file.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/glyph.h"
+#include "tests/fontlib/formats/font_holder.h"
 #include "tests/fontlib/formats/sample_font.h"
 #include "tests/fontlib/formats/t1_written.h"
 #include "tests/support/test_files.h"
@@ -26,15 +27,7 @@
 namespace fontlib::test::writekinds {
 namespace {
 
-// A transfer whose FONT is a given one (not owned).
-class FontHolder : public zt2qlm_transfer {
- public:
-  explicit FontHolder(FONT* font) : font_(font) {}
-  FONT* GetFont() override { return font_; }
-
- private:
-  FONT* font_;
-};
+using fontlib::testing::FontHolder;
 
 struct WritersScope {
   explicit WritersScope(const LibraryWriters& w) { SetLibraryWriters(w); }
