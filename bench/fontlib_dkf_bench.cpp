@@ -4,14 +4,12 @@
 // it on one core (taskset) so that both are measured alike.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bench/fontlib_bench_fonts.h"
 #include "bytes/whole_file.h"
 #include "fontlib/font/font.h"
@@ -52,33 +50,11 @@ int64_t WriteAndReadAll() {
   return glyphs;
 }
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double FontForgeSeconds(int rounds) {
-  const std::string command = std::string("/usr/bin/python3 ") + QUILL_DKF_SFD_SCRIPT + " " + std::to_string(rounds);
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return 0;
-  double seconds = 0;
-  int glyphs = 0;
-  if (std::fscanf(pipe, "%lf %d", &seconds, &glyphs) != 2) seconds = 0;
-  ::pclose(pipe);
-  return seconds;
-}
-
 void WriteAndReadEveryTexGyreFontAsDkf(benchmark::State& state) {
   int64_t glyphs = 0;
   for (auto _ : state) glyphs = WriteAndReadAll();
-  double ours = 1e30;
-  for (int r = 0; r < 3; ++r) {
-    const double start = CpuSeconds();
-    benchmark::DoNotOptimize(WriteAndReadAll());
-    ours = std::min(ours, CpuSeconds() - start);
-  }
-  const double fontForge = FontForgeSeconds(2);
+  const double ours = bench::BestSeconds(WriteAndReadAll, 3);
+  const double fontForge = bench::ScriptSeconds(QUILL_DKF_SFD_SCRIPT, "2");
   state.counters["fonts"] = static_cast<double>(Fonts().size());
   state.counters["glyphs"] = static_cast<double>(glyphs);
   state.counters["ours_ms"] = ours * 1000;

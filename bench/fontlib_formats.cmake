@@ -14,12 +14,6 @@ quill_benchmark(fontlib_otf_bench
 target_compile_definitions(fontlib_otf_bench PRIVATE
   QUILL_OTF_COMPARE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_otf_compare.py")
 
-# Writing every URW base 35 font as PFB, against FontForge's generate() in the same run.
-quill_benchmark(fontlib_type1_write_bench
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontlib_type1_write_bench.cpp
-  LIBS quill_fontlib_formats)
-target_compile_definitions(fontlib_type1_write_bench PRIVATE
-  QUILL_TYPE1_WRITE_FONTFORGE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_type1_write_fontforge.py")
 # Writing every TeX Gyre font as DKF and reading it back, against FontForge's .sfd save and
 # open of the same fonts in the same run.
 quill_benchmark(fontlib_dkf_bench

@@ -5,13 +5,11 @@
 // faster. Run it on one core (taskset) so that the three are measured alike.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bench/fontlib_bench_fonts.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/name_table.h"
@@ -40,41 +38,16 @@ int64_t ReadAllOurs() {
   return glyphs;
 }
 
-// Processor time of this process: the machine is shared, so wall time would count the other
-// programs' turns on the core as well.
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double BestSeconds(int64_t (*work)(), int rounds) {
-  double best = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    const double start = CpuSeconds();
-    benchmark::DoNotOptimize(work());
-    best = std::min(best, CpuSeconds() - start);
-  }
-  return best;
-}
-
 // The other program's best round in processor seconds; 0 when it could not run.
 double OtherSeconds(const char* kind, int rounds) {
-  std::string command = std::string("/usr/bin/python3 ") + QUILL_OTF_COMPARE_SCRIPT + " " + kind + " " + std::to_string(rounds);
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return 0;
-  double seconds = 0;
-  int glyphs = 0;
-  if (std::fscanf(pipe, "%lf %d", &seconds, &glyphs) != 2) seconds = 0;
-  ::pclose(pipe);
-  return seconds;
+  return bench::ScriptSeconds(QUILL_OTF_COMPARE_SCRIPT, std::string(kind) + " " + std::to_string(rounds));
 }
 
 void ReadEveryTexGyreOpenTypeFont(benchmark::State& state) {
   int64_t glyphs = 0;
   for (auto _ : state) glyphs = ReadAllOurs();
   state.SetItemsProcessed(state.iterations() * glyphs);
-  const double ours = BestSeconds(ReadAllOurs, 3);
+  const double ours = bench::BestSeconds(ReadAllOurs, 3);
   const double fontTools = OtherSeconds("fonttools", 1);
   const double fontForge = OtherSeconds("fontforge", 3);
   state.counters["fonts"] = static_cast<double>(Fonts().size());

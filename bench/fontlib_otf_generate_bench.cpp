@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/bench_timing.h"
 #include "bytes/whole_file.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/kit_client.h"
@@ -50,26 +50,8 @@ std::unique_ptr<fontlib::FONT> Read(const std::string& path) {
   return otf;
 }
 
-template <typename F>
-double BestSeconds(F work, int rounds) {
-  double best = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
 double FontForgeSeconds(const std::string& source) {
-  std::string command = std::string("/usr/bin/python3 ") + QUILL_OTF_GENERATE_FONTFORGE_SCRIPT + " 3 " + source +
-                        " 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return 0;
-  double seconds = 0;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
-  ::pclose(pipe);
-  return seconds;
+  return bench::ScriptSeconds(QUILL_OTF_GENERATE_FONTFORGE_SCRIPT, "3 " + source);
 }
 
 void Generate(benchmark::State& state, const std::string& source) {
@@ -103,8 +85,9 @@ void Generate(benchmark::State& state, const std::string& source) {
     fs::remove(folder / "bare.log", ec);
     return fontlib::RunProgram(*kit, {"-f", type1, "-o", bare, "-S"}, (folder / "bare.log").string());
   };
-  const double ourSeconds = BestSeconds(ours, 3);
-  const double kitSeconds = BestSeconds(kitAlone, 3);
+  // FontForge's script reports wall time, so ours and the bare kit are timed so too.
+  const double ourSeconds = bench::BestSeconds(ours, 3, bench::WallSeconds);
+  const double kitSeconds = bench::BestSeconds(kitAlone, 3, bench::WallSeconds);
   const double fontForge = FontForgeSeconds(source);
   state.counters["ours_ms"] = ourSeconds * 1000;
   state.counters["kit_ms"] = kitSeconds * 1000;

@@ -7,12 +7,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bench/fontlib_bench_fonts.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/t1_import.h"
@@ -57,35 +55,14 @@ int64_t ReadAllFreeType() {
   return glyphs;
 }
 
-template <typename F>
-double BestSeconds(F work, int rounds) {
-  double best = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(work());
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
-double FontToolsSeconds() {
-  std::string command = std::string("/usr/bin/python3 ") + QUILL_TYPE1_FONTTOOLS_SCRIPT + " 1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return 0;
-  double seconds = 0;
-  int glyphs = 0;
-  if (std::fscanf(pipe, "%lf %d", &seconds, &glyphs) != 2) seconds = 0;
-  ::pclose(pipe);
-  return seconds;
-}
-
 void ReadEveryUrwType1Font(benchmark::State& state) {
   int64_t glyphs = 0;
   for (auto _ : state) glyphs = ReadAllOurs();
   state.SetItemsProcessed(state.iterations() * glyphs);
-  double ours = BestSeconds(ReadAllOurs, 3);
-  double freeType = BestSeconds(ReadAllFreeType, 3);
-  double fontTools = FontToolsSeconds();
+  // fontTools' script reports wall time, so all three are timed so.
+  const double ours = bench::BestSeconds(ReadAllOurs, 3, bench::WallSeconds);
+  const double freeType = bench::BestSeconds(ReadAllFreeType, 3, bench::WallSeconds);
+  const double fontTools = bench::ScriptSeconds(QUILL_TYPE1_FONTTOOLS_SCRIPT, "1");
   state.counters["glyphs"] = static_cast<double>(glyphs);
   state.counters["x_FreeType"] = freeType / ours;
   if (fontTools > 0) state.counters["x_fontTools"] = fontTools / ours;

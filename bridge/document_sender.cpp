@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "bridge/open_host.h"
 #include "fontlib/font/name_table.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/mono_bitmap.h"
@@ -14,6 +15,7 @@
 #include "model/document/fonts.h"
 #include "model/document/encodings.h"
 #include "model/document/kerning.h"
+#include "model/document/naming_tables.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/hints/blue_zones.h"
@@ -69,6 +71,20 @@ const SpecialRecord kSpecialGlyphs[] = {
 };
 enum { kNotdef = 0, kNull = 1, kCarriageReturn = 2, kSpace = 3 };
 
+constexpr int32_t kRecomputeStems = 0x1, kRecomputeZones = 0x2;
+
+HintingOptionSteps& Steps() {
+  static HintingOptionSteps steps;
+  return steps;
+}
+
+// The font's standard stems and zones made afresh first, when its hinting options ask.
+void RunHintingOptionSteps(ObjRef font) {
+  const int32_t options = TagKnown(font, kTagHintingOptions) ? TagLong(font, kTagHintingOptions) : 0;
+  if ((options & kRecomputeStems) != 0 && Steps().updateStems != nullptr) Steps().updateStems(font);
+  if ((options & kRecomputeZones) != 0 && Steps().updateZones != nullptr) Steps().updateZones(font);
+}
+
 Qlm2ZTTransfer*& Current() {
   static Qlm2ZTTransfer* current = nullptr;
   return current;
@@ -99,6 +115,8 @@ double Coefficient(const XformRecord& m, int32_t bits) {
 }
 
 }  // namespace
+
+void SetHintingOptionSteps(const HintingOptionSteps& steps) { Steps() = steps; }
 
 void InitTransferSettings(TransferSettings* settings) {
   if (settings != nullptr) *settings = TransferSettings{};
@@ -198,7 +216,12 @@ void Qlm2ZTTransfer::SendValues() {
   // The angle in degrees, as the document and the receiver keep it; its fraction kept.
   if (TagKnown(font_, kTagItalicAngle)) SetValue(5, FixedToDouble(TagReal(font_, kTagItalicAngle)));
   if (TagKnown(font_, kTagWeight)) SetIntValue(6, TagLong(font_, kTagWeight));
-  if (TagKnown(font_, kTagOS2WidthClass)) SetIntValue(21, TagLong(font_, kTagOS2WidthClass));
+  // The width class: the font's own, else the class of its width name (none when neither).
+  if (TagKnown(font_, kTagOS2WidthClass)) {
+    SetIntValue(21, TagLong(font_, kTagOS2WidthClass));
+  } else if (const char* width = TagText(font_, kTagNameWidth); width != nullptr && *width != '\0') {
+    if (const int32_t widthClass = WidthClassOfName(width); widthClass > 0) SetIntValue(21, widthClass);
+  }
   if (TagKnown(font_, kTagCreationDate)) {
     const auto date = static_cast<uint32_t>(TagLong(font_, kTagCreationDate));
     SetIntValue(22, static_cast<int32_t>(date & 0xFFFF));
@@ -530,7 +553,9 @@ void Qlm2ZTTransfer::Walk() {
 
 Qlm2ZTTransfer* NewQlm2ZTTransfer(ObjRef font, const TransferSettings* settings) {
   if (font == kNullObject) return nullptr;
-  fontlib::InitLibrary(nullptr);
+  // The glyph-name mapping file the program hands the library, as an open does.
+  const std::string mapping = GetOpenFontHost().GlyphNameMappingPath();
+  fontlib::InitLibrary(mapping.empty() ? nullptr : mapping.c_str());
   TransferSettings s{};
   if (settings != nullptr) s = *settings;
   // Preparing a feature file for compilation is the OpenType generation's, not built yet:
@@ -541,6 +566,7 @@ Qlm2ZTTransfer* NewQlm2ZTTransfer(ObjRef font, const TransferSettings* settings)
   auto transfer = std::make_unique<Qlm2ZTTransfer>(font, s);
   const bool walked = TryWithFrame(
       [&] {
+        RunHintingOptionSteps(font);
         transfer->hheaFromWindowsMetrics = GetPrefShort47() != 0 ? 1 : 0;
         transfer->Walk();
       },

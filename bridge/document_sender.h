@@ -64,6 +64,16 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   int32_t glyphsSent_ = 0;
 };
 
+// The hinting-option steps of the outline editing that NewQlm2ZTTransfer runs before the walk
+// when the font's HintingOptions ask for them: bit 0 recomputes the font's standard stems,
+// bit 1 its alignment zones. Installed by the outline editing; until then (or for a null
+// step) the font's stems and zones are sent as they are.
+struct HintingOptionSteps {
+  void (*updateStems)(ObjRef font) = nullptr;
+  void (*updateZones)(ObjRef font) = nullptr;
+};
+void SetHintingOptionSteps(const HintingOptionSteps& steps);
+
 // Prepares and walks the font into a new transfer (deleting the one it made before, when that
 // one still exists); null when
 // a failure was raised on the way (the transfer is then deleted and the failure absorbed).

@@ -1,6 +1,7 @@
 #include "generate/ps_font_generator_class.h"
 
 #include "generate/generation_context.h"
+#include "generate/library_type1.h"
 #include "generate/ps_font_generator.h"
 #include "generate/type3_font_writer.h"
 #include "model/document/tag_access.h"
@@ -35,8 +36,8 @@ intptr_t GenerateFontMethod(uint32_t, MessageArgs a) {
   }
   switch (flags & kFormatMask) {
     case 0x81: GenerateType1FontFile(font, (flags & ~kFormatMask) | kPSFormatPfb, ""); break;
-    case 0x82:
-    case 0x83: PendingService("Type 1 fonts of the generate dialog", "the font library's Type 1 writer through the bridge"); break;
+    case kPSFormatPfb:
+    case kPSFormatPfa: GenerateType1FontThroughLibrary(font, flags, ""); break;
     default: PendingService("Multiple Master fonts", "Multiple Master output (generate/)"); break;
   }
   return 0;

@@ -1,6 +1,7 @@
 // The class messages of PSFontGenerator, the writer of PostScript fonts:
 //   GenerateFont (font, pointer to a GenerateFontRequest): writes the font file the flags'
-//     format code names beside the font's document (Type 1 in PFB segments, or a Type 3 font).
+//     format code names beside the font's document (Type 1 in PFB segments, Windows and
+//     ASCII Type 1 through the font library, or a Type 3 font).
 //   FontWrite (font, stream object, pointer to the options word): writes the font program of
 //     the options' format code to the stream (PFB segments for 0x81 and 0x82, hexadecimal
 //     eexec for 0x83, a Type 3 font with bit 15).

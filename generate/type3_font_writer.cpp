@@ -27,6 +27,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/memory_streams.h"
+#include "runtime/io/progress_service.h"
 #include "runtime/io/text_stream.h"
 #include "runtime/numeric/transform_record.h"
 
@@ -211,6 +212,9 @@ void WriteParts(ObjRef path, MStream& stream) {
 }
 
 void WriteGlyph(MStream& out, ObjRef font, uint32_t number, ObjRef character) {
+  // One step of the progress window per character, written or not; the user's Cancel is
+  // raised from here.
+  ProgressAdvance(0, 1);
   Type3Output& o = *g_type3;
   const ObjRef name = EncodingNameOfCode(kFontEncodingSlot, static_cast<int32_t>(number));
   const bool notdef = name == kNullObject || MStrView(name) == ".notdef";

@@ -24,6 +24,7 @@
 #include "app/undo/dict_commands.h"
 #include "app/bitmaps/bitmap_gdi.h"
 #include "app/shell/bitmap_services.h"
+#include "bridge/library_write_reports.h"
 #include "fontlib/formats/library_generators.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
@@ -106,6 +107,7 @@ void InitialiseRest() {
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   InstallLibraryEncodings();
   fontlib::InstallLibraryGenerators();
+  bridge::InstallLibraryWriteReports();
   InstallResourceLists();
   LoadEncodingLists();
   ui::framework::LoadStartupStrings();

@@ -6,6 +6,8 @@
 #include "fontlib/formats/dkf_file.h"
 #include "fontlib/formats/kit_truetype_layout.h"
 #include "fontlib/formats/otf_generation.h"
+#include "fontlib/formats/progress_forward.h"
+#include "fontlib/formats/type1_font_file.h"
 #include "fontlib/formats/tt_generation.h"
 #include "fontlib/layout/feature_text.h"
 #include "fontlib/layout/layout_data.h"
@@ -18,19 +20,9 @@ namespace {
 
 constexpr uint16_t kGdefClassesAndCarets = 0x0005;
 
-const WriterProgress* g_rebuildProgress = nullptr;
-int ForwardRebuild(int32_t code, intptr_t value) {
-  return g_rebuildProgress != nullptr && *g_rebuildProgress ? (*g_rebuildProgress)(code, value) : 0;
-}
-
 int32_t WriteTrueType(const char* path, FONT* font, uint32_t flags, const WriterProgress& progress) {
-  const WriterProgress* old = g_rebuildProgress;
-  g_rebuildProgress = &progress;
-  struct Restore {
-    const WriterProgress* old;
-    ~Restore() { g_rebuildProgress = old; }
-  } restore{old};
-  return truetype::WriteTrueTypeFont(font, path, flags, ForwardRebuild);
+  const ProgressForward forward(progress);
+  return truetype::WriteTrueTypeFont(font, path, flags, ProgressForward::Forward);
 }
 
 layout::OT_DATA* LayoutOf(FONT& font) { return dynamic_cast<layout::OT_DATA*>(font.layout); }
@@ -68,6 +60,7 @@ truetype::LayoutService KitLayoutService() {
 void InstallLibraryGenerators() {
   LibraryWriters writers = GetLibraryWriters();
   writers.writeDkf = [](const char* path, FONT* font) { return WriteDkfFile(font, path); };
+  writers.generateType1 = GenerateType1Font;
   writers.generateOpenType = GenerateOpenTypeFont;
   writers.generateTrueType = GenerateTrueTypeFont;
   writers.writeTrueType = WriteTrueType;

@@ -8,8 +8,6 @@
 #include "fontlib/formats/font_builder.h"
 #include "fontlib/formats/library_read.h"
 #include "fontlib/glyph/glyph.h"
-#include "runtime/core/failure.h"
-#include "runtime/core/pending_service.h"
 
 namespace fontlib {
 namespace {
@@ -17,25 +15,30 @@ namespace {
 constexpr uint32_t kRebuildReadFlags = 0xA80;
 constexpr uint32_t kRebuildGenerationFlags = 0x1024D12;
 
+LibraryWriteReports& Reports() {
+  static LibraryWriteReports reports{};
+  return reports;
+}
+
+int32_t Missing(const char* generator, const char* provider) {
+  if (Reports().missingGenerator != nullptr) Reports().missingGenerator(generator, provider);
+  return kWriteGeneratorMissing;
+}
+
 int32_t PendingDkf(const char*, FONT*) {
-  PendingService("DKF_WRITER::WriteFont (DKF files)", "the DKF writer of the font library (fontlib/formats)");
-  return kErrPendingService;
+  return Missing("DKF_WRITER::WriteFont (DKF files)", "the DKF writer of the font library (fontlib/formats)");
 }
 int32_t PendingType1(const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) {
-  PendingService("GenerateType1Font (Type 1 generation with its side files)", "font generation (generate/)");
-  return kErrPendingService;
+  return Missing("GenerateType1Font (Type 1 generation with its side files)", "the font library's Type 1 generation");
 }
 int32_t PendingTrueType(const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) {
-  PendingService("TrueType generation through the library", "the TrueType generator (truetype/)");
-  return kErrPendingService;
+  return Missing("TrueType generation through the library", "the TrueType generator (truetype/)");
 }
 int32_t PendingOpenType(const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) {
-  PendingService("GenerateOpenTypeFont (OpenType generation)", "OpenType generation of the font library (fontlib/formats)");
-  return kErrPendingService;
+  return Missing("GenerateOpenTypeFont (OpenType generation)", "OpenType generation of the font library (fontlib/formats)");
 }
 int32_t PendingTrueTypeWrite(const char*, FONT*, uint32_t, const WriterProgress&) {
-  PendingService("TrueType generation through the library (the rebuild)", "the TrueType generator (truetype/)");
-  return kErrPendingService;
+  return Missing("TrueType generation through the library (the rebuild)", "the TrueType generator (truetype/)");
 }
 
 constexpr LibraryWriters kPending = {PendingDkf, PendingType1, PendingTrueType, PendingOpenType, PendingTrueTypeWrite};
@@ -51,6 +54,9 @@ void SetLibraryWriters(const LibraryWriters& writers) { Writers() = writers; }
 const LibraryWriters& GetLibraryWriters() { return Writers(); }
 void ResetLibraryWriters() { Writers() = kPending; }
 
+void SetLibraryWriteReports(const LibraryWriteReports& reports) { Reports() = reports; }
+const LibraryWriteReports& GetLibraryWriteReports() { return Reports(); }
+
 void ClearExportOptions(ExportOptions* o) {
   if (o == nullptr) return;
   std::memset(o, 0, sizeof *o);
@@ -60,7 +66,7 @@ void ClearExportOptions(ExportOptions* o) {
   o->resetTrueTypeState = 1;
   o->kernFeature = o->kernTable = 1;
   o->storedTables = o->layoutFeatures = o->glyphClasses = 1;
-  o->field15 = o->field16 = o->field17 = 1;
+  o->type1WriteAfm = o->type1WritePfm = o->type1WriteInf = 1;
   o->type1Option400 = 1;
   o->addSpaceGlyph = 1;
   o->subroutinize = 1;
@@ -68,7 +74,7 @@ void ClearExportOptions(ExportOptions* o) {
   o->ttHinting = o->ttOption40000 = o->ttOption800 = o->ttOption400 = 1;
   o->ttEmbeddedBitmaps = 1;
   o->type1Encoding = 2;
-  o->field34 = o->field35 = 1;
+  o->type1Option40 = o->type1Option8 = 1;
   o->field41 = 1;
   o->field42 = 12;
   o->field43 = 24;
@@ -96,10 +102,10 @@ int32_t WriteFontFile(const void*, const char* path, int32_t kind, const WriterP
       default:
         return kWriteUnknownKind;
     }
-  } catch (const FailureRaised&) {
-    // A raised failure (the user's Cancel, a missing generator) is the caller's to report.
-    throw;
   } catch (...) {
+    // The program's own failure (the user's Cancel, a missing generator) is the caller's to
+    // report; anything else a writer throws is this entry's error.
+    if (Reports().passesOn != nullptr && Reports().passesOn()) throw;
     return kWriteException;
   }
 }

@@ -1,7 +1,8 @@
 // The library's write side: a transfer object's FONT written to a file by font-file kind,
 // steered by the export option block, the bitmap sizes a font holds, and the TrueType rebuild
 // with composite glyphs a caller supplies. The generators the kinds reach are installed by
-// the program (SetLibraryWriters); one not installed yet raises a failure naming it.
+// the program (SetLibraryWriters); one not installed yet tells the program's reporting hook
+// which one is missing (SetLibraryWriteReports) and answers kWriteGeneratorMissing.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,10 @@ namespace fontlib {
 // The 92 fields a caller of WriteFontFile fills; ClearExportOptions gives the defaults.
 // Unnamed fields keep their place and are read by no writer of the library.
 struct ExportOptions {
-  int32_t field1, field2, field3, field4, field5, field6;
+  int32_t field1;
+  int32_t type1Flex;   // Type 1: the font's flex setting is turned on (flex in charstrings)
+  int32_t type1Hints;  // Type 1: the glyphs' stem hints are written; 0 leaves them out
+  int32_t field4, field5, field6;
   int32_t resetTrueTypeState;
   int32_t kernFeature;
   int32_t kernTable;
@@ -22,7 +26,8 @@ struct ExportOptions {
   int32_t storedTables;
   int32_t layoutFeatures;
   int32_t glyphClasses;
-  int32_t field14, field15, field16, field17;
+  int32_t field14;
+  int32_t type1WriteAfm, type1WritePfm, type1WriteInf;  // Type 1 side files
   int32_t type1Option400;
   int32_t type1Option20;
   int32_t addSpaceGlyph;
@@ -39,7 +44,9 @@ struct ExportOptions {
   int32_t ttEmbeddedBitmaps;
   int32_t type1Encoding;
   int32_t multipleMaster;
-  int32_t field34, field35, field36, field37;
+  int32_t type1Option40, type1Option8;  // Type 1 writer options 0x40 and 0x8
+  int32_t type1EncodedOnly;              // Type 1: only the encoded glyphs, in code order
+  int32_t type1NoPfmInf;                 // Type 1: no PFM and no INF side file
   int32_t asciiType1;
   int32_t field39;
   int32_t autohintType1;
@@ -71,9 +78,24 @@ struct LibraryWriters {
   int32_t (*writeTrueType)(const char* path, FONT* font, uint32_t generationFlags, const WriterProgress& progress);
 };
 void SetLibraryWriters(const LibraryWriters& writers);
-// The installed generators, the not-yet-built ones raising their pending failures.
+// The installed generators; those not installed report themselves missing.
 const LibraryWriters& GetLibraryWriters();
 void ResetLibraryWriters();
+
+// How the write entry reports to the program, which installs these at start-up; either may
+// be null. The library knows nothing of the program's failure handling: the hooks carry it.
+struct LibraryWriteReports {
+  // A generator not installed: what it is and which part of the program provides it. The
+  // program may raise its own failure here; when the hook returns, the writer answers
+  // kWriteGeneratorMissing.
+  void (*missingGenerator)(const char* generator, const char* provider);
+  // Asked while WriteFontFile handles an exception a writer threw: true when that exception
+  // is the program's own failure (the user's Cancel from a progress callback, a missing
+  // generator), which then passes on to the caller instead of being answered as 1.
+  bool (*passesOn)();
+};
+void SetLibraryWriteReports(const LibraryWriteReports& reports);
+const LibraryWriteReports& GetLibraryWriteReports();
 
 // Font-file kinds WriteFontFile writes.
 enum : int32_t {
@@ -89,12 +111,13 @@ enum : int32_t {
   kWriteNoFont = -1,
   kWriteNotOpened = -2,
   kWriteUnknownKind = -5,
+  kWriteGeneratorMissing = -6,
   kWriteException = 1,
 };
 
 // Writes GetFont() of the transfer by kind. -1 without a FONT; an unknown kind -5 (nothing is
-// written); an exception thrown by a writer 1. A failure raised by a writer or a progress
-// callback (the user's Cancel, a missing generator) passes on to the caller's failure frame.
+// written); an exception thrown by a writer 1, unless the reporting hook claims it as the
+// program's own failure, which then passes on to the caller.
 // The first argument is not used.
 int32_t WriteFontFile(const void* reserved, const char* path, int32_t kind, const WriterProgress& progress,
                       zt2qlm_transfer* transfer, ExportOptions* options);

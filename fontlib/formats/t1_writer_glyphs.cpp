@@ -155,7 +155,8 @@ std::vector<int32_t> T1ESTREAM::GlyphsToWrite(FONT* font) const {
       if (name != nullptr) codes[name] = code;
     }
   }
-  // Rank: .notdef, space, encoded glyphs by code, the others by index, unnamed ones last.
+  // Rank: .notdef, space, encoded glyphs by code, the others by index, unnamed ones last;
+  // each glyph's rank found once, before the sort compares them.
   auto key = [&](int32_t i) {
     const GLYPH* g = font->GetGlyph(i);
     if (g == nullptr || g->GetName() == nullptr) return std::pair<int, int32_t>(4, i);
@@ -166,7 +167,9 @@ std::vector<int32_t> T1ESTREAM::GlyphsToWrite(FONT* font) const {
     if (it != codes.end()) return std::pair<int, int32_t>(2, it->second);
     return std::pair<int, int32_t>(3, i);
   };
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
+  std::vector<std::pair<int, int32_t>> keys(order.size());
+  for (size_t i = 0; i < order.size(); ++i) keys[i] = key(order[i]);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return keys[a] < keys[b]; });
   return order;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fontlib/formats/font_kit_autohint.h"
+#include "fontlib/formats/progress_forward.h"
 #include "fontlib/formats/t1_writer.h"
 #include "fontlib/glyph/glyph.h"
 
@@ -11,6 +12,8 @@ namespace fontlib {
 namespace {
 
 constexpr uint32_t kSpecialGlyphs = 0xB0, kSpecialGlyphsExtra = 0xB8;
+// The side-file choices handed to the font's side-file writer (above the writer flags).
+constexpr uint32_t kSidePfm = 0x1, kSideAfm = 0x2, kSideOneMaster = 0x4, kSideNoInf = 0x8;
 constexpr double kSlantedItalicAngle = -12;
 
 // Restores the italic angle on every way out.
@@ -46,6 +49,35 @@ std::vector<int32_t> SubsetOrder(FONT* font, const std::vector<std::string>& nam
   return order;
 }
 
+// The glyph names of the encoding vector in code order (the names of the encoded glyphs).
+std::vector<std::string> EncodedNames(const FONT* font) {
+  std::vector<std::string> names;
+  if (font->encoding == nullptr) return names;
+  for (int32_t code = 0; code < font->encoding->Count(); ++code) {
+    if (const char* name = font->encoding->NameAt(code); name != nullptr && *name != '\0') names.emplace_back(name);
+  }
+  return names;
+}
+
+Type1FileOptions FileOptions(const ExportOptions& o, const FONT* font) {
+  Type1FileOptions f;
+  f.writerFlags = static_cast<uint32_t>(o.type1Encoding);
+  f.asciiOutput = o.asciiType1 != 0;
+  f.multipleMaster = o.multipleMaster != 0;
+  f.autohintFirst = o.autohintType1 != 0;
+  f.specialGlyphsExtra = o.addSpaceGlyph != 0;
+  f.writerPlain = o.type1Option20 != 0;
+  f.writerOption40 = o.type1Option40 != 0;
+  f.writerOption8 = o.type1Option8 != 0;
+  f.subsetToNameList = o.type1EncodedOnly != 0;
+  if (f.subsetToNameList) f.nameList = EncodedNames(font);
+  f.writeAfm = o.type1WriteAfm != 0;
+  f.writePfm = o.type1WritePfm != 0;
+  f.writeInf = o.type1WriteInf != 0;
+  f.noPfmInf = o.type1NoPfmInf != 0;
+  return f;
+}
+
 }  // namespace
 
 int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FONT* font,
@@ -56,6 +88,8 @@ int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FO
   font->AddSpecialGlyphs(options.specialGlyphsExtra ? kSpecialGlyphsExtra : kSpecialGlyphs,
                          progress);
   uint32_t flags = options.writerFlags & 0xFFFF;
+  // Flex needs the font's flex setting, and never goes into a font of several masters.
+  if ((!options.multipleMaster || font->info.weights.masters <= 1) && font->info.flex != 0) flags |= kT1Flex;
   // An encoding-keyed font asked for its encoding by glyph codes keeps its own encoding
   // vector instead: its codes already name its glyphs.
   if (font->type == kCodeMapEncoding && flags == kT1EncodingChoice) flags = 2;
@@ -77,12 +111,40 @@ int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FO
   if (stream.Generate(font, flags, nullptr, nullptr, report) == 0) return kType1FileWriterFailed;
   if (!stream.Close()) return kType1FileNotPlaced;
   uint32_t sideFiles = 0;
-  if (!options.noPfmInf && options.writePfm) sideFiles |= 1;
-  if (options.writeAfm) sideFiles |= 2;
-  if (options.noPfmInf || !options.writeInf) sideFiles |= 8;
-  if (!options.multipleMaster) sideFiles |= 4;
-  font->WriteMetricsFiles(path, sideFiles << 16 | (flags & 0xFFFF), -1);
+  if (!options.noPfmInf && options.writePfm) sideFiles |= kSidePfm;
+  if (options.writeAfm) sideFiles |= kSideAfm;
+  if (options.noPfmInf || !options.writeInf) sideFiles |= kSideNoInf;
+  if (!options.multipleMaster) sideFiles |= kSideOneMaster;
+  // With no side file asked of one master there is nothing to write, and the font's metrics
+  // are not gathered for nothing.
+  const bool noSideFile = (sideFiles & (kSidePfm | kSideAfm)) == 0 && (sideFiles & kSideNoInf) != 0 &&
+                          (sideFiles & kSideOneMaster) != 0;
+  if (!noSideFile) font->WriteMetricsFiles(path, sideFiles << 16 | (flags & 0xFFFF), -1);
   return kType1FileWritten;
+}
+
+}  // namespace fontlib
+
+namespace fontlib {
+
+int32_t GenerateType1Font(const char* path, const WriterProgress& progress, zt2qlm_transfer* transfer,
+                          ExportOptions* options) {
+  FONT* font = transfer != nullptr ? transfer->GetFont() : nullptr;
+  if (font == nullptr) return kType1FileNoFont;
+  ExportOptions defaults;
+  ClearExportOptions(&defaults);
+  const ExportOptions& o = options != nullptr ? *options : defaults;
+  if (o.type1Flex != 0) font->info.flex = 1;
+  if (o.type1Hints == 0) {
+    for (int32_t i = 0; i < font->GlyphCount(); ++i) {
+      if (GLYPH* glyph = font->GetGlyph(i)) {
+        delete glyph->hints;
+        glyph->hints = nullptr;
+      }
+    }
+  }
+  const ProgressForward forward(progress);
+  return WriteType1FontFile(path, forward.Callback(), font, FileOptions(o, font));
 }
 
 }  // namespace fontlib

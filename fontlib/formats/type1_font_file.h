@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
+#include "fontlib/formats/library_write.h"
 
 namespace fontlib {
 
@@ -37,5 +38,12 @@ enum : int32_t {
 // keeps the old file. The font's italic angle is as it was afterwards on every path.
 int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FONT* font,
                            const Type1FileOptions& options, std::string* kitMissing = nullptr);
+
+// The write entry's Type 1 generation (kinds 2 and 3): the transfer's FONT written by
+// WriteType1FontFile with the options the export block gives. The FONT is the one built for
+// this generation: its flex setting is turned on by `type1Flex`, and without `type1Hints` its
+// glyphs lose their stem hints. -1 without a FONT.
+int32_t GenerateType1Font(const char* path, const WriterProgress& progress, zt2qlm_transfer* transfer,
+                          ExportOptions* options);
 
 }  // namespace fontlib

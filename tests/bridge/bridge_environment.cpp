@@ -1,7 +1,9 @@
-// The classes the document side of the bridge needs registered once for every test, and the
+// The classes the document side of the bridge needs registered once for every test, the
+// program's reporting hooks of the library's write entry installed as at start-up, and the
 // runtime's process-wide objects freed after the last.
 #include <gtest/gtest.h>
 
+#include "bridge/library_write_reports.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encoding_loader.h"
@@ -22,6 +24,7 @@ class BridgeEnvironment : public ::testing::Environment {
     RegisterHintClasses();
     bitmaps::RegisterBitmapClasses();
     InternTagNames();
+    bridge::InstallLibraryWriteReports();
   }
   void TearDown() override {
     ResetDocManagerState();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "fontlib/font/font.h"
@@ -23,6 +24,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "model/document/kerning.h"
 #include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
 #include "runtime/numeric/em_units.h"
 #include "tests/bridge/bridge_fixture.h"
@@ -136,6 +138,79 @@ TEST_F(DocumentSenderTest, ValuesAreSentRoundedAndSigned) {
   }
   EXPECT_EQ(angles, std::vector<double>{-11.5});
   EXPECT_EQ(sender.glyphs, std::vector<std::string>{"a:1024"});
+}
+
+// The driver's font given one glyph "a".
+ObjRef OneGlyphFont(testing::ReceiverDriver& d) {
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
+  d.receiver.EndGlyph();
+  return d.Font();
+}
+
+// The tag set to the value, or removed for a negative one.
+void SetOrRemoveLong(ObjRef font, uint16_t tag, int32_t value) {
+  if (TagKnown(font, tag)) RemoveTag(font, tag);
+  if (value >= 0) PutLong(font, tag, 0, value);
+}
+
+// The width class is the font's own, else that of its width name; neither sends none.
+TEST_F(DocumentSenderTest, WidthClassComesFromTheFontOrItsWidthName) {
+  const struct {
+    int32_t ownClass;  // -1: no tag
+    const char* widthName;
+    std::vector<int32_t> sent;
+  } cases[] = {
+      {3, "Expanded", {3}},
+      {-1, "Condensed", {3}},
+      {-1, "", {}},
+      {-1, "NoSuchWidth", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.widthName);
+    testing::ReceiverDriver d(4, 1000);
+    const ObjRef font = OneGlyphFont(d);
+    SetOrRemoveLong(font, kTagOS2WidthClass, c.ownClass);
+    TagDictPutString(font, kTagNameWidth, 0, c.widthName);
+    TransferSettings settings;
+    InitTransferSettings(&settings);
+    RecordingSender sender(font, settings);
+    sender.Walk();
+    EXPECT_EQ(sender.Values(21), c.sent);
+  }
+}
+
+// The hinting-option steps run before the walk as the font's options ask: bit 0 the standard
+// stems, bit 1 the zones; without steps installed the font goes as it is.
+std::vector<std::string> g_stepsRun;
+
+TEST_F(DocumentSenderTest, HintingOptionsRunTheirStepsBeforeTheWalk) {
+  SetHintingOptionSteps({[](ObjRef) { g_stepsRun.push_back("stems"); }, [](ObjRef) { g_stepsRun.push_back("zones"); }});
+  const struct {
+    int32_t options;  // -1: no tag
+    std::vector<std::string> run;
+  } cases[] = {{-1, {}}, {0, {}}, {1, {"stems"}}, {2, {"zones"}}, {3, {"stems", "zones"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    testing::ReceiverDriver d(4, 1000);
+    const ObjRef font = OneGlyphFont(d);
+    SetOrRemoveLong(font, kTagHintingOptions, c.options);
+    g_stepsRun.clear();
+    TransferSettings settings;
+    InitTransferSettings(&settings);
+    std::unique_ptr<Qlm2ZTTransfer> transfer(NewQlm2ZTTransfer(font, &settings));
+    ASSERT_NE(transfer, nullptr);
+    EXPECT_EQ(g_stepsRun, c.run);
+  }
+  SetHintingOptionSteps({});
+  testing::ReceiverDriver d(4, 1000);
+  PutLong(d.Font(), kTagHintingOptions, 0, 3);
+  g_stepsRun.clear();
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  std::unique_ptr<Qlm2ZTTransfer> transfer(NewQlm2ZTTransfer(d.Font(), &settings));
+  EXPECT_NE(transfer, nullptr);
+  EXPECT_TRUE(g_stepsRun.empty());
 }
 
 TEST_F(DocumentSenderTest, MissingSpecialGlyphsAreMadeAndSentFirst) {

@@ -20,6 +20,7 @@
 #include "runtime/numeric/transform_record.h"
 #include "runtime/collections/dict.h"
 #include "runtime/core/failure.h"
+#include "runtime/io/progress_service.h"
 #include "tests/fontlib/font/urw_side_file_judges.h"
 #include "tests/generate/generate_fixture.h"
 #include "tests/support/run_program.h"
@@ -102,6 +103,49 @@ TEST_F(Type3WriterTest, AGreyGlyphSetsItsWidthOnlyAndWritesItsGreys) {
   // 0.5 × 198 − 99 = 0; the line grey 0 gives −99.
   EXPECT_NE(text.find("/A{600 SetWid\r50 0 moveto\r"), std::string::npos) << text;
   EXPECT_NE(text.find("0 -99 SG\r0 FillStroke\r}def"), std::string::npos) << text;
+}
+
+// Counts the progress window's steps and presses Cancel at a given one (0: never).
+class CountingProgress : public ProgressService {
+ public:
+  explicit CountingProgress(int cancelAt) : cancelAt_(cancelAt) {}
+  void SetMax(int, int32_t, bool) override {}
+  void SetValue(int, int32_t) override {}
+  void Advance(int bar, int32_t amount) override {
+    if (bar == 0) steps += amount;
+    if (cancelAt_ != 0 && steps >= cancelAt_) Failure(kErrNone, kExtraCancel);
+  }
+  int steps = 0;
+
+ private:
+  int cancelAt_;
+};
+
+// Every character is a step of the progress window, also one with nothing to draw, and Cancel
+// pressed on the way ends the font with the user's Cancel and writes no file.
+TEST_F(Type3WriterTest, EachCharacterAdvancesTheProgressAndCancelStopsTheFont) {
+  const ObjRef font = NewTestFont(1000);
+  Glyph(font, 'A', 600, 50, 0, 550, 700);
+  Glyph(font, 'B', 400, 0, 0, 0, 0);
+  Glyph(font, 'C', 500, 100, 0, 400, 700);
+  CountingProgress counting(0);
+  ProgressService* previous = SetProgressService(&counting);
+  Write(font, 0);
+  EXPECT_EQ(counting.steps, 3);
+  CountingProgress cancelling(2);
+  SetProgressService(&cancelling);
+  const std::string path = scratch_.Path("cancelled.pfa");
+  int16_t code = -1;
+  int32_t extra = 0;
+  EXPECT_FALSE(TryWithFrame([&] { GenerateType3FontFile(font, 0x8100, path); },
+                            [&](int16_t c, int32_t e) {
+                              code = c;
+                              extra = e;
+                            }));
+  SetProgressService(previous);
+  EXPECT_EQ(code, kErrNone);
+  EXPECT_EQ(extra, kExtraCancel);
+  EXPECT_FALSE(quill::testing::FileExists(path));
 }
 
 constexpr int kWidth = 700, kHeight = 120;

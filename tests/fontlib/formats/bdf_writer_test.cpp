@@ -18,6 +18,7 @@
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_helpers.h"
+#include "tests/fontlib/formats/font_holder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
@@ -65,14 +66,7 @@ std::unique_ptr<FONT> SmallFont() {
   return font;
 }
 
-class FontHolder : public zt2qlm_transfer {
- public:
-  explicit FontHolder(FONT* font) : font_(font) {}
-  FONT* GetFont() override { return font_; }
-
- private:
-  FONT* font_;
-};
+using fontlib::testing::FontHolder;
 
 TEST(BDFWriter, StrikeTextBlocksAndLineEnds) {
   const auto font = SmallFont();

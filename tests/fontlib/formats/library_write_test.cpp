@@ -1,5 +1,5 @@
 // The library's write entry: the export option defaults, writing by kind (the generators each
-// kind reaches, the pending failures of those not built, errors and exceptions), the bitmap
+// kind reaches, the reports of those not installed, errors and exceptions), the bitmap
 // sizes of a font and the TrueType rebuild's reading and composites.
 #include <gtest/gtest.h>
 
@@ -7,30 +7,27 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "fontlib/font/font.h"
 #include "fontlib/formats/font_builder.h"
 #include "fontlib/formats/library_generators.h"
 #include "fontlib/formats/library_read.h"
 #include "fontlib/formats/library_write.h"
+#include "fontlib/formats/type1_font_file.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/glyph.h"
-#include "runtime/core/failure.h"
-#include "runtime/core/pending_service.h"
+#include "tests/fontlib/formats/font_holder.h"
 #include "tests/fontlib/formats/sample_font.h"
+#include "tests/fontlib/formats/t1_written.h"
+#include "tests/support/test_files.h"
 #include "truetype/tt_layout_service.h"
 
 namespace fontlib::test::writekinds {
 namespace {
 
-// A transfer whose FONT is a given one (not owned).
-class FontHolder : public zt2qlm_transfer {
- public:
-  explicit FontHolder(FONT* font) : font_(font) {}
-  FONT* GetFont() override { return font_; }
-
- private:
-  FONT* font_;
-};
+using fontlib::testing::FontHolder;
 
 struct WritersScope {
   explicit WritersScope(const LibraryWriters& w) { SetLibraryWriters(w); }
@@ -110,50 +107,152 @@ TEST(LibraryWrite, TheInstalledGeneratorsWriteKindOneAsADkfFileThatReadsBack) {
   truetype::SetLayoutService({});
 }
 
-TEST(LibraryWrite, ExceptionsAnswerOneAndFailuresPassOn) {
+// What a Type 1 file written by kind says: its bytes, and the glyphs read back from it.
+struct Type1Result {
+  int32_t status = 0;
+  std::vector<uint8_t> bytes;
+  std::unique_ptr<zt2qlm_transfer_send> builder = std::make_unique<zt2qlm_transfer_send>();
+  FONT* read = nullptr;  // the builder's
+};
+Type1Result WriteSampleAsType1(int32_t kind, void (*adjust)(ExportOptions&)) {
+  auto font = fontlib::testing::MakeSampleFont();
+  FontHolder transfer(font.get());
+  ExportOptions o;
+  ClearExportOptions(&o);
+  o.type1Hints = 1;
+  o.type1NoPfmInf = 1;
+  o.type1WriteAfm = 0;
+  if (adjust != nullptr) adjust(o);
+  quill::testing::ScratchDir scratch;
+  const std::string path = scratch.Path(kind == kWriteKindType1Ascii ? "sample.pfa" : "sample.pfb");
+  Type1Result r;
+  r.status = WriteFontFile(nullptr, path.c_str(), kind, nullptr, &transfer, &o);
+  r.bytes = quill::testing::ReadFileBytes(path);
+  if (ReadFontFileByKind(kReadFromPath, path.c_str(), 0, nullptr, r.builder.get()) == 0) r.read = r.builder->GetFont();
+  return r;
+}
+
+const GLYPH* Named(FONT* font, const char* name) {
+  int32_t index = -1;
+  return font != nullptr && font->FindGlyph(name, &index, 0) && index >= 0 ? font->GetGlyph(index) : nullptr;
+}
+
+TEST(LibraryWrite, TheInstalledGeneratorsWriteKindsTwoAndThreeAsType1WithTheBlocksChoices) {
+  WritersScope scope(GetLibraryWriters());
+  InstallLibraryGenerators();
+  {
+    Type1Result pfb = WriteSampleAsType1(kWriteKindType1Binary, nullptr);
+    ASSERT_EQ(pfb.status, 0);
+    ASSERT_GE(pfb.bytes.size(), 2u);
+    EXPECT_EQ(pfb.bytes[0], 0x80);
+    EXPECT_EQ(pfb.bytes[1], 0x01);
+    ASSERT_NE(pfb.read, nullptr);
+    for (const char* name : {".notdef", "A", "B", "C"}) EXPECT_NE(Named(pfb.read, name), nullptr) << name;
+    const GLYPH* a = Named(pfb.read, "A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->hints, nullptr);
+    EXPECT_EQ(a->hints->horizontal->count, 1);
+    EXPECT_EQ(fontlib::test::DecryptedPart(pfb.bytes).find("FlxProc"), std::string::npos);
+  }
+  {
+    Type1Result pfa = WriteSampleAsType1(kWriteKindType1Ascii, nullptr);
+    ASSERT_EQ(pfa.status, 0);
+    ASSERT_GE(pfa.bytes.size(), 2u);
+    EXPECT_EQ(std::string(pfa.bytes.begin(), pfa.bytes.begin() + 2), "%!");
+    EXPECT_NE(Named(pfa.read, "C"), nullptr);
+  }
+  {
+    // Without hints the stems stay out; with flex the flex procedures come in.
+    Type1Result plain = WriteSampleAsType1(kWriteKindType1Binary, [](ExportOptions& o) {
+      o.type1Hints = 0;
+      o.type1Flex = 1;
+    });
+    ASSERT_EQ(plain.status, 0);
+    const GLYPH* a = Named(plain.read, "A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->hints == nullptr || (a->hints->horizontal->count == 0 && a->hints->vertical->count == 0));
+    EXPECT_NE(fontlib::test::DecryptedPart(plain.bytes).find("FlxProc"), std::string::npos);
+  }
+  {
+    // Only the encoded glyphs ("A" and "B"; "C" has no code), .notdef first.
+    Type1Result encoded = WriteSampleAsType1(kWriteKindType1Binary, [](ExportOptions& o) { o.type1EncodedOnly = 1; });
+    ASSERT_EQ(encoded.status, 0);
+    EXPECT_NE(Named(encoded.read, "B"), nullptr);
+    EXPECT_EQ(Named(encoded.read, "C"), nullptr);
+  }
+  truetype::SetLayoutService({});
+}
+
+// The program's own failure as the reporting hook knows it.
+struct ProgramFailure {
+  int code;
+};
+bool IsProgramFailure() {
+  try {
+    throw;
+  } catch (const ProgramFailure&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+struct ReportsScope {
+  explicit ReportsScope(const LibraryWriteReports& r) { SetLibraryWriteReports(r); }
+  ~ReportsScope() { SetLibraryWriteReports({}); }
+};
+
+TEST(LibraryWrite, ExceptionsAnswerOneUnlessTheHookClaimsThem) {
   auto font = fontlib::testing::MakeSampleFont();
   FontHolder transfer(font.get());
   LibraryWriters w = GetLibraryWriters();
   w.generateTrueType = [](const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) -> int32_t {
     throw std::runtime_error("broken");
   };
-  // The generator's progress callback raises the user's Cancel.
+  // The generator's progress callback throws the program's failure (the user's Cancel).
   w.generateOpenType = [](const char*, const WriterProgress& progress, zt2qlm_transfer*, ExportOptions*) {
     return int32_t{progress(1, 0)};
   };
   WritersScope scope(w);
   ExportOptions o;
   ClearExportOptions(&o);
+  const WriterProgress cancel = [](int32_t, intptr_t) -> int { throw ProgramFailure{7}; };
+  // Without the hook every exception is the entry's error.
+  EXPECT_EQ(WriteFontFile(nullptr, "x.otf", 7, cancel, &transfer, &o), 1);
+  ReportsScope reports({nullptr, IsProgramFailure});
   EXPECT_EQ(WriteFontFile(nullptr, "x.ttf", 4, nullptr, &transfer, &o), 1);
-  int16_t code = 99;
-  int32_t extra = 0;
-  const bool ended = TryWithFrame(
-      [&] {
-        WriteFontFile(nullptr, "x.otf", 7, [](int32_t, intptr_t) -> int { Failure(kErrNone, kExtraCancel); return 0; },
-                      &transfer, &o);
-      },
-      [&](int16_t c, int32_t e) {
-        code = c;
-        extra = e;
-      });
-  EXPECT_FALSE(ended);
-  EXPECT_EQ(code, kErrNone);
-  EXPECT_EQ(extra, kExtraCancel);
+  try {
+    WriteFontFile(nullptr, "x.otf", 7, cancel, &transfer, &o);
+    ADD_FAILURE() << "the program's failure was swallowed";
+  } catch (const ProgramFailure& f) {
+    EXPECT_EQ(f.code, 7);
+  }
 }
 
-TEST(LibraryWrite, GeneratorsNotBuiltRaiseAFailureNamingThem) {
+std::vector<std::string> missingNamed;
+
+TEST(LibraryWrite, GeneratorsNotInstalledReportThemselvesMissing) {
   auto font = fontlib::testing::MakeSampleFont();
   FontHolder transfer(font.get());
   ResetLibraryWriters();
   ExportOptions o;
   ClearExportOptions(&o);
-  for (int32_t kind : {1, 2, 3, 4, 7}) {
-    ClearLastPendingService();
-    int16_t code = 0;
-    TryWithFrame([&] { WriteFontFile(nullptr, "x", kind, nullptr, &transfer, &o); }, [&](int16_t c, int32_t) { code = c; });
-    EXPECT_EQ(code, kErrPendingService) << kind;
-    EXPECT_FALSE(LastPendingService().service.empty()) << kind;
-  }
+  missingNamed.clear();
+  // Without a hook the status alone tells; with it, the hook hears which generator is missing.
+  EXPECT_EQ(WriteFontFile(nullptr, "x", 2, nullptr, &transfer, &o), kWriteGeneratorMissing);
+  ReportsScope reports({[](const char* generator, const char* provider) {
+                          EXPECT_NE(*provider, '\0');
+                          missingNamed.push_back(generator);
+                        },
+                        nullptr});
+  for (int32_t kind : {1, 2, 3, 4, 7})
+    EXPECT_EQ(WriteFontFile(nullptr, "x", kind, nullptr, &transfer, &o), kWriteGeneratorMissing) << kind;
+  ASSERT_EQ(missingNamed.size(), 5u);
+  EXPECT_NE(missingNamed[0].find("DKF"), std::string::npos);
+  EXPECT_NE(missingNamed[1].find("GenerateType1Font"), std::string::npos);
+  EXPECT_EQ(missingNamed[1], missingNamed[2]);
+  EXPECT_NE(missingNamed[3].find("TrueType"), std::string::npos);
+  EXPECT_NE(missingNamed[4].find("OpenType"), std::string::npos);
 }
 
 TEST(LibraryWrite, BitmapSizesAreListedOnceInTheOrderMet) {

@@ -18,6 +18,7 @@
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/library_options.h"
 #include "fontlib/glyph/glyph.h"
+#include "tests/fontlib/formats/font_holder.h"
 #include "tests/fontlib/formats/t1_test_helpers.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
@@ -30,14 +31,7 @@ namespace fs = std::filesystem;
 const char* const kUrw = "/usr/share/fonts/type1/urw-base35/";
 const char* const kGyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
 
-class FontHolder : public zt2qlm_transfer {
- public:
-  explicit FontHolder(FONT* font) : font_(font) {}
-  FONT* GetFont() override { return font_; }
-
- private:
-  FONT* font_;
-};
+using fontlib::testing::FontHolder;
 
 bool HaveProgram(const std::string& name) {
   return quill::testing::RunProgram({"sh", "-c", "command -v " + name}).status == 0;

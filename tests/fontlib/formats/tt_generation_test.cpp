@@ -16,6 +16,7 @@
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/glyph/library_options.h"
 #include "fontlib/layout/layout_data.h"
+#include "tests/fontlib/formats/font_holder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 #include "truetype/tt_layout_service.h"
@@ -27,14 +28,7 @@ namespace fs = std::filesystem;
 
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class FontHolder : public zt2qlm_transfer {
- public:
-  explicit FontHolder(FONT* font) : font_(font) {}
-  FONT* GetFont() override { return font_; }
-
- private:
-  FONT* font_;
-};
+using fontlib::testing::FontHolder;
 
 struct Installed {
   Installed() { InstallLibraryGenerators(); }

@@ -1,6 +1,6 @@
 """FontForge writing every URW base 35 Type 1 font as PFB: the fonts are opened first, then
-the best seconds of the rounds of generate() over all of them are printed (the comparison of
-bench/fontlib_type1_write_bench)."""
+the best processor seconds of the rounds of generate() over all of them are printed (the comparison of
+bench/bridge_type1_write_bench)."""
 import glob
 import os
 import sys
@@ -17,10 +17,10 @@ def run(rounds):
     best = None
     with tempfile.TemporaryDirectory() as folder:
         for _ in range(rounds):
-            start = time.perf_counter()
+            start = time.process_time()
             for k, font in enumerate(fonts):
                 font.generate(os.path.join(folder, "%d.pfb" % k))
-            elapsed = time.perf_counter() - start
+            elapsed = time.process_time() - start
             best = elapsed if best is None else min(best, elapsed)
     print("%.6f %d" % (best, len(fonts)))
 

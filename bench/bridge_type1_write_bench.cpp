@@ -1,0 +1,109 @@
+// Writing every URW base 35 Type 1 font as a PFB from its document: the fonts are opened into
+// documents beforehand (through the library, as the editor opens them); each round sends every
+// document font to a library font and writes it with the library's Type 1 generation, the
+// road of the generate dialog's Windows Type 1. FontForge's generate() of the same fonts
+// (opened beforehand) is measured in the same run. The counter x_FontForge is its processor
+// time over ours: above 1, we are faster. Run it on one core (taskset) so that both are
+// measured alike.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_timing.h"
+#include "bench/fontlib_bench_fonts.h"
+#include "bridge/document_sender.h"
+#include "bridge/library_open.h"
+#include "bridge/library_write_reports.h"
+#include "fontlib/formats/library_generators.h"
+#include "fontlib/formats/library_write.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/document/encoding_loader.h"
+#include "model/hints/hints.h"
+#include "runtime/collections/arrays.h"
+#include "runtime/collections/collections.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/atom.h"
+#include "runtime/core/preferences.h"
+#include "runtime/numeric/xform.h"
+
+namespace {
+
+const char kFolder[] = "/usr/share/fonts/type1/urw-base35";
+
+// The object runtime and the library as the program sets them up, then every font opened.
+const std::vector<ObjRef>& Fonts() {
+  static const std::vector<ObjRef> fonts = [] {
+    XformInitIdentities();
+    RegisterCollectionClasses();
+    RegisterHintClasses();
+    bitmaps::RegisterBitmapClasses();
+    InternTagNames();
+    SetPreferenceStore({[](int) -> intptr_t { return 0; }, [](int) -> void* { return nullptr; },
+                        []() -> int16_t { return 0; }});
+    LoadEncodingLists();
+    fontlib::InstallLibraryGenerators();
+    bridge::InstallLibraryWriteReports();
+    std::vector<ObjRef> out;
+    // The library knows the binary Type 1 files by the extension ".pfb": each is opened from
+    // a copy of that name.
+    const std::filesystem::path copy = std::filesystem::temp_directory_path() / "quill-type1-bench-source.pfb";
+    for (const bench::FontFile& f : bench::LoadFontFiles(kFolder, ".t1")) {
+      std::error_code error;
+      std::filesystem::copy_file(f.path, copy, std::filesystem::copy_options::overwrite_existing, error);
+      int32_t status = 1;
+      const ObjRef list = error ? kNullObject : bridge::OpenFontThroughLibrary(copy.c_str(), &status, 0);
+      if (status == 0 && list != kNullObject && ArrayGetCount(list) == 1) out.push_back(OidArrayGet(list, 0));
+    }
+    std::error_code error;
+    std::filesystem::remove(copy, error);
+    return out;
+  }();
+  return fonts;
+}
+
+// Every document font sent and written as a PFB with its hints and no side files, as
+// FontForge's generate() writes it; the bytes written.
+int64_t WriteAllFromDocuments() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  int64_t bytes = 0;
+  for (size_t i = 0; i < Fonts().size(); ++i) {
+    bridge::TransferSettings settings;
+    bridge::InitTransferSettings(&settings);
+    settings.encodingRange = 1;
+    settings.twoSpecialGlyphs = 1;
+    const std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(Fonts()[i], &settings));
+    if (transfer == nullptr) continue;
+    fontlib::ExportOptions options;
+    fontlib::ClearExportOptions(&options);
+    options.type1Hints = 1;
+    options.type1NoPfmInf = 1;
+    options.type1WriteAfm = 0;
+    const std::string path = (folder / ("quill-type1-bench-" + std::to_string(i) + ".pfb")).string();
+    if (fontlib::WriteFontFile(nullptr, path.c_str(), fontlib::kWriteKindType1Binary, nullptr, transfer.get(), &options) != 0) continue;
+    std::error_code error;
+    bytes += static_cast<int64_t>(std::filesystem::file_size(path, error));
+    std::filesystem::remove(path, error);
+  }
+  return bytes;
+}
+
+void WriteEveryUrwFontAsPfbFromItsDocument(benchmark::State& state) {
+  int64_t bytes = 0;
+  for (auto _ : state) bytes = WriteAllFromDocuments();
+  state.SetBytesProcessed(state.iterations() * bytes);
+  const double ours = bench::BestSeconds(WriteAllFromDocuments, 3);
+  const double fontForge = bench::ScriptSeconds(QUILL_TYPE1_WRITE_FONTFORGE_SCRIPT, "3");
+  state.counters["fonts"] = static_cast<double>(Fonts().size());
+  state.counters["ours_ms"] = ours * 1000;
+  if (fontForge > 0) {
+    state.counters["fontforge_ms"] = fontForge * 1000;
+    state.counters["x_FontForge"] = fontForge / ours;
+  }
+}
+BENCHMARK(WriteEveryUrwFontAsPfbFromItsDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

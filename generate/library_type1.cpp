@@ -1,0 +1,58 @@
+#include "generate/library_type1.h"
+
+#include <memory>
+
+#include "bridge/document_sender.h"
+#include "fontlib/formats/library_write.h"
+#include "generate/output_files.h"
+#include "generate/ps_font_generator.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/preferences.h"
+
+namespace generate {
+namespace {
+
+constexpr uint32_t kFormatMask = 0x8387;
+constexpr int32_t kPfbFileKind = 0, kPfaFileKind = 1;
+// The stored generation options (a record of the preferences) and its side-file choices.
+constexpr int kPrefGenerationOptions = 38;
+constexpr size_t kCreateAfm = 12, kCreatePfm = 13, kCreateInf = 14;
+// The glyph-names choice that asks for standard (PDF-compatible) glyph names.
+constexpr int32_t kStandardGlyphNames = 1;
+
+bool StoredChoice(size_t offset) {
+  const auto* record = static_cast<const uint8_t*>(GetPrefPtr(kPrefGenerationOptions));
+  return record != nullptr && record[offset] != 0;
+}
+
+}  // namespace
+
+std::string GenerateType1FontThroughLibrary(ObjRef font, uint32_t options, const std::string& path) {
+  const bool pfb = (options & kFormatMask) == kPSFormatPfb;
+  const std::string target = path.empty() ? OutputFilePath(font, nullptr, pfb ? kPfbFileKind : kPfaFileKind) : path;
+  bridge::TransferSettings settings;
+  bridge::InitTransferSettings(&settings);
+  settings.encodingRange = 1;
+  settings.standardNames = TagKnown(font, kTagGlyphNamesGenerationMode) &&
+                           TagLong(font, kTagGlyphNamesGenerationMode) == kStandardGlyphNames;
+  settings.twoSpecialGlyphs = 1;
+  const std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(font, &settings));
+  if (transfer == nullptr) Failure(kErrNone, 0);
+  fontlib::ExportOptions export_options;
+  fontlib::ClearExportOptions(&export_options);
+  export_options.type1Flex = (options & kPSFlex) != 0 ? 1 : 0;
+  export_options.type1Hints = (options & kPSIncludeHints) != 0 ? 1 : 0;
+  // PFM and INF files go with Windows fonts only.
+  export_options.type1WriteAfm = StoredChoice(kCreateAfm) ? 1 : 0;
+  export_options.type1WritePfm = pfb && StoredChoice(kCreatePfm) ? 1 : 0;
+  export_options.type1WriteInf = pfb && StoredChoice(kCreateInf) ? 1 : 0;
+  const int32_t status =
+      fontlib::WriteFontFile(nullptr, target.c_str(), pfb ? fontlib::kWriteKindType1Binary : fontlib::kWriteKindType1Ascii,
+                             bridge::GenerationProgress, transfer.get(), &export_options);
+  if (status != 0) Failure(static_cast<int16_t>(status), 0);
+  return target;
+}
+
+}  // namespace generate
