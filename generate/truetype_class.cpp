@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/fontio/truetype_file_tables.h"
+#include "app/fontio/truetype_font_read.h"
 #include "app/fontio/truetype_metrics_read.h"
 #include "generate/output_files.h"
 #include "generate/ps_font_generator_class.h"
@@ -126,6 +128,14 @@ std::vector<uint8_t> RestOfStream(MStream& stream) {
   return bytes;
 }
 
+// The font read (retained for the caller); failures are raised.
+intptr_t FontReadMethod(uint32_t, MessageArgs a) {
+  const StreamRef stream = a.Obj(0) != kNullObject ? AsStream(a.Obj(0)) : nullptr;
+  if (stream == nullptr) Failure(fontio::kErrTrueTypeMalformed, 0);
+  const std::vector<uint8_t> bytes = RestOfStream(*stream);
+  return fontio::TrueTypeFontRead(bytes, fontio::ChooseFontDialog(""));
+}
+
 intptr_t FMStreamReadMethod(uint32_t, MessageArgs a) {
   const StreamRef stream = a.Obj(1) != kNullObject ? AsStream(a.Obj(1)) : nullptr;
   if (stream == nullptr) return 0;
@@ -192,6 +202,7 @@ bridge::TransferSettings TrueTypeTransferSettings(uint32_t flags, std::span<cons
 
 void InstallTrueTypeMethods() {
   DefineMethod(kClassTrueType, kMsgGenerateFont, GenerateFontMethod);
+  DefineMethod(kClassTrueType, kMsgFontRead, FontReadMethod);
   DefineMethod(kClassTrueType, kMsgFMStreamRead, FMStreamReadMethod);
 }
 
