@@ -4,10 +4,20 @@
 #include "generate/truetype_class.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <filesystem>
 #include <numeric>
 #include <vector>
+
+#include "app/fontio/truetype_font_read.h"
+#include "fontlib/formats/library_generators.h"
+#include "generate/ps_font_generator_class.h"
+#include "model/document/fonts.h"
+#include "runtime/core/message_numbers.h"
+#include "tests/generate/generate_fixture.h"
+#include "tests/support/run_program.h"
 
 namespace generate {
 namespace {
@@ -60,6 +70,59 @@ TEST(TrueTypeGeneration, BridgeSettingsAskForTheFeatureFileAndTheFourSpecialGlyp
   EXPECT_EQ(symbol.standardNames, 0);
   EXPECT_EQ(symbol.twoSpecialGlyphs, 1);
   EXPECT_EQ(symbol.wantFeatureFile, 0);
+}
+
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class TrueTypeGenerateFont : public testing::GenerateTest {
+ protected:
+  void SetUp() override {
+    GenerateTest::SetUp();
+    options_.fill(0);
+    options_[15] = 1;
+    SetPreferenceStore({[](int n) -> intptr_t { return n == 62 ? 1 : 0; },
+                        [this](int n) -> void* { return n == 38 ? options_.data() : nullptr; },
+                        []() -> int16_t { return 0; }});
+    fontlib::InstallLibraryGenerators();
+    SetTrueTypeFinishers({[this](ObjRef, const std::string& path) { licensed_.push_back(path); },
+                          [this](const std::string& path) {
+                            signed_.push_back(path);
+                            return int32_t{0};
+                          }});
+    saved_ = std::filesystem::current_path();
+    std::filesystem::current_path(scratch_.path());
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved_);
+    SetTrueTypeFinishers({});
+    fontlib::ResetLibraryWriters();
+    GenerateTest::TearDown();
+  }
+  std::array<uint8_t, 26> options_{};
+  std::vector<std::string> licensed_, signed_;
+  quill::testing::ScratchDir scratch_;
+  std::filesystem::path saved_;
+};
+
+TEST_F(TrueTypeGenerateFont, AReadFontIsGeneratedThroughTheLibraryThenLicensedAndSigned) {
+  if (!quill::testing::FileExists(kDejaVuSans)) GTEST_SKIP() << "no DejaVu Sans";
+  const ObjRef font = fontio::TrueTypeFontRead(quill::testing::ReadFileBytes(kDejaVuSans), {});
+  fonts_.push_back(font);
+  NormalizeFontEm(font, kInternalEm);
+  PutReal(font, kTagEm, 0, kInternalEm);
+  GenerateFontRequest request;
+  request.flags = 0x40;
+  SendToClass(kClassTrueType, kMsgGenerateFont, font, &request);
+  EXPECT_EQ(CurrentTrueTypeFlags(), 0u);
+
+  ASSERT_EQ(licensed_.size(), 1u);
+  EXPECT_EQ(signed_, licensed_);
+  const std::string written = licensed_[0];
+  EXPECT_EQ(std::filesystem::path(written).extension(), ".ttf");
+  ASSERT_TRUE(quill::testing::FileExists(written)) << written;
+  std::string output;
+  EXPECT_EQ(quill::testing::RunProgram({"ots-sanitize", written, scratch_.Path("sanitized.ttf")}, &output), 0)
+      << output;
 }
 
 }  // namespace
