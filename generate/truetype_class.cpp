@@ -6,6 +6,7 @@
 
 #include "app/fontio/truetype_file_tables.h"
 #include "app/fontio/truetype_font_read.h"
+#include "app/fontio/truetype_font_write.h"
 #include "app/fontio/truetype_metrics_read.h"
 #include "generate/output_files.h"
 #include "generate/ps_font_generator_class.h"
@@ -15,7 +16,9 @@
 #include "runtime/core/pending_service.h"
 #include "runtime/core/preferences.h"
 #include "runtime/io/stream_objects.h"
+#include "runtime/io/text_stream.h"
 #include "ui/framework/work/alerts.h"
+#include "ui/platform/services/program_files.h"
 
 namespace generate {
 namespace {
@@ -128,6 +131,16 @@ std::vector<uint8_t> RestOfStream(MStream& stream) {
   return bytes;
 }
 
+// The program's own sfnt writer, the flags word of the generation running now.
+intptr_t FontWriteMethod(uint32_t, MessageArgs a) {
+  const StreamRef stream = AsStream(a.Obj(1));
+  const std::vector<uint8_t> bytes = fontio::WriteSfntFont(a.Obj(0), g_flags, ui::platform::ProductNameAndVersion());
+  int32_t n = static_cast<int32_t>(bytes.size());
+  stream->Write(n, bytes.data());
+  if (n != static_cast<int32_t>(bytes.size())) Failure(kErrShortWrite, 0);
+  return 0;
+}
+
 // The font read (retained for the caller); failures are raised.
 intptr_t FontReadMethod(uint32_t, MessageArgs a) {
   const StreamRef stream = a.Obj(0) != kNullObject ? AsStream(a.Obj(0)) : nullptr;
@@ -202,6 +215,7 @@ bridge::TransferSettings TrueTypeTransferSettings(uint32_t flags, std::span<cons
 
 void InstallTrueTypeMethods() {
   DefineMethod(kClassTrueType, kMsgGenerateFont, GenerateFontMethod);
+  DefineMethod(kClassTrueType, kMsgFontWrite, FontWriteMethod);
   DefineMethod(kClassTrueType, kMsgFontRead, FontReadMethod);
   DefineMethod(kClassTrueType, kMsgFMStreamRead, FMStreamReadMethod);
 }

@@ -160,7 +160,11 @@ class FontReader {
   }
 
   void ApplyFontValues() {
-    if (values_.hasHead) PutLong(font_, kTagEm, 0, values_.unitsPerEm);
+    if (values_.hasHead) {
+      PutLong(font_, kTagEm, 0, values_.unitsPerEm);
+      // The font's user units are the file's until the opener scales the font.
+      PutReal(font_, kTagUserEm, 0, IntToFixedClamped(values_.unitsPerEm));
+    }
     if (values_.hasHhea) {
       PutLong(font_, kTagAscent, 0, values_.ascender);
       PutLong(font_, kTagDescent, 0, -values_.descender);
