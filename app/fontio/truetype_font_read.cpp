@@ -141,17 +141,21 @@ class FontReader {
   void NameGlyphs(const CodeMapping& mapping, int32_t maxChars) {
     const ObjRef old = TagObjectIfKnown(font_, kTagEncoding);
     std::vector<std::string> oldNames;
-    for (int32_t code = 0; old != kNullObject && code < EncodingVectorLength(old); ++code) {
+    const int32_t oldLength = old != kNullObject ? std::min(EncodingVectorLength(old), maxChars) : 0;
+    for (int32_t code = 0; code < oldLength; ++code) {
       char text[kNameBufferSize] = "";
       GetNameString(EncodingVectorGet(old, code), text);
       oldNames.push_back(text);
     }
     const auto named = NameCodes(mapping, tables_.ReadGlyphNames(), maxChars, oldNames);
-    const int32_t length = std::max<int32_t>(256, named.empty() ? 0 : named.rbegin()->first + 1);
-    const ObjRef encoding = NewPSArray(std::min<int32_t>(length, 0x10000));
-    for (int32_t code = 0; code < std::min<int32_t>(length, 0x10000); ++code) {
-      const auto it = named.find(code);
-      const ObjRef name = MakeName(it != named.end() ? it->second : ".notdef");
+    const int32_t length =
+        std::min<int32_t>(std::max<int32_t>(256, named.empty() ? 0 : named.rbegin()->first + 1), 0x10000);
+    const ObjRef encoding = NewPSArray(length);
+    const ObjRef notdef = NotdefName();
+    for (int32_t code = 0; code < length; ++code) EncodingVectorPut(encoding, code, notdef);
+    for (const auto& [code, text] : named) {
+      if (code >= length) break;
+      const ObjRef name = MakeName(text);
       EncodingVectorPut(encoding, code, name);
       Release(name);
     }

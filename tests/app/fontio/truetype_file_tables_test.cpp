@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/fontio/truetype_directory.h"
+#include "bytes/sfnt_checksum.h"
 #include "runtime/core/failure.h"
 #include "tests/app/fontio/sfnt_fixture.h"
 
@@ -176,6 +177,9 @@ TEST(TrueTypeDirectory, TagsStaySortedWithoutRepeatsAndSearchFieldsFollowTheCoun
   EXPECT_EQ(d.header.entrySelector, 3);
   EXPECT_EQ(d.header.searchRange, 128);
   EXPECT_EQ(d.header.rangeShift, 112);
+  // A 5-byte table sums two words, the fifth byte followed by three zeros.
+  const uint8_t five[] = {0, 0, 0, 1, 2};
+  EXPECT_EQ(bytes::TableChecksum(five), 0x02000001u);
   EXPECT_TRUE(IsKnownTrueTypeTable(bytes::Tag("cvt ")));
   EXPECT_FALSE(IsKnownTrueTypeTable(bytes::Tag("GPOS")));
   EXPECT_FALSE(IsKnownTrueTypeTable(bytes::Tag("p cv")));

@@ -249,3 +249,49 @@ TEST(TrueTypeNoticeTrail, TextsEndInZeroValuesThenTheSentenceAndTheCounts) {
 
 }  // namespace
 }  // namespace fontio
+
+namespace fontio {
+namespace {
+
+// A font of `count` characters named g1, g2, ... at codes 1 up, each 500 wide.
+ObjRef ManyCharacters(int count) {
+  std::vector<std::tuple<std::string, int32_t, int32_t>> glyphs;
+  for (int i = 1; i <= count; ++i) glyphs.emplace_back("g" + std::to_string(i), i, 500);
+  return SmallDocument(glyphs);
+}
+
+TEST_F(TrueTypeFontWriteTest, MacintoshGlyphBytesKerningSubtablesAndDeviceWidthsStayInRange) {
+  const ObjRef font = ManyCharacters(250);
+  PutReal(FontGetChar(font, 200, nullptr, false), kTagWidth, 0, IntToFixedClamped(20000));
+  const ObjRef kerning = TagObject(font, kTagKernPairs);
+  for (int32_t left = 33; left <= 142; ++left) {
+    for (int32_t right = 139; right >= 40; --right) PutPair(kerning, left, right, IntToFixedClamped(-left));
+  }
+  const WrittenTables t(WriteSfntFont(font, 0, "Test 1.0"));
+
+  // Every code of the Macintosh subtable with a glyph index up to 255 keeps it.
+  bytes::Reader mac = t.At("cmap", 28 + 6);
+  int mappedAbove225 = 0;
+  for (int code = 0; code < 256; ++code) mappedAbove225 += mac.U8() > 225;
+  EXPECT_GT(mappedAbove225, 20);
+
+  // 11,000 pairs: two subtables, each sorted by (left << 16 | right).
+  const auto pairs = t.tables.ReadKerning();
+  EXPECT_EQ(pairs.size(), 11000u);
+  EXPECT_EQ(t.At("kern", 2).U16(), 2);
+  for (size_t i = 1; i < pairs.size(); ++i) {
+    if (i == 10920) continue;  // the second subtable starts again
+    ASSERT_LT(uint32_t(pairs[i - 1].left) << 16 | pairs[i - 1].right, uint32_t(pairs[i].left) << 16 | pairs[i].right) << i;
+  }
+
+  // 20,000 units at 24 pixels per em is 480 pixels: the byte holds 255.
+  bytes::Reader hdmx = t.At("hdmx", 4);
+  const uint32_t recordSize = hdmx.U32();
+  bytes::Reader last = t.At("hdmx", 8 + 15 * recordSize);
+  EXPECT_EQ(last.U8(), 24);
+  EXPECT_EQ(last.U8(), 255);
+  Release(font);
+}
+
+}  // namespace
+}  // namespace fontio
