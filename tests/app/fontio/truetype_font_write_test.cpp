@@ -27,6 +27,7 @@
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/tag_dict.h"
 #include "tests/app/fontio/fontio_fixture.h"
+#include "tests/app/fontio/ps_font_fixture.h"
 #include "tests/support/run_program.h"
 #include "ui/framework/services/notice_trail.h"
 
@@ -291,6 +292,49 @@ TEST_F(TrueTypeFontWriteTest, MacintoshGlyphBytesKerningSubtablesAndDeviceWidths
   EXPECT_EQ(last.U8(), 24);
   EXPECT_EQ(last.U8(), 255);
   Release(font);
+}
+
+}  // namespace
+}  // namespace fontio
+
+namespace fontio {
+namespace {
+
+constexpr const char* kUrwSans = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+
+using UrwWriteTest = testing::PostScriptFontTest;
+
+TEST_F(UrwWriteTest, AType1FontWrittenAsTrueTypePassesOtsAndKeepsItsWidthsAndKerning) {
+  if (!quill::testing::FileExists(kUrwSans)) GTEST_SKIP() << "no URW fonts";
+  const ObjRef font = Read(quill::testing::ReadFileBytes(kUrwSans));
+  ASSERT_NE(font, kNullObject);
+  quill::testing::ScratchDir scratch;
+  const std::vector<uint8_t> written = WriteSfntFont(font, 0, "Test 1.0");
+  const std::string target = scratch.Path("urw.ttf");
+  quill::testing::WriteFileBytes(target, written);
+  std::string output;
+  EXPECT_EQ(quill::testing::RunProgram({"ots-sanitize", target, scratch.Path("sanitized.ttf")}, &output), 0) << output;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  ASSERT_EQ(FT_New_Face(library, target.c_str(), 0, &face), 0);
+  EXPECT_GT(face->num_glyphs, 300);
+  for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+    EXPECT_EQ(FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0) << g;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+
+  const ObjRef back = TrueTypeFontRead(written, {});
+  const auto before = Shapes(font), after = Shapes(back);
+  for (const auto& [name, shape] : before) {
+    if (name.empty() || name == ".notdef") continue;
+    const auto it = after.find(name);
+    ASSERT_NE(it, after.end()) << name;
+    EXPECT_EQ(it->second.width, shape.width) << name;
+  }
+  EXPECT_EQ(PairsByName(back), PairsByName(font));
+  Release(back);
 }
 
 }  // namespace
