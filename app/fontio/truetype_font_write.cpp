@@ -597,7 +597,7 @@ void SfntWriter::WriteGlyphs() {
   }
   EndTable("hmtx", start);
   WritePost();
-  if (!(flags_ & kTTWriteKeepHhea) && uint16_t(ascender_ - descender_ - unitsPerEm_) % 0x20000 == 0) {
+  if (!(flags_ & kTTWriteKeepHhea) && ((int32_t(ascender_) - descender_ - unitsPerEm_) & 0x1FFFF) == 0) {
     ascender_ = std::max(ascender_, yMax_);
     descender_ = std::min(descender_, yMin_);
   }
