@@ -4,6 +4,7 @@
 
 #include "app/fontio/afm_read.h"
 #include "app/fontio/pfm_read.h"
+#include "app/fontio/truetype_metrics_read.h"
 #include "bytes/reader.h"
 #include "bytes/whole_file.h"
 #include "model/document/characters.h"
@@ -12,7 +13,6 @@
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/core/failure.h"
-#include "runtime/core/pending_service.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/mfile.h"
 #include "runtime/io/text_stream.h"
@@ -82,8 +82,7 @@ bool ReadMetricsFile(ObjRef font, const std::string& path, uint32_t flags) {
   text.Write(count, file.data());
   text.SetPosition(0);
   if (AFMRead(font, &text, flags)) return true;
-  PendingService("TrueType metrics reading (FMStreamRead of TrueType)", "TrueType tables through the bridge (bridge/)");
-  return false;
+  return TrueTypeMetricsRead(font, file, flags) != 0;
 }
 
 }  // namespace fontio

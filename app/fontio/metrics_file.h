@@ -21,7 +21,8 @@ std::string MetricsCharToken(int32_t number);
 
 // Imports the file's metrics into the font: false for a file of 20 bytes or less; a PFM file
 // (its size field equals its size) goes to the PFM reader, any other file to the AFM and
-// metrics-file reader and, when that does not recognise it, to the TrueType reader.
+// metrics-file reader and, when that does not recognise it, to the TrueType metrics reader
+// (false when that cannot read it either).
 bool ReadMetricsFile(ObjRef font, const std::string& path, uint32_t flags);
 
 }  // namespace fontio

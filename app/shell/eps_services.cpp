@@ -8,6 +8,7 @@
 #include "app/documents/document_view.h"
 #include "generate/eps_generator.h"
 #include "generate/ps_font_generator_class.h"
+#include "generate/truetype_class.h"
 #include "generate/eps_read.h"
 #include "model/document/characters.h"
 #include "model/document/tag_access.h"
@@ -89,6 +90,7 @@ void InstallEpsServices() {
   RegisterEPSClasses();
   generate::InstallEPSGeneratorMethods();
   generate::InstallPSFontGeneratorMethods();
+  generate::InstallTrueTypeMethods();
   generate::InstallEPSReadMethods();
   documents::SetGraphicGenerator(&GenerateGraphic);
   documents::SetClipboardEps(&ClipboardPage, &PastedArtwork);

@@ -1,5 +1,5 @@
 # Fuzz targets of the application's font files: PFM files, AFM and metrics-file text, and
-# PostScript fonts run through the interpreter.
+# PostScript fonts run through the interpreter, and TrueType fonts and their metrics.
 if(TARGET quill_app_fontio)
   quill_fuzz_target(app_fontio_pfm
     SOURCES ${PROJECT_SOURCE_DIR}/tests/app/fontio/fuzz/pfm_read_fuzz.cpp
@@ -9,5 +9,11 @@ if(TARGET quill_app_fontio)
     LIBS quill_app_fontio)
   quill_fuzz_target(app_fontio_psfont
     SOURCES ${PROJECT_SOURCE_DIR}/tests/app/fontio/fuzz/ps_font_read_fuzz.cpp
+    LIBS quill_app_fontio)
+  quill_fuzz_target(app_fontio_truetype_font
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/app/fontio/fuzz/truetype_font_read_fuzz.cpp
+    LIBS quill_app_fontio)
+  quill_fuzz_target(app_fontio_truetype_metrics
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/app/fontio/fuzz/truetype_metrics_read_fuzz.cpp
     LIBS quill_app_fontio)
 endif()

@@ -5,6 +5,7 @@
 #include "app/fontio/font_rw.h"
 #include "generate/eps_generator.h"
 #include "generate/ps_font_generator_class.h"
+#include "generate/truetype_class.h"
 #include "generate/eps_read.h"
 #include "generate/metrics_file_classes.h"
 #include "model/bitmaps/bitmap_object.h"
@@ -35,6 +36,7 @@ class GenerateEnvironment : public ::testing::Environment {
     fontio::RegisterFontRWMethods();
     generate::InstallEPSGeneratorMethods();
     generate::InstallPSFontGeneratorMethods();
+    generate::InstallTrueTypeMethods();
     generate::InstallEPSReadMethods();
     generate::InstallMetricsFileMethods();
     InternTagNames();

@@ -7,6 +7,7 @@
 #include "model/document/encoding_loader.h"
 #include "model/document/unicode_names.h"
 #include "model/hints/hints.h"
+#include "model/truetype/glyph_objects.h"
 #include "postscript/executive.h"
 #include "runtime/collections/collections.h"
 #include "runtime/collections/tag_dict.h"
@@ -22,6 +23,7 @@ class FontIOEnvironment : public ::testing::Environment {
     RegisterCollectionClasses();
     RegisterStreamClasses();
     RegisterHintClasses();
+    RegisterGlyphClasses();
     RegisterPostScriptClasses();
     fontio::RegisterFontRWMethods();
     InternTagNames();

@@ -14,7 +14,6 @@
 #include "model/paths/path_messages.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
-#include "runtime/core/pending_service.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/text_stream.h"
 #include "tests/app/fontio/fontio_fixture.h"
@@ -88,12 +87,14 @@ TEST_F(MetricsFile, ImportTellsPfmBySizeAndPassesTextToTheAfmReader) {
   EXPECT_TRUE(ReadMetricsFile(font_, met, kMetricsWidths));
   EXPECT_EQ(FixedToDouble(TagReal(FontGetChar(font_, 66, nullptr, false), kTagWidth)), 37.5);
 
-  // Neither PFM nor AFM: the TrueType reader comes last, and it is not built yet.
+  // Neither PFM nor AFM: the TrueType metrics reader comes last and reads nothing from it.
   const std::string other = scratch_.Path("other.bin");
   quill::testing::WriteFileBytes(other, std::vector<uint8_t>(64, 7));
   int16_t code = 1;
-  TryWithFrame([&] { ReadMetricsFile(font_, other, kMetricsWidths); }, [&](int16_t c, int32_t) { code = c; });
-  EXPECT_EQ(code, kErrPendingService);
+  bool read = true;
+  TryWithFrame([&] { read = ReadMetricsFile(font_, other, kMetricsWidths); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_FALSE(read);
+  EXPECT_EQ(code, 1);
 }
 
 }  // namespace
