@@ -167,10 +167,11 @@ fontlib::ExportOptions TrueTypeExportOptions(uint32_t flags, std::span<const uin
                                              std::span<const uint16_t> numbers, bool verticalMetrics) {
   fontlib::ExportOptions block;
   fontlib::ClearExportOptions(&block);
-  // Two values the TrueType generator does not read travel in fields 2 and 3.
-  block.field2 = (flags & kFlagOption10) != 0 ? 1 : 0;
+  // Fields 2 and 3 (the Type 1 writer's flex and hint switches) carry two values the
+  // TrueType generator does not read.
+  block.type1Flex = (flags & kFlagOption10) != 0 ? 1 : 0;
   block.kernFeature = 0;
-  block.field3 = static_cast<int8_t>(OptionByte(options, kOptionHints));
+  block.type1Hints = static_cast<int8_t>(OptionByte(options, kOptionHints));
   // The numbers, two to a field from field 44, their count in field 39.
   const size_t count = std::min(numbers.size(), kMostGenerationNumbers);
   block.field39 = static_cast<int32_t>(count);

@@ -36,8 +36,8 @@ TEST(TrueTypeGeneration, OptionBlockTakesFlagsPreferencesAndAtMost48Numbers) {
   EXPECT_EQ(kept.front(), 1000);
   EXPECT_EQ(kept.back(), 1047);
   EXPECT_EQ(plain.kernFeature, 0);
-  EXPECT_EQ(plain.field2, 0);
-  EXPECT_EQ(plain.field3, -1);
+  EXPECT_EQ(plain.type1Flex, 0);
+  EXPECT_EQ(plain.type1Hints, -1);
   EXPECT_EQ(plain.verticalMetrics, 1);
   EXPECT_EQ(plain.ttHinting, 1) << "defaults stay";
   EXPECT_EQ(plain.storedTables, 1);
@@ -45,7 +45,7 @@ TEST(TrueTypeGeneration, OptionBlockTakesFlagsPreferencesAndAtMost48Numbers) {
 
   options[17] = 0;
   const fontlib::ExportOptions stored = TrueTypeExportOptions(0x40 | 0x10 | 0x800, options, {}, false);
-  EXPECT_EQ(stored.field2, 1);
+  EXPECT_EQ(stored.type1Flex, 1);
   EXPECT_EQ(stored.field14, 1);
   EXPECT_EQ(stored.storedTables, 0);
   EXPECT_EQ(stored.ttOption800, 1);
