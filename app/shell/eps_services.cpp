@@ -6,7 +6,9 @@
 #include "app/documents/clipboard_road.h"
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
+#include "app/documents/generate_command.h"
 #include "generate/eps_generator.h"
+#include "generate/generation_driver.h"
 #include "generate/ps_font_generator_class.h"
 #include "generate/eps_read.h"
 #include "model/document/characters.h"
@@ -89,6 +91,7 @@ void InstallEpsServices() {
   RegisterEPSClasses();
   generate::InstallEPSGeneratorMethods();
   generate::InstallPSFontGeneratorMethods();
+  generate::InstallGenerateFontsCommand();
   generate::InstallEPSReadMethods();
   documents::SetGraphicGenerator(&GenerateGraphic);
   documents::SetClipboardEps(&ClipboardPage, &PastedArtwork);
@@ -97,6 +100,7 @@ void InstallEpsServices() {
 void ReleaseEpsServices() {
   documents::SetGraphicGenerator({});
   documents::SetClipboardEps({}, {});
+  documents::SetGenerateFontsRunner({});
 }
 
 }  // namespace app::shell
