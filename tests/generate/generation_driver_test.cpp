@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fontlib/formats/kit_client.h"
+#include "fontlib/formats/library_generators.h"
+#include "generate/opentype_class.h"
 #include "generate/ps_font_generator_class.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
@@ -16,6 +19,7 @@
 #include "runtime/io/text_stream.h"
 #include "tests/generate/generation_test_support.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/run_program.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/item_kinds.h"
@@ -240,6 +244,43 @@ TEST_F(DriverTest, CancelAndFailuresEndTheRunCleanly) {
   }
   EXPECT_FALSE(fw::ProgressIsOpen());
   EXPECT_FALSE(GenerationRunning());
+}
+
+class OpenTypeGenerationTest : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    fontlib::InstallLibraryGenerators();
+    InstallOpenTypeMethods();
+    for (const char* c = "ABHO"; *c != 0; ++c) Glyph(font_, *c, 600, 50, 0, 550, 700);
+    Glyph(font_, ' ', 250, 0, 0, 0, 0);
+  }
+  void TearDown() override {
+    SetOpenTypeFileServices({});
+    DriverTest::TearDown();
+  }
+};
+
+TEST_F(OpenTypeGenerationTest, TheLibraryWritesAnOpenTypeFontTheSanitizerAccepts) {
+  if (!fontlib::LocateKit()) GTEST_SKIP() << "the font development kit is missing";
+  std::ofstream(output_ + "/TestFont.otf") << "earlier";
+  GenerateFontsOptions options = Choice(1, 1, 0, 0, 0);
+  options.overwrite = 1;
+  ASSERT_EQ(Generate(options), 0);
+  EXPECT_EQ(OpenTypeGenerationFlags(), 0x80000082u);
+  const std::string otf = output_ + "/TestFont.otf";
+  ASSERT_GT(std::filesystem::file_size(otf), 100u) << "the earlier file is replaced";
+  if (quill::testing::RunProgram({"sh", "-c", "command -v ots-sanitize"}).status == 0) {
+    const quill::testing::ProgramResult ots = quill::testing::RunProgram({"ots-sanitize", otf});
+    EXPECT_EQ(ots.status, 0) << ots.output;
+  }
+  // A signing failure after the write leaves no output behind.
+  sign() = 1;
+  SetOpenTypeFileServices({{}, {}, [](const std::string&) -> int32_t { return 5; }});
+  options.overwrite = 0;
+  EXPECT_EQ(Generate(options), 5);
+  EXPECT_FALSE(std::filesystem::exists(output_ + "/TestFont 2.otf")) << "the signed file that failed is removed";
+  EXPECT_TRUE(std::filesystem::exists(otf)) << "the earlier one is kept";
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ class GenerationTest : public GenerateTest {
     GenerateTest::SetUp();
     options_block().fill(0);
     folder_block().fill(0);
-    SetPreferenceStore({[](int n) -> intptr_t { return n == kPrefRememberValues ? remember() : 0; },
+    sign() = 0;
+    SetPreferenceStore({[](int n) -> intptr_t { return n == kPrefRememberValues ? remember() : n == 62 ? sign() : 0; },
                         [](int n) -> void* {
                           if (n == kGenerateOptionsPreference) return options_block().data();
                           if (n == kOutputFolderPreference) return folder_block().data();
@@ -60,6 +61,11 @@ class GenerationTest : public GenerateTest {
   static std::array<char, 260>& folder_block() {
     static std::array<char, 260> block;
     return block;
+  }
+  // The preference that asks for generated fonts to be signed.
+  static intptr_t& sign() {
+    static intptr_t value = 0;
+    return value;
   }
   static intptr_t& remember() {
     static intptr_t value = 1;
