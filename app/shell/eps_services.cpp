@@ -9,6 +9,7 @@
 #include "app/documents/generate_command.h"
 #include "generate/eps_generator.h"
 #include "generate/generation_driver.h"
+#include "generate/mac_font_file.h"
 #include "generate/opentype_class.h"
 #include "generate/ps_font_generator_class.h"
 #include "generate/eps_read.h"
@@ -94,6 +95,7 @@ void InstallEpsServices() {
   generate::InstallPSFontGeneratorMethods();
   generate::InstallGenerateFontsCommand();
   generate::InstallOpenTypeMethods();
+  generate::InstallMacFontFileMethods();
   generate::InstallEPSReadMethods();
   documents::SetGraphicGenerator(&GenerateGraphic);
   documents::SetClipboardEps(&ClipboardPage, &PastedArtwork);
