@@ -10,7 +10,9 @@
 #include "generate/eps_generator.h"
 #include "generate/generation_driver.h"
 #include "generate/mac_font_file.h"
+#include "generate/nfnt_output.h"
 #include "generate/opentype_class.h"
+#include "generate/pict_generator.h"
 #include "generate/ps_font_generator_class.h"
 #include "generate/eps_read.h"
 #include "model/document/characters.h"
@@ -96,6 +98,8 @@ void InstallEpsServices() {
   generate::InstallGenerateFontsCommand();
   generate::InstallOpenTypeMethods();
   generate::InstallMacFontFileMethods();
+  generate::InstallNFNTMethods();
+  generate::InstallPICTGeneratorMethods();
   generate::InstallEPSReadMethods();
   documents::SetGraphicGenerator(&GenerateGraphic);
   documents::SetClipboardEps(&ClipboardPage, &PastedArtwork);
