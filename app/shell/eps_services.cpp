@@ -7,6 +7,7 @@
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
 #include "app/documents/generate_command.h"
+#include "generate/default_kern_pairs.h"
 #include "generate/eps_generator.h"
 #include "generate/generation_driver.h"
 #include "generate/mac_font_file.h"
@@ -100,6 +101,7 @@ void InstallEpsServices() {
   generate::InstallMacFontFileMethods();
   generate::InstallNFNTMethods();
   generate::InstallPICTGeneratorMethods();
+  generate::LoadKernPairList();
   generate::InstallEPSReadMethods();
   documents::SetGraphicGenerator(&GenerateGraphic);
   documents::SetClipboardEps(&ClipboardPage, &PastedArtwork);
