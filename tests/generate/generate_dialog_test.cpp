@@ -11,6 +11,7 @@
 
 #include "generate/format_options_dialogs.h"
 #include "runtime/core/alert.h"
+#include "tests/generate/dialog_input.h"
 #include "tests/generate/generation_test_support.h"
 #include "tests/support/modal_script.h"
 #include "ui/framework/dialogs/dialog_controls.h"
@@ -28,28 +29,11 @@ namespace fw = ui::framework;
 constexpr uint16_t kTagFeatureFile = 108;
 
 int32_t Value(int16_t item) { return fw::GetDialogItemValue(item); }
-bool Enabled(int16_t item) { return IsWindowEnabled(fw::DialogItemWindow(item)) != 0; }
-bool Visible(int16_t item) { return IsWindowVisible(fw::DialogItemWindow(item)) != 0; }
-std::string Text(int16_t item) {
-  char buffer[1024] = {};
-  fw::GetDialogItemTextValidated(item, buffer, sizeof buffer);
-  return buffer;
-}
-// A choice made as the user makes it: a popup's entry or a check box's state set on the
-// control, then the item's hit.
-void Choose(int16_t item, int32_t value) {
-  const HWND control = fw::DialogItemWindow(item);
-  if (fw::DialogItemKind(item) == fw::kItemPopup) {
-    SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(value - 1), 0);
-  } else {
-    fw::SetDialogItemValue(item, value);
-  }
-  fw::DialogItemHit(item);
-}
-void Click(int16_t item) {
-  winapi::headless::Click(fw::DialogItemWindow(item), 4, 4);
-  winapi::headless::RunUntilIdle();
-}
+using testing::Choose;
+using testing::Click;
+using testing::Enabled;
+using testing::Text;
+using testing::Visible;
 int DialogHeight() {
   RECT r{};
   GetWindowRect(fw::CurrentDialogWindow(), &r);

@@ -17,6 +17,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "runtime/io/text_stream.h"
+#include "tests/generate/dialog_input.h"
 #include "tests/generate/generation_test_support.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/run_program.h"
@@ -160,20 +161,8 @@ TEST_F(DriverTest, BitmapSizesTextBecomesTheRequestsSizes) {
   EXPECT_EQ(count, 0);
 }
 
-// A choice made as the user makes it.
-void Choose(int16_t item, int32_t value) {
-  const HWND control = fw::DialogItemWindow(item);
-  if (fw::DialogItemKind(item) == fw::kItemPopup) {
-    SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(value - 1), 0);
-  } else {
-    fw::SetDialogItemValue(item, value);
-  }
-  fw::DialogItemHit(item);
-}
-void Click(int16_t item) {
-  winapi::headless::Click(fw::DialogItemWindow(item), 4, 4);
-  winapi::headless::RunUntilIdle();
-}
+using testing::Choose;
+using testing::Click;
 
 TEST_F(DriverTest, AType3RunWritesTheFontAndItsSideFilesThenNumbersTheNextRun) {
   KeepOutputFolder();
