@@ -76,6 +76,13 @@ std::string OutputFilePath(ObjRef font, const FileRef& file, int32_t kind) {
   return (std::filesystem::path(DocumentFolder(font)) / SafeFileComponent(OutputFileName(font, kind))).string();
 }
 
+void CloseStreamAndReleaseFile(bool& open, StreamRef& stream, FileRef& file) {
+  if (open && stream != nullptr) stream->Close();
+  stream.reset();
+  file.reset();
+  open = false;
+}
+
 void ReplaceOutputFile(const std::string& path, std::span<const uint8_t> bytes) {
   int error = 0;
   if (!bytes::ReplaceFile(path, bytes, &error)) Failure(kErrIO, error);

@@ -10,6 +10,7 @@
 
 #include "runtime/core/object.h"
 #include "runtime/io/mfile.h"
+#include "runtime/io/stream.h"
 
 namespace generate {
 
@@ -34,6 +35,10 @@ std::string OutputFilePath(ObjRef font, const FileRef& file, int32_t kind);
 // when the folder may not be written. An existing file is never removed here: the writers
 // replace it once their new file is complete.
 std::string MakeOutputFileName(ObjRef font, const char* name, int32_t type, int32_t number);
+
+// Ends a side file's output: closes the stream when `open`, lets go of stream and file, and
+// clears `open`.
+void CloseStreamAndReleaseFile(bool& open, StreamRef& stream, FileRef& file);
 
 // Replaces the file at `path` by `bytes`; failure -36 (I/O error, with the system's error
 // number as extra) when it cannot be made or finished.

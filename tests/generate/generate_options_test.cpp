@@ -12,6 +12,7 @@
 #include "generate/generate_options.h"
 #include "generate/output_files.h"
 #include "runtime/core/failure.h"
+#include "runtime/io/memory_streams.h"
 #include "runtime/io/text_stream.h"
 #include "tests/generate/generation_test_support.h"
 
@@ -202,6 +203,25 @@ TEST_F(OutputNameTest, AFolderThatCannotBeWrittenRaisesFive) {
   std::string kept;
   in >> kept;
   EXPECT_EQ(kept, "old") << "overwriting names the file without removing it";
+}
+
+TEST(SideFileEnd, TheStreamIsClosedOnlyWhenOpenAndBothAreLetGo) {
+  struct Counting : HeapStream {
+    int* closed;
+    explicit Counting(int* c) : closed(c) {}
+    void Close() override { ++*closed; }
+  };
+  int closed = 0;
+  for (bool open : {true, false}) {
+    StreamRef stream = std::make_shared<Counting>(&closed);
+    FileRef file = NewMFile("/tmp/side.pfm", nullptr);
+    bool flag = open;
+    CloseStreamAndReleaseFile(flag, stream, file);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(file, nullptr);
+  }
+  EXPECT_EQ(closed, 1);
 }
 
 }  // namespace
