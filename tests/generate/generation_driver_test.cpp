@@ -11,6 +11,7 @@
 
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/library_generators.h"
+#include "fontlib/formats/library_write.h"
 #include "generate/opentype_class.h"
 #include "generate/ps_font_generator_class.h"
 #include "runtime/core/alert.h"
@@ -270,6 +271,20 @@ TEST_F(OpenTypeGenerationTest, TheLibraryWritesAnOpenTypeFontTheSanitizerAccepts
   EXPECT_EQ(Generate(options), 5);
   EXPECT_FALSE(std::filesystem::exists(output_ + "/TestFont 2.otf")) << "the signed file that failed is removed";
   EXPECT_TRUE(std::filesystem::exists(otf)) << "the earlier one is kept";
+}
+
+// The library's writer stopping (its result 1) is told to the user; nothing is raised or written.
+TEST_F(OpenTypeGenerationTest, AWriterThatStopsIsReportedAndWritesNothing) {
+  fontlib::LibraryWriters writers = fontlib::GetLibraryWriters();
+  const fontlib::LibraryWriters saved = writers;
+  writers.generateOpenType = [](const char*, const fontlib::WriterProgress&, fontlib::zt2qlm_transfer*,
+                                fontlib::ExportOptions*) -> int32_t { return 1; };
+  fontlib::SetLibraryWriters(writers);
+  EXPECT_EQ(Generate(Choice(1, 1, 0, 0, 0)), 0);
+  fontlib::SetLibraryWriters(saved);
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].substr(0, alerts_[0].find('|')), "Cannot generate font.");
+  EXPECT_TRUE(OutputFiles().empty());
 }
 
 }  // namespace
