@@ -128,6 +128,17 @@ class OutputNameTest : public testing::GenerationTest {
   }
 };
 
+TEST_F(OutputNameTest, MultipleMasterOutputIsSelectedInTheStoredRecord) {
+  GenerateFontsOptions options;
+  options.type1_flex = 1;
+  Store(options);
+  const GenerateFontsOptions selected = SelectMultipleMasterOutput();
+  EXPECT_EQ(selected.platform, 2);
+  EXPECT_EQ(selected.format, 5);
+  EXPECT_EQ(selected.type1_flex, 1) << "the other choices stay";
+  EXPECT_EQ(StoredGenerateOptions(), selected);
+}
+
 TEST_F(OutputNameTest, EveryFileTypeGetsThePlatformsExtension) {
   const struct {
     int16_t platform;
