@@ -45,9 +45,11 @@ FixedPoint XY(const PathPoint& p) { return {p.x, p.y}; }
 
 Fixed Length(const HintVector& v) { return PointDistance({v.v[0], v.v[1]}, {v.v[2], v.v[3]}); }
 
+}  // namespace
+
 // A diagonal piece joins a stored one of its list when both lie on the line through their
 // outermost ends and the gap between them is no longer than the two together.
-void MergeVector(ObjRef list, int32_t type, const HintVector& v) {
+void CharVectMergeVector(ObjRef list, int32_t type, const HintVector& v) {
   const bool rightward = type == 4 || type == 5;
   for (int32_t i = 0; i < ArrayGetCount(list); ++i) {
     HintVector w;
@@ -70,15 +72,17 @@ void MergeVector(ObjRef list, int32_t type, const HintVector& v) {
   PutNdxVector(list, ArrayGetCount(list), v);
 }
 
-void AddVector(ObjRef vectors, const HintVector& v, int32_t type) {
+void CharVectAddVector(ObjRef vectors, const HintVector& v, int32_t type) {
   if (type < 0 || type >= kVectorDirections) return;
   const ObjRef list = GetVectorOfType(vectors, type);
   if (type < 4) {
     PutNdxVector(list, ArrayGetCount(list), v);
   } else {
-    MergeVector(list, type, v);
+    CharVectMergeVector(list, type, v);
   }
 }
+
+namespace {
 
 // A tangent (from `in` to `out`) drawn through its on-curve point: vertical ones at the
 // point's x, horizontal ones at its y; diagonal tangents add nothing.
@@ -92,7 +96,7 @@ void AddTangent(ObjRef vectors, FixedPoint in, FixedPoint on, FixedPoint out) {
   } else {
     return;
   }
-  AddVector(vectors, v, type);
+  CharVectAddVector(vectors, v, type);
 }
 
 bool ClassifySegment(SegmentWalkRecord& r, void* data) {
@@ -101,7 +105,7 @@ bool ClassifySegment(SegmentWalkRecord& r, void* data) {
   const BezierSegment s{XY(r.current.on), XY(r.current.out), XY(r.next.in), XY(r.next.on)};
   if (TripleIsNearlyStraight(s, kStraightness)) {
     const HintVector v{{s.p0.x, s.p0.y, s.p3.x, s.p3.y}};
-    AddVector(vectors, v, SegmentDirection(v.v, kAngleTolerance));
+    CharVectAddVector(vectors, v, SegmentDirection(v.v, kAngleTolerance));
     return false;
   }
   const FixedPoint in0 = XY(r.current.in), out0 = XY(r.current.out);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "model/hints/hint_lists.h"
 #include "runtime/core/object.h"
 
 namespace bridge {
@@ -17,6 +18,12 @@ inline constexpr int32_t kVectorDirections = 8;
 ObjRef GetCharVectors(ObjRef character);
 // The list of one direction type, grown when the CharVect has fewer lists.
 ObjRef GetVectorOfType(ObjRef vectors, int32_t type);
+// Adds a vector of a direction type: appended to lists 0 to 3, merged into lists 4 to 7;
+// other types are ignored.
+void CharVectAddVector(ObjRef vectors, const HintVector& vector, int32_t type);
+// Joins the vector to a stored one of the diagonal list it lies in line with (the gap no
+// longer than the two together), else appends it.
+void CharVectMergeVector(ObjRef list, int32_t type, const HintVector& vector);
 // Free of CharVect frees its lists too.
 void InstallCharVectorMethods();
 

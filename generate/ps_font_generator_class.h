@@ -16,6 +16,11 @@ namespace generate {
 struct GenerateFontRequest {
   ObjRef strikes = kNullObject;  // the bitmap strike sizes, or none
   uint32_t flags = 0;
+  // The generate dialog's bitmap sizes (127 entries, unused ones 0x7FFF), or none when its
+  // text did not parse, and how many the text gave.
+  const int16_t* sizes = nullptr;
+  uint32_t reserved[2] = {0, 0};
+  int16_t size_count = 0;
 };
 
 void InstallPSFontGeneratorMethods();

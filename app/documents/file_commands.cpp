@@ -9,6 +9,7 @@
 #include "app/documents/command_selection.h"
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
+#include "app/documents/generate_command.h"
 #include "app/documents/glyph_import.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
@@ -250,12 +251,14 @@ void InstallFileCommandMethods() {
   InstallMetricsFileCommandMethods();
   InstallWindowCommandMethods();
   InstallSetMetricsCommand();
+  InstallGenerateFontsMethod();
 }
 
 void ResetFileCommands() {
   State() = FileCommandState{};
   ResetPathCommands();
   ResetSetMetrics();
+  ResetGenerateFontsCommand();
 }
 
 }  // namespace app::documents

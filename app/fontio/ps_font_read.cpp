@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/fontio/pc_font_filter.h"
 #include "app/fontio/ps_font_convert.h"
 #include "bytes/reader.h"
 #include "postscript/executive.h"
@@ -25,11 +26,6 @@
 namespace fontio {
 namespace {
 
-constexpr uint8_t kPfbMarker = 0x80;
-constexpr uint8_t kPfbMarkerAlternative = 0x82;
-constexpr uint8_t kPfbText = 1;
-constexpr uint8_t kPfbBinary = 2;
-constexpr uint8_t kPfbEnd = 3;
 constexpr int32_t kReadChunk = 1 << 16;
 // A font program may perform 4 operations per byte and hold 32 bytes of objects per byte,
 // beyond a base for small programs (real fonts need less than an operation per byte).
@@ -119,25 +115,6 @@ int TokenHook(PSToken* token, void* context) {
   return XecutiveHandleToken(token, context);
 }
 
-// The text of a file: a PFB file's segments joined (text and binary alike), any other
-// file as it is.
-std::vector<uint8_t> ProgramText(std::span<const uint8_t> file) {
-  if (file.empty() || (file[0] != kPfbMarker && file[0] != kPfbMarkerAlternative)) return {file.begin(), file.end()};
-  std::vector<uint8_t> text;
-  bytes::Reader r(file);
-  while (r.remaining() >= 2) {
-    if (r.U8() != file[0]) break;
-    const uint8_t type = r.U8();
-    if (type == kPfbEnd || (type != kPfbText && type != kPfbBinary)) break;
-    const uint32_t length = r.U32LE();
-    // A segment that claims more than the file holds gives what is there.
-    const auto segment = r.View(std::min<size_t>(length, r.remaining()));
-    if (!r.ok()) break;
-    text.insert(text.end(), segment.begin(), segment.end());
-  }
-  return text;
-}
-
 // A TrueType (00 01 00 00) or resource-fork (00 00 01 00) signature.
 bool IsOtherSignature(std::span<const uint8_t> file) {
   bytes::Reader r(file);
@@ -154,7 +131,7 @@ void SetGlyphOutlinesDialog(GlyphOutlinesDialog dialog) { Dialog() = dialog != n
 ObjRef XReadFonts(ObjRef executive, std::span<const uint8_t> file) {
   if (IsOtherSignature(file)) return kNullObject;
   Hook() = HookState{};
-  const std::vector<uint8_t> text = ProgramText(file);
+  const std::vector<uint8_t> text = PfbData(file);
   XRunText(executive, kDefaultMatrixProgram);
   SetDefaultScale(executive, kHighResolutionScale);
   SetErrorBudget(executive, kFontProgramErrorAllowance);
@@ -197,7 +174,7 @@ ObjRef ReadPostScriptFont(std::span<const uint8_t> file) {
 }
 
 bool BeginsAsPostScriptFont(std::span<const uint8_t> head) {
-  if (!head.empty() && (head[0] == kPfbMarker || head[0] == kPfbMarkerAlternative)) return true;
+  if (BeginsAsPfb(head)) return true;
   return head.size() >= 2 && head[0] == '%' && head[1] == '!';
 }
 

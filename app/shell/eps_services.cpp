@@ -6,7 +6,14 @@
 #include "app/documents/clipboard_road.h"
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
+#include "app/documents/generate_command.h"
+#include "generate/default_kern_pairs.h"
 #include "generate/eps_generator.h"
+#include "generate/generation_driver.h"
+#include "generate/mac_font_file.h"
+#include "generate/nfnt_output.h"
+#include "generate/opentype_class.h"
+#include "generate/pict_generator.h"
 #include "generate/ps_font_generator_class.h"
 #include "generate/truetype_class.h"
 #include "generate/eps_read.h"
@@ -91,6 +98,12 @@ void InstallEpsServices() {
   generate::InstallEPSGeneratorMethods();
   generate::InstallPSFontGeneratorMethods();
   generate::InstallTrueTypeMethods();
+  generate::InstallGenerateFontsCommand();
+  generate::InstallOpenTypeMethods();
+  generate::InstallMacFontFileMethods();
+  generate::InstallNFNTMethods();
+  generate::InstallPICTGeneratorMethods();
+  generate::LoadKernPairList();
   generate::InstallEPSReadMethods();
   documents::SetGraphicGenerator(&GenerateGraphic);
   documents::SetClipboardEps(&ClipboardPage, &PastedArtwork);
@@ -99,6 +112,7 @@ void InstallEpsServices() {
 void ReleaseEpsServices() {
   documents::SetGraphicGenerator({});
   documents::SetClipboardEps({}, {});
+  documents::SetGenerateFontsRunner({});
 }
 
 }  // namespace app::shell

@@ -9,6 +9,7 @@
 #include "app/documents/path_commands.h"
 #include "app/preferences/preferences.h"
 #include "app/tools/transform_steps.h"
+#include "generate/generate_options.h"
 #include "ui/framework/windows/placement_record.h"
 #include "ui/platform/services/program_files.h"
 #include "winapi/user.h"
@@ -78,6 +79,7 @@ void InstallPreferenceServices() {
   prefs::SetBlockDefaults(app::documents::kPrefExpandStroke, &app::documents::ExpandStrokeDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefCleanUpPaths, &app::documents::CleanUpParamsDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefSetWidth, &app::documents::SetWidthDefaults);
+  prefs::SetBlockDefaults(generate::kGenerateOptionsPreference, &generate::GenerateOptionsBlockDefaults);
 }
 
 }  // namespace app::shell

@@ -92,6 +92,44 @@ TEST_F(AutohintServiceTest, VectorsSortEdgesByDirection) {
   EXPECT_EQ(LiveSinceStart(), 0);
 }
 
+// An "O" of four curves meeting at its extremes with level tangents: each smooth extreme
+// gives its tangent through the point, vertical at the sides and horizontal at top and bottom.
+TEST_F(AutohintServiceTest, AnOGivesTheTangentsOfItsExtremes) {
+  testing::ReceiverDriver d;
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("O", nullptr, 0, 600, 0, 0, false);
+  d.receiver.MoveTo(300, 0, false);
+  d.receiver.CurveTo(440, 0, 550, 160, 550, 350);
+  d.receiver.CurveTo(550, 540, 440, 700, 300, 700);
+  d.receiver.CurveTo(160, 700, 50, 540, 50, 350);
+  d.receiver.CurveTo(50, 160, 160, 0, 300, 0);
+  d.receiver.EndOutline();
+  d.receiver.EndGlyph();
+  const ObjRef vectors = GetCharVectors(d.Char(0));
+  std::array<int32_t, kVectorDirections> counts{};
+  for (int32_t type = 0; type < kVectorDirections; ++type) counts[type] = ArrayGetCount(GetVectorOfType(vectors, type));
+  EXPECT_EQ(counts, (std::array<int32_t, kVectorDirections>{1, 1, 1, 1, 0, 0, 0, 0}));
+  HintVector up, left;
+  GetNdxVector(GetVectorOfType(vectors, 0), 0, &up);
+  GetNdxVector(GetVectorOfType(vectors, 2), 0, &left);
+  EXPECT_EQ(up.v[0], up.v[2]) << "a vertical tangent at the right extreme";
+  EXPECT_LT(up.v[1], up.v[3]);
+  EXPECT_EQ(left.v[1], left.v[3]) << "a horizontal tangent at the top";
+  EXPECT_GT(left.v[0], left.v[2]);
+  SendFree(vectors);
+
+  // The named entry: a diagonal joins its neighbour in line, anything else is appended.
+  const ObjRef more = ObjectNew(kClassCharVect);
+  CharVectAddVector(more, HintVector{{0, 0, 100 << 16, 100 << 16}}, 4);
+  CharVectAddVector(more, HintVector{{150 << 16, 150 << 16, 250 << 16, 250 << 16}}, 4);
+  CharVectAddVector(more, HintVector{{0, 0, 0, 100 << 16}}, 9);
+  EXPECT_EQ(ArrayGetCount(GetVectorOfType(more, 4)), 1);
+  HintVector joined;
+  GetNdxVector(GetVectorOfType(more, 4), 0, &joined);
+  EXPECT_EQ(joined.v[2], 250 << 16);
+  SendFree(more);
+}
+
 TEST_F(AutohintServiceTest, StemsOfTheOwnContoursInDocumentUnits) {
   const Contour bar = {{100, 0}, {200, 0}, {200, 700}, {100, 700}};
   testing::ReceiverDriver d;

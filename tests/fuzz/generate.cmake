@@ -2,3 +2,7 @@
 quill_fuzz_target(generate_fon_import_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/fon_import_fuzz.cpp
   LIBS quill_generate)
+# The 'sfnt' resources of Mac font files listed and their data read.
+quill_fuzz_target(generate_mac_sfnt_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/mac_font_file_fuzz.cpp
+  LIBS quill_generate)

@@ -14,6 +14,7 @@
 #include "ui/framework/canvas/generation_scale.h"
 #include "ui/framework/canvas/marker_images.h"
 #include "ui/framework/canvas/path_fill.h"
+#include "ui/framework/canvas/path_scratch.h"
 #include "ui/framework/canvas/path_stroke.h"
 #include "ui/framework/canvas/screen_font.h"
 #include "ui/framework/canvas/screen_path.h"
@@ -71,6 +72,7 @@ void RegisterFrameworkClasses() {
   InstallScreenPathMethods();
   InstallPathFillMethods();
   InstallPathStrokeMethods();
+  InstallPathScratchInitializers();
   InstallScreenFontMethods();
   InstallViewMethods();
   InstallZeruViewMethods();

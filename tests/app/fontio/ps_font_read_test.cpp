@@ -20,6 +20,7 @@
 
 #include "app/fontio/afm_read.h"
 #include "app/fontio/mm_instance.h"
+#include "app/fontio/pfm_read.h"
 #include "app/fontio/ps_font_convert.h"
 #include "app/fontio/ps_dict_values.h"
 #include "model/hints/blue_zones.h"
