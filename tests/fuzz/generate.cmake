@@ -2,3 +2,7 @@
 quill_fuzz_target(generate_fon_import_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/fon_import_fuzz.cpp
   LIBS quill_generate)
+# The Multiple Master setup file reader.
+quill_fuzz_target(generate_mm_setup_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/mm_setup_fuzz.cpp
+  LIBS quill_generate)
