@@ -20,7 +20,8 @@ float MapDesignToNormalized(const MMMapPoint* points, double x, int count) {
   const int32_t span = int32_t{points[i + 1].design} - points[i].design;
   if (span == 0) return points[i].normalized;
   const double rise = double{points[i + 1].normalized} - points[i].normalized;
-  return static_cast<float>(points[i].normalized + rise * (x - points[i].design) / span);
+  const double v = points[i].normalized + rise * (x - points[i].design) / span;
+  return static_cast<float>(std::clamp(v, -3.0e38, 3.0e38));
 }
 
 std::string DesignMapProblem(const MMAxis& axis) {

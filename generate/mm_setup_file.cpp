@@ -120,6 +120,9 @@ size_t ReadBracketedNumbers(std::string_view line, size_t pos, int n, double* ou
   return close;
 }
 
+// A real as the record holds it: within the range of its 32-bit field.
+float RecordReal(double v) { return static_cast<float>(std::clamp(v, -3.0e38, 3.0e38)); }
+
 // A design value as the record holds it: truncated, within a short.
 int16_t DesignValue(double v) { return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)); }
 
@@ -136,7 +139,7 @@ int ReadDesignMap(std::string_view line, size_t pos, MMMapPoint* points, int roo
     double pair[2];
     const size_t end = ReadBracketedNumbers(inside, p, 2, pair);
     if (end == npos) break;
-    if (count < room) points[count] = {DesignValue(pair[0]), static_cast<float>(pair[1])};
+    if (count < room) points[count] = {DesignValue(pair[0]), RecordReal(pair[1])};
     ++count;
     p = end + 1;
   }
@@ -189,7 +192,7 @@ class Parser {
       if (ReadBracketedNumbers(line.text, pos, s.axis_count, design) == npos) {
         Refuse(line, "**** Bad design coordinate values above ****\n");
       }
-      for (int k = 0; k < s.axis_count; ++k) s.masters[i].design[k] = static_cast<float>(design[k]);
+      for (int k = 0; k < s.axis_count; ++k) s.masters[i].design[k] = RecordReal(design[k]);
     }
 
     s.style_count = Count(0, kMMMaxStyles, "styles");
@@ -280,6 +283,11 @@ class Parser {
   MMSetupRead& out_;
 };
 
+// A value of the record written as the log's "%d": truncated, within an int.
+std::string WholeNumber(double v) {
+  return std::to_string(static_cast<int>(std::clamp(std::isfinite(v) ? v : 0.0, -2147483648.0, 2147483647.0)));
+}
+
 std::string Join(std::string_view a, std::string_view b) {
   if (a.empty()) return std::string(b);
   return std::string(a) + (a.back() == '/' ? "" : "/") + std::string(b);
@@ -350,14 +358,14 @@ std::string MMSetupLogBody(const MMSetup& s) {
   out += std::to_string(s.master_count) + " masters\n";
   for (int i = 0; i < s.master_count; ++i) {
     out += quoted(s.masters[i].file_name) + " [";
-    for (int k = 0; k < s.axis_count; ++k) out += (k > 0 ? " " : "") + std::to_string(static_cast<int>(s.masters[i].design[k]));
+    for (int k = 0; k < s.axis_count; ++k) out += (k > 0 ? " " : "") + WholeNumber(s.masters[i].design[k]);
     out += "]\n";
   }
   out += std::to_string(s.style_count) + " styles\n";
   for (int i = 0; i < s.style_count; ++i) {
     const MMStyle& st = s.styles[i];
     out += std::to_string(st.code) + " " + std::to_string(st.second) + " " + std::to_string(st.axis) + " [[" +
-           std::to_string(st.points[0].design) + " " + std::to_string(static_cast<int>(st.points[0].normalized)) + "]]\n";
+           std::to_string(st.points[0].design) + " " + WholeNumber(st.points[0].normalized) + "]]\n";
   }
   out += std::to_string(s.instance_count) + " primaries\n";
   for (int i = 0; i < s.instance_count; ++i) {

@@ -28,7 +28,7 @@ PathPoint Mid(const PathPoint& a, const PathPoint& b, uint8_t type) {
 }
 
 double Length(const PathTriple& a, const PathTriple& b) {
-  return std::hypot(double{b.on.x} - a.on.x, double{b.on.y} - a.on.y);
+  return std::hypot(static_cast<double>(b.on.x) - a.on.x, static_cast<double>(b.on.y) - a.on.y);
 }
 
 // Splits the segment that starts at triple i in half (de Casteljau at 0.5).

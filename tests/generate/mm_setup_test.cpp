@@ -3,6 +3,7 @@
 // documents.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -198,6 +199,16 @@ TEST(MMSetupFile, TheDialogsLogBlockReadsBack) {
   EXPECT_EQ(again.setup.instance_count, 2);
   EXPECT_EQ(again.setup.instances[0].user[0], 250);
   EXPECT_NE(body.find("2 axes\n\"Weight\" \"Weight\" \" wt \" [[0 0][1000 1]]\n"), std::string::npos) << body;
+}
+
+TEST(MMSetupFile, HugeNumbersStayWithinTheRecordsFields) {
+  std::string file(kTwoAxes);
+  file.replace(file.find("\"bold\" [1 0]"), 12, "\"bold\" [1e300 -1e300]");
+  file.replace(file.find("[[0 200]]"), 9, "[[0 1e39]]");
+  const MMSetupRead read = ParseMMSetup(Bytes(file));
+  ASSERT_EQ(read.error, 0);
+  EXPECT_TRUE(std::isfinite(read.setup.masters[1].design[0]));
+  EXPECT_NE(MMSetupLogBody(read.setup).find("\"bold\" [2147483647 -2147483648]"), std::string::npos);
 }
 
 TEST(MMSetupFile, MasterNamesStayInTheSetupFilesFolder) {
