@@ -218,28 +218,17 @@ TEST(MMSetupFile, MasterNamesStayInTheSetupFilesFolder) {
   }
 }
 
-class MultiMasterTest : public GenerateTest {
+class MultiMasterTest : public testing::GenerationLogTest {
  protected:
   void SetUp() override {
-    GenerateTest::SetUp();
+    GenerationLogTest::SetUp();
     InstallMultiMasterMethods();
     InstallFontDocumentMethods();
-    // The generation log goes to the scratch folder.
-    if (const char* old = std::getenv("XDG_DATA_HOME")) saved_xdg_ = old;
-    setenv("XDG_DATA_HOME", scratch_.Path("data").c_str(), 1);
   }
   void TearDown() override {
     for (ObjRef d : documents_) SendFree(d);
-    fontio::ResetGenerationLog();
-    if (saved_xdg_.empty()) unsetenv("XDG_DATA_HOME");
-    else setenv("XDG_DATA_HOME", saved_xdg_.c_str(), 1);
-    GenerateTest::TearDown();
+    GenerationLogTest::TearDown();
   }
-  std::string LogText() {
-    std::ifstream in(fontio::LogFilePath());
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  std::string saved_xdg_;
   // A font in a document of its own.
   ObjRef MasterFont() {
     const ObjRef document = NewDoc(kClassQlmDoc, kNullObject);
