@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/fontio/generation_log.h"
+#include "generate/mm_dialog_setup.h"
 #include "generate/mm_setup.h"
 #include "generate/mm_setup_file.h"
 #include "generate/multiple_master.h"
@@ -328,6 +329,59 @@ TEST_F(MultiMasterTest, ASetupFileOpensItsMastersFromItsOwnFolder) {
   EXPECT_EQ(code, kErrMMSetupFile);
   EXPECT_EQ(opened.size(), 1u);  // the first master only
   EXPECT_NE(LogText().find("\"../bold\" must name a file in the setup file's folder"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace generate
+
+namespace generate {
+namespace {
+
+class MMDialogSetupTest : public MultiMasterTest {};
+
+TEST_F(MMDialogSetupTest, TwoAxesOfFourFontsNameTheirInstancesByTheirCorners) {
+  std::vector<ObjRef> fonts;
+  for (const char* name : {"Sample Light", "Sample Bold", "Sample Light Wide", "Sample Bold Wide"}) {
+    fonts.push_back(MasterFont());
+    PutObject(fonts.back(), kTagName, kTagHandOver, NewMString(kClassMString, name));
+    PutObject(fonts.back(), kTagFamilyName, kTagHandOver, NewMString(kClassMString, "Sample"));
+  }
+  MMDialogSettings settings;
+  settings.dimensions = 2;
+  settings.first_from = 31000;  // beyond the range limit
+  settings.first_to = 1000;
+  settings.second_to = -5;      // below 0
+  MMSetup s = BuildMMSetupFromDialog(settings, fonts, {});
+  EXPECT_EQ(s.axes[0].minimum, 30000);
+  EXPECT_EQ(s.axes[1].maximum, 0);
+
+  settings.first_from = 0;
+  settings.second_to = 1000;
+  s = BuildMMSetupFromDialog(settings, fonts, {});
+  EXPECT_EQ(MMTextView(s.font_name), "SampleMM");
+  EXPECT_EQ(MMTextView(s.prefix), "SamplMM_");
+  ASSERT_EQ(s.instance_count, 5);
+  const char* kNames[] = {"500 RG 500 NO", "0 LT 0 CN", "1000 BL 0 CN", "0 LT 1000 EX", "1000 BL 1000 EX"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(MMTextView(s.instances[i].name), kNames[i]);
+  EXPECT_EQ(MMTextView(s.axes[0].short_label), " wt ");
+  EXPECT_EQ(MMTextView(s.axes[1].short_label), " wd");
+  EXPECT_EQ(MMTextView(s.masters[2].file_name), "Sample Light Wide");
+  EXPECT_EQ(s.masters[3].design[0], 1.0f);
+  EXPECT_EQ(s.masters[3].design[1], 1.0f);
+  ASSERT_EQ(s.style_count, 1);
+  EXPECT_EQ(s.styles[0].points[0].normalized, 200.0f);
+
+  // An earlier Multiple Master font of the first two fonts is detached from all of its masters.
+  const ObjRef list = NewMList(kClassMList, 0);
+  MListInsLast(list, fonts[0]);
+  MListInsLast(list, fonts[1]);
+  const ObjRef old = NewMultiMaster(list, s, 0);
+  AttachMultiMaster(old);
+  const ObjRef mm = MakeMultiMasterFromDialog(s, settings, fonts);
+  for (ObjRef f : fonts) EXPECT_EQ(MultiMasterOfFont(f), mm);
+  EXPECT_EQ(MMOptions(mm), kMMInsertPoints | kMMCorrectDirections);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("4 masters\n\"Sample Light\" [0 0]\n"), std::string::npos) << log;
 }
 
 }  // namespace
