@@ -1,6 +1,8 @@
 #include "generate/ps_font_generator_class.h"
 
 #include "generate/generation_context.h"
+#include "generate/mm_font_output.h"
+#include "generate/multiple_master.h"
 #include "generate/ps_font_generator.h"
 #include "generate/type3_font_writer.h"
 #include "model/document/tag_access.h"
@@ -37,7 +39,7 @@ intptr_t GenerateFontMethod(uint32_t, MessageArgs a) {
     case 0x81: GenerateType1FontFile(font, (flags & ~kFormatMask) | kPSFormatPfb, ""); break;
     case 0x82:
     case 0x83: PendingService("Type 1 fonts of the generate dialog", "the font library's Type 1 writer through the bridge"); break;
-    default: PendingService("Multiple Master fonts", "Multiple Master output (generate/)"); break;
+    default: GenerateMultipleMasterFontFile(font, flags, ""); break;
   }
   return 0;
 }
@@ -55,7 +57,8 @@ intptr_t FontWriteMethod(uint32_t, MessageArgs a) {
   uint32_t format = word & kFormatMask;
   if (format == 0x81) format = kPSFormatPfb;
   if (format != kPSFormatPfb && format != kPSFormatPfa) {
-    PendingService("Multiple Master fonts", "Multiple Master output (generate/)");
+    WriteBytes(*stream, WriteMultipleMasterFontProgram(font, word));
+    return 0;
   }
   const uint32_t type1 = (word & ~kFormatMask) | format;
   PreparePSGeneration(font, 1000, type1);
@@ -68,6 +71,8 @@ intptr_t FontWriteMethod(uint32_t, MessageArgs a) {
 void InstallPSFontGeneratorMethods() {
   DefineMethod(kClassPSFontGenerator, kMsgGenerateFont, GenerateFontMethod);
   DefineMethod(kClassPSFontGenerator, kMsgFontWrite, FontWriteMethod);
+  InstallMultiMasterMethods();
+  InstallMultiMasterOutput();
 }
 
 }  // namespace generate
