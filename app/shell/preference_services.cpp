@@ -9,6 +9,8 @@
 #include "app/documents/path_commands.h"
 #include "app/preferences/preferences.h"
 #include "app/tools/transform_steps.h"
+#include "generate/blend_fonts_dialog.h"
+#include "generate/mm_dialog.h"
 #include "ui/framework/windows/placement_record.h"
 #include "ui/platform/services/program_files.h"
 #include "winapi/user.h"
@@ -78,6 +80,8 @@ void InstallPreferenceServices() {
   prefs::SetBlockDefaults(app::documents::kPrefExpandStroke, &app::documents::ExpandStrokeDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefCleanUpPaths, &app::documents::CleanUpParamsDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefSetWidth, &app::documents::SetWidthDefaults);
+  prefs::SetBlockDefaults(generate::kPrefBlendSettings, &generate::BlendSettingsDefaults);
+  prefs::SetBlockDefaults(generate::kPrefMultiMasterSettings, &generate::MMDialogSettingsDefaults);
 }
 
 }  // namespace app::shell
