@@ -10,6 +10,7 @@
 #include "generate/font_dialog_services.h"
 #include "generate/mm_dialog.h"
 #include "generate/metrics_file_classes.h"
+#include "generate/multi_sel_window.h"
 #include "generate/multiple_master.h"
 #include "app/documents/clipboard_road.h"
 #include "app/documents/document_view.h"
@@ -153,6 +154,7 @@ void ConnectEditorServices() {
   InstallEpsServices();
   // Metrics files: the classes that write the program's own, AFM and PFM files and read them.
   generate::InstallMetricsFileMethods();
+  generate::InstallMultiSelWindowMethods();
   // Strike work shows the progress window and reads the character selection.
   InstallBitmapServices();
   // Copy and Paste of glyphs go through the framework's clipboards, shared by every window.
