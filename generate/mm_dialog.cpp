@@ -15,10 +15,8 @@
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/item_kinds.h"
-#include "ui/framework/dialogs/item_support.h"
 #include "ui/framework/dialogs/number_fields.h"
 #include "ui/framework/file_dialogs/file_prompts.h"
-#include "winapi/user.h"
 
 namespace generate {
 namespace fw = ui::framework;
@@ -210,7 +208,6 @@ void ChooseMMSetupFile() {
 void MultiMasterItemProc(int16_t event, int16_t item) {
   if (event == fw::kEventOpened) {
     if (item == kFirstFontPopup) {
-      fw::SetDialogAccelerators(LoadAcceleratorsW(nullptr, u"ACCEL_MULTIMASTER"));
       for (int i = 0; i < 4; ++i) {
         for (size_t e = 0; e < State().fonts.size(); ++e) {
           if (State().fonts[e].font == State().remembered[static_cast<size_t>(i)] && State().fonts[e].popup == 0) {
