@@ -13,6 +13,7 @@
 #include "generate/multiple_master.h"
 #include "generate/ps_font_generator.h"
 #include "model/document/font_document.h"
+#include "model/hints/blue_zones.h"
 #include "runtime/core/failure.h"
 #include "sfnt/type1_number.h"
 #include "tests/fontlib/formats/t1_written.h"
@@ -177,6 +178,28 @@ TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   EXPECT_EQ(BoxAt(face, 0.5), (std::vector<long>{45, 0, 575, 710, 625}));
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+}
+
+TEST_F(MMFontOutputTest, BlendedPrivateValuesKeepAtMostSevenBlueZones) {
+  // Eight top zones in each master, 10 units high, the wide master's 20 units higher.
+  for (int i = 0; i < 8; ++i) {
+    for (const auto& [font, shift] : {std::pair{light_, 0}, std::pair{bold_, 20}}) {
+      BlueZoneRecord zone{1, testing::U(100 * i + shift), testing::U(100 * i + shift + 10)};
+      ASSERT_TRUE(BlueZonesInsert(TagObject(font, kTagYZones), zone));
+    }
+  }
+  const ObjRef mm = MakeMM();
+  PreparePSGeneration(light_, 1000, kPSFormatMultipleMaster);
+  const MMSetup s = MMGetSetup(mm);
+  EXPECT_FLOAT_EQ(s.instances[0].weights[0], 0.5f);
+  EXPECT_FLOAT_EQ(s.instances[0].weights[1], 0.5f);
+  ASSERT_EQ(s.blue_value_count, 14);
+  EXPECT_EQ(s.other_blue_count, 0);
+  EXPECT_FLOAT_EQ(s.blue_values[0], 10);
+  EXPECT_FLOAT_EQ(s.blue_values[1], 20);
+  EXPECT_FLOAT_EQ(s.blue_values[13], 620);
+  // The instance's box is the masters' boxes at its weights.
+  EXPECT_FLOAT_EQ(s.instances[0].bbox[2], 575);
 }
 
 TEST_F(MMFontOutputTest, ACharacterMissingInAMasterFailsTheFontAfterItsCharStrings) {
