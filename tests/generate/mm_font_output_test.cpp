@@ -16,6 +16,8 @@
 #include "model/hints/blue_zones.h"
 #include "runtime/core/failure.h"
 #include "sfnt/type1_number.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 #include "tests/fontlib/formats/t1_written.h"
 #include "tests/generate/generate_fixture.h"
 
@@ -178,6 +180,25 @@ TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   EXPECT_EQ(BoxAt(face, 0.5), (std::vector<long>{45, 0, 575, 710, 625}));
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+
+  // The kit's instances at the axis's ends and middle draw the same boxes.
+  quill::testing::ScratchDir scratch;
+  const std::string path = scratch.Path("TestMM.pfb");
+  quill::testing::WriteFileBytes(path, pfb);
+  const struct {
+    const char* design;
+    const char* glyph;
+  } kInstances[] = {
+      {"0", "600 width\n  50 0 move\n  550 0 line\n  550 700 line\n  50 700 line\n"},
+      {"1000", "650 width\n  40 0 move\n  600 0 line\n  600 720 line\n  40 720 line\n"},
+      {"500", "625 width\n  45 0 move\n  575 0 line\n  575 710 line\n  45 710 line\n"},
+  };
+  for (const auto& i : kInstances) {
+    const auto dumped = quill::testing::RunProgram({"/usr/libexec/afdko/tx", "-dump", "-6", "-U", i.design, path});
+    if (dumped.status == -1) break;  // the kit is not installed
+    EXPECT_EQ(dumped.status, 0) << dumped.output;
+    EXPECT_NE(dumped.output.find(std::string("{A,0x41,\n  ") + i.glyph), std::string::npos) << i.design << "\n" << dumped.output;
+  }
 }
 
 TEST_F(MMFontOutputTest, BlendedPrivateValuesKeepAtMostSevenBlueZones) {
