@@ -8,6 +8,7 @@
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/preferences.h"
 #include "runtime/io/mfile.h"
@@ -16,6 +17,7 @@
 #include "ui/framework/dialogs/item_kinds.h"
 #include "ui/framework/file_dialogs/file_dialog_options.h"
 #include "ui/framework/file_dialogs/file_prompts.h"
+#include "ui/framework/work/progress_window.h"
 
 namespace generate {
 namespace fw = ui::framework;
@@ -28,6 +30,7 @@ constexpr int16_t kReencode = 13, kDestinationPopup = 16, kAllGlyphs = 17, kSele
 constexpr int16_t kSourceList = 132, kDestinationList = 138;
 constexpr int kSourceHeader = 3, kDestinationHeader = 2;
 constexpr int kPrefFontOpenDialog = 45;
+constexpr int16_t kProgressDialog = 146;
 
 // One font the popups offer: an open font, or a file chosen with Other... for one popup.
 struct Entry {
@@ -317,10 +320,21 @@ void DoBlendFonts(ObjRef documents) {
   if (!run.new_destination && run.settings.glyphs == kBlendSelectedGlyphs && GetFontDialogServices().selected_characters) {
     selected = GetFontDialogServices().selected_characters(run.destination);
   }
-  WithCleanupOnFailure([&] { BlendFontGlyphs(run, selected, nullptr, nullptr); },
-                       [&] {
-                         if (GetFontDialogServices().refresh_font_window) GetFontDialogServices().refresh_font_window(run.destination);
-                       });
+  // One step of the progress window per character of the first source (or of the selection).
+  const ObjRef chars = TagObjectIfKnown(run.first, kTagChars);
+  const bool all = run.new_destination || run.settings.glyphs == kBlendAllGlyphs;
+  const int32_t steps = all ? (chars != kNullObject ? DictGetCount(chars) : 0) : static_cast<int32_t>(selected.size());
+  fw::ProgressOpen(kProgressDialog, 0, steps, 0, 0, false, false);
+  WithCleanupOnFailure(
+      [&] {
+        fw::ProgressSetText("Blending between fonts...");
+        BlendFontGlyphs(run, selected, [](void*) { fw::ProgressAdvance(0, 1); }, nullptr);
+      },
+      [&] {
+        fw::ProgressClose();
+        if (GetFontDialogServices().refresh_font_window) GetFontDialogServices().refresh_font_window(run.destination);
+      });
+  fw::ProgressClose();
   if (GetFontDialogServices().refresh_font_window) GetFontDialogServices().refresh_font_window(run.destination);
 }
 
