@@ -49,6 +49,8 @@ constexpr int32_t kVerticalStemType = 0, kHorizontalStemType = 1;
 // The operand stack of a glyph program holds 24 numbers: a blend of k operands takes k × m of
 // them and the Subr number.
 constexpr int32_t kStackRoom = 22;
+// The longest charstring written, its leading bytes included.
+constexpr size_t kMostCharstringBytes = 65487;
 
 using Bytes = std::vector<uint8_t>;
 using Row = std::vector<int32_t>;  // one operand, per master
@@ -367,8 +369,16 @@ void WriteMMGlyph(MStream& stream, int32_t code, ObjRef mm, const std::vector<Ob
         const bool is_notdef = name == kNullObject || MStrView(name) == ".notdef";
         if (is_notdef && notdef) return;
         notdef = notdef || is_notdef;
+        const Bytes blended = BlendCharstrings(programs);
+        // A charstring is read as one PostScript string: with its four leading bytes it must stay
+        // within the size every Type 1 reader takes.
+        if (blended.size() + 4 > kMostCharstringBytes) {
+          Log("Character " + ch + " is too long for a charstring (" + std::to_string(blended.size()) + " bytes).\n");
+          MMCountFailure(mm);
+          return;
+        }
         const std::string text = is_notdef ? std::string(".notdef") : names.Name(name, code);
-        WriteType1Program(stream, "/" + text, BlendCharstrings(programs), "ND");
+        WriteType1Program(stream, "/" + text, blended, "ND");
       },
       restore);
   restore();

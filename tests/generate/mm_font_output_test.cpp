@@ -223,6 +223,27 @@ TEST_F(MMFontOutputTest, BlendedPrivateValuesKeepAtMostSevenBlueZones) {
   EXPECT_FLOAT_EQ(s.instances[0].bbox[2], 575);
 }
 
+TEST_F(MMFontOutputTest, ACharstringTooLongForReadersIsLoggedAndFailsTheFont) {
+  // A zigzag of 8000 curves whose every point differs between the masters.
+  for (const auto& [font, lift] : {std::pair{light_, 0}, std::pair{bold_, 7}}) {
+    const ObjRef c = Glyph(font, 'Z', 600, 0, 0, 0, 0);
+    const ObjRef p = ObjectNew(kClassCubicPath);
+    PathMoveto(p, 0, 0);
+    for (int i = 0; i < 8000; ++i) {
+      const Fixed x = testing::U(i % 2 == 0 ? 300 : 0), y = testing::U(i / 10 + lift);
+      PathCurveto(p, x + testing::U(3), y + testing::U(1 + lift), x + testing::U(5), y + testing::U(2), x, y);
+    }
+    PathClose(p);
+    MListInsLast(CompPathList(TagObject(c, kTagPath)), p);
+  }
+  MakeMM();
+  int16_t code = 0;
+  TryWithFrame([&] { WriteMultipleMasterFontProgram(light_, kPSFormatMultipleMaster); },
+               [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, kErrMastersIncompatible);
+  EXPECT_NE(LogText().find("Character 90 is too long for a charstring"), std::string::npos) << LogText().substr(0, 400);
+}
+
 TEST_F(MMFontOutputTest, ACharacterMissingInAMasterFailsTheFontAfterItsCharStrings) {
   MakeMM();
   Glyph(light_, 'B', 600, 50, 0, 550, 700);
