@@ -337,11 +337,13 @@ void DoMultiMaster(ObjRef documents) {
       },
       [] { fw::CloseDialog(); });
   fw::TearDownDialog();
-  // Cancel changes no setting and no document; either way generation turns to Multiple Master
-  // output.
+  // Cancel changes nothing: no setting, no document and not the generation options.
+  if (answer != kOk) {
+    st.setup_file.clear();
+    return;
+  }
   WithCleanupOnFailure(
       [&] {
-        if (answer != kOk) return;
         WriteMMDialogSettings(st.chosen, block);
         st.remembered = st.chosen_fonts;
         if (!st.setup_file.empty() && !(st.chosen.mode == kSetParameters && st.chosen.dimensions <= 2)) {
@@ -362,11 +364,9 @@ void DoMultiMaster(ObjRef documents) {
           MakeMultiMasterFromDialog(setup, st.chosen, fonts);
         }
       },
-      [&] {
-        st.setup_file.clear();
-        if (st.select_output != nullptr) st.select_output();
-      });
+      [&] { st.setup_file.clear(); });
   st.setup_file.clear();
+  // The font is now meant to be written as a Multiple Master font.
   if (st.select_output != nullptr) st.select_output();
 }
 

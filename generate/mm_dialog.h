@@ -1,7 +1,7 @@
 // The Multiple Master dialog: a one- or two-axis design space set in a grid (axis kinds, their
 // ranges and the open fonts at the corners) or a setup file chosen instead, then the Multiple
 // Master object made and attached to the masters. Its custom axes are defined in the axis set-up
-// dialog. Afterwards, after Cancel too, generation is switched to Multiple Master output.
+// dialog. After OK generation is switched to Multiple Master output; Cancel changes nothing.
 #pragma once
 
 #include <span>
