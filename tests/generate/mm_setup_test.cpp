@@ -355,9 +355,14 @@ TEST_F(MMDialogSetupTest, TwoAxesOfFourFontsNameTheirInstancesByTheirCorners) {
   EXPECT_EQ(s.axes[0].minimum, 30000);
   EXPECT_EQ(s.axes[1].maximum, 0);
 
+  // Ranges running backwards (30000 to 1000) or ending where they start (0 to 0) cannot
+  // normalise; they are refused by the axis's name.
+  EXPECT_NE(DesignMapProblem(s.axes[0]).find("\"Weight\""), std::string::npos);
+  EXPECT_NE(DesignMapProblem(s.axes[1]).find("\"Width\""), std::string::npos);
   settings.first_from = 0;
   settings.second_to = 1000;
   s = BuildMMSetupFromDialog(settings, fonts, {});
+  EXPECT_EQ(DesignMapProblem(s.axes[0]), "");
   EXPECT_EQ(MMTextView(s.font_name), "SampleMM");
   EXPECT_EQ(MMTextView(s.prefix), "SamplMM_");
   ASSERT_EQ(s.instance_count, 5);
