@@ -201,6 +201,57 @@ TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   }
 }
 
+// Two axes of four masters: the narrow and wide forms of each weight, each box its own.
+TEST_F(MMFontOutputTest, FourMastersOnTwoAxesInterpolateInFreeType) {
+  const ObjRef narrow_bold = bold_;
+  const ObjRef wide_light = Master("TestMM Wide"), wide_bold = Master("TestMM Wide Bold");
+  Glyph(wide_light, 'A', 800, 60, 0, 760, 700);
+  Glyph(wide_bold, 'A', 900, 30, 0, 870, 740);
+  MMSetup s;
+  s.axis_count = 2;
+  s.master_count = 4;
+  SetMMText(s.font_name, "TestMM");
+  for (int k = 0; k < 2; ++k) {
+    SetMMText(s.axes[k].type, k == 0 ? "Weight" : "Width");
+    SetMMText(s.axes[k].label, k == 0 ? "Weight" : "Width");
+    s.axes[k].point_count = 2;
+    s.axes[k].maximum = 1000;
+    s.axes[k].points[1] = {1000, 1};
+  }
+  for (int j = 0; j < 4; ++j) s.masters[j].design = {float(j & 1), float(j >> 1)};
+  s.instance_count = 1;
+  s.instances[0].normalized = {0.5f, 0.5f};
+  const ObjRef list = NewMList(kClassMList, 0);
+  for (ObjRef f : {light_, narrow_bold, wide_light, wide_bold}) MListInsLast(list, f);
+  AttachMultiMaster(NewMultiMaster(list, s, 0));
+  const std::vector<uint8_t> pfb = WriteMultipleMasterFontProgram(light_, kPSFormatMultipleMaster);
+
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, pfb.data(), static_cast<FT_Long>(pfb.size()), 0, &face), 0);
+  FT_Multi_Master info{};
+  ASSERT_EQ(FT_Get_Multi_Master(face, &info), 0);
+  EXPECT_EQ(info.num_axis, 2u);
+  EXPECT_EQ(info.num_designs, 4u);
+  const auto box = [&](double weight, double width) {
+    FT_Fixed coords[2] = {static_cast<FT_Fixed>(weight * 65536), static_cast<FT_Fixed>(width * 65536)};
+    if (FT_Set_MM_Blend_Coordinates(face, 2, coords) != 0) return std::vector<long>{};
+    if (FT_Load_Char(face, 'A', FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return std::vector<long>{};
+    FT_BBox b;
+    FT_Outline_Get_CBox(&face->glyph->outline, &b);
+    return std::vector<long>{b.xMin, b.yMin, b.xMax, b.yMax, face->glyph->metrics.horiAdvance};
+  };
+  EXPECT_EQ(box(0, 0), (std::vector<long>{50, 0, 550, 700, 600}));
+  EXPECT_EQ(box(1, 0), (std::vector<long>{40, 0, 600, 720, 650}));
+  EXPECT_EQ(box(0, 1), (std::vector<long>{60, 0, 760, 700, 800}));
+  EXPECT_EQ(box(1, 1), (std::vector<long>{30, 0, 870, 740, 900}));
+  // The middle is the mean of the four corners.
+  EXPECT_EQ(box(0.5, 0.5), (std::vector<long>{45, 0, 695, 715, 738}));
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
 TEST_F(MMFontOutputTest, BlendedPrivateValuesKeepAtMostSevenBlueZones) {
   // Eight top zones in each master, 10 units high, the wide master's 20 units higher.
   for (int i = 0; i < 8; ++i) {
