@@ -8,6 +8,7 @@
 #include "fontlib/formats/t1_fixed_text.h"
 #include "generate/charstring_emitter.h"
 #include "generate/generation_context.h"
+#include "generate/mm_font_output.h"
 #include "generate/output_files.h"
 #include "generate/template_fields.h"
 #include "model/document/characters.h"
@@ -349,8 +350,9 @@ void WriteCharStrings(MStream& stream, ObjRef font) {
   }
 }
 
-size_t Type1Field(MStream& stream, ObjRef font, int32_t code, std::string_view) {
+size_t Type1Field(MStream& stream, ObjRef font, int32_t code, std::string_view rest) {
   Type1Output& o = *g_output;
+  if (Generation().multiple_master != kNullObject && WriteMMType1Field(stream, font, code, rest, o.names)) return 0;
   switch (code) {
     case kFieldEexecStart: EexecStart(o); break;
     case kFieldEexecEnd: EexecEnd(o); break;
@@ -382,6 +384,12 @@ Fixed FirstEdgeOfZone(ObjRef font, int32_t index) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> Type1GlyphCharstring(ObjRef character) { return GlyphCharstring(character); }
+
+void WriteType1Program(MStream& stream, const std::string& head, const std::vector<uint8_t>& plain, const char* tail) {
+  WriteProgram(stream, head, plain, tail);
+}
 
 std::string PostScriptGlyphNames::Name(ObjRef name, int32_t number) {
   std::string text = NameCharacters(name != kNullObject ? MStrView(name) : std::string_view());

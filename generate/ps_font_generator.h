@@ -38,6 +38,13 @@ class PostScriptGlyphNames {
   std::set<std::string> used_;
 };
 
+// The plain charstring of one glyph as the font program's CharStrings hold it, for the
+// context's current options and emitter settings.
+std::vector<uint8_t> Type1GlyphCharstring(ObjRef character);
+// "/name n RD <bytes> ND" or "dup i n RD <bytes> NP": the charstring encrypted, its length
+// before it.
+void WriteType1Program(MStream& stream, const std::string& head, const std::vector<uint8_t>& plain, const char* tail);
+
 // The standard Subrs 0 to 15 of an ordinary font (w the mean of the font's first horizontal
 // stem cluster, in output units), each an unencrypted charstring ending with return.
 std::vector<std::vector<uint8_t>> StandardSubrs(ObjRef font);

@@ -2,6 +2,8 @@
 
 #include "generate/generation_context.h"
 #include "generate/library_type1.h"
+#include "generate/mm_font_output.h"
+#include "generate/multiple_master.h"
 #include "generate/ps_font_generator.h"
 #include "generate/type3_font_writer.h"
 #include "model/document/tag_access.h"
@@ -38,7 +40,7 @@ intptr_t GenerateFontMethod(uint32_t, MessageArgs a) {
     case 0x81: GenerateType1FontFile(font, (flags & ~kFormatMask) | kPSFormatPfb, ""); break;
     case kPSFormatPfb:
     case kPSFormatPfa: GenerateType1FontThroughLibrary(font, flags, ""); break;
-    default: PendingService("Multiple Master fonts", "Multiple Master output (generate/)"); break;
+    default: GenerateMultipleMasterFontFile(font, flags, ""); break;
   }
   return 0;
 }
@@ -56,7 +58,8 @@ intptr_t FontWriteMethod(uint32_t, MessageArgs a) {
   uint32_t format = word & kFormatMask;
   if (format == 0x81) format = kPSFormatPfb;
   if (format != kPSFormatPfb && format != kPSFormatPfa) {
-    PendingService("Multiple Master fonts", "Multiple Master output (generate/)");
+    WriteBytes(*stream, WriteMultipleMasterFontProgram(font, word));
+    return 0;
   }
   const uint32_t type1 = (word & ~kFormatMask) | format;
   PreparePSGeneration(font, 1000, type1);
@@ -69,6 +72,8 @@ intptr_t FontWriteMethod(uint32_t, MessageArgs a) {
 void InstallPSFontGeneratorMethods() {
   DefineMethod(kClassPSFontGenerator, kMsgGenerateFont, GenerateFontMethod);
   DefineMethod(kClassPSFontGenerator, kMsgFontWrite, FontWriteMethod);
+  InstallMultiMasterMethods();
+  InstallMultiMasterOutput();
 }
 
 }  // namespace generate

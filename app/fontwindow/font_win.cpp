@@ -83,6 +83,7 @@ struct FontWinState {
 
 struct FontWindows {
   std::map<ObjRef, FontWinState> windows;
+  void (*closing)(ObjRef font) = nullptr;  // told of the font of a window being closed
   fw::CascadeState cascade;
 };
 
@@ -438,6 +439,7 @@ intptr_t InvalidateMethod(uint32_t self, MessageArgs) {
 intptr_t CloseMethod(uint32_t self, MessageArgs args) {
   docs::AskToSaveChanges(self);
   docs::RememberWindowPlacement(self, docs::kPlacementFontWindow);
+  if (const FontWinState* state = StateOf(self); state != nullptr && Windows().closing) Windows().closing(state->font);
   EparCloseWarningOf(self);
   return Inherited(kMsgMWinClose)(self, args);
 }
@@ -643,6 +645,8 @@ void SetInfoViewStuff(ObjRef window) {
     after->last_fill = FontWinState::Fill{std::move(texts), modes, RecordToolbar(toolbar)};
   }
 }
+
+void SetFontWindowClosingHook(void (*closing)(ObjRef font)) { Windows().closing = closing; }
 
 void InstallFontWinMethods() {
   struct Row {

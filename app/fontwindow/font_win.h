@@ -46,6 +46,10 @@ void RefreshFontWindowAfterTrim(ObjRef document, bool changed);
 // Brings the toolbar up to date with the grid's selection and paints it.
 void SetInfoViewStuff(ObjRef window);
 
+// Told of the font of every font window about to close (after the user chose to close it), so
+// that what other fonts keep of it can be dropped.
+void SetFontWindowClosingHook(void (*closing)(ObjRef font));
+
 void InstallFontWinMethods();
 void ResetFontWindows();
 

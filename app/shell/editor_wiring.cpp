@@ -3,9 +3,15 @@
 #include <string>
 
 #include "app/documents/app_commands.h"
+#include "app/documents/app_facts.h"
 #include "app/documents/autosave.h"
 #include "app/shell/eps_services.h"
+#include "generate/blend_fonts_dialog.h"
+#include "generate/font_dialog_services.h"
+#include "generate/mm_dialog.h"
 #include "generate/metrics_file_classes.h"
+#include "generate/multi_sel_window.h"
+#include "generate/multiple_master.h"
 #include "app/documents/clipboard_road.h"
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
@@ -148,6 +154,7 @@ void ConnectEditorServices() {
   InstallEpsServices();
   // Metrics files: the classes that write the program's own, AFM and PFM files and read them.
   generate::InstallMetricsFileMethods();
+  generate::InstallMultiSelWindowMethods();
   // Strike work shows the progress window and reads the character selection.
   InstallBitmapServices();
   // Copy and Paste of glyphs go through the framework's clipboards, shared by every window.
@@ -169,8 +176,27 @@ void ConnectEditorServices() {
   });
   // View > Font names, File names and Both names give every font window the title the new
   // title form makes; Preferences edits the general preferences in its dialog.
+  // Element > Blend Fonts and Multiple Master run their dialogs; the dialogs open font files
+  // and make new fonts as the File menu does.
   SetApplicationServices({.preferences_dialog = &PreferencesDialogService,
+                          .blend_fonts = &generate::DoBlendFonts,
+                          .multiple_master = &generate::DoMultiMaster,
                           .update_font_window_title = [](ObjRef window) { fontwindow::FontWinOf(window, {.title = true}); }});
+  // A font window that closes takes its font out of Multiple Master fonts and blends.
+  fontwindow::SetFontWindowClosingHook([](ObjRef font) {
+    generate::DetachMultiMaster(generate::MultiMasterOfFont(font));
+    if (generate::RemoveInterpolationLinks(font)) documents::PostAppFact(facts::Fact::kDictChanged, font);
+  });
+  generate::SetFontDialogServices(
+      {.open_font_file = [](const std::string& path) { return documents::OpenDocumentFile(path); },
+       .new_font = []() -> ObjRef {
+         const ObjRef document = documents::NewUntitledDocument();
+         return document != kNullObject ? TagObject(document, kTagFont) : kNullObject;
+       },
+       .refresh_font_window = [](ObjRef font) {
+         fontwindow::FontWinOf(TagObject(font, kTagDocument), {.size = true, .invalidate = true, .count_existing = true});
+       },
+       .selected_characters = {}});
   // Keystroke labels and items: the code's glyph read through the font's encoding in the
   // display slot.
   fontwindow::SetKeystrokeTextService([](ObjRef font, int32_t code) {
@@ -188,6 +214,8 @@ void ConnectEditorServices() {
 }
 
 void ReleaseEditorServices() {
+  fontwindow::SetFontWindowClosingHook(nullptr);
+  generate::SetFontDialogServices({});
   ui::framework::SetDialogMenuPreparation(nullptr);
   SetSnapSoundPlayer(nullptr);
   bridge::SetOpenFontHost(nullptr);

@@ -10,6 +10,8 @@
 #include "app/preferences/preferences.h"
 #include "app/tools/transform_steps.h"
 #include "generate/generate_options.h"
+#include "generate/blend_fonts_dialog.h"
+#include "generate/mm_dialog.h"
 #include "ui/framework/windows/placement_record.h"
 #include "ui/platform/services/program_files.h"
 #include "winapi/user.h"
@@ -80,6 +82,8 @@ void InstallPreferenceServices() {
   prefs::SetBlockDefaults(app::documents::kPrefCleanUpPaths, &app::documents::CleanUpParamsDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefSetWidth, &app::documents::SetWidthDefaults);
   prefs::SetBlockDefaults(generate::kGenerateOptionsPreference, &generate::GenerateOptionsBlockDefaults);
+  prefs::SetBlockDefaults(generate::kPrefBlendSettings, &generate::BlendSettingsDefaults);
+  prefs::SetBlockDefaults(generate::kPrefMultiMasterSettings, &generate::MMDialogSettingsDefaults);
 }
 
 }  // namespace app::shell

@@ -6,3 +6,7 @@ quill_fuzz_target(generate_fon_import_fuzz
 quill_fuzz_target(generate_mac_sfnt_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/mac_font_file_fuzz.cpp
   LIBS quill_generate)
+# The Multiple Master setup file reader.
+quill_fuzz_target(generate_mm_setup_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/mm_setup_fuzz.cpp
+  LIBS quill_generate)

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/fontio/generation_log.h"
 #include "app/shell/resource_lists.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
@@ -81,6 +85,31 @@ class GenerateTest : public fontio::testing::FontIOTest {
   std::vector<ObjRef> fonts_;
   ObjRef latin_ = kNullObject;
   EncodingRoles saved_roles_;
+};
+
+// GenerateTest whose generation log is written into the test's scratch folder.
+class GenerationLogTest : public GenerateTest {
+ protected:
+  void SetUp() override {
+    GenerateTest::SetUp();
+    if (const char* old = std::getenv("XDG_DATA_HOME")) saved_xdg_ = old;
+    setenv("XDG_DATA_HOME", scratch_.Path("data").c_str(), 1);
+  }
+  void TearDown() override {
+    fontio::ResetGenerationLog();
+    if (saved_xdg_.empty()) {
+      unsetenv("XDG_DATA_HOME");
+    } else {
+      setenv("XDG_DATA_HOME", saved_xdg_.c_str(), 1);
+    }
+    GenerateTest::TearDown();
+  }
+  // What the log holds.
+  std::string LogText() {
+    std::ifstream in(fontio::LogFilePath());
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string saved_xdg_;
 };
 
 // GenerateTest whose document managers perform commands onto one command stack of the test's

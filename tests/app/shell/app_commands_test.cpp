@@ -252,6 +252,8 @@ TEST_F(ApplicationTest, UnofferedMessagesFailWithTheirOwnCode) {
 }
 
 TEST_F(ApplicationTest, CommandsOfPartsNotBuiltNameWhatIsMissing) {
+  // Without its service the Multiple Master command names what is missing.
+  SetApplicationServices({});
   int16_t code = 0;
   TryWithFrame([&] { Send(app_, kMsgDoMultiMaster); }, [&](int16_t c, int32_t) { code = c; });
   EXPECT_EQ(code, -4);

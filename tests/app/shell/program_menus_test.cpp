@@ -17,6 +17,7 @@
 #include "app/outline/outline_window.h"
 #include "app/shell/application.h"
 #include "app/shell/start_up.h"
+#include "generate/mm_dialog.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/class_init.h"
@@ -142,6 +143,10 @@ class ProgramMenusTest : public ::testing::Test {
 
 TEST_F(ProgramMenusTest, EveryItemOfTheFontAndOutlineWindowsWorksIsDisabledOrNamesWhatItWaitsFor) {
   std::map<uint16_t, Outcome> font_window, outline_window;
+  // The Multiple Master dialog, cancelled like every dialog here, leaves the generation
+  // options alone.
+  static int multiple_master_output = 0;
+  generate::SetMultipleMasterOutputSelector([] { ++multiple_master_output; });
   const auto record_alert = [this](const AlertRequest& r) {
     if (current_ != nullptr) current_->alerts.push_back(r.message + "|" + r.explanation);
     return 2;  // Cancel, where the alert asks
@@ -208,6 +213,10 @@ TEST_F(ProgramMenusTest, EveryItemOfTheFontAndOutlineWindowsWorksIsDisabledOrNam
   for (uint16_t item : menu_expectations::kToggles) EXPECT_TRUE(outline_window[item].check_flipped) << item;
   EXPECT_EQ(outline_window[340].dialogs, std::vector<std::string>{"Transform"});
   EXPECT_EQ(font_window[340].dialogs, std::vector<std::string>{"Transform"});
+  EXPECT_EQ(font_window[454].dialogs, std::vector<std::string>{"Multiple Master"});
+  EXPECT_EQ(font_window[452].dialogs, std::vector<std::string>{"Blend Fonts"});
+  EXPECT_EQ(multiple_master_output, 0);
+  generate::SetMultipleMasterOutputSelector(nullptr);
   for (uint16_t item : {590, 215}) EXPECT_FALSE(outline_window[item].enabled) << item;
   EXPECT_FALSE(font_window[120].enabled) << "the font window has no undo of its own";
   EXPECT_TRUE(font_window[590].enabled) << "the font window opens the outline windows of its selection";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas_test_env.h"
+#include "generate/multi_sel_window.h"
 #include "framework_fakes.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
@@ -205,6 +206,42 @@ TEST_F(StringLists, WindowHasRoomForSeventeenRowsAndFramesTheList) {
   EXPECT_EQ(ViewFrame(scroll).left, F(10));
   EXPECT_EQ(ObjRef(LoadInstanceI32(w, kWindowFirstResponderOffset)), view);
   EXPECT_EQ(Send(w, kMsgGetFlagList), Send(view, kMsgGetFlagList));
+  HWND hwnd = reinterpret_cast<HWND>(Send(w, kMsg_MWinGetWindowHandle));
+  SendFree(w);
+  DestroyWindow(hwnd);
+  DefineMethod(kClassStringListWindow, kMsg_MWinMakeWindow, nullptr);
+}
+
+// The multiple-selection window: names selectable together, and a Select All button above
+// the OK and Cancel buttons that selects every name.
+TEST_F(StringLists, MultipleSelectionWindowSelectsEveryName) {
+  DefineMethod(kClassStringListWindow, kMsg_MWinMakeWindow, MakeTestWindow);
+  generate::InstallMultiSelWindowMethods();
+  const ObjRef names = Names({"a", "b", "c", "d", "e"});
+  ObjRef w = kNullObject;
+  int16_t failure = 0;
+  TryWithFrame([&] { w = ObjRef(SendToClass(kClassMultiSelWindow, kMsgNewStrLstWin, int32_t(kClassStringListView), 0, names, 3, 0)); },
+               [&](int16_t code, int32_t) { failure = code; });
+  Release(names);
+  ASSERT_EQ(failure, 0);
+  ASSERT_NE(w, kNullObject);
+  EXPECT_EQ(ClassOf(w), kClassMultiSelWindow);
+  const ObjRef list = StringListWindowList(w);
+  EXPECT_NE(ListFlags(list) & kListMultipleSelection, 0);
+  const ObjRef content = ObjRef(Send(w, kMsgMWinGetContentView));
+  const ObjRef subviews = ViewSubviews(content);
+  ASSERT_EQ(MListSize(subviews), 6);
+  const ObjRef button = MListAt(subviews, 4);
+  ASSERT_TRUE(IsKindOf(button, kClassMButton));
+  char title[64] = {};
+  Send(button, kMsgMBtnGetTitle, title);
+  EXPECT_STREQ(title, "Select All");
+  const Rect b = ViewBounds(content);
+  EXPECT_EQ(ViewFrame(button), (Rect{b.right - F(100), b.bottom - F(105), b.right - F(10), b.bottom - F(85)}));
+  EXPECT_TRUE(IsKindOf(MListAt(subviews, 5), kClassProcView));
+  EXPECT_EQ(StringListSelectedCount(list), 1);
+  Send(w, kMsgDoSelectAll);
+  EXPECT_EQ(StringListSelectedCount(list), 5);
   HWND hwnd = reinterpret_cast<HWND>(Send(w, kMsg_MWinGetWindowHandle));
   SendFree(w);
   DestroyWindow(hwnd);
