@@ -10,6 +10,7 @@
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
 #include "app/documents/glyph_import.h"
+#include "app/documents/info_commands.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
 #include "app/documents/metrics_dialogs.h"
@@ -244,6 +245,7 @@ void InstallFileCommandMethods() {
   InstallGlyphImportMethods();
   InstallMetricsFileCommandMethods();
   InstallWindowCommandMethods();
+  InstallInfoCommandMethods();
   InstallSetMetricsCommand();
 }
 
