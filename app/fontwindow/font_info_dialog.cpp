@@ -125,7 +125,13 @@ void LoadValues(ObjRef font, FontInfoRecord& r) {
   r.width_row = RowOrDefault(r.width_row, NamingTableKind::kWidth);
   r.weight_row = RowOrDefault(r.weight_row, NamingTableKind::kWeight);
   r.slope_row = RowOrDefault(r.slope_row, NamingTableKind::kSlope);
-  if (!TagKnown(font, kTagNameOther)) r.optical_row = RowOrDefault(r.optical_row, NamingTableKind::kOptical);
+  if (!TagKnown(font, kTagNameOther)) {
+    // The Other field shows the optical entry as its popup line shows it.
+    r.optical_row = RowOrDefault(r.optical_row, NamingTableKind::kOptical);
+    if (const StyleNameRow* row = NamingRow(NamingTableKind::kOptical, r.optical_row)) {
+      r.other = row->flags & (kRowNeutral | kRowNeutralFallback) ? "(" + row->name + ")" : row->name;
+    }
+  }
   r.build_other = Switch(font, kTagBuildOtherNamesAutomaticaly, true) ? 1 : 0;
   r.styling_group_name = Text(font, kTagStylingGroupName);
   r.styling_link_value = TagKnown(font, kTagStylingLinkValue) ? TagLong(font, kTagStylingLinkValue) : 0;
@@ -299,7 +305,13 @@ void ReadFields(FontInfoRecord& r, int32_t* state_out) {
   r.slope_row = PopupRow(easy ? kEasySlope : kSlope);
   r.other = Limited(FieldText(easy ? kEasyOther : kOther), 63);
   r.optical_row = OpticalRowOfName(r.other.c_str());
-  r.encoding = EncodingSlotOfEntry(fw::GetPopupSelection(easy ? kEasyEncoding : kEncoding));
+  // A popup left on the entry it opened with keeps the stored value, also one it has no entry of
+  // its own for.
+  const Working& w = Run();
+  const int16_t encoding_entry = fw::GetPopupSelection(easy ? kEasyEncoding : kEncoding);
+  r.encoding = encoding_entry == EncodingEntryOfSlot(static_cast<int16_t>(w.before.encoding))
+                   ? w.before.encoding
+                   : EncodingSlotOfEntry(encoding_entry);
   r.manufacturer.text = Limited(FieldText(easy ? kEasyVendor : kVendorName), kLongText);
   r.designer.text = Limited(FieldText(easy ? kEasyDesigner : kDesigner), kLongText);
   int32_t state = easy ? fw::GetCheckBox(kEasyAuto) : 2;
@@ -334,7 +346,8 @@ void ReadFields(FontInfoRecord& r, int32_t* state_out) {
   d.underline_thickness = FieldNumber(kUnderlineWidth);
 
   r.number_of_codes = FieldNumber(kRepertoire);
-  r.glyph_names_mode = fw::GetPopupSelection(kGlyphNames);
+  const int16_t names_entry = fw::GetPopupSelection(kGlyphNames);
+  r.glyph_names_mode = names_entry == GlyphNamesEntry(w.before.glyph_names_mode) ? w.before.glyph_names_mode : names_entry;
   r.generate_layout_feature = Checked(kUseFeatureFile) ? 1 : 0;
   r.feature_file.text = Limited(FieldText(kFeatureFile), kLongText);
 
@@ -590,6 +603,7 @@ bool RunFontInfoDialog(ObjRef font, FontInfoState& state, bool keep_state) {
   w.document = TagObjectIfKnown(font, kTagDocument);
   w.state = &state;
   FontAutocalcDimensions(font);
+  RebuildEncodingPositions();
   FontInfoRecord& after = w.after;
   if (!LoadNamingTables(w.before)) Failure(kErrNotEnoughMemory, 0);
   FontInfoInit(after);

@@ -145,11 +145,8 @@ void DefineNameItems(const FontInfoRecord& r) {
   (void)w;
   const std::string widths = TablePopup(WidthPopupText), weights = TablePopup(WeightPopupText);
   const std::string slopes = TablePopup(SlopePopupText), opticals = TablePopup(OpticalPopupText);
-  const int16_t optical_entry = r.optical_row >= 0 && r.other.empty() ? Entry(r.optical_row) : 0;
-  const std::string other = !r.other.empty() ? r.other
-                            : r.optical_row >= 0 && NamingRow(NamingTableKind::kOptical, r.optical_row)
-                                ? NamingRow(NamingTableKind::kOptical, r.optical_row)->name
-                                : std::string();
+  const int16_t optical_entry = Entry(r.optical_row);
+  const std::string& other = r.other;
   for (int16_t item : {kEasyFamily, kFamily}) {
     fw::DefineTextItemMaxLen(item, r.family_name.c_str(), 31);
     fw::SetItemTextFilter(item, FilterFontNameText);
@@ -425,7 +422,11 @@ void DefineDimensionItems(const FontInfoRecord& r) {
                 {kSafeBottom, d.safe_bottom},   {kCapsHeight, d.caps_height},
                 {kXHeight, d.x_height},         {kItalicAngle, d.italic_angle},
                 {kUnderlinePosition, d.underline_position}, {kUnderlineWidth, d.underline_thickness}};
-  for (const auto& f : fields) fw::DefineTextItem(f.item, Decimal(f.value).c_str());
+  for (const auto& f : fields) {
+    for (const FontInfoRange& range : FontInfoRanges()) {
+      if (range.item == f.item) fw::DefineIntegerField(f.item, static_cast<int32_t>(std::lround(f.value)), range.minimum, range.maximum);
+    }
+  }
   for (int16_t button : {kAscenderCalc, kDescenderCalc, kLineGapCalc, kSafeTopCalc, kSafeBottomCalc, kCapsCalc, kXCalc,
                          kItalicCalc, kUnderlineCalc}) {
     fw::DefineButton(button);
@@ -489,7 +490,7 @@ void DefineEncodingItems(const FontInfoRecord& r) {
   fw::DefinePopupFromObject(kEncoding, EncodingPopupLines().c_str(), EncodingEntryOfSlot(static_cast<int16_t>(r.encoding)),
                             nullptr);
   fw::DefinePopupFromObject(kGlyphNames, ListLines("GFDGlyphNamesPopup").c_str(),
-                            static_cast<int16_t>(r.glyph_names_mode == 2 ? 2 : 1), nullptr);
+                            GlyphNamesEntry(r.glyph_names_mode), nullptr);
   fw::DefineRadioGroup(kUseFeatureFile, kNoFeatureFile, r.generate_layout_feature ? kUseFeatureFile : kNoFeatureFile);
   w.feature_file = r.feature_file.text;
   fw::DefineTextItem(kFeatureFile, r.feature_file.text.c_str());

@@ -141,6 +141,8 @@ void DefineField(const epar::Document* document, int kind, const PaneField& f) {
 void DefineRecommendationItems() {
   const auto document = LoadFontLicenceDocument(Run().font);
   std::vector<int> procedure_items = {kKindList};
+  // The panes first: their items' controls exist once the panes are made.
+  for (int16_t i = 0; i < kPaneCount; ++i) fw::DefinePane(static_cast<int16_t>(kFirstPane + i), kFirstPane + i, kPanePlace);
   for (const Pane& pane : Panes()) {
     fw::DefinePopupList(pane.popup, kStateList, RecommendationState(document.get(), pane.kind));
     for (const PaneField& f : pane.fields) DefineField(document.get(), pane.kind, f);
@@ -154,7 +156,6 @@ void DefineRecommendationItems() {
     }
     procedure_items.push_back(pane.popup);
   }
-  for (int16_t i = 0; i < kPaneCount; ++i) fw::DefinePane(static_cast<int16_t>(kFirstPane + i), kFirstPane + i, kPanePlace);
   fw::DefineListBoxFromList(kKindList, 0, "FontInfoRecommendationsList");
   LastChoice() = 0;
   for (int item : procedure_items) fw::SetItemsProcedure(RecommendationsItemChanged, {item});
@@ -174,11 +175,12 @@ void ReadRecommendations() {
     for (const PaneField& f : pane.fields) {
       switch (f.kind) {
         case kInteger:
-          SetRecommendationValue(document, pane.kind, f.code, fw::GetDialogItemValue(f.item) << 16);
+        case kHundredths: {
+          int32_t value = 0;
+          fw::ReadDialogItemValue(f.item, &value);
+          SetRecommendationValue(document, pane.kind, f.code, f.kind == kInteger ? value << 16 : value);
           break;
-        case kHundredths:
-          SetRecommendationValue(document, pane.kind, f.code, fw::GetDialogItemValue(f.item));
-          break;
+        }
         case kCheck:
           SetRecommendationValue(document, pane.kind, f.code, (fw::GetCheckBox(f.item) == 1 ? 1 : 0) << 16);
           break;

@@ -104,6 +104,8 @@ bool ChooseFeatureFile(std::string& path, const std::string& folder);
 // Popup entries of the encoding popups against encoding slots.
 int16_t EncodingSlotOfEntry(int16_t entry);
 int16_t EncodingEntryOfSlot(int16_t slot);
+// The glyph-names popup entry of a stored mode (2 keeps names, anything else makes them).
+inline int16_t GlyphNamesEntry(int32_t mode) { return mode == 2 ? 2 : 1; }
 // The encoding slot of the font's own encoding (1000 when none matches).
 int16_t FontEncodingSlot(ObjRef font);
 
