@@ -23,6 +23,7 @@
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -81,7 +82,8 @@ int32_t RowByTag(ObjRef font, uint16_t tag, int32_t (*by_name)(const char*)) {
   return TagKnown(font, tag) ? by_name(Text(font, tag).c_str()) : -1;
 }
 
-// Step 3 of loading: names, switches, encoding, credits and licensing with their defaults.
+// The values the dialog opens with: dimensions in UPM units, names, switches, encoding, credits
+// and licensing, each with its default when the font has none.
 void LoadValues(ObjRef font, FontInfoRecord& r) {
   Working& w = Run();
   r.font = font;
@@ -296,7 +298,8 @@ bool Validate(fw::DialogRecord*) {
 
 std::string Limited(const std::string& text, size_t limit) { return text.size() > limit ? text.substr(0, limit) : text; }
 
-// Step 2 to 6: the "after" record from the fields of the current mode.
+// The "after" record from the fields of the current mode, with the automatic switches and the
+// creation date they imply.
 void ReadFields(FontInfoRecord& r, int32_t* state_out) {
   const bool easy = EasyMode();
   r.family_name = Limited(FieldText(easy ? kEasyFamily : kFamily), 31);
@@ -398,13 +401,17 @@ void ScaleCharacters(ObjRef font, Fixed factor) {
   }
 }
 
-// The cached images and bitmap strikes that depend on the em, brought up to date.
-void AfterMetricsChanged(ObjRef font) {
+// The cached renderings that depend on the em are dropped, to be made again at the new size.
+void AfterMetricsChanged(ObjRef font, ObjRef document) {
+  if (document != kNullObject && TagKnown(document, kTagScreenCache)) {
+    if (const ObjRef cache = TagObject(document, kTagScreenCache)) MListDelAll(cache);
+  }
   PostFontFact(app::facts::Fact::kEmChanged, font);
   if (GlyphGrid* grid = GridOfView(FindFontWindow(font))) grid->images().Clear();
 }
 
-// Step 13: re-encoding into the chosen slot; the scratch slots are emptied on every path.
+// Re-encodes the document into the chosen slot (not for Custom or the slot it has); the
+// scratch slots are emptied on every path. True when it re-encoded.
 bool Reencode(ObjRef font, int16_t slot) {
   if (slot == Run().encoding_slot || slot < 0 || slot == kNoEncodingSlot) return false;
   struct Scratch {
@@ -422,12 +429,17 @@ bool Reencode(ObjRef font, int16_t slot) {
 
 void StoreCredit(ObjRef credits, int32_t key, const std::string& text) { LODictPutString(credits, key, text); }
 
-// Steps 7 to 19 of OK.
+// Writes the accepted values into the font, marks the document dirty when they differ from
+// those it opened with, and refreshes the font window when the em, encoding or repertoire
+// changed. Not undoable.
 void Apply(FontInfoRecord& r) {
   Working& w = Run();
   const ObjRef font = w.font;
   const ObjRef document = w.document;
   const bool was_dirty = document != kNullObject && DocIsDirty(document);
+  // The re-encoding comes before anything is written, so that a failure while re-encoding
+  // leaves the font as it was before OK instead of half changed.
+  const bool reencoded = Reencode(font, static_cast<int16_t>(r.encoding));
 
   PutText(font, kTagFamilyName, r.family_name);
   PutLong(font, kTagBuildTypographicStyleNameAutomaticaly, 0, r.build_style);
@@ -472,11 +484,10 @@ void Apply(FontInfoRecord& r) {
   PutReal(font, kTagUnderlinePosition, 0, Stored(d.underline_position));
   PutReal(font, kTagUnderlineThickness, 0, Stored(d.underline_thickness));
   PutReal(font, kTagItalicAngle, 0, DoubleToFixed(d.italic_angle));
-  if (metrics_changed) AfterMetricsChanged(font);
+  if (metrics_changed) AfterMetricsChanged(font, document);
   PostFontFact(app::facts::Fact::kDictChanged, font);
 
   PutLong(font, kTagGlyphNamesGenerationMode, 0, r.glyph_names_mode);
-  const bool reencoded = Reencode(font, static_cast<int16_t>(r.encoding));
   bool repertoire_changed = false;
   if (r.number_of_codes != TagLong(font, kTagMaxChars)) {
     PutLong(font, kTagMaxChars, 0, r.number_of_codes);
