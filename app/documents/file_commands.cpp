@@ -11,6 +11,7 @@
 #include "app/documents/document_view.h"
 #include "app/documents/glyph_import.h"
 #include "app/documents/info_commands.h"
+#include "app/documents/zone_commands.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
 #include "app/documents/metrics_dialogs.h"
@@ -246,6 +247,7 @@ void InstallFileCommandMethods() {
   InstallMetricsFileCommandMethods();
   InstallWindowCommandMethods();
   InstallInfoCommandMethods();
+  InstallZoneCommandMethods();
   InstallSetMetricsCommand();
 }
 
