@@ -208,6 +208,9 @@ TEST_F(ProgramMenusTest, EveryItemOfTheFontAndOutlineWindowsWorksIsDisabledOrNam
   for (uint16_t item : menu_expectations::kToggles) EXPECT_TRUE(outline_window[item].check_flipped) << item;
   EXPECT_EQ(outline_window[340].dialogs, std::vector<std::string>{"Transform"});
   EXPECT_EQ(font_window[340].dialogs, std::vector<std::string>{"Transform"});
+  for (auto* window : {&outline_window, &font_window}) {
+    EXPECT_EQ((*window)[350].dialogs, std::vector<std::string>{"Font Information"}) << "Element > Font info";
+  }
   for (uint16_t item : {590, 215}) EXPECT_FALSE(outline_window[item].enabled) << item;
   EXPECT_FALSE(font_window[120].enabled) << "the font window has no undo of its own";
   EXPECT_TRUE(font_window[590].enabled) << "the font window opens the outline windows of its selection";
