@@ -197,7 +197,9 @@ void PrepareCalculations(ObjRef font, const FontInfoRecord& r) {
 
 void DefineItems(const FontInfoRecord& r, const FontInfoState& state) {
   const bool easy = state.mode == kFontInfoEasy;
-  fw::SetDialogStartFocus(easy ? kEasyFamily : kFirstFieldOfPage[std::clamp(state.page, 1, 6) - 1]);
+  const int16_t first = easy ? kEasyFamily : kFirstFieldOfPage[std::clamp(state.page, 1, 6) - 1];
+  fw::SetDialogStartFocus(first);
+  fw::SetDialogSelectItem(first);
   fw::DefineTabControl(kTabs, static_cast<int16_t>(std::clamp(state.page, 1, 6)), "FontInfoTabControl", kPageDialogs, 6);
   fw::DefinePane(kEasyPaneDialog, kEasyPaneDialog, kEasyPane);
   fw::DefineRadioGroup(kEasyRadio, kAdvancedRadio, easy ? kEasyRadio : kAdvancedRadio);
