@@ -85,6 +85,14 @@ void Choose(int16_t popup, int entry) {
   Settle();
 }
 bool Shown(int16_t item) { return fw::DialogItemVisible(item); }
+// As a click on a tab: the control changes its page, then tells the dialog.
+void Page(int page) {
+  const HWND tabs = fw::DialogItemWindow(4);
+  SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(page - 1), 0);
+  NMHDR header{tabs, 4, TCN_SELCHANGE};
+  SendMessageW(GetParent(tabs), WM_NOTIFY, 4, reinterpret_cast<LPARAM>(&header));
+  Settle();
+}
 int SelectedPage() { return fw::GetSelectedTab(4); }
 
 constexpr int16_t kOk = 1, kCancel = 2;
@@ -316,6 +324,20 @@ TEST_F(FontInfoDialogTest, RecommendationsAreWrittenIntoTheLicenceMetadata) {
   ASSERT_EQ(metadata->sectionList(0x20008).size(), 2u);
   EXPECT_EQ(GetRecommendationValue(metadata.get(), 8, 10).value, -10 << 16);
   EXPECT_EQ(GetRecommendationValue(metadata.get(), 8, 9).value, 50 << 16);
+}
+
+TEST_F(FontInfoDialogTest, ThePageLeftOnIsRemembered) {
+  EXPECT_TRUE(Run({[] {
+    Page(2);
+    Click(kOk);
+  }}));
+  EXPECT_EQ(state.page, 2);
+  EXPECT_EQ(state.mode, kFontInfoAdvanced);
+  Run({[] {
+    EXPECT_EQ(SelectedPage(), 2) << "opens on the page left last";
+    EXPECT_TRUE(Shown(300));
+    Click(kCancel);
+  }});
 }
 
 TEST_F(FontInfoDialogTest, TheRememberedModeAndPageComeBack) {
