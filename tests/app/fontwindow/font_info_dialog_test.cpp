@@ -21,6 +21,7 @@
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/naming_tables.h"
+#include "model/document/style_names.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/paths/path_bounds.h"
@@ -324,6 +325,54 @@ TEST_F(FontInfoDialogTest, RecommendationsAreWrittenIntoTheLicenceMetadata) {
   ASSERT_EQ(metadata->sectionList(0x20008).size(), 2u);
   EXPECT_EQ(GetRecommendationValue(metadata.get(), 8, 10).value, -10 << 16);
   EXPECT_EQ(GetRecommendationValue(metadata.get(), 8, 9).value, 50 << 16);
+}
+
+bool ItemEnabled(int16_t item) { return IsWindowEnabled(fw::DialogItemWindow(item)) != FALSE; }
+
+TEST_F(FontInfoDialogTest, DependentNamesFollowTheDesignWhileBuiltAutomatically) {
+  Run({[] {
+    if (fw::GetCheckBox(6207) == 1) Click(6207);
+    Type(6211, "Hand Made");
+    Click(6207);  // on: the dependent names are built
+    EXPECT_FALSE(ItemEnabled(6211));
+    EXPECT_NE(Text(6211), "Hand Made");
+    Choose(6204, WeightRowOfName("Bold") + 1);
+    EXPECT_NE(Text(6211).find("Bold"), std::string::npos) << Text(6211);
+    EXPECT_NE(Text(6212).find("Bold"), std::string::npos) << Text(6212);
+    EXPECT_EQ(fw::GetPopupSelection(6210), 3) << "styling link Bold";
+    const std::string bold_group = Text(6209);
+    Choose(6205, SlopeRowOfName("Italic") + 1);
+    EXPECT_EQ(fw::GetPopupSelection(6210), 4) << "styling link Bold Italic";
+    EXPECT_EQ(Text(6209), bold_group) << "the slope leaves the group name";
+
+    if (fw::GetCheckBox(6202) == 1) Click(6202);
+    Type(6201, "Hand");
+    Click(6202);  // Auto: the style name is built and the field disabled
+    EXPECT_FALSE(ItemEnabled(6201));
+    EXPECT_NE(Text(6201), "Hand");
+    Click(kCancel);
+  }});
+}
+
+TEST_F(FontInfoDialogTest, TheEasyBoxStandsForTheFourAutomaticBoxes) {
+  Run({[] {
+    const int16_t boxes[] = {6202, 6207, 302, 516};
+    for (int16_t box : boxes) {
+      if (fw::GetCheckBox(box) == 1) Click(box);
+    }
+    Click(6202);
+    Click(6207);
+    Click(6005);
+    EXPECT_EQ(fw::GetCheckBox(108), 2) << "two of four: mixed";
+    Click(6006);
+    EXPECT_EQ(fw::GetCheckBox(6202), 1);
+    EXPECT_EQ(fw::GetCheckBox(302), 0) << "a mixed box changes nothing";
+    Click(6005);
+    fw::SetCheckBox(108, 1);
+    Click(6006);
+    for (int16_t box : boxes) EXPECT_EQ(fw::GetCheckBox(box), 1) << box;
+    Click(kCancel);
+  }});
 }
 
 TEST_F(FontInfoDialogTest, ThePageLeftOnIsRemembered) {
