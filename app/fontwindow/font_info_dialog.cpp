@@ -536,6 +536,14 @@ Working& Run() {
   return working;
 }
 
+void RunItemService(const std::function<void()>& service) {
+  TryWithFrame(service, [](int16_t code, int32_t extra) {
+    Run().failure_code = code;
+    Run().failure_extra = extra;
+    fw::EndDialogWithItem(kCancel);
+  });
+}
+
 bool EasyMode() { return fw::GetDialogItemValue(kEasyRadio) == kEasyRadio; }
 int16_t FamilyItem() { return EasyMode() ? kEasyFamily : kFamily; }
 std::string FieldText(int16_t item) { return fw::ReadDialogItemText(item); }
@@ -643,7 +651,10 @@ bool RunFontInfoDialog(ObjRef font, FontInfoState& state, bool keep_state) {
   FontInfoFreeTexts(&after);
   FontInfoFreeTexts(&w.before);
   const bool applied = answer == kOk;
+  const int16_t failure_code = w.failure_code;
+  const int32_t failure_extra = w.failure_extra;
   w = Working{};
+  if (failure_code != 0) Failure(failure_code, failure_extra);
   return applied;
 }
 

@@ -526,7 +526,9 @@ void EncodingItemChanged(int16_t event, int16_t item) {
     if (!user) return;
     std::string path = FieldText(kFeatureFile);
     const char* folder = static_cast<const char*>(GetPrefPtr(kFeatureFolderPreference));
-    if (ChooseFeatureFile(path, folder != nullptr ? folder : "")) SetFieldText(kFeatureFile, path);
+    RunItemService([&] {
+      if (ChooseFeatureFile(path, folder != nullptr ? folder : "")) SetFieldText(kFeatureFile, path);
+    });
     return;
   }
   // The layout-source group.
@@ -646,7 +648,7 @@ void LicensingItemChanged(int16_t event, int16_t item) {
     Enable(kAllowSubsetting, restricted);
     Enable(kBitmapOnly, restricted);
   } else if (item == kAdvancedLicensing && event == fw::kEventHit) {
-    EparAdvancedLicensing(Run().font);
+    RunItemService([] { EparAdvancedLicensing(Run().font); });
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/fontwindow/font_info_dialog.h"
@@ -64,6 +65,10 @@ struct Working {
   bool has_original_encoding = false;
   std::string feature_file;
   epar::SmartPtr<epar::Document> recommendations;  // read from the panes when OK is accepted
+  // A failure of a service an item called: the dialog is cancelled and the failure raised
+  // again once the dialog is gone.
+  int16_t failure_code = 0;
+  int32_t failure_extra = 0;
 };
 Working& Run();
 
@@ -98,6 +103,8 @@ void DefineRecommendationItems();
 void ReadRecommendations();
 void ApplyRecommendations();
 
+// Runs a service for an item; a failure cancels the dialog and is kept to be raised again.
+void RunItemService(const std::function<void()>& service);
 // The feature-file chooser of the services; false when none chose a file.
 bool ChooseFeatureFile(std::string& path, const std::string& folder);
 

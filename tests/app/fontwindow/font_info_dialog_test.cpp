@@ -375,6 +375,21 @@ TEST_F(FontInfoDialogTest, TheEasyBoxStandsForTheFourAutomaticBoxes) {
   }});
 }
 
+TEST_F(FontInfoDialogTest, AMissingLicenceEditorClosesTheDialogAndIsReported) {
+  int16_t code = 0;
+  TryWithFrame(
+      [&] {
+        Run({[] {
+          Type(6200, "Not Kept");
+          Click(605);  // Advanced Licensing...
+        }});
+      },
+      [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, kErrPendingService);
+  EXPECT_EQ(Str(kTagFamilyName), "Test Sans") << "nothing is written";
+  EXPECT_FALSE(fw::DialogIsOpen());
+}
+
 TEST_F(FontInfoDialogTest, ThePageLeftOnIsRemembered) {
   EXPECT_TRUE(Run({[] {
     Page(2);
