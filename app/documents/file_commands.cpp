@@ -10,6 +10,7 @@
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
 #include "app/documents/glyph_import.h"
+#include "app/documents/element_info.h"
 #include "app/documents/info_commands.h"
 #include "app/documents/zone_commands.h"
 #include "app/documents/documents.h"
@@ -247,6 +248,7 @@ void InstallFileCommandMethods() {
   InstallMetricsFileCommandMethods();
   InstallWindowCommandMethods();
   InstallInfoCommandMethods();
+  InstallElementInfoMethods();
   InstallZoneCommandMethods();
   InstallSetMetricsCommand();
 }

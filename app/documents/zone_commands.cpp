@@ -37,6 +37,11 @@ intptr_t ZoneDialogMethod(uint32_t self, MessageArgs) { return DoZoneDialog(self
 
 void SetHintingParamsDialog(HintingParamsDialog dialog) { Dialog() = std::move(dialog); }
 
+bool RunHintingParamsDialog(ObjRef font, ObjRef view) {
+  if (!Dialog()) PendingService("the hinting parameters dialog (RunHintingParamsDialog)", "hinting dialogs (app/outline)");
+  return Dialog()(font, view);
+}
+
 void DoZoneDialog(ObjRef view) {
   const ObjRef font = CurrentFont();
   if (font == kNullObject) return;
@@ -44,7 +49,7 @@ void DoZoneDialog(ObjRef view) {
   const ObjRef zones = TagObjectIfKnown(font, kTagYZones);
   ObjRef backup = zones != kNullObject ? static_cast<ObjRef>(Send(zones, kMsgClone)) : kNullObject;
   bool accepted = false;
-  WithCleanupOnFailure([&] { accepted = Dialog()(font, view); }, [&] { PutBack(font, backup); });
+  WithCleanupOnFailure([&] { accepted = RunHintingParamsDialog(font, view); }, [&] { PutBack(font, backup); });
   if (accepted) {
     if (backup != kNullObject) SendFree(backup);
     PostAppFact(Fact::kDictChanged, font);

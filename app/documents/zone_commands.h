@@ -15,6 +15,9 @@ namespace app::documents {
 using HintingParamsDialog = std::function<bool(ObjRef font, ObjRef view)>;
 void SetHintingParamsDialog(HintingParamsDialog dialog);
 
+// The installed dialog over the font's zones as they stand, or the failure naming it.
+bool RunHintingParamsDialog(ObjRef font, ObjRef view);
+
 // `DoCharHintBehavior` and `DoBlueZones`: nothing without a current font.
 void DoZoneDialog(ObjRef view);
 void InstallZoneCommandMethods();
