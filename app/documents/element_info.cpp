@@ -1,5 +1,7 @@
 #include "app/documents/element_info.h"
 
+#include <functional>
+
 #include "app/documents/app_facts.h"
 #include "app/documents/document_view.h"
 #include "app/documents/zone_commands.h"
@@ -195,12 +197,6 @@ bool RunGlyphDialog(const CommandSelection& record, ObjRef view, ElementResult& 
   return true;
 }
 
-void Redraw(ObjRef view) {
-  if (view == kNullObject) return;
-  if (RespondsTo(view, kMsgMViewInvalidate)) Send(view, kMsgMViewInvalidate);
-  if (RespondsTo(view, kMsgZeruViewUpdate)) Send(view, kMsgZeruViewUpdate);
-}
-
 intptr_t ElementInfoMethod(uint32_t self, MessageArgs) { return DoElementInfo(self), 0; }
 
 }  // namespace
@@ -234,26 +230,27 @@ void DoElementInfo(ObjRef view) {
   result.view = view;
   bool accepted = false;
   bool in_place = false;
+  // A dialog that edits the entry in place works on a copy swapped in for its time; the copy is
+  // the result.
+  const auto in_place_dialog = [&](ObjRef dict, uint16_t tag, const std::function<bool()>& run) {
+    in_place = true;
+    SwappedEntry entry(dict, tag);
+    const bool answer = run();
+    result.tag = tag;
+    result.object = entry.TakeCopy();
+    return answer;
+  };
   WithCleanupOnFailure(
       [&] {
         switch (ChooseElementDialog(record, SelectedLayer(), one_hint)) {
           case ElementDialog::kPoint: {
             const auto& dialog = Need(Dialogs().point, "the point information dialog (PointInfoDialog)");
-            in_place = true;
-            SwappedEntry path(glyph, kTagPath);
-            accepted = dialog(TagObject(glyph, kTagPath), view);
-            result.tag = kTagPath;
-            result.object = path.TakeCopy();
+            accepted = in_place_dialog(glyph, kTagPath, [&] { return dialog(TagObject(glyph, kTagPath), view); });
             break;
           }
-          case ElementDialog::kZones: {
-            in_place = true;
-            SwappedEntry zones(font, kTagYZones);
-            accepted = RunHintingParamsDialog(font, view);
-            result.tag = kTagYZones;
-            result.object = zones.TakeCopy();
+          case ElementDialog::kZones:
+            accepted = in_place_dialog(font, kTagYZones, [&] { return RunHintingParamsDialog(font, view); });
             break;
-          }
           case ElementDialog::kComposite: {
             const auto& dialog = Need(Dialogs().composite, "the composite information dialog (CompositeInfoDialog)");
             const ObjRef path = TagObjectIfKnown(glyph, kTagPath);
@@ -264,11 +261,7 @@ void DoElementInfo(ObjRef view) {
           }
           case ElementDialog::kHint: {
             const auto& dialog = Need(Dialogs().hint, "the hint information dialog (RunHintInfoDialog)");
-            in_place = true;
-            SwappedEntry hints(glyph, kTagHints);
-            accepted = dialog(glyph, view);
-            result.tag = kTagHints;
-            result.object = hints.TakeCopy();
+            accepted = in_place_dialog(glyph, kTagHints, [&] { return dialog(glyph, view); });
             break;
           }
           case ElementDialog::kGlyph:
@@ -286,7 +279,7 @@ void DoElementInfo(ObjRef view) {
       },
       [&] { Release(result.object); });
   Release(result.object);
-  if (!accepted && in_place) Redraw(view);
+  if (!accepted && in_place) RedrawView(view);
 }
 
 void InstallElementInfoMethods() { DefineMethod(kClassQKView, kMsgDoElementInfo, ElementInfoMethod); }

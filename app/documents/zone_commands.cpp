@@ -25,11 +25,15 @@ void PutBack(ObjRef font, ObjRef backup) {
   }
 }
 
-void Redraw(ObjRef view) {
+}  // namespace
+
+void RedrawView(ObjRef view) {
   if (view == kNullObject) return;
   if (RespondsTo(view, kMsgMViewInvalidate)) Send(view, kMsgMViewInvalidate);
   if (RespondsTo(view, kMsgZeruViewUpdate)) Send(view, kMsgZeruViewUpdate);
 }
+
+namespace {
 
 intptr_t ZoneDialogMethod(uint32_t self, MessageArgs) { return DoZoneDialog(self), 0; }
 
@@ -56,7 +60,7 @@ void DoZoneDialog(ObjRef view) {
     return;
   }
   PutBack(font, backup);
-  Redraw(view);
+  RedrawView(view);
 }
 
 void InstallZoneCommandMethods() {

@@ -18,6 +18,9 @@ void SetHintingParamsDialog(HintingParamsDialog dialog);
 // The installed dialog over the font's zones as they stand, or the failure naming it.
 bool RunHintingParamsDialog(ObjRef font, ObjRef view);
 
+// Invalidates the view and updates it at once (after an edit in place was undone).
+void RedrawView(ObjRef view);
+
 // `DoCharHintBehavior` and `DoBlueZones`: nothing without a current font.
 void DoZoneDialog(ObjRef view);
 void InstallZoneCommandMethods();
