@@ -1,13 +1,16 @@
 // Selection info: which dialog a selection calls for, the glyph's path swapped for a copy
 // while the point dialog edits it and put back on Cancel and on a failure, the accepted path
-// applied through the glyph's command, and a Unicode value given to one glyph moved from the
-// glyph that held it.
+// applied through the glyph's command, and the glyph dialog's rename and Unicode value kept
+// unique in the font.
 #include "app/documents/element_info.h"
 
 #include <gtest/gtest.h>
 
 #include "app/undo/psop_command.h"
 #include "glyph_command_fixture.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 
@@ -124,6 +127,28 @@ TEST_F(ElementInfoTest, AUnicodeValueGivenToAGlyphLeavesTheGlyphThatHeldIt) {
   DoElementInfo(view);
   EXPECT_EQ(TagLong(glyph.character, kTagUnicode), 'B');
   EXPECT_EQ(TagLong(glyph.part, kTagUnicode), 'A') << "the former holder takes A's former value";
+}
+
+std::string NameAt(ObjRef font, int32_t code) {
+  char buffer[kNameBufferSize] = {};
+  GetNameString(FontGlyphNameOfCode(font, code), buffer);
+  return buffer;
+}
+
+TEST_F(ElementInfoTest, ANameAnotherCodeHoldsIsSwappedWithTheGlyphsOwn) {
+  if (!TagKnown(glyph.font, kTagEncoding)) {
+    PutObject(glyph.font, kTagEncoding, kTagHandOver, CloneEncodingVector(0));
+  }
+  ASSERT_EQ(NameAt(glyph.font, 'A'), "A");
+  ASSERT_EQ(NameAt(glyph.font, 'B'), "B");
+  SetElementInfoDialogs({.glyph = [](GlyphInfoRequest& r) {
+    EXPECT_EQ(r.name, "A");
+    r.name = "B";
+    return true;
+  }});
+  DoElementInfo(view);
+  EXPECT_EQ(NameAt(glyph.font, 'A'), "B");
+  EXPECT_EQ(NameAt(glyph.font, 'B'), "A");
 }
 
 }  // namespace
