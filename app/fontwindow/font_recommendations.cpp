@@ -1,6 +1,7 @@
 #include "app/fontwindow/font_recommendations.h"
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "bytes/text_conversion.h"
@@ -22,6 +23,40 @@ constexpr size_t kTextByteLimit = 520;  // UTF-16 bytes of a stored text
 
 uint32_t IdOf(int kind) { return kRecommendationBase + static_cast<uint32_t>(kind); }
 
+// The table's bytes are kept as hexadecimal text: the document file keeps texts only up to
+// their first zero byte, and the table starts with zeros.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::string HexOf(std::span<const uint8_t> bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    text += kHexDigits[b >> 4];
+    text += kHexDigits[b & 15];
+  }
+  return text;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Empty when the text is not an even run of hexadecimal digits.
+std::vector<uint8_t> BytesOfHex(std::string_view text) {
+  std::vector<uint8_t> bytes;
+  if (text.size() % 2 != 0) return bytes;
+  bytes.reserve(text.size() / 2);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = HexValue(text[i]), low = HexValue(text[i + 1]);
+    if (high < 0 || low < 0) return {};
+    bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+  }
+  return bytes;
+}
+
 epar::SmartPtr<epar::Section> ItemOf(const epar::Document* document, int kind, uint16_t code) {
   if (document == nullptr) return {};
   for (const auto& section : document->sectionList(IdOf(kind))) {
@@ -32,23 +67,30 @@ epar::SmartPtr<epar::Section> ItemOf(const epar::Document* document, int kind, u
 
 }  // namespace
 
+epar::SmartPtr<epar::Document> LicenceDocumentOfText(std::string_view text) {
+  const std::vector<uint8_t> bytes = BytesOfHex(text);
+  return bytes.empty() ? epar::SmartPtr<epar::Document>() : epar::EPARTable::parse(bytes);
+}
+
+std::optional<std::string> LicenceTextOfDocument(const epar::SmartPtr<epar::Document>& document) {
+  auto stream = epar::IOMStream::newMemoryStream();
+  auto table = epar::EPARTable::newEPARTable(document);
+  if (!table->write(*stream)) return std::nullopt;
+  return HexOf(std::span(stream->buffer(), stream->contentSize()));
+}
+
 epar::SmartPtr<epar::Document> LoadFontLicenceDocument(ObjRef font) {
   const ObjRef stored = TagObjectIfKnown(font, kTagEpar);
   if (stored != kNullObject && IsKindOf(stored, kClassMString)) {
-    const std::string_view bytes = MStrView(stored);
-    auto document = epar::EPARTable::parse(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    if (document) return document;
+    if (auto document = LicenceDocumentOfText(MStrView(stored))) return document;
   }
   return epar::Document::newDocument(epar::EPARTable::kVersion);
 }
 
 bool StoreFontLicenceDocument(ObjRef font, const epar::SmartPtr<epar::Document>& document) {
-  auto stream = epar::IOMStream::newMemoryStream();
-  auto table = epar::EPARTable::newEPARTable(document);
-  if (!table->write(*stream)) return false;
-  const std::string_view bytes(reinterpret_cast<const char*>(stream->buffer()), stream->contentSize());
-  PutObject(font, kTagEpar, kTagHandOver, NewMString(kClassMString, bytes));
+  const std::optional<std::string> text = LicenceTextOfDocument(document);
+  if (!text) return false;
+  PutObject(font, kTagEpar, kTagHandOver, NewMString(kClassMString, *text));
   return true;
 }
 

@@ -1,11 +1,13 @@
 // The usage recommendations a font's licence metadata carries: for each of eighteen kinds of
 // treatment, nothing, "not recommended", or recommended within limits given as value codes
 // with a 16.16 number or a text. The metadata document is read from the font's `EPAR` entry
-// (the binary licence-metadata table) and written back there.
+// (the binary licence-metadata table as hexadecimal text) and written back there.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "epar/document.h"
 #include "runtime/core/object.h"
@@ -16,6 +18,12 @@ namespace fontwindow {
 inline constexpr uint16_t kNotRecommendedCode = 1;
 inline constexpr uint16_t kUnkernBelowCode = 31;
 inline constexpr size_t kRecommendationTextLimit = 259;
+
+// The stored text of a licence-metadata table and back: null when the text is not an even run
+// of hexadecimal digits holding a readable table; none when the document does not fit the
+// table's format.
+epar::SmartPtr<epar::Document> LicenceDocumentOfText(std::string_view text);
+std::optional<std::string> LicenceTextOfDocument(const epar::SmartPtr<epar::Document>& document);
 
 // The font's licence metadata, an empty document when it has none or its bytes are not a
 // readable table.

@@ -11,6 +11,7 @@
 #include "app/fontio/font_rw.h"
 #include "app/fontwindow/font_info_dialog.h"
 #include "app/fontwindow/font_info_rules.h"
+#include "app/fontwindow/font_recommendations.h"
 #include "fontio_fixture.h"
 #include "model/document/document.h"
 #include "model/document/document_file.h"
@@ -187,6 +188,11 @@ TEST_F(FontInfoFilesTest, ValuesChangedInTheDialogSurviveASavedDocument) {
               }});
   const ObjRef document = TagObject(font, kTagDocument);
   EXPECT_TRUE(DocIsDirty(document));
+  // A recommendation goes into the saved file too (the licence-metadata table holds zero bytes).
+  auto metadata = LoadFontLicenceDocument(font);
+  SetRecommendationState(metadata.get(), 8, 3);
+  SetRecommendationValue(metadata.get(), 8, 9, 50 << 16);
+  ASSERT_TRUE(StoreFontLicenceDocument(font, metadata));
   const std::string path = scratch_.Path("Kept.qlm");
   QlmDocSave(document, path);
 
@@ -197,6 +203,9 @@ TEST_F(FontInfoFilesTest, ValuesChangedInTheDialogSurviveASavedDocument) {
   EXPECT_EQ(shown.texts.at(300), "1000");
   EXPECT_EQ(shown.texts.at(501), "QLMT");
   EXPECT_EQ(shown.texts.at(304), "1556") << "the ascender as the field held it, now in units of the new em";
+  const auto kept = LoadFontLicenceDocument(again);
+  EXPECT_EQ(RecommendationState(kept.get(), 8), 3);
+  EXPECT_EQ(GetRecommendationValue(kept.get(), 8, 9).value, 50 << 16);
 }
 
 }  // namespace
