@@ -6,3 +6,14 @@ quill_benchmark(fontwindow_grid_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontwindow_grid_bench.cpp
           ${PROJECT_SOURCE_DIR}/tests/app/fontwindow/dejavu_font.cpp
   LIBS quill_app_fontwindow PkgConfig::QUILL_FONTWINDOW_BENCH_FT)
+
+# Opening the font information dialog on a DejaVuSans font of the whole Basic Multilingual
+# Plane, headless, with the program's dialog resources.
+quill_benchmark(fontinfo_open_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontinfo_open_bench.cpp
+          ${PROJECT_SOURCE_DIR}/tests/app/fontwindow/dejavu_font.cpp
+  LIBS quill_app_fontwindow PkgConfig::QUILL_FONTWINDOW_BENCH_FT)
+quill_add_resources(fontinfo_open_bench SCRIPTS
+  ${PROJECT_SOURCE_DIR}/resources/framework.qres
+  ${PROJECT_SOURCE_DIR}/resources/preferences.qres
+  ${PROJECT_SOURCE_DIR}/resources/fontinfo.qres)

@@ -11,6 +11,9 @@
 #include "app/documents/document_view.h"
 #include "app/documents/generate_command.h"
 #include "app/documents/glyph_import.h"
+#include "app/documents/element_info.h"
+#include "app/documents/info_commands.h"
+#include "app/documents/zone_commands.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
 #include "app/documents/metrics_dialogs.h"
@@ -250,6 +253,9 @@ void InstallFileCommandMethods() {
   InstallGlyphImportMethods();
   InstallMetricsFileCommandMethods();
   InstallWindowCommandMethods();
+  InstallInfoCommandMethods();
+  InstallElementInfoMethods();
+  InstallZoneCommandMethods();
   InstallSetMetricsCommand();
   InstallGenerateFontsMethod();
 }

@@ -25,6 +25,7 @@
 #include "app/fontio/open_dialogs.h"
 #include "app/fontio/open_font_host.h"
 #include "app/fontio/save_services.h"
+#include "app/fontwindow/font_info_dialog.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -98,6 +99,7 @@ void AttachEditorClassMethods() {
   fontio::RegisterFontRWMethods();
   fontwindow::InstallFontWinMethods();
   fontwindow::InstallLayerWindowMethods();
+  fontwindow::InstallFontInfoDialog();
   metrics::InstallSetMetricsDialog();
   RegisterOutlineClasses();
 }

@@ -994,3 +994,62 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
 }
 
 }  // namespace
+
+// Element > Font info (Ctrl+Alt+F) opens on the Names page with the family name selected; a
+// new family typed over it, Easy mode and back, and a new UPM on the Dimensions page go into
+// the font on OK, which Save As writes and a restart reads back, the dialog opening again on
+// the page it was left on. The pictures of the dialog are kept in the temporary folder.
+TEST_F(MainRoad, FontInformationTypedIsKeptThroughSaveAndRestart) {
+  const std::string saved = home_.root() + "/Road.qlm";
+  const auto picture = [&](const char* name) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    if (screen_.Grab() && screen_.SavePng(path)) std::printf("font information picture: %s\n", path.c_str());
+  };
+  {
+    StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
+    ASSERT_TRUE(OpensItsFontWindow(started));
+    auto& [program, frame, grid] = started;
+    screen_.Focus(frame);
+    screen_.KeyChord({"Control_L", "Alt_L", "f"});
+    const Window dialog = screen_.WaitForWindow("Font Information", 10000);
+    ASSERT_NE(dialog, 0u) << "no Font Information dialog\n" << program.Output();
+    picture("font_information_names.png");
+    screen_.Focus(dialog);
+    screen_.TypeText("Road Sans");
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(screen_.Geometry(dialog, &left, &top, &width, &height));
+    const auto click = [&](int x, int y) {
+      screen_.Click(left + x, top + y);
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    };
+    click(21, 42);  // Easy
+    picture("font_information_easy.png");
+    click(114, 42);  // Advanced
+    click(106, 73);  // the Dimensions tab
+    screen_.KeyChord({"Tab"});  // into the page: the UPM field, its text selected
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.TypeText("1000");
+    picture("font_information_dimensions.png");
+    screen_.KeyChord({"Return"});
+    ASSERT_TRUE(screen_.WaitUntilGone("Font Information", 5000)) << program.Output();
+    screen_.Focus(frame);
+    screen_.KeyChord({"Control_L", "Shift_L", "s"});
+    ASSERT_TRUE(AnswerSaveAs(program, "Road.qlm"));
+    ASSERT_TRUE(QuitThroughTheFileMenu(program, frame));
+  }
+  std::ifstream file(saved, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("Road Sans"), std::string::npos) << "the typed family is in the saved document";
+
+  StartedOnFont started(saved, home_);
+  ASSERT_TRUE(OpensItsFontWindow(started));
+  auto& [program, frame, grid] = started;
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "Alt_L", "f"});
+  ASSERT_NE(screen_.WaitForWindow("Font Information", 10000), 0u) << program.Output();
+  picture("font_information_reopened.png");  // on the Dimensions page, left there last
+  screen_.KeyChord({"Escape"});
+  ASSERT_TRUE(screen_.WaitUntilGone("Font Information", 5000)) << program.Output();
+  QuitThroughTheFileMenu(program, frame);
+}

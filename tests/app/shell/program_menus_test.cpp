@@ -217,6 +217,9 @@ TEST_F(ProgramMenusTest, EveryItemOfTheFontAndOutlineWindowsWorksIsDisabledOrNam
   EXPECT_EQ(font_window[452].dialogs, std::vector<std::string>{"Blend Fonts"});
   EXPECT_EQ(multiple_master_output, 0);
   generate::SetMultipleMasterOutputSelector(nullptr);
+  for (auto* window : {&outline_window, &font_window}) {
+    EXPECT_EQ((*window)[350].dialogs, std::vector<std::string>{"Font Information"}) << "Element > Font info";
+  }
   for (uint16_t item : {590, 215}) EXPECT_FALSE(outline_window[item].enabled) << item;
   EXPECT_FALSE(font_window[120].enabled) << "the font window has no undo of its own";
   EXPECT_TRUE(font_window[590].enabled) << "the font window opens the outline windows of its selection";

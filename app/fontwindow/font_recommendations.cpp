@@ -1,0 +1,162 @@
+#include "app/fontwindow/font_recommendations.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "bytes/text_conversion.h"
+#include "bytes/utf.h"
+#include "epar/epar_table.h"
+#include "epar/io_stream.h"
+#include "epar/rules.h"
+#include "epar/ustring.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/mstring.h"
+
+namespace fontwindow {
+namespace {
+
+constexpr uint16_t kTagEpar = 123;
+constexpr uint32_t kRecommendationBase = 0x20000;
+constexpr size_t kTextByteLimit = 520;  // UTF-16 bytes of a stored text
+
+uint32_t IdOf(int kind) { return kRecommendationBase + static_cast<uint32_t>(kind); }
+
+// The table's bytes are kept as hexadecimal text: the document file keeps texts only up to
+// their first zero byte, and the table starts with zeros.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::string HexOf(std::span<const uint8_t> bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    text += kHexDigits[b >> 4];
+    text += kHexDigits[b & 15];
+  }
+  return text;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Empty when the text is not an even run of hexadecimal digits.
+std::vector<uint8_t> BytesOfHex(std::string_view text) {
+  std::vector<uint8_t> bytes;
+  if (text.size() % 2 != 0) return bytes;
+  bytes.reserve(text.size() / 2);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = HexValue(text[i]), low = HexValue(text[i + 1]);
+    if (high < 0 || low < 0) return {};
+    bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+  }
+  return bytes;
+}
+
+epar::SmartPtr<epar::Section> ItemOf(const epar::Document* document, int kind, uint16_t code) {
+  if (document == nullptr) return {};
+  for (const auto& section : document->sectionList(IdOf(kind))) {
+    if (section->value1() == code) return section;
+  }
+  return {};
+}
+
+}  // namespace
+
+epar::SmartPtr<epar::Document> LicenceDocumentOfText(std::string_view text) {
+  const std::vector<uint8_t> bytes = BytesOfHex(text);
+  return bytes.empty() ? epar::SmartPtr<epar::Document>() : epar::EPARTable::parse(bytes);
+}
+
+std::optional<std::string> LicenceTextOfDocument(const epar::SmartPtr<epar::Document>& document) {
+  auto stream = epar::IOMStream::newMemoryStream();
+  auto table = epar::EPARTable::newEPARTable(document);
+  if (!table->write(*stream)) return std::nullopt;
+  return HexOf(std::span(stream->buffer(), stream->contentSize()));
+}
+
+epar::SmartPtr<epar::Document> LoadFontLicenceDocument(ObjRef font) {
+  const ObjRef stored = TagObjectIfKnown(font, kTagEpar);
+  if (stored != kNullObject && IsKindOf(stored, kClassMString)) {
+    if (auto document = LicenceDocumentOfText(MStrView(stored))) return document;
+  }
+  return epar::Document::newDocument(epar::EPARTable::kVersion);
+}
+
+bool StoreFontLicenceDocument(ObjRef font, const epar::SmartPtr<epar::Document>& document) {
+  const std::optional<std::string> text = LicenceTextOfDocument(document);
+  if (!text) return false;
+  PutObject(font, kTagEpar, kTagHandOver, NewMString(kClassMString, *text));
+  return true;
+}
+
+int16_t RecommendationState(const epar::Document* document, int kind) {
+  if (document == nullptr) return 1;
+  const auto items = document->sectionList(IdOf(kind));
+  if (items.empty()) return 1;
+  return items.front()->value1() == kNotRecommendedCode ? 2 : 3;
+}
+
+RecommendationValue RecommendationRange(int kind, uint16_t code) {
+  for (const epar::Rule& rule : epar::recommendationRules()) {
+    if (rule.kind == kind && rule.value1 == code && rule.hasRange()) {
+      return {static_cast<Fixed>(rule.minimum), static_cast<Fixed>(rule.minimum), static_cast<Fixed>(rule.maximum),
+              false};
+    }
+  }
+  return {};
+}
+
+RecommendationValue GetRecommendationValue(const epar::Document* document, int kind, uint16_t code) {
+  RecommendationValue v = RecommendationRange(kind, code);
+  if (const auto item = ItemOf(document, kind, code)) {
+    v.value = static_cast<Fixed>(item->value2());
+    v.found = true;
+  }
+  return v;
+}
+
+std::string GetRecommendationText(const epar::Document* document, int kind, uint16_t code) {
+  const auto item = ItemOf(document, kind, code);
+  if (!item) return {};
+  const auto text = item->string(epar::kPrimaryLanguage);
+  if (!text) return {};
+  std::string utf8 = text->utf8() != nullptr ? text->utf8() : "";
+  if (utf8.size() > kRecommendationTextLimit) utf8.resize(bytes::Utf8PrefixLength(utf8, kRecommendationTextLimit));
+  return utf8;
+}
+
+bool SetRecommendationState(epar::Document* document, int kind, int16_t entry) {
+  if (document == nullptr) return false;
+  document->removeSections(IdOf(kind));
+  if (entry == 2) {
+    auto item = epar::Section::newSection(IdOf(kind));
+    item->setValue1(kNotRecommendedCode);
+    document->addSection(item);
+  }
+  return entry == 3;
+}
+
+void SetRecommendationValue(epar::Document* document, int kind, uint16_t code, Fixed number) {
+  if (document == nullptr) return;
+  auto item = epar::Section::newSection(IdOf(kind));
+  item->setValue1(code);
+  item->setValue2(static_cast<uint32_t>(number));
+  document->addSection(item);
+}
+
+void SetRecommendationText(epar::Document* document, int kind, uint16_t code, const std::string& text) {
+  if (document == nullptr) return;
+  std::u16string wide = bytes::Utf8ToWide(text);
+  if (wide.size() * 2 > kTextByteLimit) wide.resize(kTextByteLimit / 2);
+  auto item = epar::Section::newSection(IdOf(kind));
+  item->setValue1(code);
+  item->setString(epar::kPrimaryLanguage, epar::UString::newUString(wide.c_str(), false));
+  document->addSection(item);
+}
+
+}  // namespace fontwindow
