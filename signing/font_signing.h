@@ -36,6 +36,8 @@ class SecretText {
   // Takes at most kCapacity - 1 characters of `text`.
   void Assign(std::string_view text);
   const char* c_str() const { return text_.data(); }
+  // The buffer itself, for a reader that fills it in place (kCapacity octets, zero-terminated).
+  char* Buffer() { return text_.data(); }
   bool empty() const { return text_[0] == 0; }
 
  private:
