@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "epar/manager.h"
+#include "fontlib/formats/font_file_kind.h"
+#include "runtime/collections/arrays.h"
+#include "runtime/core/atom.h"
 #include "epar/ustring.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
@@ -115,6 +118,19 @@ int ImportEPAR(ObjRef font, const std::string& path) {
   if (code != epar::kOk) return code;
   StoreFontEpar(document, font);
   return epar::kOk;
+}
+
+void ImportEparOfOpenedFonts(ObjRef fonts, const std::string& path) {
+  const int32_t kind = fontlib::DetectFontFileKind(path.c_str());
+  if (fonts == kNullObject || (kind != fontlib::kFileKindTrueType && kind != fontlib::kFileKindOpenType &&
+                               kind != fontlib::kFileKindCollection)) {
+    return;
+  }
+  if (!IsKindOf(fonts, kClassOidArray)) {
+    ImportEPAR(fonts, path);
+    return;
+  }
+  for (int32_t i = 0; i < ArrayGetCount(fonts); ++i) ImportEPAR(OidArrayGet(fonts, std::uint16_t(i)), path);
 }
 
 int ExportEPAR(ObjRef font, const std::string& path) {

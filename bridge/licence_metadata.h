@@ -22,6 +22,10 @@ int ImportEPAR(ObjRef font, const std::string& path);
 // file is replaced only by a complete new one; an unreadable font is never overwritten.
 int ExportEPAR(ObjRef font, const std::string& path);
 
+// After a font file was opened: when it is a TrueType or OpenType font (or a collection of
+// them), each font read from it (a list of fonts, or one font) takes the file's metadata.
+void ImportEparOfOpenedFonts(ObjRef fonts, const std::string& path);
+
 // Replaces the font's "EPAR" entry by the document's sections (none: the entry goes).
 void StoreFontEpar(const epar::SmartPtr<epar::Document>& document, ObjRef font);
 // Adds the sections of the font's "EPAR" entry to the document.

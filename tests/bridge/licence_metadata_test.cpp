@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "bridge/open_host.h"
 #include "epar/manager.h"
+#include "fontlib/font/name_table.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/tag_dict.h"
 #include "tests/bridge/bridge_fixture.h"
+#include "tests/bridge/open_one_font.h"
 #include "tests/epar/epar_test_helpers.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
@@ -157,6 +160,35 @@ TEST_F(LicenceMetadataTest, ExportWritesStoredMetadataIntoAFontAndReadsBackEqual
   quill::testing::WriteFileBytes(broken, damaged);
   EXPECT_EQ(ExportEPAR(font_, broken), epar::kFileFailure);
   EXPECT_EQ(quill::testing::ReadFileBytes(broken), damaged);
+}
+
+class MappingHost : public ThreadOpenFontHost {
+ public:
+  std::string GlyphNameMappingPath() override { return QUILL_STANDARD_NAM; }
+};
+
+TEST_F(LicenceMetadataTest, AnOpenedTrueTypeFontTakesItsFilesMetadata) {
+  quill::testing::ScratchDir dir;
+  const std::string target = dir.Path("font.ttf");
+  quill::testing::WriteFileBytes(target, quill::testing::ReadFileBytes(kDejaVu));
+  ASSERT_EQ(et::manager().exportToFile(et::text(target).get(), Sample().get(), nullptr), epar::kOk);
+  MappingHost host;
+  SetOpenFontHost(&host);
+  fontlib::ShutdownLibrary();
+  testing::OneFont opened = testing::OpenOneFont(target);
+  ASSERT_NE(opened.font, kNullObject);
+  SmartPtr<Document> read = Document::newDocument(1);
+  LoadFontEpar(read, opened.font);
+  EXPECT_EQ(Lines(*read), Lines(*Sample()));
+  FreeReceivedFonts(opened.fonts);
+
+  // Without metadata in the file the font has no entry.
+  testing::OneFont plain = testing::OpenOneFont(kDejaVu);
+  ASSERT_NE(plain.font, kNullObject);
+  EXPECT_FALSE(TagKnown(plain.font, kTagEpar));
+  FreeReceivedFonts(plain.fonts);
+  SetOpenFontHost(nullptr);
+  fontlib::ShutdownLibrary();
 }
 
 TEST_F(LicenceMetadataTest, TheRemoteCopysAddressIsReadNotFetched) {
