@@ -14,6 +14,7 @@
 #include "app/documents/metrics_commands.h"
 #include "app/documents/metrics_dialogs.h"
 #include "app/documents/set_metrics.h"
+#include "app/documents/licence_file_commands.h"
 #include "app/documents/metrics_file_commands.h"
 #include "app/documents/window_commands.h"
 #include "app/fontio/feature_export.h"
@@ -243,6 +244,7 @@ void InstallFileCommandMethods() {
   InstallPathCommandMethods();
   InstallGlyphImportMethods();
   InstallMetricsFileCommandMethods();
+  InstallLicenceFileCommandMethods();
   InstallWindowCommandMethods();
   InstallSetMetricsCommand();
 }
