@@ -103,6 +103,14 @@ void LoadFontEpar(const epar::SmartPtr<epar::Document>& document, ObjRef font) {
   }
 }
 
+void StoreFontEparHandle(void* document, ObjRef font) {
+  if (document != nullptr) StoreFontEpar(epar::SmartPtr<epar::Document>(static_cast<epar::Document*>(document)), font);
+}
+
+void LoadFontEparHandle(ObjRef font, void* document) {
+  if (document != nullptr) LoadFontEpar(epar::SmartPtr<epar::Document>(static_cast<epar::Document*>(document)), font);
+}
+
 std::string RemoteEparAddress(const epar::Document& document) {
   epar::SmartPtr<epar::Section> remote = document.section(kRemoteEparUrl, 0);
   if (!remote) return {};

@@ -31,6 +31,10 @@ void StoreFontEpar(const epar::SmartPtr<epar::Document>& document, ObjRef font);
 // Adds the sections of the font's "EPAR" entry to the document.
 void LoadFontEpar(const epar::SmartPtr<epar::Document>& document, ObjRef font);
 
+// The same through the licence metadata's document handles (the document stays the caller's).
+void StoreFontEparHandle(void* document, ObjRef font);
+void LoadFontEparHandle(ObjRef font, void* document);
+
 // The address of the remote copy the metadata names ("REMOTE_EPAR_URL"), empty when none.
 std::string RemoteEparAddress(const epar::Document& document);
 

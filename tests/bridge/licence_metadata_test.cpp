@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/open_host.h"
+#include "epar/handle_api.h"
 #include "epar/manager.h"
 #include "fontlib/font/name_table.h"
 #include "model/document/tag_access.h"
@@ -96,6 +97,19 @@ TEST_F(LicenceMetadataTest, TheEntryHoldsTheSectionsAndReadsBackInOrder) {
   SmartPtr<Document> back = Document::newDocument(1);
   LoadFontEpar(back, font_);
   EXPECT_EQ(Lines(*back), Lines(*doc));
+
+  // The same through handles: the document stays the caller's.
+  void* handle = nullptr;
+  ASSERT_EQ(epar::EparNewDocument(&handle), 0);
+  LoadFontEparHandle(font_, handle);
+  EXPECT_EQ(Lines(*static_cast<Document*>(handle)), Lines(*doc));
+  static_cast<Document*>(handle)->removeSections(doc->section(0x00010004, 0)->id());
+  StoreFontEparHandle(handle, font_);
+  EXPECT_EQ(static_cast<Document*>(handle)->refCount(), 1u);
+  epar::EparReleaseDocument(&handle);
+  SmartPtr<Document> fewer = Document::newDocument(1);
+  LoadFontEpar(fewer, font_);
+  EXPECT_EQ(fewer->sectionTotal(), 4u);
 
   // A document without sections takes the entry away; loading then adds nothing.
   StoreFontEpar(Document::newDocument(1), font_);
