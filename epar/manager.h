@@ -56,7 +56,9 @@ class EPARManager {
   SmartPtr<Section> effectiveSection(Document* document, std::uint32_t id, std::uint16_t value1);
   SmartPtr<Document> prepareForExport(Document* document);
 
-  // The lock. A document is locked when its first "PASSWORD" information has a non-empty
+  // The lock. It is advisory: it guards changes made through the program, not the file's
+  // bytes (anyone can rewrite the table), and its digest is a short unsalted MD5 kept for the
+  // format's sake. A document is locked when its first "PASSWORD" information has a non-empty
   // primary-language text: the digest text of the password. Passwords are passed as typed;
   // the stored digest itself never opens the lock.
   SmartPtr<UString> hashPassword(UString* password);

@@ -91,9 +91,17 @@ int32_t SignFontFile(ObjRef font, const std::string& path) {
     const std::u16string text = bytes::Utf8ToUtf16(key);
     fw::ProgressSetTextKey(text);
   };
-  const int32_t code = signing::SignFontFile(path, ProgramName(font), settings, hooks);
+  signing::SignatureReport report;
+  const int32_t code = signing::SignFontFile(path, ProgramName(font), settings, hooks, &report);
   if (code == signing::kSignCancelled) Failure(0, 0);
   if (code != 0) Failure(int16_t(code), 0);
+  // The font is signed; what the user should still hear of is told, not raised.
+  if (report.concerns & (signing::kCertificateExpired | signing::kCertificateNotYetValid))
+    fw::AlertKey(kAlertCaution, u"The font was signed with a certificate that is not valid at this time.");
+  if (report.concerns & signing::kCertificateNotForCodeSigning)
+    fw::AlertKey(kAlertCaution, u"The font was signed with a certificate that is not meant for code signing.");
+  if (settings.timeStamp && report.timeStamp != signing::TimeStampOutcome::kStamped)
+    fw::AlertKey(kAlertCaution, u"The font was signed without a time stamp: the time-stamp service did not give one.");
   return 0;
 }
 
