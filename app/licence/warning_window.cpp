@@ -12,6 +12,8 @@ namespace licence {
 namespace {
 
 constexpr char16_t kWindowClass[] = u"QuillLicenceWarning";
+// The window has no caption; its name lets the window system (and tests) tell it apart.
+constexpr char16_t kWindowName[] = u"Licence warning";
 constexpr UINT_PTR kTimerId = 1;
 constexpr int kFontHeight = -11;  // 8 points at 96 dots per inch
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -182,7 +184,7 @@ bool ShowWarningWindow(const WarningRequest& request) {
   Current() = std::move(w);
   Warning& shown = *Current();
   const WarningRect& at = shown.layout.window;
-  shown.hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, u"", WS_POPUP | WS_VISIBLE, at.left, at.top,
+  shown.hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, kWindowName, WS_POPUP | WS_VISIBLE, at.left, at.top,
                                at.Width(), at.Height(), parent, nullptr, nullptr, nullptr);
   if (shown.hwnd == nullptr) return false;
   SetFocus(parent);
