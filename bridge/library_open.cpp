@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bridge/document_receiver.h"
+#include "bridge/licence_metadata.h"
 #include "bridge/open_host.h"
 #include "bridge/received_fonts.h"
 #include "fontlib/font/name_table.h"
@@ -126,6 +127,7 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
         if (*status != 0) host.ReopenAppProgressWindow();
         if (*status == 0) {
           result = receiver.GetResult();
+          ImportEparOfOpenedFonts(result, path);
         } else {
           // Fonts built before a late failure are not the caller's: they go now.
           FreeReceivedFonts(receiver.GetResult());

@@ -162,6 +162,12 @@ int EPARManager::exportToFile(UString* path, Document* document, UString* passwo
   const char* target = path ? path->utf8() : nullptr;
   if (!target || !*target || !document) return kMissingInput;
   if (!checkPassword(document, password)) return kWrongPassword;
+  return exportStoredToFile(path, document);
+}
+
+int EPARManager::exportStoredToFile(UString* path, Document* document) {
+  const char* target = path ? path->utf8() : nullptr;
+  if (!target || !*target || !document) return kMissingInput;
   if (!validate(document)) return kInvalidDocument;
   SmartPtr<EPARTable> table = EPARTable::newEPARTable(prepareForExport(document));
 

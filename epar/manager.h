@@ -39,6 +39,9 @@ class EPARManager {
   // only by a complete new one; a file that looks like a font but cannot be read is left
   // alone (9). `password` is what the user typed: it must open the document's lock.
   int exportToFile(UString* path, Document* document, UString* password);
+  // The same for metadata written as it was stored with a font (no change is made to it, so
+  // its lock is not asked for): what the font generators put into the fonts they write.
+  int exportStoredToFile(UString* path, Document* document);
   // The bare table in a malloc'd buffer the caller frees (with `freeBuffer` or free()).
   int exportToMemory(std::uint8_t** bytes, Document* document, UString* password, std::uint32_t* size);
   int exportXml(UString* path, Document* document);
@@ -53,7 +56,9 @@ class EPARManager {
   SmartPtr<Section> effectiveSection(Document* document, std::uint32_t id, std::uint16_t value1);
   SmartPtr<Document> prepareForExport(Document* document);
 
-  // The lock. A document is locked when its first "PASSWORD" information has a non-empty
+  // The lock. It is advisory: it guards changes made through the program, not the file's
+  // bytes (anyone can rewrite the table), and its digest is a short unsalted MD5 kept for the
+  // format's sake. A document is locked when its first "PASSWORD" information has a non-empty
   // primary-language text: the digest text of the password. Passwords are passed as typed;
   // the stored digest itself never opens the lock.
   SmartPtr<UString> hashPassword(UString* password);

@@ -89,6 +89,8 @@ class CResource {
   std::int16_t GetID() const { return reference_.id; }
   const std::string& GetName() const { return name_; }
   bool HasName() const { return !name_.empty(); }
+  // Names longer than 255 bytes keep their first 255.
+  void SetName(std::string name) { name_ = name.size() > kMaxResourceName ? name.substr(0, kMaxResourceName) : std::move(name); }
   ResourceReference GetReference() const { return reference_; }
   void SetNameOffset(std::uint16_t offset) { reference_.nameOffset = offset; }
   std::uint8_t GetAttributes() const { return reference_.attributes; }

@@ -18,6 +18,7 @@ inline constexpr uint16_t kTagHints = 27;
 inline constexpr uint16_t kTagLineGray = 38;
 inline constexpr uint16_t kTagMaxChars = 40;
 inline constexpr uint16_t kTagName = 46;
+inline constexpr uint16_t kTagEpar = 123;  // the font's licence metadata (LODict)
 inline constexpr uint16_t kTagNotdef = 47;
 inline constexpr uint16_t kTagNotice = 48;
 inline constexpr uint16_t kTagNoticeTrail = 49;

@@ -18,6 +18,7 @@
 #include "app/documents/metrics_commands.h"
 #include "app/documents/metrics_dialogs.h"
 #include "app/documents/set_metrics.h"
+#include "app/documents/licence_file_commands.h"
 #include "app/documents/metrics_file_commands.h"
 #include "app/documents/window_commands.h"
 #include "app/fontio/bdf_export.h"
@@ -252,6 +253,7 @@ void InstallFileCommandMethods() {
   InstallPathCommandMethods();
   InstallGlyphImportMethods();
   InstallMetricsFileCommandMethods();
+  InstallLicenceFileCommandMethods();
   InstallWindowCommandMethods();
   InstallInfoCommandMethods();
   InstallElementInfoMethods();

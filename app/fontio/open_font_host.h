@@ -32,7 +32,22 @@ class DialogOpenFontHost : public bridge::ThreadOpenFontHost {
   bridge::MasterChooserAnswer ChooseMasters(const bridge::MasterChooserRequest& request) override;
   std::string GlyphNameMappingPath() override;
 
+  // The licence warning of the file being read: decided before the read (shown over the main
+  // frame when the file's licence metadata calls for it) and closed when the read is stopped.
+  struct LicenceWarning {
+    std::function<void(const std::string& path)> prepare;
+    std::function<void()> close;
+  };
+  void SetLicenceWarning(LicenceWarning warning) { licence_ = std::move(warning); }
+  void PrepareLicenceWarning(const std::string& path) override {
+    if (licence_.prepare) licence_.prepare(path);
+  }
+  void CloseLicenceWarning() override {
+    if (licence_.close) licence_.close();
+  }
+
  private:
+  LicenceWarning licence_;
   struct Read;
   Read* read_ = nullptr;  // the read under the dialog, while one runs
 };

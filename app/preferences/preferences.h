@@ -20,7 +20,8 @@ inline constexpr const char* kVersionText = "Version 5.2.2Version date: November
 
 // Offsets inside the general block.
 inline constexpr int32_t kNudgeDistance = 0, kGridSpacing = 4, kPointDisplay = 8, kDialogPage = 10,
-                         kUndoDepth = 12, kSnapDistance = 14, kAskPassword = 25, kLineSpacing = 34,
+                         kUndoDepth = 12, kSnapDistance = 14, kAskPassword = 25, kSignFonts = 26,
+                         kHidePassword = 27, kTimeStamp = 28, kLineSpacing = 34,
                          kSnapToAllPoints = 36, kPathClick = 38, kCertificatePath = 40, kPrivateKeyPath = 300,
                          kKeyPassword = 560, kLabelMode = 820, kTitleForm = 824, kAutosaveMinutes = 828;
 inline constexpr std::size_t kTextSize = 260;

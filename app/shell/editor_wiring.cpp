@@ -26,6 +26,8 @@
 #include "app/fontio/open_font_host.h"
 #include "app/fontio/save_services.h"
 #include "app/fontwindow/font_info_dialog.h"
+#include "app/licence/eula_warning.h"
+#include "app/licence/warning_window.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -146,6 +148,14 @@ void ConnectEditorServices() {
   fontio::SetGlyphOutlinesDialog(&fontio::ChooseGlyphOutlines);
   // One read through the font library asks which masters or which intermediate design.
   bridge::SetOpenFontHost(&fontio::ProgramOpenFontHost());
+  // The licence warning: over the main frame before a font file is read through the library,
+  // and over a glyph's window when a glyph of a font whose licence restricts editing opens.
+  fontio::ProgramOpenFontHost().SetLicenceWarning(
+      {[](const std::string& path) {
+         licence::DecideEulaWarning(kNullObject, path, MainFrameObject(), false);
+       },
+       [] { licence::CloseWarningWindowSynchronized(); }});
+  licence::InstallLicenceHooks();
   // Characters are autohinted by the font library (fonts read by the PostScript reader get
   // their hints this way as they open).
   bridge::InstallAutohintService();

@@ -21,6 +21,7 @@
 #include "fontlib/formats/sfnt_problem.h"
 #include "fontlib/formats/t1_import.h"
 #include "fontlib/formats/t1_parser.h"
+#include "fontlib/formats/suitcase_import.h"
 #include "fontlib/layout/layout_data.h"
 
 namespace fontlib {
@@ -74,6 +75,38 @@ void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress p
     for (int32_t m = 0; m < masters; ++m) font->MeasureVerticalMetrics(m, kAllVerticalMetrics);
   }
   if (!SendFontToReceiver(kind, flags, font, receiver, 0, 1, 1, progress)) owned.release();
+}
+
+// A Mac suitcase (kinds 11, 17 and 18): its outline fonts whose files lie beside it are
+// listed, and each one the receiver wants is read from its file with the family's metrics
+// and, when asked, the family's bitmap strikes.
+void ReadSuitcase(int32_t kind, uint32_t flags, const char* path, LibraryProgress progress,
+                  zt2qlm_transfer* receiver) {
+  mac::CWinSuitcase suitcase(path, mac::kSuitcaseReadMode);
+  if (suitcase.Status() != 0) return;
+  suitcase.CollectFonts();
+  const SuitcaseOutlineFiles list = ListSuitcaseOutlineFiles(path, suitcase);
+  receiver->ListFonts(list.count, list.namesBlock.c_str());
+  for (int32_t k = 0; k < list.count; ++k) {
+    if (!receiver->WantsFont(k)) continue;
+    const mac::COutlineFamilyFont* entry = suitcase.GetOutlineFont(list.positions[std::size_t(k)]);
+    if (entry == nullptr) continue;
+    FONT* font = nullptr;
+    if (entry->postScript != 0) {
+      const int32_t kept = receiver->GetError();
+      font = ReadSuitcaseOutlineFont(SuitcaseOutlinePath(path, list.fileNames[std::size_t(k)]), *entry, suitcase,
+                                     progress);
+      receiver->SetError(kept);
+      if (font != nullptr) FinishPostScriptFont(font);
+    } else {
+      receiver->SetError(ReadSuitcaseSfnt(suitcase, entry->sfntID, flags, &font, progress));
+    }
+    if (font == nullptr) continue;
+    // The strikes' association count is no status: the receiver's status stays as it was.
+    if (flags & kReadSuitcaseBitmaps) ImportSuitcaseBitmaps(suitcase, font, entry->fondID, std::int16_t(entry->style));
+    std::unique_ptr<FONT> owned(font);
+    if (!SendFontToReceiver(kind, flags, font, receiver, 1, 0, 1, progress)) owned.release();
+  }
 }
 
 // A DKF (kind 1) or kind-5 file read into a FONT and handed to the receiver; a damaged file
@@ -269,8 +302,12 @@ int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, Lib
     case kFileKindOldBinary:
       ReadDkf(kind, flags, source, size, progress, receiver);
       break;
+    case kFileKindDataForkSuitcase:
+    case kFileKindSuitcase:
+    case kFileKindSuitcaseDataFork:
+      ReadSuitcase(kind, flags, path, progress, receiver);
+      break;
     default:
-      // Suitcases are read by readers not present in this library yet.
       return kTransferKindNotRead;
   }
   return receiver->GetError();

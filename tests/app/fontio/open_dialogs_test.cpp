@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include "app/fontio/font_signing.h"
 #include "app/fontio/open_font_host.h"
+#include "app/preferences/preferences.h"
 #include "bytes/utf.h"
 #include "bridge/library_open.h"
 #include "bridge/received_fonts.h"
@@ -249,6 +252,56 @@ TEST_F(OpenDialogs, TheOutlineSetIsLowResolutionUnlessHighIsChecked) {
   EXPECT_EQ(Scripted([] { return ChooseGlyphOutlines(); }, {[] { Click(7); }, [] { Click(1); }}),
             GlyphOutlines::kHighResolution);
   EXPECT_EQ(Scripted([] { return ChooseGlyphOutlines(); }, {[] { Click(7); }}), GlyphOutlines::kCancel);
+}
+
+TEST_F(OpenDialogs, ThePasswordDialogShowsTheKeyFileAndAnswersTheTypedPassword) {
+  signing::SecretText password;
+  std::string shown_path;
+  bool focused = false;
+  EXPECT_TRUE(Scripted([&] { return AskPrivateKeyPassword("/keys/signer.pvk", password); },
+                       {[&] {
+                          shown_path = Text(5);
+                          focused = GetFocus() == fw::DialogItemWindow(4);
+                          Type(4, "s3cret");
+                        },
+                        [] { Click(1); }}));
+  EXPECT_EQ(shown_path, "/keys/signer.pvk");
+  EXPECT_TRUE(focused);
+  EXPECT_STREQ(password.c_str(), "s3cret");
+
+  EXPECT_FALSE(Scripted([&] { return AskPrivateKeyPassword("/keys/signer.pvk", password); },
+                        {[] { Type(4, "typed"); }, [] { Click(2); }}));
+  EXPECT_TRUE(password.empty());
+}
+
+TEST_F(OpenDialogs, SigningFailuresAreRaisedWithTheirCodeAndKeepTheFile) {
+  quill::testing::ScratchDir dir;
+  const std::string font = dir.Path("font.ttf");
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  quill::testing::WriteFileBytes(font, bytes);
+  auto& record = app::preferences::TheRecord();
+  record.fill(0);
+  uint8_t* general = record.data() + app::preferences::kGeneralOffset;
+  general[app::preferences::kSignFonts] = 1;
+  EXPECT_TRUE(SigningRequested());
+  const std::string missing = dir.Path("missing.cer");
+  std::memcpy(general + app::preferences::kCertificatePath, missing.c_str(), missing.size() + 1);
+  std::memcpy(general + app::preferences::kKeyPassword, "pw", 3);
+  int16_t code = -1;
+  TryWithFrame([&] { SignFontFile(kNullObject, font); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, 5000);
+  EXPECT_EQ(quill::testing::ReadFileBytes(font), bytes);
+
+  // With "ask every time", Cancel in the password dialog raises code 0.
+  general[app::preferences::kAskPassword] = 1;
+  code = -1;
+  Scripted([&] {
+    TryWithFrame([&] { SignFontFile(kNullObject, font); }, [&](int16_t c, int32_t) { code = c; });
+    return 0;
+  }, {[] { Click(2); }});
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(quill::testing::ReadFileBytes(font), bytes);
+  record.fill(0);
 }
 
 // A Multiple Master font read through the font library: the program's host shows the masters

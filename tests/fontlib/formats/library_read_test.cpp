@@ -22,21 +22,7 @@
 namespace fontlib {
 namespace {
 
-class ListingReceiver : public testing::RecordingReceiver {
- public:
-  std::vector<std::string> listed;
-  std::vector<int32_t> asked;
-  void ListFonts(int32_t count, const char* names) override {
-    for (int32_t i = 0; i < count; ++i) {
-      listed.emplace_back(names);
-      names += listed.back().size() + 1;
-    }
-  }
-  bool WantsFont(int32_t index) override {
-    asked.push_back(index);
-    return true;
-  }
-};
+using testing::ListingReceiver;
 
 void Put16(std::vector<uint8_t>& b, uint32_t v) {
   b.push_back(static_cast<uint8_t>(v >> 8));

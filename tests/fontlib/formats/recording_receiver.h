@@ -81,4 +81,22 @@ class RecordingReceiver : public zt2qlm_transfer {
   }
 };
 
+// A recording receiver that also keeps the names of the fonts listed and the indexes asked
+// about, wanting every font.
+class ListingReceiver : public RecordingReceiver {
+ public:
+  std::vector<std::string> listed;
+  std::vector<int32_t> asked;
+  void ListFonts(int32_t count, const char* names) override {
+    for (int32_t i = 0; i < count; ++i) {
+      listed.emplace_back(names);
+      names += listed.back().size() + 1;
+    }
+  }
+  bool WantsFont(int32_t index) override {
+    asked.push_back(index);
+    return true;
+  }
+};
+
 }  // namespace fontlib::testing

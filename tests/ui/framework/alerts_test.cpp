@@ -98,6 +98,8 @@ TEST_F(AlertsTest, FlagsMapToTaskDialogButtonsAndMessageBoxStyles) {
        MB_YESNOCANCEL | MB_ICONERROR | MB_DEFBUTTON3},
       {0x305, 0, nullptr, 1, MB_ABORTRETRYIGNORE | MB_DEFBUTTON4},
       {0x09, 0, nullptr, 0, MB_OK},
+      {0x05, 0, nullptr, 0, MB_ABORTRETRYIGNORE},
+      {0x110, TDCBF_OK_BUTTON, TD_INFORMATION_ICON, 1, MB_OK | MB_ICONINFORMATION | MB_DEFBUTTON2},
   };
   for (const Case& c : cases) {
     LPCWSTR icon = u"unset";

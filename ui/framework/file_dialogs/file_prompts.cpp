@@ -20,6 +20,7 @@ constexpr char kTextFilter[] = "Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\
 constexpr char kPostScriptFilter[] = "PostScript files (*.ps)\0*.ps\0All files (*.*)\0*.*\0";
 constexpr char kKerningEquivalenceFilter[] = "Kerning Equivalences (*.keq)\0*.keq\0";
 constexpr char kMetricEquivalenceFilter[] = "Metrics Equivalences (*.meq)\0*.meq\0";
+constexpr char kEparFilter[] = "EPAR Files (*.epar)\0*.epar\0";
 // And the keys of those taken from the "Localizable" catalogue.
 constexpr char kMetricsOpenKey[] =
     "All Metrics Files (*.met;*.pfm;*.afm)|*.met;*.pfm;*.afm|Quillamander Metrics (*.met)|*.met|PostScript Metrics "
@@ -225,6 +226,19 @@ FileRef PromptExportBDF(const std::string& defaultName, int16_t* sizes) {
   d.record.lpstrDefExt = "bdf";
   d.record.lCustData = reinterpret_cast<LPARAM>(sizes);
   d.SetName(defaultName);
+  return RunSaveDialog(d.record);
+}
+
+FileRef PromptOpenEparFile() {
+  DialogRecord d(std::string(kEparFilter, sizeof(kEparFilter) - 1),
+                 OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
+  return RunOpenDialog(d.record);
+}
+
+FileRef PromptSaveEparFile() {
+  DialogRecord d(std::string(kEparFilter, sizeof(kEparFilter) - 1),
+                 OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+  d.record.lpstrDefExt = "epar";
   return RunSaveDialog(d.record);
 }
 

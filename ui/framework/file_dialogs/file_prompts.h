@@ -52,6 +52,9 @@ DirRef PromptOutputFolder(HWND owner, const char* initialFolder);
 FileRef PromptOpenMetricsFile();
 FileRef PromptImportMetrics(int16_t* include, MetricsImportOptions& options, bool keepPrevious);
 FileRef PromptOpenEPSFile();
+// The licence metadata files (".epar") to import from and to export to.
+FileRef PromptOpenEparFile();
+FileRef PromptSaveEparFile();
 FileRef PromptImportBitmaps(FontOpenOptions& options, bool* overwrite, bool* intoBitmapList, bool* intoTemplate,
                             bool keepPrevious);
 FileRef PromptExportMetrics(ObjRef font, MetricsExportOptions& options, int16_t* fileType, int16_t* include,

@@ -1,0 +1,149 @@
+// The list panes' rows: duplicates shown red and written once, placeholders and empty rows
+// left out, "ALL"/"NONE" permissions without rows, translations loaded, shown, edited and
+// written with their rows, and the site entries in their fixed rows.
+#include "app/licence/epar_data_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/epar/epar_test_helpers.h"
+
+namespace licence {
+namespace {
+
+using epar::Document;
+using epar::SmartPtr;
+namespace et = epar::testing;
+
+constexpr std::uint32_t kConversion = 0x00010003;
+constexpr std::uint32_t kSite = 0x00010006;
+const std::string kPlaceholder = "Type conversion condition here";
+
+std::string Text(TableDataSource& source, std::int32_t row, std::int32_t column = 0) {
+  CellQuery q;
+  if (!source.getCell(row, column, q)) return "<none>";
+  return q.text.value_or("");
+}
+
+bool Red(TableDataSource& source, std::int32_t row) {
+  CellQuery q;
+  q.code = kQueryColour;
+  return source.getCell(row, 0, q) && q.colour[0] == 1 && q.colour[1] == 0;
+}
+
+void Edit(TableDataSource& source, std::int32_t row, const std::string& text, std::int32_t column = 0) {
+  CellEdit e;
+  e.text = text;
+  source.setCell(row, column, e);
+}
+
+std::vector<std::string> Written(const Document& doc, std::uint32_t id, std::uint16_t language = 1033) {
+  std::vector<std::string> out;
+  for (std::uint32_t i = 0; i < doc.sectionCount(id); ++i) {
+    SmartPtr<epar::Section> s = doc.section(id, i);
+    SmartPtr<epar::UString> t = s->string(language);
+    out.push_back(std::to_string(s->value1()) + " " + (t ? t->utf8() : "-"));
+  }
+  return out;
+}
+
+TEST(ConditionRows, DuplicatesAreRedAndWrittenOnce) {
+  auto doc = Document::newDocument(1);
+  auto source = NewEPARDataSource(*doc, kConversion, 1033, kPlaceholder);
+  for (const char* text : {"zip", "tar", "zip", "", "", kPlaceholder.c_str()}) {
+    source->insertRow(-1);
+    Edit(*source, source->rowCount() - 1, text);
+  }
+  EXPECT_TRUE(Red(*source, 0));
+  EXPECT_FALSE(Red(*source, 1));
+  EXPECT_TRUE(Red(*source, 2));
+  EXPECT_TRUE(Red(*source, 3));  // two empty rows are red ...
+  EXPECT_TRUE(source->hasDuplicates());
+  source->removeRow(2);
+  EXPECT_FALSE(source->hasDuplicates());  // ... but are no duplicates
+  source->insertRow(0);
+  Edit(*source, 0, "zip");
+  CellQuery placeholder;
+  placeholder.code = kQueryPlaceholder;
+  ASSERT_TRUE(source->getCell(3, 0, placeholder));
+  EXPECT_EQ(placeholder.text, kPlaceholder);
+
+  source->commit(*doc);
+  EXPECT_EQ(Written(*doc, kConversion), (std::vector<std::string>{"3 zip", "3 tar"}));
+  source->setAllowed(false);
+  source->commit(*doc);
+  EXPECT_EQ(Written(*doc, kConversion), (std::vector<std::string>{"4 zip", "4 tar"}));
+}
+
+TEST(ConditionRows, AllOrNonePermissionsHaveNoRows) {
+  auto doc = Document::newDocument(1);
+  doc->addSection(et::permission(3, 3, 0, "zip"));
+  doc->addSection(et::permission(3, 2));
+  EXPECT_EQ(NewEPARDataSource(*doc, kConversion, 1033, kPlaceholder)->rowCount(), 0);
+}
+
+TEST(ConditionRows, TranslationsLoadShowEditAndCommitWithTheirRows) {
+  auto doc = Document::newDocument(1);
+  auto zip = et::permission(3, 3, 0, "zip");
+  zip->setString(1036, et::text("zip (fr)"));
+  doc->addSection(zip);
+  doc->addSection(et::permission(3, 3, 0, "tar"));
+  auto source = NewEPARDataSource(*doc, kConversion, 1033, kPlaceholder);
+  ASSERT_EQ(source->rowCount(), 2);
+  EXPECT_EQ(source->languageCount(), 2);
+  EXPECT_TRUE(source->hasLanguage(1036));
+  std::uint16_t language = 0;
+  ASSERT_TRUE(source->languageAt(1, language));
+  EXPECT_EQ(language, 1036);
+  EXPECT_EQ(source->currentLanguage(), 1033);
+
+  source->setLanguage(1036);
+  EXPECT_EQ(Text(*source, 0), "zip (fr)");
+  EXPECT_EQ(Text(*source, 1), "tar");  // no translation: the default text shows
+  Edit(*source, 1, "tar (fr)");
+  source->setLanguage(1033);
+  EXPECT_EQ(Text(*source, 1), "tar");  // the row itself is unchanged
+
+  source->commit(*doc);
+  EXPECT_EQ(Written(*doc, kConversion), (std::vector<std::string>{"3 zip", "3 tar"}));
+  EXPECT_EQ(Written(*doc, kConversion, 1036), (std::vector<std::string>{"3 zip (fr)", "3 tar (fr)"}));
+
+  source->removeLanguage(1036);
+  EXPECT_FALSE(source->hasLanguage(1036));
+  auto empty = NewEPARDataSource(*Document::newDocument(1), kConversion, 1033, kPlaceholder);
+  empty->setLanguage(1031);
+  EXPECT_FALSE(empty->hasLanguage(1031));
+  EXPECT_EQ(empty->currentLanguage(), 1031);
+}
+
+TEST(BundleRows, EveryBundleIsWrittenAllowedWithConditions) {
+  auto doc = Document::newDocument(1);
+  auto source = NewEPARBundleDataSource(*doc, 0x00010007, 1033, "Type bundle here");
+  source->insertRow(-1);
+  Edit(*source, 0, "Office");
+  source->setAllowed(false);
+  source->commit(*doc);
+  EXPECT_EQ(Written(*doc, 0x00010007), (std::vector<std::string>{"3 Office"}));
+}
+
+TEST(SiteRows, EntriesKeepTheirRowsWhateverTheirOrder) {
+  auto doc = Document::newDocument(1);
+  doc->addSection(et::permission(6, 24, 0, "www.example.com"));
+  doc->addSection(et::permission(6, 22, 0, "Example Ltd"));
+  auto source = NewEPARSiteDataSource(*doc, kSite, 1033, StandardSiteRows());
+  ASSERT_EQ(source->rowCount(), 7);
+  EXPECT_EQ(Text(*source, 2, 0), "Organization:");
+  EXPECT_EQ(Text(*source, 2, 1), "Example Ltd");
+  EXPECT_EQ(Text(*source, 6, 1), "www.example.com");
+  EXPECT_EQ(Text(*source, 0, 1), "");
+  Edit(*source, 0, "1 Main Street", 1);
+  Edit(*source, 1, "Type country here", 1);  // the placeholder: not written
+  source->commit(*doc);
+  EXPECT_EQ(Written(*doc, kSite),
+            (std::vector<std::string>{"18 1 Main Street", "22 Example Ltd", "24 www.example.com"}));
+}
+
+}  // namespace
+}  // namespace licence
