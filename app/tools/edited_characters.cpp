@@ -2,10 +2,15 @@
 
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
+#include "model/document/styles.h"
+#include "model/edit/edit_copy.h"
+#include "model/edit/element_transform.h"
 #include "model/edit/selection_info.h"
 #include "runtime/collections/mlist.h"
+#include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/em_units.h"
+#include "runtime/numeric/matrix4.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/xform.h"
 
@@ -29,6 +34,24 @@ bool BeyondEditArea(Rect area, int32_t ems) {
     if (v < -limit || v > limit) return true;
   }
   return false;
+}
+
+void RefuseBeyondEditArea(const XformRecord& transform, int32_t kind, uint32_t code, int32_t ems) {
+  const ObjRef characters = EditedCharacters();
+  for (int32_t i = 0; characters != kNullObject && i < MListSize(characters); ++i) {
+    const ObjRef c = MListAt(characters, i);
+    if (c == kNullObject) continue;
+    Rect bounds = kEmptyRect;
+    const ObjRef copy = Retain(CharCloneForEdit(c));
+    WithCleanupOnFailure(
+        [&] {
+          CharTransformElements(copy, kind, code, transform);
+          CharGetBBox(copy, &bounds);
+        },
+        [&] { SendFree(copy); });
+    SendFree(copy);
+    if (BeyondEditArea(bounds, ems)) Failure(kErrTransformRange, 0);
+  }
 }
 
 bool RememberedTransformActive(ObjRef manager, XformRecord* transform) {

@@ -22,6 +22,11 @@ bool NothingSelected(ObjRef character);
 // empty area never does.
 bool BeyondEditArea(Rect area, int32_t ems);
 
+// Raises failure 12060 when the transform (kind and code as the edit command takes them)
+// would carry any character of "CharSelection", outline and bitmaps, beyond `ems` ems of the
+// origin; worked out on edit copies, so nothing changes either way.
+void RefuseBeyondEditArea(const XformRecord& transform, int32_t kind, uint32_t code, int32_t ems);
+
 // The remembered transformation of the document manager, when it is active.
 bool RememberedTransformActive(ObjRef manager, XformRecord* transform);
 // Leaves a new identity transformation, inactive.

@@ -52,10 +52,10 @@ constexpr int32_t kEditAreaEms = 10;
 // The axis line's direction when the pointer is back on the start point.
 constexpr Fixed kAxisDefaultDx = 100 << 16;
 
-// The tool record's fields kept in its handle: the drag matrix and the feedback bounds.
+// The tool record's fields kept in its handle: the drag matrix and the feedback bounds (kept
+// for the record; the edit area is judged on the transformed glyphs).
 Matrix4Record LoadMatrix(ObjRef tool) { return LoadInstance<Matrix4Record>(tool, kMatrixOffset); }
 void StoreMatrix(ObjRef tool, const Matrix4Record& m) { StoreInstance(tool, kMatrixOffset, m); }
-Rect LoadBounds(ObjRef tool) { return LoadInstance<Rect>(tool, kBoundsOffset); }
 void StoreBounds(ObjRef tool, const Rect& bounds) { StoreInstance(tool, kBoundsOffset, bounds); }
 
 // Appends `step` to the transform built so far (points go through `acc`, then `step`).
@@ -136,11 +136,16 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   TransformRecord t{};
   t.m4 = LoadMatrix(self);
   if (TransformIsPlanarIdentity(t.xf)) return 0;
-  // A drag whose last feedback reached beyond the edit area is refused before anything changes.
-  if (BeyondEditArea(LoadBounds(self), kEditAreaEms)) Failure(kErrTransformRange, 0);
   const ObjRef characters = EditedCharacters();
   if (characters == kNullObject || MListSize(characters) == 0) Failure(kErrNone, 0);
   const bool whole = LoadInstanceI32(self, kWholeGlyphOffset) != 0;
+  // The area is judged on where the transform puts the glyphs (points it cannot place
+  // included), not on the last feedback, which also holds the axis line and may lag behind.
+  {
+    RaiseOnRangeErrors raising;
+    RefuseBeyondEditArea(t.xf, whole ? ElementKind(kTagPath) : kElementSelection,
+                         whole ? kCodeWholeOutline : kEditSelection, kEditAreaEms);
+  }
   ObjRef command = kNullObject;
   WithCleanupOnFailure(
       [&] {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/tools/perspective_tool.h"
+#include "app/tools/xform_tools.h"
 #include "app/tools/point_tools.h"
 #include "app/tools/select_tool.h"
 #include "app/tools/tools_context.h"
@@ -191,6 +192,7 @@ void InstallToolMethods() {
   InstallSelectToolMethods();
   InstallPointToolMethods();
   app::tools::InstallPerspectiveToolMethods();
+  app::tools::InstallXformToolMethods();
   app::tools::InstallTransformPresetMethods();
 }
 

@@ -18,6 +18,9 @@
 #include "ui/framework/canvas/drawing_helpers.h"
 
 namespace app::tools {
+
+RaiseOnRangeErrors::RaiseOnRangeErrors() : previous_(TransformSetRaiseOnRangeError(true)) {}
+RaiseOnRangeErrors::~RaiseOnRangeErrors() { TransformSetRaiseOnRangeError(previous_); }
 namespace {
 
 // The centre of a transformation is marked with this marker picture.
@@ -25,18 +28,6 @@ constexpr int kCentreMarker = 7;
 constexpr double kMaxReach = 16383.0;
 // Without a pixel canvas the line reaches this many ems.
 constexpr int32_t kReachWithoutCanvasEms = 10;
-
-// Range errors of the 3D point mapping raise failures for the scope's life.
-class RaiseOnRangeErrors {
- public:
-  RaiseOnRangeErrors() : previous_(TransformSetRaiseOnRangeError(true)) {}
-  ~RaiseOnRangeErrors() { TransformSetRaiseOnRangeError(previous_); }
-  RaiseOnRangeErrors(const RaiseOnRangeErrors&) = delete;
-  RaiseOnRangeErrors& operator=(const RaiseOnRangeErrors&) = delete;
-
- private:
-  bool previous_;
-};
 
 }  // namespace
 

@@ -11,6 +11,18 @@
 
 namespace app::tools {
 
+// Range errors of the 3D point mapping raise failure 12060 for the scope's life.
+class RaiseOnRangeErrors {
+ public:
+  RaiseOnRangeErrors();
+  ~RaiseOnRangeErrors();
+  RaiseOnRangeErrors(const RaiseOnRangeErrors&) = delete;
+  RaiseOnRangeErrors& operator=(const RaiseOnRangeErrors&) = delete;
+
+ private:
+  bool previous_;
+};
+
 // Draws the items (kind and code as the edit command takes them) of every character of
 // "CharSelection" through the transform, then the centre mark at `centre`; answers `area`
 // grown by what was drawn and by a handle's size. With `contain_range_errors` the mapping
