@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
@@ -83,11 +82,7 @@ void Recompute(ObjRef tool) {
 }
 
 intptr_t BeginMethod(uint32_t self, MessageArgs a) {
-  if (HandleSize(self) < kRecordSize) {
-    const int32_t old = HandleSize(self);
-    SetHandleSize(self, kRecordSize);
-    std::memset(HandleData(self) + old, 0, static_cast<size_t>(kRecordSize - old));
-  }
+  EnsureToolRecordSize(self, kRecordSize);
   PerspectiveParams params;
   PerspectiveParamsCopy(&params, ReadPerspectivePreference());
   LookupMethod(kClassControlTool, kMsgToolBegin)(self, a);

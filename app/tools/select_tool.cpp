@@ -253,10 +253,6 @@ intptr_t DrawsHandlesMethod(uint32_t self, MessageArgs) {
   return GetSelectToolHit(self).character == kNullObject || (ToolGetFlags(self) & kToolConstrained) != 0;
 }
 
-Rect OrderedRect(FixedPoint a, FixedPoint b) {
-  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 // The reshaped segment of a drag from `start` to `current`; false when the start is not on
 // the segment.
 bool Reshape(const BezierSegment& segment, FixedPoint start, FixedPoint current, BezierSegment& out) {
@@ -407,16 +403,7 @@ void MarqueeFeedback(ObjRef self, bool border, Rect& out) {
     CharMarqueePreview(c, marquee, (p.modifiers & kToolShift) != 0, border, drawn);
     Unite(out, drawn);
   });
-  GraphicsStateScope saved;
-  graphics::GSetGray(0x8000);
-  graphics::GSetLineWidth(0);
-  graphics::GNewPath();
-  graphics::GMoveTo(marquee.left, marquee.top);
-  graphics::GLineTo(marquee.right, marquee.top);
-  graphics::GLineTo(marquee.right, marquee.bottom);
-  graphics::GLineTo(marquee.left, marquee.bottom);
-  graphics::GClosePath();
-  graphics::GStroke();
+  StrokeGreyRect(marquee);
   ui::framework::OutsetRectByHandle(out);
 }
 

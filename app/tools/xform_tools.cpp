@@ -1,7 +1,5 @@
 #include "app/tools/xform_tools.h"
 
-#include <cstring>
-
 #include "app/facts/fact_names.h"
 #include "app/tools/edited_characters.h"
 #include "app/tools/tool_framework.h"
@@ -75,13 +73,6 @@ XformRecord Reflection(Fixed angle) {
   return m;
 }
 
-void EnsureRecord(ObjRef tool) {
-  if (HandleSize(tool) >= kRecordSize) return;
-  const int32_t old = HandleSize(tool);
-  SetHandleSize(tool, kRecordSize);
-  std::memset(HandleData(tool) + old, 0, static_cast<size_t>(kRecordSize - old));
-}
-
 // Shift snaps the pointer to 45-degree steps about the centre; the reflect tool snaps unless
 // Shift is held.
 void Constrain(ObjRef tool) {
@@ -94,7 +85,7 @@ void Constrain(ObjRef tool) {
 }
 
 intptr_t BeginMethod(uint32_t self, MessageArgs a) {
-  EnsureRecord(self);
+  EnsureToolRecordSize(self, kRecordSize);
   const ObjRef first = FirstEditedCharacter();
   StoreInstanceI32(self, kWholeGlyphOffset, first != kNullObject && NothingSelected(first) ? 1 : 0);
   StoreBounds(self, kEmptyRect);
