@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/tools/perspective_tool.h"
+#include "app/tools/knife_tool.h"
 #include "app/tools/view_tools.h"
 #include "app/tools/xform_tools.h"
 #include "app/tools/point_tools.h"
@@ -196,6 +197,7 @@ void InstallToolMethods() {
   app::tools::InstallPerspectiveToolMethods();
   app::tools::InstallXformToolMethods();
   app::tools::InstallViewToolMethods();
+  app::tools::InstallKnifeToolMethods();
   app::tools::InstallTransformPresetMethods();
 }
 
