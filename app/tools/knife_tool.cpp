@@ -10,6 +10,7 @@
 #include "model/document/tag_access.h"
 #include "model/edit/path_rejoin.h"
 #include "model/edit/selection_queries.h"
+#include "model/paths/comp_path.h"
 #include "model/paths/fixed_geometry.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
@@ -101,6 +102,23 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// The free ends of the cut pieces become corner points: the clean-up would otherwise align a
+// smooth end's handle with the dangling one the cut left on its other side and bend the
+// curve away from where it was.
+bool CornerEnds(ObjRef path, void*) {
+  const int32_t n = PathCountTriples(path);
+  if (PathIsClosed(path) || n == 0) return false;
+  for (const int32_t i : {int32_t{0}, n - 1}) {
+    PathTriple t{};
+    PathGetTriple(path, i, t);
+    t.on.flags = static_cast<uint16_t>((t.on.flags & ~kPointTypeBits) | kPointCorner);
+    PathSetTriple(path, i, t);
+  }
+  return false;
+}
+
+void CornerOpenEnds(ObjRef outline) { CompPathForEachContour(outline, CornerEnds, nullptr); }
+
 }  // namespace
 
 void KnifeLine(FixedPoint anchor, FixedPoint pointer, bool constrain, FixedPoint& start, FixedPoint& end) {
@@ -134,6 +152,7 @@ ObjRef KnifeCutPath(ObjRef character, FixedPoint start, FixedPoint end, FixedPoi
         }
         if (cut) {
           PathDeselectAll(copy);
+          CornerOpenEnds(copy);
           CharCleanupPaths(copy, kNullObject);
         }
       },
