@@ -64,6 +64,9 @@ intptr_t FeedbackMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// The view keeps drawing the points while the knife is dragged.
+intptr_t DrawsNoHandles(uint32_t, MessageArgs) { return 0; }
+
 intptr_t InfoFeedbackMethod(uint32_t self, MessageArgs a) {
   using app::facts::Fact;
   using app::facts::FactName;
@@ -173,6 +176,7 @@ void InstallKnifeToolMethods() {
   DefineMethod(kClassKnifeTool, kMsgToolEnd, EndMethod);
   DefineMethod(kClassKnifeTool, kMsgToolGrafFeedback, FeedbackMethod);
   DefineMethod(kClassKnifeTool, kMsgToolInfoFeedback, InfoFeedbackMethod);
+  DefineMethod(kClassKnifeTool, kMsgToolDrawsHandles, DrawsNoHandles);
 }
 
 }  // namespace app::tools
