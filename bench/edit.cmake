@@ -8,3 +8,12 @@ quill_benchmark(edit_overlap_command_bench
     ${PROJECT_SOURCE_DIR}/tests/model/edit/glyph_outline_paths.cpp
     ${PROJECT_SOURCE_DIR}/tests/model/edit/edit_classes.cpp
   LIBS quill_model_edit quill_app_undo PkgConfig::QUILL_EDIT_BENCH_FT)
+
+# Character edit road: the Transform dialog's rotation, one command per glyph of DejaVuSans.
+quill_benchmark(edit_transform_command_bench
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/edit_transform_command_bench.cpp
+    ${PROJECT_SOURCE_DIR}/tests/geometry/glyph_outlines.cpp
+    ${PROJECT_SOURCE_DIR}/tests/model/edit/glyph_outline_paths.cpp
+    ${PROJECT_SOURCE_DIR}/tests/model/edit/edit_classes.cpp
+  LIBS quill_app_tools quill_app_undo PkgConfig::QUILL_EDIT_BENCH_FT)

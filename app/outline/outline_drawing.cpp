@@ -244,7 +244,8 @@ struct OutlineDrawing {
       out = Union(out, marks);
     }
     if (tracking && v.tracked_tool_ != kNullObject) {
-      Rect feedback = kEmptyRect;
+      // The tool finds the visible area in the rectangle (the ruler keeps its label inside).
+      Rect feedback = v.VisibleRect();
       Send(v.tracked_tool_, kMsgToolGrafFeedback, v.notifications_->DocumentManager(), int32_t(preview_mark), &feedback);
       out = Union(out, feedback);
     }
@@ -324,7 +325,7 @@ void OutlineView::DrawTop(uint16_t flags) {
 
 void OutlineView::DrawToolFeedbackDirectly() {
   OnScreen(true, [&] {
-    Rect feedback = kEmptyRect;
+    Rect feedback = VisibleRect();
     Send(tracked_tool_, kMsgToolGrafFeedback, notifications_->DocumentManager(), int32_t(state_ & kViewPreview),
          &feedback);
   });

@@ -136,6 +136,10 @@ class OutlineView {
   // The tool the view uses (retained), and the tool of the last track fact.
   ObjRef CurrentTool() const { return tool_; }
   void SetCurrentTool(ObjRef tool);
+  // The tool to return to after a temporary switch by modifier keys (not retained: the tools
+  // live for the whole run); none while no switch is active.
+  ObjRef SavedTool() const { return saved_tool_; }
+  void SetSavedTool(ObjRef tool) { saved_tool_ = tool; }
   ObjRef TrackedTool() const { return tracked_tool_; }
   void SetTrackedTool(ObjRef tool) { tracked_tool_ = tool; }
   ObjRef InfoViewObject() const { return info_view_; }
@@ -174,6 +178,7 @@ class OutlineView {
   ObjRef layers_ = kNullObject;
   ObjRef tool_ = kNullObject;
   ObjRef tracked_tool_ = kNullObject;
+  ObjRef saved_tool_ = kNullObject;
   ObjRef info_view_ = kNullObject;
   ObjRef lock_view_ = kNullObject;
   ObjRef receiver_ = kNullObject;

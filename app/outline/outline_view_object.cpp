@@ -5,6 +5,7 @@
 #include "app/documents/document_view.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
+#include "app/outline/modifier_switch.h"
 #include "app/outline/outline_keys.h"
 #include "app/outline/outline_menus.h"
 #include "app/outline/outline_snap.h"
@@ -179,6 +180,8 @@ intptr_t MouseMoved(uint32_t self, MessageArgs a) {
   WithTool(*w, [&] {
     SnapOutlinePoint(view, p, true);
     p = ClampToViewFrame(p);
+    // A point outside the visible area scrolls the view towards it.
+    if (Send(tool, kMsgToolWantsAutoscroll)) Send(self, kMsgZeruViewAutoscroll, p.x, p.y, 0, 0);
     Send(tool, kMsgToolMoved, p.x, p.y, Manager(self));
   });
   Track(view, "TrackMoved", tool);
@@ -292,6 +295,11 @@ intptr_t KeyDown(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+intptr_t ModifiersChanged(uint32_t self, MessageArgs a) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) OutlineModifiersChanged(w->View(), static_cast<uint16_t>(a.Int(0)));
+  return 0;
+}
+
 intptr_t ToggleInfoVisible(uint32_t self, MessageArgs) {
   if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->ToggleInfoBar();
   return 0;
@@ -363,6 +371,7 @@ void InstallOutlineViewObjectMethods() {
       {kMsgAVCoordsChanged, CoordsChanged},
       {kMsgAVScrollUpdate, ScrollUpdate},
       {kMsgMRespKeyDown, KeyDown},
+      {kMsgMRespModifiersChanged, ModifiersChanged},
       {kMsgBBReceiver, BBReceiver},
       {kMsgDoToggleLock, ToggleLock},
       {kMsgDoToggleInfoVisible, ToggleInfoVisible},

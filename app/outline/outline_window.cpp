@@ -1,3 +1,4 @@
+#include "app/outline/view_scrolling.h"
 #include "app/outline/outline_window.h"
 
 #include <algorithm>
@@ -494,6 +495,7 @@ void InstallOutlineWindowMethods() {
   DefineMethod(kClassOutlineWin, kMsgEdgeBecomeKey, OutlineWindowMethods::Nothing);
   DefineMethod(kClassOutlineWin, kMsgEdgeResignKey, OutlineWindowMethods::Nothing);
   InstallOutlineViewObjectMethods();
+  InstallOutlineViewScrollMethods();
   InstallPointMenuMethods();
   InstallOutlineViewCommandMethods();
   InstallDuplicateCommandMethods();

@@ -1,5 +1,7 @@
 #include "app/outline/point_menu.h"
 
+#include <algorithm>
+
 #include "app/documents/document_view.h"
 #include "app/documents/edit_commands.h"
 #include "app/outline/outline_view.h"
@@ -204,9 +206,12 @@ void OutlineAlignSelectedPoints(OutlineView& view, bool alt) {
   const ObjRef character = view.EditedCharacter();
   SelectionInfo info;
   if (Selected(character, kCountPoints, &info) < 2) return;
+  // The selection's edges by value: its left and bottom are the smaller x and y (Y up).
   const Rect& r = info.points;
-  const bool vertical = int64_t{r.right} - r.left <= int64_t{r.bottom} - r.top;
-  const Fixed value = vertical ? (alt ? r.right : r.left) : (alt ? r.top : r.bottom);
+  const Fixed left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+  const Fixed bottom = std::min(r.top, r.bottom), top = std::max(r.top, r.bottom);
+  const bool vertical = int64_t{right} - left <= int64_t{top} - bottom;
+  const Fixed value = vertical ? (alt ? right : left) : (alt ? top : bottom);
   Perform(view, CharAlignPointsCommand(character, Manager(view), vertical, value));
 }
 

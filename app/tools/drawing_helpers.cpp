@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,9 @@
 #include "runtime/numeric/rect_ops.h"
 
 namespace {
+
+// The face of the labels (the face of the text edit fields).
+constexpr char kLabelFace[] = "Arial";
 
 struct DevicePoint {
   double x, y;
@@ -100,12 +104,62 @@ void DrawDragFrame(FixedPoint from, FixedPoint to, bool border) {
   cairo_destroy(cr);
 }
 
+Rect OrderedRect(FixedPoint a, FixedPoint b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+void StrokeGreyRect(const Rect& r) {
+  GraphicsStateScope saved;
+  graphics::GSetGray(0x8000);
+  graphics::GSetLineWidth(0);
+  graphics::GNewPath();
+  graphics::GMoveTo(r.left, r.top);
+  graphics::GLineTo(r.right, r.top);
+  graphics::GLineTo(r.right, r.bottom);
+  graphics::GLineTo(r.left, r.bottom);
+  graphics::GClosePath();
+  graphics::GStroke();
+}
+
+double LabelTextWidth(std::string_view text, double size) {
+  cairo_t* cr = CanvasContext();
+  if (cr == nullptr) return 0;
+  const std::string s(text);
+  cairo_select_font_face(cr, kLabelFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t extents{};
+  cairo_text_extents(cr, s.c_str(), &extents);
+  cairo_destroy(cr);
+  return extents.x_advance;
+}
+
+Rect DrawBoxedLabel(std::string_view text, FixedPoint centre, double size) {
+  const DevicePoint d = ToDevice(centre.x, centre.y);
+  const double width = LabelTextWidth(text, size);
+  const double left = d.x - width / 2 - 1, right = d.x + width / 2 + 1, top = d.y - size / 2 - 1, bottom = d.y + size / 2;
+  if (cairo_t* cr = CanvasContext()) {
+    const std::string s(text);
+    cairo_rectangle(cr, left + 0.5, top + 0.5, right - left, bottom - top);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_select_font_face(cr, kLabelFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_move_to(cr, left + 1, bottom - 2);
+    cairo_show_text(cr, s.c_str());
+    cairo_destroy(cr);
+  }
+  return DeviceBoxToUser(left, top, right + 1, bottom + 1);
+}
+
 Rect DrawPointLabel(std::string_view text, Fixed x, Fixed y) {
   const DevicePoint d = ToDevice(x, y);
   const std::string s(text);
   double width = 0;
   if (cairo_t* cr = CanvasContext()) {
-    cairo_select_font_face(cr, "Arial", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cr, kLabelFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 12);
     cairo_text_extents_t extents{};
     cairo_text_extents(cr, s.c_str(), &extents);

@@ -25,6 +25,17 @@ void DrawPointMarker(int kind, Fixed x, Fixed y, bool border);
 void DrawDragFrame(FixedPoint from, FixedPoint to, bool border);
 // Text 9 pixels right of and below the point in a 12-pixel font; answers its box.
 Rect DrawPointLabel(std::string_view text, Fixed x, Fixed y);
+// The width in device pixels of the text in the labels' face at `size` pixels; 0 without a
+// canvas.
+double LabelTextWidth(std::string_view text, double size);
+// A label centred on the point: a white box one pixel larger than the text on its left, top
+// and right, the text in black at `size` pixels, the box's outline; answers the box.
+Rect DrawBoxedLabel(std::string_view text, FixedPoint centre, double size);
+// The rectangle spanned by two points, edges ordered.
+Rect OrderedRect(FixedPoint a, FixedPoint b);
+// Strokes the rectangle (user space) in 50% grey with the thinnest line, the graphics state
+// kept as it was.
+void StrokeGreyRect(const Rect& r);
 // Fills the rectangle (user space) in the current colour as a path, so that it reaches every
 // kind of canvas the same way.
 void FillUserRect(const Rect& r);

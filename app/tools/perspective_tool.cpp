@@ -1,17 +1,16 @@
 #include "app/tools/perspective_tool.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
 #include "app/tools/drag_feedback.h"
 #include "app/tools/drawing_helpers.h"
+#include "app/tools/edited_characters.h"
 #include "app/tools/perspective_setup.h"
 #include "app/tools/tool_framework.h"
+#include "app/tools/transform_feedback.h"
 #include "app/tools/transform_dialog.h"
 #include "app/undo/commands.h"
 #include "model/document/tag_access.h"
@@ -47,53 +46,16 @@ constexpr int32_t kRecordSize = kBoundsOffset + static_cast<int32_t>(sizeof(Rect
 
 // Code flags of the edit: the selection, or the whole outline.
 constexpr uint32_t kEditSelection = 0x02000000;
-// The centre of the transformation is marked with this marker picture.
-constexpr int kCentreMarker = 7;
 // A drag whose feedback reaches beyond this many ems from the origin is refused.
 constexpr int32_t kEditAreaEms = 10;
 // The axis line's direction when the pointer is back on the start point.
 constexpr Fixed kAxisDefaultDx = 100 << 16;
-constexpr double kMaxReach = 16383.0;
 
-ObjRef EditedCharacters() { return app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kCharSelection)); }
-
-ObjRef FirstEditedCharacter() {
-  const ObjRef characters = EditedCharacters();
-  return characters != kNullObject && MListSize(characters) > 0 ? MListAt(characters, 0) : kNullObject;
-}
-
-// Nothing selected in the character: no point, component or bitmap.
-bool NothingSelected(ObjRef character) {
-  return SelectionGetInfo(character, nullptr, kCountPoints | kCountComponents | kCountBitmaps) == 0;
-}
-
-// The tool record's fields kept in its handle: the drag matrix and the feedback bounds.
+// The tool record's fields kept in its handle: the drag matrix and the feedback bounds (kept
+// for the record; the edit area is judged on the transformed glyphs).
 Matrix4Record LoadMatrix(ObjRef tool) { return LoadInstance<Matrix4Record>(tool, kMatrixOffset); }
 void StoreMatrix(ObjRef tool, const Matrix4Record& m) { StoreInstance(tool, kMatrixOffset, m); }
-Rect LoadBounds(ObjRef tool) { return LoadInstance<Rect>(tool, kBoundsOffset); }
 void StoreBounds(ObjRef tool, const Rect& bounds) { StoreInstance(tool, kBoundsOffset, bounds); }
-
-// Range errors of the 3D point mapping raise failures for the scope's life.
-class RaiseOnRangeErrors {
- public:
-  RaiseOnRangeErrors() : previous_(TransformSetRaiseOnRangeError(true)) {}
-  ~RaiseOnRangeErrors() { TransformSetRaiseOnRangeError(previous_); }
-  RaiseOnRangeErrors(const RaiseOnRangeErrors&) = delete;
-  RaiseOnRangeErrors& operator=(const RaiseOnRangeErrors&) = delete;
-
- private:
-  bool previous_;
-};
-
-// Whether the area leaves the edit area: ten ems from the origin on either axis.
-bool BeyondEditArea(Rect area) {
-  if (RectNormaliseEmpty(area)) return false;
-  const int64_t limit = int64_t{kEditAreaEms} * GetFontUnitsPerEm();
-  for (const int64_t v : {area.left, area.top, area.right, area.bottom}) {
-    if (v < -limit || v > limit) return true;
-  }
-  return false;
-}
 
 // Appends `step` to the transform built so far (points go through `acc`, then `step`).
 void Then(Matrix4Record& acc, Matrix4Record step) {
@@ -120,11 +82,7 @@ void Recompute(ObjRef tool) {
 }
 
 intptr_t BeginMethod(uint32_t self, MessageArgs a) {
-  if (HandleSize(self) < kRecordSize) {
-    const int32_t old = HandleSize(self);
-    SetHandleSize(self, kRecordSize);
-    std::memset(HandleData(self) + old, 0, static_cast<size_t>(kRecordSize - old));
-  }
+  EnsureToolRecordSize(self, kRecordSize);
   PerspectiveParams params;
   PerspectiveParamsCopy(&params, ReadPerspectivePreference());
   LookupMethod(kClassControlTool, kMsgToolBegin)(self, a);
@@ -173,11 +131,16 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   TransformRecord t{};
   t.m4 = LoadMatrix(self);
   if (TransformIsPlanarIdentity(t.xf)) return 0;
-  // A drag whose last feedback reached beyond the edit area is refused before anything changes.
-  if (BeyondEditArea(LoadBounds(self))) Failure(kErrTransformRange, 0);
   const ObjRef characters = EditedCharacters();
   if (characters == kNullObject || MListSize(characters) == 0) Failure(kErrNone, 0);
   const bool whole = LoadInstanceI32(self, kWholeGlyphOffset) != 0;
+  // The area is judged on where the transform puts the glyphs (points it cannot place
+  // included), not on the last feedback, which also holds the axis line and may lag behind.
+  {
+    RaiseOnRangeErrors raising;
+    RefuseBeyondEditArea(t.xf, whole ? ElementKind(kTagPath) : kElementSelection,
+                         whole ? kCodeWholeOutline : kEditSelection, kEditAreaEms);
+  }
   ObjRef command = kNullObject;
   WithCleanupOnFailure(
       [&] {
@@ -203,36 +166,15 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-// The characters being edited drawn through the drag's transform, each in its own failure
-// frame: a point the mapping cannot place (outside the 16.16 range, or behind the viewer)
-// or the user's Cancel ends that character's drawing without a message; any other failure
-// goes on. Then the centre mark. The area drawn (with `area` so far) is kept for ToolEnd.
+// The characters being edited drawn through the drag's transform, each with the range
+// errors of the mapping contained; then the centre mark. The area is kept for ToolEnd.
 Rect DrawTransformedCharacters(ObjRef self, bool border, Rect area) {
   TransformRecord t{};
   t.m4 = LoadMatrix(self);
   const bool whole = LoadInstanceI32(self, kWholeGlyphOffset) != 0;
-  const int32_t kind = whole ? ElementKind(kTagPath) : kElementSelection;
-  const uint32_t code = whole ? kCodeWholeOutline : kEditSelection;
-  const ObjRef characters = EditedCharacters();
-  for (int32_t i = 0; characters != kNullObject && i < MListSize(characters); ++i) {
-    const ObjRef c = MListAt(characters, i);
-    if (c == kNullObject) continue;
-    Rect drawn = kEmptyRect;
-    {
-      RaiseOnRangeErrors raising;
-      TryWithFrame([&] { CharDragFeedback(c, kind, code, t.xf, border, drawn); },
-                   [&](int16_t failure, int32_t extra) {
-                     if (failure != kErrTransformRange && failure != kErrNone) Failure(failure, extra);
-                   });
-    }
-    if (RectNormaliseEmpty(drawn)) continue;
-    RectExtendByPoint(area, drawn.left, drawn.bottom);
-    RectExtendByPoint(area, drawn.right, drawn.top);
-  }
-  const FixedPoint s = GetToolPoints(self).start;
-  DrawPointMarker(kCentreMarker, s.x, s.y, border);
-  RectExtendByPoint(area, s.x, s.y);
-  ui::framework::OutsetRectByHandle(area);
+  area = DrawEditedCharactersTransformed(t.xf, whole ? ElementKind(kTagPath) : kElementSelection,
+                                         whole ? kCodeWholeOutline : kEditSelection, border, true,
+                                         GetToolPoints(self).start, area);
   StoreBounds(self, area);
   return area;
 }
@@ -243,26 +185,6 @@ intptr_t GrafFeedbackMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-// How far the visible part of the canvas reaches from `from`: the larger distance to two
-// opposite corners of its pixels, in glyph units; at most half the 16.16 range, so that the
-// line's end stays a coordinate.
-Fixed VisibleReach(FixedPoint from) {
-  const auto canvas = graphics::GGetCanvas();
-  cairo_surface_t* surface = canvas ? canvas->Surface() : nullptr;
-  if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
-    return kEditAreaEms * GetFontUnitsPerEm();
-  }
-  const Fixed w = cairo_image_surface_get_width(surface) << 16, h = cairo_image_surface_get_height(surface) << 16;
-  FixedPoint corner[2]{};
-  graphics::GITransformPoint(0, 0, corner[0]);
-  graphics::GITransformPoint(w, h, corner[1]);
-  double reach = 0;
-  for (const FixedPoint& c : corner) {
-    reach = std::max(reach, std::hypot(FixedToDouble(c.x) - FixedToDouble(from.x), FixedToDouble(c.y) - FixedToDouble(from.y)));
-  }
-  return DoubleToFixed(std::min(reach, kMaxReach));
-}
-
 // The axis of the tilt: a line from the start point along the drag that crosses the whole
 // visible area, then the transformed characters; the area includes the line's end.
 intptr_t RotateGrafFeedbackMethod(uint32_t self, MessageArgs a) {
@@ -270,9 +192,7 @@ intptr_t RotateGrafFeedbackMethod(uint32_t self, MessageArgs a) {
   const ToolPoints p = GetToolPoints(self);
   FixedPoint direction{p.current.x - p.start.x, p.current.y - p.start.y};
   if (direction.x == 0 && direction.y == 0) direction = {kAxisDefaultDx, 0};
-  FixedPoint end{};
-  PointAtDistance(direction.x, direction.y, VisibleReach(p.start), p.start.x, p.start.y, end);
-  DrawDragFrame(p.start, end, border);
+  const FixedPoint end = DrawAxisLine(p.start, direction, border);
   Rect area = kEmptyRect;
   RectExtendByPoint(area, end.x, end.y);
   area = DrawTransformedCharacters(self, border, area);

@@ -5,6 +5,7 @@
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
 #include "app/tools/char_pick.h"
+#include "app/tools/edited_characters.h"
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/drag_feedback.h"
 #include "app/tools/point_marks.h"
@@ -34,6 +35,8 @@
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/xform.h"
 #include "ui/framework/canvas/drawing_helpers.h"
+
+using app::tools::EditedCharacters;
 
 namespace {
 
@@ -70,9 +73,6 @@ void StoreSegment(ObjRef tool, const BezierSegment& s) {
     StoreInstanceI32(tool, kSegmentOffset + 8 * i + 4, points[i].y);
   }
 }
-
-// The characters being edited (not retained), or none.
-ObjRef EditedCharacters() { return app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kCharSelection)); }
 
 template <class Routine>
 void ForEachCharacter(Routine&& routine) {
@@ -121,29 +121,6 @@ bool ReadSegment(ObjRef path, int32_t index, BezierSegment& out, int32_t* next_i
   out = {{t.on.x, t.on.y}, {t.out.x, t.out.y}, {next.in.x, next.in.y}, {next.on.x, next.on.y}};
   if (next_index != nullptr) *next_index = n;
   return true;
-}
-
-bool RememberedTransformActive(ObjRef manager, XformRecord* transform) {
-  if (manager == kNullObject || !RespondsTo(manager, kMsgDMGetSetXForm)) return false;
-  uint8_t active = 0;
-  Send(manager, kMsgDMGetSetXForm, transform, &active, int32_t(true));
-  return active != 0;
-}
-
-void ForgetRememberedTransform(ObjRef manager) {
-  if (manager == kNullObject || !RespondsTo(manager, kMsgDMGetSetXForm)) return;
-  uint8_t inactive = 0;
-  Send(manager, kMsgDMGetSetXForm, static_cast<XformRecord*>(nullptr), &inactive, int32_t(false));
-}
-
-// Repeating the last transformation repeats the move too.
-void ApplyToRemembered(ObjRef manager, const XformRecord& move) {
-  XformRecord remembered{};
-  if (!RememberedTransformActive(manager, &remembered)) return;
-  XformRecord combined = move;
-  XformConcat(remembered, combined);
-  uint8_t active = 1;
-  Send(manager, kMsgDMGetSetXForm, &combined, &active, int32_t(false));
 }
 
 FixedPoint Delta(const ToolPoints& p) { return {p.current.x - p.start.x, p.current.y - p.start.y}; }
@@ -261,7 +238,7 @@ intptr_t BeginMethod(uint32_t self, MessageArgs a) {
     nothing_hit = true;
   }
   StoreHit(self, hit);
-  if (nothing_hit && hit.character == kNullObject) ForgetRememberedTransform(manager);
+  if (nothing_hit && hit.character == kNullObject) app::tools::ForgetRememberedTransform(manager);
   ConstrainStep(self);
   return 0;
 }
@@ -274,10 +251,6 @@ intptr_t MovedMethod(uint32_t self, MessageArgs a) {
 
 intptr_t DrawsHandlesMethod(uint32_t self, MessageArgs) {
   return GetSelectToolHit(self).character == kNullObject || (ToolGetFlags(self) & kToolConstrained) != 0;
-}
-
-Rect OrderedRect(FixedPoint a, FixedPoint b) {
-  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
 // The reshaped segment of a drag from `start` to `current`; false when the start is not on
@@ -393,7 +366,7 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
     if (KindIs(hit.kind, kTagHints) && HitFlags(static_cast<uint32_t>(hit.detail)) == kHintHitEdge) {
       Perform(manager, EditCommand(hit, static_cast<uint32_t>(hit.detail), IdentityXform, manager,
                                    kChangeHintDirectionNumber));
-      ApplyToRemembered(manager, IdentityXform);
+      app::tools::ApplyToRememberedTransform(manager, IdentityXform);
     }
     return 0;
   }
@@ -411,7 +384,7 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
     command = EditCommand(hit, code, move, manager, UndoName(hit.kind));
   }
   Perform(manager, command);
-  if (!segment) ApplyToRemembered(manager, move);
+  if (!segment) app::tools::ApplyToRememberedTransform(manager, move);
   return 0;
 }
 
@@ -430,16 +403,7 @@ void MarqueeFeedback(ObjRef self, bool border, Rect& out) {
     CharMarqueePreview(c, marquee, (p.modifiers & kToolShift) != 0, border, drawn);
     Unite(out, drawn);
   });
-  GraphicsStateScope saved;
-  graphics::GSetGray(0x8000);
-  graphics::GSetLineWidth(0);
-  graphics::GNewPath();
-  graphics::GMoveTo(marquee.left, marquee.top);
-  graphics::GLineTo(marquee.right, marquee.top);
-  graphics::GLineTo(marquee.right, marquee.bottom);
-  graphics::GLineTo(marquee.left, marquee.bottom);
-  graphics::GClosePath();
-  graphics::GStroke();
+  StrokeGreyRect(marquee);
   ui::framework::OutsetRectByHandle(out);
 }
 

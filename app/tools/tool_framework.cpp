@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/tools/perspective_tool.h"
+#include "app/tools/knife_tool.h"
+#include "app/tools/view_tools.h"
+#include "app/tools/xform_tools.h"
 #include "app/tools/point_tools.h"
 #include "app/tools/select_tool.h"
 #include "app/tools/tools_context.h"
@@ -45,6 +48,7 @@ struct Instance {
 struct ToolRegistry {
   std::vector<Instance> instances;
   std::function<uint32_t()> modifiers;
+  ObjRef magnify_empty = kNullObject;  // the cursor of a magnifier at its limit
 };
 ToolRegistry& Registry() {
   static ToolRegistry registry;
@@ -191,6 +195,9 @@ void InstallToolMethods() {
   InstallSelectToolMethods();
   InstallPointToolMethods();
   app::tools::InstallPerspectiveToolMethods();
+  app::tools::InstallXformToolMethods();
+  app::tools::InstallViewToolMethods();
+  app::tools::InstallKnifeToolMethods();
   app::tools::InstallTransformPresetMethods();
 }
 
@@ -205,6 +212,13 @@ ObjRef NewTool(ClassId cls, ObjRef cursor) {
   std::memset(HandleData(tool) + kCursorOffset, 0, size - kCursorOffset);
   StoreInstanceI32(tool, kCursorOffset, static_cast<int32_t>(Retain(cursor)));
   return tool;
+}
+
+void EnsureToolRecordSize(ObjRef tool, int32_t size) {
+  const int32_t old = HandleSize(tool);
+  if (old >= size) return;
+  SetHandleSize(tool, size);
+  std::memset(HandleData(tool) + old, 0, static_cast<size_t>(size - old));
 }
 
 ToolPoints GetToolPoints(ObjRef tool) {
@@ -265,8 +279,10 @@ void MakeToolInstances(const std::function<ObjRef(const char* name)>& find_curso
 #include "app/tools/tool_instances.def"
 #undef TOOL
   // The magnifiers load the empty-lens cursor beside their own.
-  find_cursor("MagnifyEmpty");
+  Registry().magnify_empty = find_cursor("MagnifyEmpty");
 }
+
+ObjRef MagnifyEmptyCursor() { return Registry().magnify_empty; }
 
 ObjRef ToolInstance(ClassId cls, bool second) {
   for (const Instance& i : Registry().instances) {
@@ -287,4 +303,5 @@ uint16_t ToolPointKinds(ClassId cls) {
 void ReleaseToolInstances() {
   for (const Instance& i : Registry().instances) Release(i.tool);
   Registry().instances.clear();
+  Registry().magnify_empty = kNullObject;
 }

@@ -46,6 +46,10 @@ void InstallToolMethods();
 // NewTool: an instance of the class holding the cursor (retained).
 ObjRef NewTool(ClassId cls, ObjRef cursor);
 
+// Grows the tool's record to at least `size` bytes, the new bytes zero (a subclass's fields
+// after the ControlTool's 48 bytes).
+void EnsureToolRecordSize(ObjRef tool, int32_t size);
+
 struct ToolPoints {
   FixedPoint start;
   FixedPoint previous;
@@ -77,6 +81,8 @@ FixedPoint ToolHitTolerancePoint();
 // The tool instances: made at start-up from the cursor names, kept for the whole run.
 // `find_cursor` finds a cursor by name (the framework's FindMCursorNamed).
 void MakeToolInstances(const std::function<ObjRef(const char* name)>& find_cursor);
+// The cursor a magnifier shows when it can zoom no further (none before the instances).
+ObjRef MagnifyEmptyCursor();
 // The instance of a class (the first one when it has two; `second` the other).
 ObjRef ToolInstance(ClassId cls, bool second = false);
 int32_t ToolInstanceCount();

@@ -1053,3 +1053,96 @@ TEST_F(MainRoad, FontInformationTypedIsKeptThroughSaveAndRestart) {
   ASSERT_TRUE(screen_.WaitUntilGone("Font Information", 5000)) << program.Output();
   QuitThroughTheFileMenu(program, frame);
 }
+
+namespace {
+
+// The outline view's part of the screen as last grabbed.
+std::vector<unsigned long> ViewPixels(XScreen& screen, const OutlineOfA& a) {
+  std::vector<unsigned long> pixels;
+  screen.Grab();
+  for (int y = a.top; y < a.bottom; ++y)
+    for (int x = a.left; x < a.right; ++x) pixels.push_back(screen.Pixel(x, y));
+  return pixels;
+}
+
+// A key held while the body runs (XTest), as the user holds the space bar.
+template <class Body>
+void Holding(XScreen& screen, const char* key, Body&& body) {
+  const KeyCode code = XKeysymToKeycode(screen.display(), XStringToKeysym(key));
+  XTestFakeKeyEvent(screen.display(), code, True, CurrentTime);
+  XFlush(screen.display());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  body();
+  XTestFakeKeyEvent(screen.display(), code, False, CurrentTime);
+  XFlush(screen.display());
+}
+
+}  // namespace
+
+// The outline tools as a user reaches them with keys and the mouse, each step captured:
+// 7 picks the knife, which cuts "A" across its counter; Ctrl+Z puts it back; holding Space
+// and dragging scrolls the view; the grave accent gives the arrow back, a marquee selects the
+// glyph, Ctrl+D twice duplicates it, and Ctrl+] goes on to the next glyph.
+TEST_F(MainRoad, TheOutlineToolsCutScrollSelectDuplicateAndStepThroughGlyphs) {
+  StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
+  OutlineOfA a;
+  ASSERT_TRUE(OpensTheOutlineOfA(started, &a));
+  auto& [program, frame, grid] = started;
+  const std::string folder = std::filesystem::temp_directory_path().string() + "/outline_tools_";
+  const auto capture = [&](const char* step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    screen_.Grab();
+    screen_.SavePng(folder + step + ".png");
+    std::printf("step %s captured as %s%s.png\n", step, folder.c_str(), step);
+  };
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
+  const int mid_y = (a.top + a.bottom) / 2, width = a.right - a.left;
+  settle();
+  const std::vector<unsigned long> opened = ViewPixels(screen_, a);
+  capture("1_opened");
+
+  // The knife across the middle of the view: the cut adds its points.
+  screen_.KeyChord({"7"});
+  Drag(screen_, a.left + width / 8, mid_y, a.right - width / 8, mid_y + 3);
+  settle();
+  const std::vector<unsigned long> cut = ViewPixels(screen_, a);
+  capture("2_knife");
+  EXPECT_NE(cut, opened) << "the knife cut nothing\n" << program.Output();
+
+  screen_.KeyChord({"Control_L", "z"});
+  settle();
+  const std::vector<unsigned long> undone = ViewPixels(screen_, a);
+  capture("3_undo");
+  EXPECT_NE(undone, cut) << "Ctrl+Z left the cut";
+
+  // Space held: the hand; the glyph follows the pointer.
+  int marker_x = 0, marker_y = 0;
+  ASSERT_TRUE(FindPointMarker(screen_, a.left, a.top, a.right, a.bottom, &marker_x, &marker_y));
+  Holding(screen_, "space", [&] { Drag(screen_, a.left + width / 2, mid_y, a.left + width / 2 + 60, mid_y + 40); });
+  settle();
+  screen_.Grab();
+  capture("4_space_drag");
+  int moved_x = 0, moved_y = 0;
+  ASSERT_TRUE(FindPointMarker(screen_, a.left, a.top, a.right, a.bottom, &moved_x, &moved_y));
+  EXPECT_TRUE(moved_x != marker_x || moved_y != marker_y) << "the view did not scroll";
+
+  // The arrow back, a marquee over the whole view, two duplicates.
+  screen_.KeyChord({"grave"});
+  Drag(screen_, a.left + 4, a.top + 4, a.right - 4, a.bottom - 4);
+  settle();
+  const std::vector<unsigned long> selected = ViewPixels(screen_, a);
+  capture("5_marquee");
+  screen_.KeyChord({"Control_L", "d"});
+  settle();
+  screen_.KeyChord({"Control_L", "d"});
+  settle();
+  capture("6_duplicated");
+
+  // Ctrl+] shows the next glyph, "B", in the same window.
+  const std::vector<unsigned long> a_shown = ViewPixels(screen_, a);
+  screen_.KeyChord({"Control_L", "bracketright"});
+  settle();
+  capture("7_next_glyph");
+  EXPECT_NE(ViewPixels(screen_, a), a_shown) << "Ctrl+] did not move on\n" << program.Output();
+  EXPECT_NE(selected, opened);
+}

@@ -771,3 +771,42 @@ TEST_F(OutlineInputTest, ToolCursorsAndLockIconsAreLoadedFromTheResources) {
 
 }  // namespace
 
+
+namespace {
+
+// Align points on a selection 100 units wide and 20 high: a horizontal line through its
+// bottom edge (the smaller y), or its top with Alt; on one 20 wide and 100 high a vertical line
+// through its left edge, or its right with Alt.
+TEST_F(OutlineInputTest, AlignPointsUsesTheBottomOrLeftEdgeAndTheOtherWithAlt) {
+  OutlineWindow* w = OpenInside();
+  struct Case {
+    double x1, y1;
+    uint32_t modifiers;
+    double ax, ay, bx, by;  // where the two points go
+  };
+  const Case cases[] = {
+      {200, 120, 0, 100, 100, 200, 100},
+      {200, 120, kToolAlt, 100, 120, 200, 120},
+      {120, 200, 0, 100, 100, 100, 200},
+      {120, 200, kToolAlt, 120, 100, 120, 200},
+  };
+  for (const Case& c : cases) {
+    const ObjRef line = ObjectNew(kClassCubicPath);
+    PathMoveto(line, U(100), U(100));
+    PathLineto(line, U(c.x1), U(c.y1));
+    CharCleanupPaths(line, kNullObject);
+    MListInsFirst(CompPathList(TagObject(character_, kTagPath)), line);
+    Select(0);
+    Select(1);
+    modifiers_ = c.modifiers;
+    Send(w->ViewObject(), kMsgDoAlignPoints);
+    modifiers_ = 0;
+    EXPECT_EQ(Triple(0).on.x, U(c.ax)) << c.x1 << "," << c.y1 << " modifiers " << c.modifiers;
+    EXPECT_EQ(Triple(0).on.y, U(c.ay)) << c.x1 << "," << c.y1 << " modifiers " << c.modifiers;
+    EXPECT_EQ(Triple(1).on.x, U(c.bx)) << c.x1 << "," << c.y1 << " modifiers " << c.modifiers;
+    EXPECT_EQ(Triple(1).on.y, U(c.by)) << c.x1 << "," << c.y1 << " modifiers " << c.modifiers;
+    MListDelIndex(CompPathList(TagObject(character_, kTagPath)), 0);
+  }
+}
+
+}  // namespace

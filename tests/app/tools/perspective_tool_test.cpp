@@ -140,26 +140,29 @@ TEST_F(PerspectiveToolTest, TheFeedbackDrawsTheAxisTheTiltedSelectionAndTheCentr
   ExpectNear(ef::OnCurve(glyph.character, 2), top_right);
 }
 
-// Ten ems (10,000 units here) is the edge of the edit area: zoomed out to 1/40 pixel per
-// unit, the view shows 0..8,000 and the axis of the same drag reaches 100 + 11,172 units up
-// (to the corner (8,000, 8,000)), so the release is refused with 12060 before any command is
-// made; at the ordinary zoom it goes through.
-TEST_F(PerspectiveToolTest, AFeedbackBeyondTenEmsRefusesTheDragWithNoCommand) {
+// Ten ems (10,000 units here) is the edge of the edit area, judged on where the transform
+// puts the glyph. Zoomed out to 1/40 pixel per unit the feedback's axis line reaches 100 +
+// 11,172 units up (to the corner (8,000, 8,000)), yet the 20-degree tilt keeps the glyph
+// near and goes through. A tilt of 38 degrees the other way brings the top edge close to the
+// viewer (weight 1 − 200·sin 38° / 125 ≈ 0.015), so that it lands about 10,700 units up: that
+// release is refused with 12060 before any command is made, even with no feedback drawn.
+TEST_F(PerspectiveToolTest, ATiltThatCarriesTheGlyphBeyondTenEmsIsRefusedWithNoCommand) {
   ef::Select(glyph.character, {2, 3});
-  const auto drag = [&](Fixed scale) {
+  const auto drag = [&](Fixed scale, double to_y, bool feedback) {
     SetViewScale(scale);
     Send(tool_, kMsgToolBegin, ef::U(200), ef::U(100), manager_, 1);
-    Send(tool_, kMsgToolMoved, ef::U(200), ef::U(120), manager_);
+    Send(tool_, kMsgToolMoved, ef::U(200), ef::U(to_y), manager_);
     Rect drawn = kEmptyRect;
-    Send(tool_, kMsgToolGrafFeedback, manager_, 0, &drawn);
+    if (feedback) Send(tool_, kMsgToolGrafFeedback, manager_, 0, &drawn);
     int16_t failure = 0;
     TryWithFrame([&] { Send(tool_, kMsgToolEnd, manager_); }, [&](int16_t code, int32_t) { failure = code; });
     return failure;
   };
-  EXPECT_EQ(drag(kFixedOne / 40), kErrTransformRange);
+  ASSERT_GT(Expected(300, 300, 200, 100, -38).y, ef::U(10000));
+  EXPECT_EQ(drag(kFixedOne, 62, false), kErrTransformRange);
   EXPECT_EQ(LastCommandNumber(), -1);
   EXPECT_EQ(ef::OnCurve(glyph.character, 2), (FixedPoint{ef::U(300), ef::U(300)}));
-  EXPECT_EQ(drag(kFixedOne), 0);
+  EXPECT_EQ(drag(kFixedOne / 40, 120, true), 0);
   EXPECT_EQ(LastCommandNumber(), app::tools::kTransformCommandNumber);
 }
 
