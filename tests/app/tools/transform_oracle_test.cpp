@@ -50,10 +50,10 @@ Matrix Rotate(double degrees) {
 }
 Matrix About(double x, double y, const Matrix& m) { return Then(Then(Translate(-x, -y), m), Translate(x, y)); }
 
-using Points = std::vector<std::pair<double, double>>;
+using OraclePoints = std::vector<std::pair<double, double>>;
 
-Points OutlinePoints(ObjRef outline) {
-  Points out;
+OraclePoints OutlinePoints(ObjRef outline) {
+  OraclePoints out;
   const ObjRef list = CompPathList(outline);
   for (int32_t i = 0; i < MListSize(list); ++i) {
     const ObjRef p = MListAt(list, i);
@@ -67,7 +67,7 @@ Points OutlinePoints(ObjRef outline) {
 }
 
 // The largest distance from a point of `from` to the nearest point of `to`.
-double FarthestMiss(const Points& from, const Points& to) {
+double FarthestMiss(const OraclePoints& from, const OraclePoints& to) {
   double worst = 0;
   for (const auto& [x, y] : from) {
     double best = 1e300;
@@ -78,20 +78,20 @@ double FarthestMiss(const Points& from, const Points& to) {
 }
 
 // fontTools' points of the glyphs through the matrix, by glyph index.
-std::vector<Points> JudgePoints(const Matrix& m, const std::vector<unsigned>& gids) {
+std::vector<OraclePoints> JudgePoints(const Matrix& m, const std::vector<unsigned>& gids) {
   std::vector<std::string> argv{"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/app/tools/transform_judge.py", kFont};
   for (double v : {m.xx, m.xy, m.yx, m.yy, m.dx, m.dy}) argv.push_back(std::to_string(v));
   for (unsigned g : gids) argv.push_back(std::to_string(g));
   quill::testing::ProgramRun run{argv, "", "", true};
   const quill::testing::ProgramResult result = quill::testing::RunProgram(run);
   EXPECT_EQ(result.status, 0) << result.errors;
-  std::vector<Points> out;
+  std::vector<OraclePoints> out;
   std::istringstream lines(result.output);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream in(line);
     unsigned gid = 0;
     in >> gid;
-    Points p;
+    OraclePoints p;
     for (double x = 0, y = 0; in >> x >> y;) p.emplace_back(x, y);
     out.push_back(p);
   }
@@ -177,14 +177,14 @@ TEST_F(TransformOracleTest, EveryToolAndTheDialogAgreeWithFontToolsAndUndoRestor
   for (const GlyphOutline& g : Glyphs()) gids.push_back(g.index);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Points> judged = JudgePoints(c.expected, gids);
+    const std::vector<OraclePoints> judged = JudgePoints(c.expected, gids);
     ASSERT_EQ(judged.size(), gids.size());
     for (size_t i = 0; i < gids.size(); ++i) {
       SCOPED_TRACE("glyph " + std::to_string(gids[i]));
       PutObject(glyph.character, kTagPath, kTagHandOver, OutlineOfGlyph(Glyphs()[i]));
-      const Points before = OutlinePoints(Outline());
+      const OraclePoints before = OutlinePoints(Outline());
       Apply(c);
-      const Points after = OutlinePoints(Outline());
+      const OraclePoints after = OutlinePoints(Outline());
       EXPECT_LE(FarthestMiss(after, judged[i]), 1.0);
       EXPECT_LE(FarthestMiss(judged[i], after), 1.0);
       app::undo::DMCmdUndoIt(manager_);
