@@ -18,10 +18,6 @@ namespace signing {
 // The signing was cancelled by the user at the password prompt.
 inline constexpr int32_t kSignCancelled = -128;
 
-// The time-stamp service used when the settings name none: a public Authenticode time-stamp
-// endpoint (the legacy protocol is spoken over plain HTTP by these services).
-inline constexpr const char* kDefaultTimeStampUrl = "http://timestamp.digicert.com";
-
 // A password typed or kept for the session: a fixed buffer that is wiped when it is
 // cleared or destroyed, so no copy of the password outlives its use.
 class SecretText {
@@ -51,7 +47,9 @@ struct FontSigningSettings {
   std::string certificatePath;  // ".spc" or ".cer"
   std::string privateKeyPath;   // ".pvk"
   const char* storedPassword = nullptr;  // borrowed from the session's settings, never copied
-  std::string timeStampUrl = kDefaultTimeStampUrl;
+  // The time-stamp service the signature is sent to. There is no built-in service: the
+  // signature leaves the machine only for a service named here, and none leaves it unstamped.
+  std::string timeStampUrl;
   HttpPostLimits timeStampLimits;
 };
 
