@@ -25,6 +25,7 @@
 #include "app/fontwindow/layer_window.h"
 #include "app/fontwindow/vendor_registry.h"
 #include "app/metrics/set_metrics_dialog.h"
+#include "app/metrics/metrics_window.h"
 #include "app/metrics/win_table_view.h"
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
@@ -94,6 +95,7 @@ void AttachEditorClassMethods() {
   fontwindow::InstallFontWinMethods();
   fontwindow::InstallLayerWindowMethods();
   metrics::InstallSetMetricsDialog();
+  metrics::InstallMetricsWindowMethods();
   RegisterOutlineClasses();
 }
 

@@ -1,0 +1,141 @@
+// The metrics window opened on a font window's selected glyphs (the message the window command
+// sends): a framework window over a "METRICWIN" child titled after the font window, its text
+// line spelling the glyphs, typing that changes the line, kerning shown or not, the selection
+// keys, and no window without a font window.
+#include "app/metrics/metrics_window.h"
+
+#include <gtest/gtest.h>
+
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "glyph_command_fixture.h"
+#include "model/document/kerning.h"
+#include "runtime/core/failure.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/windows/window.h"
+#include "winapi/headless.h"
+#include "winapi/user.h"
+
+namespace app::metrics {
+namespace {
+
+using app::documents::testing::GlyphCommandTest;
+namespace ef = app::documents::testing::ef;
+namespace hl = winapi::headless;
+
+class MetricsWindowTest : public GlyphCommandTest {
+ protected:
+  void SetUp() override {
+    GlyphCommandTest::SetUp();
+    MakeFrameAndMenu();
+    Send(frame, kMsgMWinOrderFront);
+    InstallMetricsWindowMethods();
+    font_window_ = app::documents::NewDocumentWindow(kClassFontWin, 1);
+    app::documents::SetWindowTitle(font_window_, "Serif");
+    document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+    PutObject(document_, kTagFont, kTagHandOver, Retain(glyph.font));
+    app::documents::AttachDocumentToWindow(font_window_, document_);
+    b_ = FontGetChar(glyph.font, 'B', nullptr, false);
+  }
+  void TearDown() override {
+    CloseAllMetricsWindows();
+    app::documents::ForgetWindowDocument(font_window_);
+    Send(font_window_, kMsgFree);
+    Release(document_);
+    GlyphCommandTest::TearDown();
+  }
+  MetricsWindow* Open(ObjRef characters) {
+    const ObjRef window = ObjRef(SendToClass(kClassMetricsWin, kMsgNewMetricsWin, font_window_, characters));
+    return MetricsWindow::FromObject(window);
+  }
+  std::u16string LineText(const MetricsWindow& w) {
+    char16_t text[128] = {};
+    GetWindowTextW(w.TextLine(), text, 128);
+    return text;
+  }
+  std::vector<int32_t> Codes(const MetricsWindow& w) {
+    std::vector<int32_t> codes;
+    for (int32_t i = 0; i < MListSize(w.Characters()); ++i) codes.push_back(TagLong(MListAt(w.Characters(), i), kTagCharNum));
+    return codes;
+  }
+  ObjRef font_window_ = kNullObject, document_ = kNullObject, b_ = kNullObject;
+};
+
+TEST_F(MetricsWindowTest, OpensOnTheSelectedGlyphsUnderTheFontWindow) {
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(MetricsWindow::OpenCount(), 1);
+  EXPECT_EQ(ui::framework::WindowObjectOf(w->Handle()), w->Object());
+  char16_t class_name[32] = {};
+  GetClassNameW(w->Handle(), class_name, 32);
+  EXPECT_EQ(std::u16string(class_name), u"METRICWIN");
+  EXPECT_EQ(app::documents::WinGetParent(w->Object()), font_window_);
+  EXPECT_EQ(w->Title(), "Serif: Metrics");
+  EXPECT_EQ(Codes(*w), std::vector<int32_t>{'A'});
+  EXPECT_EQ(w->Selected(), 0);
+  EXPECT_EQ(LineText(*w), u"A");
+  RECT client{};
+  GetClientRect(w->Handle(), &client);
+  EXPECT_GE(client.right, kMetricsMinClientWidth);
+  EXPECT_GE(client.bottom, kMetricsMinClientHeight);
+  EXPECT_GT(w->Scale(), 0);
+  // The glyph's ink is drawn below the text line's strip.
+  hl::RunUntilIdle();
+  bool inked = false;
+  for (int x = 0; x < client.right && !inked; x += 2) {
+    for (int y = kMetricsToolbarHeight + 1; y < client.bottom && !inked; y += 2) {
+      inked = hl::WindowPixelAt(w->Handle(), x, y) == RGB(0, 0, 0);
+    }
+  }
+  EXPECT_TRUE(inked);
+}
+
+// The text line names the line: typed text becomes the glyphs of the font; the glyph after a
+// kerned pair moves by the pair's kerning while kerning is shown, and not when it is switched
+// off.
+TEST_F(MetricsWindowTest, TypedTextAndKerningSetTheLine) {
+  ObjRef kerning = NewKerning();
+  PutObject(glyph.font, kTagKernPairs, kTagHandOver, kerning);
+  PutPair(kerning, 'A', 'B', ef::U(-120));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"ABA");
+  EXPECT_EQ(Codes(*w), (std::vector<int32_t>{'A', 'B', 'A'}));
+  const Fixed a = TagReal(glyph.character, kTagWidth), b = TagReal(b_, kTagWidth);
+  EXPECT_EQ(w->Origins(), (std::vector<Fixed>{0, a - ef::U(120), a - ef::U(120) + b}));
+  Send(w->Object(), kMsgDoKerningOnOff);
+  EXPECT_FALSE(w->UseKerning());
+  EXPECT_EQ(w->Origins(), (std::vector<Fixed>{0, a, a + b}));
+  // Text naming no glyph of the font empties the line and the selection.
+  SetWindowTextW(w->TextLine(), u"");
+  EXPECT_TRUE(Codes(*w).empty());
+  EXPECT_EQ(w->Selected(), -1);
+}
+
+// Tab and Right step forward, Left back, both wrapping around the line.
+TEST_F(MetricsWindowTest, SelectionKeysWrapAroundTheLine) {
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"ABA");
+  struct Step {
+    WPARAM key;
+    int32_t selected;
+  };
+  const Step steps[] = {{VK_RIGHT, 1}, {VK_TAB, 2}, {VK_RIGHT, 0}, {VK_LEFT, 2}, {VK_LEFT, 1}};
+  for (const Step& s : steps) {
+    SendMessageW(w->Handle(), WM_KEYDOWN, s.key, 0);
+    EXPECT_EQ(w->Selected(), s.selected) << s.key;
+  }
+}
+
+// Without a font window (the class's own `New`) no window is made and the failure is silent.
+TEST_F(MetricsWindowTest, NoWindowWithoutAFontWindow) {
+  int16_t code = 1;
+  const bool ok = TryWithFrame([&] { SendToClass(kClassMetricsWin, kMsgNew); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(code, kErrNone);
+  EXPECT_EQ(MetricsWindow::OpenCount(), 0);
+}
+
+}  // namespace
+}  // namespace app::metrics
