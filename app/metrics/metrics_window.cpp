@@ -156,6 +156,17 @@ std::vector<Fixed> MetricsWindow::Origins() const {
   return LineOrigins(picture_.line, FontPairKerning(font_, false), use_kerning_, 0);
 }
 
+int32_t MetricsWindow::GlyphAt(int x) const {
+  const std::vector<Fixed> origins = Origins();
+  const LineView view = View(width_, height_);
+  for (size_t i = 0; i < origins.size(); ++i) {
+    const double left = view.left + view.scale * origins[i] / 65536.0;
+    const double right = left + view.scale * picture_.line[i].advance / 65536.0;
+    if (x >= left && x < right) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
 LineView MetricsWindow::View(int width, int height) const {
   LineView view;
   view.width = width;
@@ -170,12 +181,8 @@ LineView MetricsWindow::View(int width, int height) const {
 void MetricsWindow::PaintLine(HDC dc, int width, int height) const {
   const RECT all{0, 0, width, height};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  // The first glyph's ink left of its origin is moved into view as the line's start.
-  std::vector<Fixed> origins = Origins();
-  if (!picture_.line.empty() && picture_.line.front().box.left < 0 && !picture_.line.front().empty) {
-    for (Fixed& x : origins) x -= picture_.line.front().box.left;
-  }
-  DrawGlyphLine(dc, picture_, origins, View(width, height));
+  // The walk already moves a first glyph whose ink starts left of its origin.
+  DrawGlyphLine(dc, picture_, Origins(), View(width, height));
 }
 
 void MetricsWindow::Resized(int width, int height) {
@@ -307,6 +314,9 @@ MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
         Send(window, kMsgMWinOrderFront);
         SendMessageW(GetParent(w->hwnd_), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w->hwnd_), 0);
         SendMessageW(w->hwnd_, WM_SIZE, 0, MAKELPARAM(w->width_, w->height_));
+        // The text line takes the keys first, its text selected so that typing replaces it.
+        SetFocus(w->text_line_);
+        SendMessageW(w->text_line_, EM_SETSEL, 0, -1);
       },
       [&] { Send(window, kMsgMWinClose); });
   InvalidateRect(w->hwnd_, nullptr, FALSE);
@@ -374,6 +384,14 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_ERASEBKGND: result = 1; break;
+          case WM_LBUTTONDOWN: {
+            // A click in the glyph line selects the glyph under it and gives the line the keys.
+            const int32_t hit = w->GlyphAt(GET_X_LPARAM(lParam));
+            if (GET_Y_LPARAM(lParam) >= kMetricsToolbarHeight && hit >= 0) w->Select(hit);
+            SetFocus(hwnd);
+            handled = false;
+            break;
+          }
           case WM_COMMAND:
             if (LOWORD(wParam) == kTextLineId && HIWORD(wParam) == EN_CHANGE) {
               char16_t text[2048] = {};

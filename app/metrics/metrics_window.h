@@ -53,6 +53,8 @@ class MetricsWindow {
   void SetParentTitle(std::string_view parent);
   // The origins of the line's glyphs as drawn.
   std::vector<Fixed> Origins() const;
+  // The glyph whose cell (origin to advance) holds the window's x; -1 when none.
+  int32_t GlyphAt(int x) const;
   // Draws the glyph line into a device context of the glyph area's size.
   void PaintLine(HDC dc, int width, int height) const;
   void Resized(int width, int height);

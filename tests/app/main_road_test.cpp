@@ -236,36 +236,12 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   QuitThroughTheFileMenu(program, frame);
 }
 
-// The first row of the active caption's blue below the frame's menu bar (a document window's
-// caption), where its run starts and (when asked) how long it is; false when there is none.
-bool FindActiveDocumentCaption(XScreen& screen, Window frame, int* x, int* y, int* length = nullptr) {
-  constexpr unsigned long kActiveCaption = 0x0A246A;
-  int left, top, width, height;
-  if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return false;
-  for (int row = top + 45; row < top + height; ++row) {
-    int run = 0;
-    for (int column = left; column < left + width; ++column) {
-      run = screen.Pixel(column, row) == kActiveCaption ? run + 1 : 0;
-      if (run == 100) {
-        *x = column - 99;
-        *y = row;
-        if (length != nullptr) {
-          while (column + 1 < left + width && screen.Pixel(column + 1, row) == kActiveCaption) ++column, ++run;
-          *length = run;
-        }
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
   StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
   ASSERT_TRUE(OpensItsFontWindow(started));
   auto& [program, frame, grid] = started;
   int fontCaptionX = 0, fontCaptionY = 0;
-  ASSERT_TRUE(FindActiveDocumentCaption(screen_, frame, &fontCaptionX, &fontCaptionY));
+  ASSERT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &fontCaptionX, &fontCaptionY));
 
   // The outline window of "A" comes up as the active document window, with a caption of its
   // own; maximised, its title shows in the frame's.
@@ -275,7 +251,7 @@ TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
   int x = fontCaptionX, y = fontCaptionY;
   for (int waited = 0; waited < kStartMs && x == fontCaptionX && y == fontCaptionY; waited += 200) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (!FindActiveDocumentCaption(screen_, frame, &x, &y)) x = fontCaptionX, y = fontCaptionY;
+    if (!e2e::FindActiveDocumentCaption(screen_, frame, &x, &y)) x = fontCaptionX, y = fontCaptionY;
   }
   ASSERT_FALSE(x == fontCaptionX && y == fontCaptionY) << "no outline window came up\n" << program.Output();
   // A double-click on the caption maximises it. On a loaded machine the program may take the
@@ -546,7 +522,7 @@ bool WaitForAnotherCaption(XScreen& screen, Window frame, int* x, int* y, int* l
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (FindActiveDocumentCaption(screen, frame, x, y, length) && !(*x == old_x && *y == old_y)) return true;
+    if (e2e::FindActiveDocumentCaption(screen, frame, x, y, length) && !(*x == old_x && *y == old_y)) return true;
   }
   *x = old_x, *y = old_y;
   return false;
@@ -644,7 +620,7 @@ class GlyphEdit {
   // false) when no window or no point marker came.
   static bool OpenA(XScreen& screen, e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid,
                     OutlineOfA* a) {
-    if (!FindActiveDocumentCaption(screen, frame, &a->caption_x, &a->caption_y)) {
+    if (!e2e::FindActiveDocumentCaption(screen, frame, &a->caption_x, &a->caption_y)) {
       ADD_FAILURE() << "no active font window";
       return false;
     }
@@ -985,12 +961,12 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
   screen_.Click(a.caption_x + 60, a.caption_y + 2);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   int x = 0, y = 0;
-  ASSERT_TRUE(FindActiveDocumentCaption(screen_, frame, &x, &y) && y == a.caption_y)
+  ASSERT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &x, &y) && y == a.caption_y)
       << "the outline window is not the active one";
   screen_.KeyChord({"Control_L", "h"});
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   int after_x = 0, after_y = 0;
-  EXPECT_TRUE(FindActiveDocumentCaption(screen_, frame, &after_x, &after_y) && after_x == x && after_y == y)
+  EXPECT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &after_x, &after_y) && after_x == x && after_y == y)
       << "another window came up";
   EXPECT_EQ(WaitForAlert(screen_, 500), 0u);
 

@@ -58,4 +58,26 @@ GridOnScreen WaitForGrid(quill::testing::XScreen& screen, Window frame, int ms) 
   return grid;
 }
 
+bool FindActiveDocumentCaption(quill::testing::XScreen& screen, Window frame, int* x, int* y, int* length) {
+  constexpr unsigned long kActiveCaption = 0x0A246A;
+  int left, top, width, height;
+  if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return false;
+  for (int row = top + 45; row < top + height; ++row) {
+    int run = 0;
+    for (int column = left; column < left + width; ++column) {
+      run = screen.Pixel(column, row) == kActiveCaption ? run + 1 : 0;
+      if (run == 100) {
+        *x = column - 99;
+        *y = row;
+        if (length != nullptr) {
+          while (column + 1 < left + width && screen.Pixel(column + 1, row) == kActiveCaption) ++column, ++run;
+          *length = run;
+        }
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace e2e

@@ -74,6 +74,7 @@ TEST_F(MetricsWindowTest, OpensOnTheSelectedGlyphsUnderTheFontWindow) {
   EXPECT_EQ(Codes(*w), std::vector<int32_t>{'A'});
   EXPECT_EQ(w->Selected(), 0);
   EXPECT_EQ(LineText(*w), u"A");
+  EXPECT_EQ(GetFocus(), w->TextLine()) << "the text line takes the keys first";
   RECT client{};
   GetClientRect(w->Handle(), &client);
   EXPECT_GE(client.right, kMetricsMinClientWidth);
@@ -126,6 +127,15 @@ TEST_F(MetricsWindowTest, SelectionKeysWrapAroundTheLine) {
     SendMessageW(w->Handle(), WM_KEYDOWN, s.key, 0);
     EXPECT_EQ(w->Selected(), s.selected) << s.key;
   }
+  // A click on a glyph's cell selects it; a click beyond the line keeps the selection.
+  const std::vector<Fixed> origins = w->Origins();
+  const LONG y = kMetricsToolbarHeight + 40;
+  const int second = 20 + static_cast<int>(w->Scale() * (origins[1] / 65536.0 + 10));
+  EXPECT_EQ(w->GlyphAt(second), 1);
+  SendMessageW(w->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, y));
+  SendMessageW(w->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(second, y));
+  EXPECT_EQ(w->Selected(), 1);
+  EXPECT_EQ(w->GlyphAt(5000), -1);
 }
 
 // Without a font window (the class's own `New`) no window is made and the failure is silent.
