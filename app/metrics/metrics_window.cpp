@@ -10,6 +10,7 @@
 #include "app/metrics/line_edits.h"
 #include "app/metrics/text_line_spelling.h"
 #include "bytes/utf.h"
+#include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
@@ -21,7 +22,9 @@
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/mdi_client.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/canvas/window_placement.h"
 #include "winapi/controls/edit.h"
+#include "winapi/controls/listview.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
 #include "winapi/user.h"
@@ -69,6 +72,7 @@ std::vector<int32_t> CodesOf(ObjRef list) {
 
 MetricsWindow::~MetricsWindow() {
   if (hwnd_ != nullptr) Windows().open.erase(hwnd_);
+  table_.reset();
   Release(characters_);
 }
 
@@ -93,12 +97,34 @@ void MetricsWindow::SetCharacters(ObjRef list) {
   picture_ = PictureOfList(font_, characters_);
   const int32_t count = MListSize(characters_);
   selected_ = count == 0 ? -1 : std::clamp(selected_, 0, count - 1);
+  if (source_ != nullptr) MakeTable();
   if (text_line_ != nullptr && !setting_text_) {
     const std::u16string text = bytes::Utf8ToUtf16(TextFromGlyphs(CodesOf(characters_), FontTextLine(font_)));
     setting_text_ = true;
     SetWindowTextW(text_line_, text.c_str());
     setting_text_ = false;
   }
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::MakeTable() {
+  // The columns follow the line: a new list and table for every new line.
+  table_.reset();
+  if (list_ != nullptr) DestroyWindow(list_);
+  source_->SetLine(characters_);
+  list_ = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                          0, 0, 10, 10, hwnd_, nullptr, nullptr, nullptr);
+  table_ = std::make_unique<WinTableView>(list_, MetricsTableColumns(MListSize(characters_)), source_.get());
+  PlaceTable();
+}
+
+void MetricsWindow::PlaceTable() {
+  if (list_ != nullptr) MoveWindow(list_, 0, std::max(height_ - kMetricsTableHeight, kMetricsToolbarHeight), width_, kMetricsTableHeight, TRUE);
+}
+
+void MetricsWindow::MetricsChanged() {
+  picture_ = PictureOfList(font_, characters_);
+  if (table_ != nullptr) table_->ReloadData();
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -141,7 +167,7 @@ void MetricsWindow::FitLine() {
   const PairKerning kerning = FontPairKerning(font_, false);
   const double length = LineLength(picture_.line, kerning, use_kerning_, 0) / 65536.0;
   const double em = (picture_.ascent + picture_.descent) / 65536.0;
-  const int area = std::max(1, height_ - kMetricsToolbarHeight);
+  const int area = std::max(1, height_ - kMetricsToolbarHeight - kMetricsTableHeight);
   double scale = em > 0 ? area * 0.6 / em : 0.1;
   if (length > 0) scale = std::min(scale, (width_ - 2 * kLineStartPixels) / length);
   SetScale(std::max(scale, 0.005));
@@ -189,6 +215,7 @@ void MetricsWindow::Resized(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   if (text_line_ != nullptr) MoveWindow(text_line_, 60, 18, std::max(width_ - 80, 10), 22, TRUE);
+  PlaceTable();
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -293,6 +320,8 @@ MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
   w->object_ = window;
   w->hwnd_ = reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle));
   w->font_ = font;
+  w->manager_ = QlmDocDM(document);
+  w->source_ = std::make_unique<MetricsTableSource>(font, w->manager_, [w] { w->MetricsChanged(); });
   StoreState(window, w);
   Windows().open[w->hwnd_] = w;
   WithCleanupOnFailure(
@@ -371,7 +400,7 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             const RECT strip{0, 0, client.right, kMetricsToolbarHeight};
             FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
             const int width = std::max<int>(client.right, 1);
-            const int height = std::max<int>(client.bottom - kMetricsToolbarHeight, 1);
+            const int height = std::max<int>(client.bottom - kMetricsToolbarHeight - kMetricsTableHeight, 1);
             HDC buffer = CreateCompatibleDC(dc);
             HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
             HGDIOBJ old = SelectObject(buffer, bitmap);
@@ -384,6 +413,19 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_ERASEBKGND: result = 1; break;
+          case WM_NOTIFY: {
+            // The table's list tells its painting to the table and its changes to the flags the
+            // table posts.
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (w->Table() == nullptr || header == nullptr || header->hwndFrom != w->Table()->List()) {
+              handled = false;
+            } else if (header->code == NM_CUSTOMDRAW) {
+              result = w->Table()->CustomDraw(header->hwndFrom, reinterpret_cast<NMCUSTOMDRAW*>(lParam));
+            } else {
+              fw::ListItemNotify(hwnd, message, wParam, lParam, nullptr);
+            }
+            break;
+          }
           case WM_LBUTTONDOWN: {
             // A click in the glyph line selects the glyph under it and gives the line the keys.
             const int32_t hit = w->GlyphAt(GET_X_LPARAM(lParam));

@@ -7,10 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/metrics/glyph_line_drawing.h"
+#include "app/metrics/metrics_table.h"
+#include "app/metrics/win_table_view.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 #include "winapi/win_types.h"
@@ -18,6 +21,7 @@
 namespace app::metrics {
 
 inline constexpr int kMetricsToolbarHeight = 59;  // the strip of the text line, in pixels
+inline constexpr int kMetricsTableHeight = 110;   // the numeric table under the glyph line
 inline constexpr int kMetricsMinClientWidth = 500, kMetricsMinClientHeight = 200;
 
 class MetricsWindow {
@@ -39,6 +43,11 @@ class MetricsWindow {
   // Pixels per font unit of the glyph line.
   double Scale() const { return scale_; }
   std::string Title() const { return title_; }
+  // The numeric table under the line (made again whenever the line changes).
+  WinTableView* Table() const { return table_.get(); }
+  MetricsTableSource& TableSource() { return *source_; }
+  // The line and the table read the glyphs' metrics again after an edit.
+  void MetricsChanged();
 
   // Replaces the line's characters (the list is retained); the selection stays on the same
   // index when it still exists, else the first glyph.
@@ -63,12 +72,18 @@ class MetricsWindow {
   friend MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters);
   friend struct MetricsWindowMethods;
   LineView View(int width, int height) const;
+  void MakeTable();
+  void PlaceTable();
 
   ObjRef object_ = kNullObject;
   HWND hwnd_ = nullptr;
   HWND text_line_ = nullptr;
   ObjRef font_ = kNullObject;
   ObjRef characters_ = kNullObject;
+  ObjRef manager_ = kNullObject;
+  HWND list_ = nullptr;
+  std::unique_ptr<MetricsTableSource> source_;
+  std::unique_ptr<WinTableView> table_;
   LinePicture picture_;
   int32_t selected_ = -1;
   bool use_kerning_ = true;

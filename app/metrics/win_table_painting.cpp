@@ -15,7 +15,8 @@ struct TableCellPainter {
   static void Text(WinTableView& table, HDC dc, int32_t row, int32_t column, const TableItemData& data, bool focused_row) {
     TableDataSource& source = *table.source_;
     const TableColumn& descriptor = table.Column(column);
-    const bool number = descriptor.kind == kItemNumber;
+    // The kind the source answered: a table may hold a row of text across number columns.
+    const bool number = data.kind == kItemNumber;
     const std::string utf8 = number ? FormatTableNumber(data.number, descriptor.decimals) : data.text;
     std::u16string text = bytes::Utf8ToUtf16(utf8);
     const COLORREF list_colour = static_cast<COLORREF>(SendMessageW(table.list_, LVM_GETTEXTCOLOR, 0, 0));

@@ -293,7 +293,7 @@ void WinTableView::EditCell(int32_t row, int32_t column) {
     SendMessageW(choice, CB_SHOWDROPDOWN, TRUE, 0);
     return;
   }
-  editor_kind_ = descriptor.kind == kItemNumber ? kItemNumber : kItemText;
+  editor_kind_ = data.kind == kItemNumber ? kItemNumber : kItemText;
   const bool right = editor_kind_ == kItemNumber;
   if (right != editor_right_) MakeEditor(right);
   const std::u16string text = editor_kind_ == kItemNumber ? bytes::Utf8ToUtf16(FormatTableNumber(data.number, descriptor.decimals))

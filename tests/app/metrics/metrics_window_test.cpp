@@ -9,7 +9,13 @@
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "glyph_command_fixture.h"
+#include "app/documents/document_view.h"
+#include "app/facts/blackboard.h"
+#include "model/document/doc_manager.h"
+#include "model/document/font_document.h"
 #include "model/document/kerning.h"
+#include "runtime/numeric/em_units.h"
+#include "winapi/controls/edit.h"
 #include "runtime/core/failure.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/windows/window.h"
@@ -25,8 +31,10 @@ namespace hl = winapi::headless;
 
 class MetricsWindowTest : public GlyphCommandTest {
  protected:
+  static intptr_t Prefs(int n) { return n == kPrefUndoDepth ? 10 : app::documents::testing::GlyphCommandPrefs::Get(n); }
   void SetUp() override {
     GlyphCommandTest::SetUp();
+    SetPreferenceStore({Prefs, app::documents::testing::GlyphCommandPrefs::GetPtr, []() -> int16_t { return 0; }});
     MakeFrameAndMenu();
     Send(frame, kMsgMWinOrderFront);
     InstallMetricsWindowMethods();
@@ -34,6 +42,8 @@ class MetricsWindowTest : public GlyphCommandTest {
     app::documents::SetWindowTitle(font_window_, "Serif");
     document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
     PutObject(document_, kTagFont, kTagHandOver, Retain(glyph.font));
+    // The document's commands go to the fixture's manager, whose stack the undo view uses.
+    DocSetDM(document_, manager);
     app::documents::AttachDocumentToWindow(font_window_, document_);
     b_ = FontGetChar(glyph.font, 'B', nullptr, false);
   }
@@ -136,6 +146,50 @@ TEST_F(MetricsWindowTest, SelectionKeysWrapAroundTheLine) {
   SendMessageW(w->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(second, y));
   EXPECT_EQ(w->Selected(), 1);
   EXPECT_EQ(w->GlyphAt(5000), -1);
+}
+
+// A width typed into the table's cell and Return: the glyph takes it as one undoable command
+// on the document's stack, undo and redo give both values back, and the line follows. The
+// first glyph's kerning cell offers nothing to edit.
+TEST_F(MetricsWindowTest, AWidthTypedIntoTheTableIsOneUndoStep) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(QlmDocDM(document_), manager);
+  app::facts::AAPushBB(app, DMAttachFontBB(manager));
+  SetWindowTextW(w->TextLine(), u"AB");
+  WinTableView* table = w->Table();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->NumberOfColumns(), 3);
+  EXPECT_EQ(table->NumberOfRows(), kMetricsTableRows);
+  const Fixed before = TagReal(glyph.character, kTagWidth);
+  TableItemData shown;
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  EXPECT_EQ(shown.number, before / 65536.0);
+  table->EditCell(1, 1);
+  ASSERT_TRUE(IsWindowVisible(table->Editor()));
+  SetWindowTextW(table->Editor(), u"600");
+  SendMessageW(table->Editor(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+  EXPECT_EQ(w->Origins()[1], ef::U(600)) << "the line follows the new width";
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  EXPECT_EQ(shown.number, 600);
+
+  Send(view, kMsgDoUndo);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), before);
+  Send(view, kMsgDoRedo);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+
+  // Out of the em's range, or the first glyph's kerning: nothing stored, nothing to edit.
+  table->EditCell(1, 1);
+  SetWindowTextW(table->Editor(), u"5000");
+  table->CommitEditing();
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+  table->EditCell(4, 1);
+  EXPECT_EQ(table->EditedRow(), -1);
+  EXPECT_FALSE(w->TableSource().GetItemData(4, 1, shown));
+  EXPECT_TRUE(w->TableSource().GetItemData(4, 2, shown));
+  DMCharBBsPop(manager);
 }
 
 // Without a font window (the class's own `New`) no window is made and the failure is silent.
