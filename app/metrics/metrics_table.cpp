@@ -2,6 +2,8 @@
 
 #include "app/metrics/glyph_label.h"
 #include "app/metrics/line_edits.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
 #include "runtime/numeric/em_units.h"
 
 namespace app::metrics {
@@ -9,7 +11,14 @@ namespace {
 
 constexpr const char* kRowNames[kMetricsTableRows] = {"Glyph", "Width", "LSB", "RSB", "Kerning"};
 
-double Shown(Fixed stored) { return InternalToFontUnits(stored) / 65536.0; }
+// A stored value in the units the user sees (the converse of the typed value's conversion).
+double Shown(Fixed stored) { return FontToInternalUnits(stored) / 65536.0; }
+
+// The user sees the font's own units: values are converted with its em and stored em.
+EmUnitScope FontEmScope(ObjRef font) {
+  const Fixed em = TagReal(font, kTagEm), stored = TagReal(font, kTagUserEm);
+  return EmUnitScope(em > 0 ? em : GetFontUnitsPerEm(), stored > 0 ? stored : GetInternalUnitsPerEm());
+}
 
 }  // namespace
 
@@ -24,6 +33,7 @@ void MetricsTableSource::SetLine(ObjRef line) {
 bool MetricsTableSource::GetItemData(int32_t row, int32_t column, TableItemData& item) {
   if (row < 0 || row >= kMetricsTableRows || column < 0 || column >= Columns()) return false;
   if (item.kind == kItemTextColor || item.kind == kItemPlaceholder) return false;
+  const EmUnitScope units = FontEmScope(font_);
   if (column == 0) {
     item.kind = kItemText;
     item.text = kRowNames[row];
@@ -52,6 +62,7 @@ bool MetricsTableSource::SetItemData(int32_t row, int32_t column, const TableIte
   const ColumnMetrics& c = columns_[static_cast<size_t>(column - 1)];
   const MetricRow metric = RowMetric(row);
   if (metric == MetricRow::kGlyph) return false;  // the glyph row is typed through the text line
+  const EmUnitScope units = FontEmScope(font_);
   Fixed value = 0;
   const std::string text = FormatTableNumber(item.number, 2);
   if (CheckMetricValue(text, metric, c, MetricLimit(font_), &value) != CellCheck::kAccepted) return false;

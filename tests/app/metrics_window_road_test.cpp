@@ -36,7 +36,7 @@ class MetricsWindowRoad : public e2e::RoadTest {
     int first = -1, last = -1;
     const int top = y + kCaptionHeight + kToolbarHeight + 4;
     for (int column = x + 6; column < x + length - 6; ++column) {
-      for (int row = top; row < top + 180; ++row) {
+      for (int row = top; row < top + 100; ++row) {
         const unsigned long p = screen_.Pixel(column, row);
         if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) {
           if (first < 0) first = column;

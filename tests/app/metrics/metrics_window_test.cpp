@@ -192,6 +192,27 @@ TEST_F(MetricsWindowTest, AWidthTypedIntoTheTableIsOneUndoStep) {
   DMCharBBsPop(manager);
 }
 
+// The table shows values in the units the user works in (the font's UserEm) and stores them in
+// the font's em: with an em of 2048 and 1000 user units, a stored advance of 800 shows as
+// 390.625, 500 typed stores 1024, and a value beyond the em is refused.
+TEST_F(MetricsWindowTest, TheTableShowsAndTakesTheFontsUnits) {
+  PutReal(glyph.font, kTagEm, 0, ef::U(2048));
+  app::facts::AAPushBB(app, DMAttachFontBB(manager));
+  MetricsTableSource source(glyph.font, manager, nullptr);
+  source.SetLine(glyphs);
+  TableItemData shown;
+  ASSERT_TRUE(source.GetItemData(1, 1, shown));
+  EXPECT_NEAR(shown.number, 390.625, 0.001);
+  TableItemData typed;
+  typed.kind = kItemNumber;
+  typed.number = 500;
+  EXPECT_TRUE(source.SetItemData(1, 1, typed));
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(1024));
+  typed.number = 1001;  // beyond the em
+  EXPECT_FALSE(source.SetItemData(1, 1, typed));
+  DMCharBBsPop(manager);
+}
+
 // Without a font window (the class's own `New`) no window is made and the failure is silent.
 TEST_F(MetricsWindowTest, NoWindowWithoutAFontWindow) {
   int16_t code = 1;
