@@ -6,10 +6,12 @@
 
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
+#include "app/facts/app_facts.h"
 #include "app/metrics/glyph_line_layout.h"
 #include "app/metrics/line_edits.h"
 #include "app/metrics/text_line_spelling.h"
 #include "bytes/utf.h"
+#include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
@@ -266,7 +268,33 @@ struct MetricsWindowMethods {
     return 0;
   }
 
+  // While key, the font's blackboard is on top of the application's, so that the edits of the
+  // table go to the font's command stack and Undo finds them there.
+  static intptr_t BecomeKey(uint32_t self, MessageArgs a) {
+    const intptr_t result = Inherited(kMsgMWinBecomeKey)(self, a);
+    MetricsWindow* w = MetricsWindow::FromObject(self);
+    const ObjRef app = app::facts::FactApplication();
+    if (w != nullptr && app != kNullObject && w->manager_ != kNullObject && !w->font_bb_pushed_) {
+      app::facts::AAPushBB(app, DMAttachFontBB(w->manager_));
+      w->font_bb_pushed_ = true;
+    }
+    return result;
+  }
+
+  static void PopFontBlackboard(MetricsWindow* w) {
+    const ObjRef app = app::facts::FactApplication();
+    if (w == nullptr || !w->font_bb_pushed_) return;
+    if (app != kNullObject) app::facts::AAPopBB(app);
+    w->font_bb_pushed_ = false;
+  }
+
+  static intptr_t ResignKey(uint32_t self, MessageArgs a) {
+    PopFontBlackboard(MetricsWindow::FromObject(self));
+    return Inherited(kMsgMWinResignKey)(self, a);
+  }
+
   static intptr_t Close(uint32_t self, MessageArgs a) {
+    PopFontBlackboard(MetricsWindow::FromObject(self));
     app::documents::RememberWindowPlacement(self, app::documents::kPlacementMetricsWindow);
     return Inherited(kMsgMWinClose)(self, a);
   }
@@ -367,6 +395,8 @@ void InstallMetricsWindowMethods() {
   DefineMethod(kClassMetricsWin, kMsgMWinGetResizeLimits, MetricsWindowMethods::GetResizeLimits);
   DefineMethod(kClassMetricsWin, kMsgMWinHasResized, MetricsWindowMethods::HasResized);
   DefineMethod(kClassMetricsWin, kMsgMWinClose, MetricsWindowMethods::Close);
+  DefineMethod(kClassMetricsWin, kMsgMWinBecomeKey, MetricsWindowMethods::BecomeKey);
+  DefineMethod(kClassMetricsWin, kMsgMWinResignKey, MetricsWindowMethods::ResignKey);
   DefineMethod(kClassMetricsWin, kMsgFree, MetricsWindowMethods::Free);
   DefineMethod(kClassMetricsWin, kMsgWinParentTitle, MetricsWindowMethods::ParentTitle);
   DefineMethod(kClassMetricsWin, kMsgWinInvalidate, MetricsWindowMethods::Invalidate);

@@ -88,6 +88,7 @@ class MetricsWindow {
   int32_t selected_ = -1;
   bool use_kerning_ = true;
   bool setting_text_ = false;
+  bool font_bb_pushed_ = false;  // the font's blackboard is on the application's
   double scale_ = 0.1;
   double scroll_ = 0;  // device x of line x 0 is 20 pixels minus this
   int width_ = 1, height_ = 1;

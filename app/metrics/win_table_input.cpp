@@ -134,7 +134,10 @@ LRESULT CALLBACK TableEditorProc(HWND editor, UINT message, WPARAM wParam, LPARA
       if (wParam == VK_DELETE) return filtered();
       return CallWindowProcW(own, editor, message, wParam, lParam);
     case WM_CHAR:
-      if (wParam == '\r' || wParam == 0x1B) return 0;
+      // Return and Escape also come as characters when a key handler up the chain took their
+      // key-down; either way they end the edit once.
+      if (wParam == '\r') return table->CommitEditing(), 0;
+      if (wParam == 0x1B) return table->EndEditing(), 0;
       return filtered();
     case WM_CUT:
     case WM_PASTE:

@@ -1,7 +1,8 @@
 // The metrics window as a user meets it on a real X display (Xvfb, SDL back end, XTest input):
 // DejaVu Sans opened, Ctrl+K on the selected "A" brings up the metrics window as the active
-// document window, and "AVA" typed into its text line sets a line three glyphs long. Pictures
-// of the screen are kept in the temporary folder.
+// document window, "AVA" typed into its text line sets a line three glyphs long, and 600 typed
+// into the first A's Width cell of the table narrows the line. Pictures of the screen are kept
+// in the temporary folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,6 +48,27 @@ class MetricsWindowRoad : public e2e::RoadTest {
     }
     return first < 0 ? 0 : last - first + 1;
   }
+
+  // The screen point in the middle of the table's Width cell of the line's first glyph: the
+  // glyph line's white ends at the table's header, a band of the face colour (that of the text
+  // line's strip); the Width row is the second under the header, and the first glyph's column
+  // starts at the first header item's right edge. False when the header is not found.
+  bool WidthCellOfFirstGlyph(int x, int y, int* cell_x, int* cell_y) {
+    if (!screen_.Grab()) return false;
+    const unsigned long face = screen_.Pixel(x + 10, y + kCaptionHeight + 5);
+    const int column = x + 30;
+    int row = y + kCaptionHeight + kToolbarHeight + 10;
+    while (row < screen_.height() && screen_.Pixel(column, row) == 0xFFFFFF) ++row;
+    while (row < screen_.height() && screen_.Pixel(column, row) != face) ++row;  // the header's edge
+    const int header_middle = row + 8;
+    int edge = column;
+    while (edge < x + 400 && screen_.Pixel(edge, header_middle) == face) ++edge;
+    if (row >= screen_.height() || edge >= x + 400) return false;
+    constexpr int kHeaderHeight = 21, kRowHeight = 17;
+    *cell_x = edge + 40;
+    *cell_y = row + kHeaderHeight + kRowHeight + kRowHeight / 2;
+    return true;
+  }
 };
 
 TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
@@ -81,6 +103,21 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   Keep("typed");
   const int three = InkWidth(x, y, length);
   EXPECT_GT(three, one * 5 / 2) << "the line shows three glyphs: " << one << " then " << three;
+
+  // A click selects the Width row, a second one opens the cell's editor; 600 and Return store
+  // the width, and the glyphs after the first A move left.
+  int cell_x = 0, cell_y = 0;
+  ASSERT_TRUE(WidthCellOfFirstGlyph(x, y, &cell_x, &cell_y));
+  screen_.Click(cell_x, cell_y);
+  Pause(800);
+  screen_.Click(cell_x, cell_y);
+  Pause(500);
+  screen_.TypeText("600");
+  screen_.KeyChord({"Return"});
+  Pause(1000);
+  Keep("width");
+  const int narrowed = InkWidth(x, y, length);
+  EXPECT_LT(narrowed, three - 20) << "the first A's advance went from 1401 to 600: " << three << " then " << narrowed;
   EXPECT_TRUE(program.Running()) << program.Output();
 
   screen_.Focus(frame);
