@@ -12,18 +12,11 @@
 #include "app/metrics/glyph_line_drawing.h"
 #include "app/metrics/glyph_line_layout.h"
 #include "app/metrics/text_line_spelling.h"
-#include "model/document/document.h"
+#include "bench/metrics_bench_font.h"
 #include "model/document/fonts.h"
-#include "model/document/kerning.h"
-#include "model/document/tag_access.h"
-#include "model/tag_numbers.h"
-#include "runtime/collections/collections.h"
 #include "runtime/collections/mlist.h"
-#include "runtime/collections/tag_dict.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/numeric/xform.h"
-#include "tests/app/fontwindow/dejavu_font.h"
-#include "winapi/gdi.h"
+#include "tests/app/metrics/dib_surface.h"
 #include "winapi/headless.h"
 
 namespace {
@@ -32,31 +25,9 @@ using namespace app::metrics;
 
 constexpr int kWidth = 1466, kHeight = 790;
 
-void Ready() {
-  static const bool ready = [] {
-    winapi::headless::UseHeadless();
-    XformInitIdentities();
-    RegisterCollectionClasses();
-    RegisterDocumentClasses();
-    InternTagNames();
-    fontwindow::testing::LoadModelTables();
-    return true;
-  }();
-  (void)ready;
-}
-
 void Redraw(benchmark::State& state) {
-  Ready();
-  const auto made = fontwindow::testing::MakeDejaVuFont(32, 255, 256);
-  const ObjRef font = made.font;
-  ObjRef table = TagObject(font, kTagKernPairs);
-  if (table == kNullObject) {
-    table = NewKerning();
-    PutObject(font, kTagKernPairs, kTagHandOver, table);
-  }
-  for (int32_t l = 'A'; l <= 'z'; ++l) {
-    for (int32_t r = 'A'; r <= 'z'; r += 3) PutPair(table, l, r, -(l + r) % 40 * 65536 - 65536);
-  }
+  winapi::headless::UseHeadless();
+  const ObjRef font = metrics_bench::MakeKernedDejaVu();
   std::string text;
   while (text.size() < 300) text += "AVATAR To Wa HOHOnono ";
   text.resize(300);
@@ -74,16 +45,8 @@ void Redraw(benchmark::State& state) {
   view.scale = fitted ? kWidth / (LineLength(picture.line, kerning, true, 0) / 65536.0) : 160.0 / em;
   view.baseline = kHeight / 2.0;
 
-  HDC dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  app::metrics::testing::DibSurface surface(kWidth, kHeight);
+  HDC dc = surface.dc();
   const RECT all{0, 0, kWidth, kHeight};
   int drawn = 0;
   for (auto _ : state) {
@@ -94,9 +57,6 @@ void Redraw(benchmark::State& state) {
   }
   state.counters["glyphs_drawn"] = drawn;
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
   Release(list);
   Release(font);
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "dib_surface.h"
+
 #include "winapi/gdi.h"
 #include "winapi/headless.h"
 
@@ -51,33 +55,18 @@ class GlyphLineDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     winapi::headless::UseHeadless();
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
+    surface_ = std::make_unique<testing::DibSurface>(kWidth, kHeight);
     const RECT all{0, 0, kWidth, kHeight};
-    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   }
   void TearDown() override {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
+    surface_.reset();
     winapi::headless::Reset();
   }
-  uint32_t Pixel(int x, int y) const {
-    GdiFlush();
-    return static_cast<const uint32_t*>(bits_)[static_cast<size_t>(y) * kWidth + x] & 0xFFFFFF;
-  }
+  HDC dc() const { return surface_->dc(); }
+  uint32_t Pixel(int x, int y) const { return surface_->Pixel(x, y); }
   bool Inked(int x, int y) const { return Pixel(x, y) == 0; }
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  void* bits_ = nullptr;
+  std::unique_ptr<testing::DibSurface> surface_;
 };
 
 // At 0.1 pixels per unit with the baseline at 150: the first square covers x 10..50 (plus the
@@ -93,7 +82,7 @@ TEST_F(GlyphLineDrawingTest, GlyphsSitAtTheirOriginsOnTheBaseline) {
   view.width = kWidth;
   view.height = kHeight;
   view.selected = 1;
-  EXPECT_EQ(DrawGlyphLine(dc_, picture, origins, view), 2);
+  EXPECT_EQ(DrawGlyphLine(dc(), picture, origins, view), 2);
   struct Probe {
     int x, y;
     bool inked;
@@ -115,7 +104,7 @@ TEST_F(GlyphLineDrawingTest, NothingIsDrawnWithoutAScale) {
   LineView view;
   view.width = kWidth;
   view.height = kHeight;
-  EXPECT_EQ(DrawGlyphLine(dc_, picture, origins, view), 0);
+  EXPECT_EQ(DrawGlyphLine(dc(), picture, origins, view), 0);
   EXPECT_EQ(Pixel(30, 100), 0xFFFFFFu);
 }
 
