@@ -431,14 +431,9 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
             const int width = std::max<int>(client.right, 1);
             const int height = std::max<int>(client.bottom - kMetricsToolbarHeight - kMetricsTableHeight, 1);
-            HDC buffer = CreateCompatibleDC(dc);
-            HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-            HGDIOBJ old = SelectObject(buffer, bitmap);
+            HDC buffer = w->Surface().Ensure(width, height);
             w->PaintLine(buffer, width, height);
             BitBlt(dc, 0, kMetricsToolbarHeight, width, height, buffer, 0, 0, SRCCOPY);
-            SelectObject(buffer, old);
-            DeleteObject(bitmap);
-            DeleteDC(buffer);
             EndPaint(hwnd, &ps);
             break;
           }

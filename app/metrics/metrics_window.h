@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/fontwindow/paint_surface.h"
 #include "app/metrics/glyph_line_drawing.h"
 #include "app/metrics/metrics_table.h"
 #include "app/metrics/win_table_view.h"
@@ -67,6 +68,8 @@ class MetricsWindow {
   // Draws the glyph line into a device context of the glyph area's size.
   void PaintLine(HDC dc, int width, int height) const;
   void Resized(int width, int height);
+  // The bitmap the line is drawn in before it is shown, kept between repaints.
+  fontwindow::PaintSurface& Surface() { return surface_; }
 
  private:
   friend MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters);
@@ -85,6 +88,7 @@ class MetricsWindow {
   std::unique_ptr<MetricsTableSource> source_;
   std::unique_ptr<WinTableView> table_;
   LinePicture picture_;
+  fontwindow::PaintSurface surface_;
   int32_t selected_ = -1;
   bool use_kerning_ = true;
   bool setting_text_ = false;
