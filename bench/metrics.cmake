@@ -5,3 +5,9 @@ quill_benchmark(metrics_line_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/metrics_line_bench.cpp
           ${PROJECT_SOURCE_DIR}/tests/app/fontwindow/dejavu_font.cpp
   LIBS quill_app_metrics PkgConfig::QUILL_METRICS_BENCH_FT)
+
+# The metrics window's glyph line redrawn at the window's size.
+quill_benchmark(metrics_redraw_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/metrics_redraw_bench.cpp
+          ${PROJECT_SOURCE_DIR}/tests/app/fontwindow/dejavu_font.cpp
+  LIBS quill_app_metrics PkgConfig::QUILL_METRICS_BENCH_FT)

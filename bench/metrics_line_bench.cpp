@@ -11,47 +11,17 @@
 #include "app/metrics/glyph_line_layout.h"
 #include "app/metrics/line_edits.h"
 #include "app/metrics/text_line_spelling.h"
-#include "model/document/document.h"
+#include "bench/metrics_bench_font.h"
 #include "model/document/fonts.h"
-#include "model/document/kerning.h"
-#include "model/document/tag_access.h"
-#include "model/tag_numbers.h"
-#include "runtime/collections/collections.h"
 #include "runtime/collections/mlist.h"
-#include "runtime/collections/tag_dict.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/numeric/xform.h"
-#include "tests/app/fontwindow/dejavu_font.h"
 
 namespace {
 
 using namespace app::metrics;
 
-void Ready() {
-  static const bool ready = [] {
-    XformInitIdentities();
-    RegisterCollectionClasses();
-    RegisterDocumentClasses();
-    InternTagNames();
-    fontwindow::testing::LoadModelTables();
-    return true;
-  }();
-  (void)ready;
-}
-
 void RelayoutAfterKeystroke(benchmark::State& state) {
-  Ready();
-  const auto made = fontwindow::testing::MakeDejaVuFont(32, 255, 256);
-  const ObjRef font = made.font;
-  // Every pair of capitals and of lower-case letters kerned.
-  ObjRef table = TagObject(font, kTagKernPairs);
-  if (table == kNullObject) {
-    table = NewKerning();
-    PutObject(font, kTagKernPairs, kTagHandOver, table);
-  }
-  for (int32_t l = 'A'; l <= 'z'; ++l) {
-    for (int32_t r = 'A'; r <= 'z'; r += 3) PutPair(table, l, r, -(l + r) % 40 * 65536 - 65536);
-  }
+  const ObjRef font = metrics_bench::MakeKernedDejaVu();
   const TextLineFont line_font = FontTextLine(font);
   const std::string words = "AVATAR To Wa HOHOnono /A/V ";
   std::string text;

@@ -44,7 +44,7 @@ TableView::~TableView() { source_ = nullptr; }
 void TableView::PostPendingNotifications() {
   if (notifications_enabled_) {
     for (int n = 0; n < kTableNotificationCount; ++n) {
-      if (pending_[n]) ui::framework::PostNotification(kNames[n], this);
+      if (pending_[n]) ui::framework::PostNotification(kNames[n], NotificationSender());
     }
   }
   pending_.fill(false);

@@ -115,6 +115,9 @@ class TableView {
   void PostPendingNotifications();
 
  protected:
+  // The sender the notifications name: the table as its owner knows it.
+  virtual void* NotificationSender() { return this; }
+
   TableDataSource* source_ = nullptr;
   bool notifications_enabled_ = true;
   std::array<bool, kTableNotificationCount> pending_{};

@@ -34,6 +34,8 @@
 #include "app/fontwindow/layer_window.h"
 #include "app/fontwindow/vendor_registry.h"
 #include "app/metrics/set_metrics_dialog.h"
+#include "app/metrics/metrics_window.h"
+#include "app/metrics/win_table_view.h"
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
@@ -103,6 +105,7 @@ void AttachEditorClassMethods() {
   fontwindow::InstallLayerWindowMethods();
   fontwindow::InstallFontInfoDialog();
   metrics::InstallSetMetricsDialog();
+  metrics::InstallMetricsWindowMethods();
   RegisterOutlineClasses();
 }
 
@@ -114,6 +117,8 @@ void ConnectEditorServices() {
   ui::framework::InstallProgressService();
   ui::framework::SetDialogMenuPreparation(&PrepareMenuBarForDialog);
   MakeOutlineToolInstances();
+  // List-table dialog items show their rows in the metrics library's window tables.
+  metrics::InstallTableViewMaker();
   // The tool palettes show and pick those tools by their numbers.
   InstallToolTable();
   // Transform asks for its steps, then transforms each selected glyph as one command.

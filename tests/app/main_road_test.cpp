@@ -236,7 +236,6 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   QuitThroughTheFileMenu(program, frame);
 }
 
-
 TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
   StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
   ASSERT_TRUE(OpensItsFontWindow(started));

@@ -29,6 +29,7 @@ class ListViewTest : public ControlTest {
         info->item.pszText[text.size()] = 0;
         return 0;
       }
+      if (nm->code == NM_CUSTOMDRAW) return CDRF_DODEFAULT;  // painting is not an event of these tests
       const auto* lv = reinterpret_cast<const NMLISTVIEW*>(lp);
       std::string line;
       if (nm->code == LVN_ITEMCHANGING) line = "changing ";
@@ -238,6 +239,47 @@ TEST_F(ListViewTest, OwnerDataRowsAreAskedOfTheParent) {
   SendMessageW(lv, LVM_SETITEMCOUNT, 10, 0);
   EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTEDCOUNT, 0, 0), 0) << "states of rows gone go with them";
   hl::RunUntilIdle();  // paints the rows it asks for
+}
+
+// A parent that draws cells itself: the list tells every stage it was asked for, a cell the
+// parent skips keeps the list's own text off it, and the cell's rectangle is the one told.
+TEST_F(ListViewTest, CustomDrawTellsRowsAndCellsAsked) {
+  HWND lv = MakeReport();
+  AddGlyphs(lv);
+  std::vector<std::string> stages;
+  std::vector<RECT> cells;
+  rec().anyWindow[WM_NOTIFY] = [&](HWND, UINT, WPARAM, LPARAM lp) -> LRESULT {
+    if (reinterpret_cast<const NMHDR*>(lp)->code != NM_CUSTOMDRAW) return 0;
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lp);
+    const DWORD stage = cd->nmcd.dwDrawStage;
+    const std::string where = std::to_string(cd->nmcd.dwItemSpec) + "/" + std::to_string(cd->iSubItem);
+    if (stage == CDDS_PREPAINT) return stages.push_back("list"), CDRF_NOTIFYITEMDRAW;
+    if (stage == CDDS_ITEMPREPAINT) return stages.push_back("row " + where), CDRF_NOTIFYSUBITEMDRAW;
+    if (stage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
+      if (cd->iSubItem != 2) return CDRF_DODEFAULT;
+      FillRect(cd->nmcd.hdc, &cd->nmcd.rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      return CDRF_SKIPDEFAULT | CDRF_NOTIFYPOSTPAINT;
+    }
+    if (stage == (CDDS_ITEMPOSTPAINT | CDDS_SUBITEM)) cells.push_back(cd->nmcd.rc), stages.push_back("post " + where);
+    return CDRF_DODEFAULT;
+  };
+  InvalidateRect(lv, nullptr, FALSE);
+  hl::RunUntilIdle();
+  EXPECT_EQ(stages, (std::vector<std::string>{"list", "row 0/0", "post 0/2", "row 1/0", "post 1/2", "row 2/0", "post 2/2"}));
+  ASSERT_EQ(cells.size(), 3u);
+  RECT asked{LVIR_BOUNDS, 2, 0, 0};
+  ASSERT_TRUE(SendMessageW(lv, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&asked)));
+  EXPECT_EQ(asked.left, 170);
+  EXPECT_EQ(asked.right, 240);
+  EXPECT_EQ(asked.top, cells[1].top);
+  EXPECT_EQ(asked.bottom, cells[1].bottom);
+  EXPECT_EQ(hl::PixelAt(lv, 200, (asked.top + asked.bottom) / 2), RGB(0, 0, 0));
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(SendMessageW(lv, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&label)));
+  EXPECT_EQ(label.left, 4);
+  RECT beyond{LVIR_BOUNDS, 3, 0, 0};
+  EXPECT_FALSE(SendMessageW(lv, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&beyond)));
+  EXPECT_FALSE(SendMessageW(lv, LVM_UPDATE, 3, 0));
 }
 
 TEST_F(ListViewTest, PictureOfAReportWithCheckBoxes) {

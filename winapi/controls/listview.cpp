@@ -232,37 +232,61 @@ void DrawHeader(HDC dc, HWND hwnd, const ListView& l) {
   }
 }
 
-void DrawRow(HDC dc, HWND hwnd, const ListView& l, int index, bool focusedWindow) {
+// Tells the parent of a painting stage; the row and cell are those of the stage (-1 for the
+// whole list's stages).
+LRESULT CustomDraw(HWND hwnd, const ListView& l, HDC dc, DWORD stage, int index, int sub, const RECT& rc) {
+  NMLVCUSTOMDRAW cd{};
+  cd.nmcd.dwDrawStage = stage;
+  cd.nmcd.hdc = dc;
+  cd.nmcd.rc = rc;
+  cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(std::max(index, 0));
+  cd.nmcd.uItemState = index >= 0 ? StateOf(hwnd, l, index) : 0;
+  cd.nmcd.lItemlParam = index >= 0 && !OwnerData(hwnd) ? l.rows[index].param : 0;
+  cd.clrText = l.text;
+  cd.clrTextBk = l.textBackground;
+  cd.iSubItem = sub;
+  return NotifyParentWith(hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+}
+
+void DrawCell(HDC dc, HWND hwnd, const ListView& l, int index, std::size_t c, RECT cell, UINT state, bool highlight) {
+  if (c == 0 && (l.exStyle & LVS_EX_CHECKBOXES)) {
+    ButtonLook look;
+    look.state = (state & LVIS_STATEIMAGEMASK) == kChecked ? BST_CHECKED : BST_UNCHECKED;
+    const RECT box{cell.left + 2, cell.top + (cell.bottom - cell.top - kCheckBoxSize) / 2, cell.left + 2 + kCheckBoxSize,
+                   cell.top + (cell.bottom - cell.top - kCheckBoxSize) / 2 + kCheckBoxSize};
+    DrawCheckBox(dc, box, look);
+    cell.left += kCheckArea;
+  }
+  if (highlight) {
+    FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+  } else if (l.textBackground != CLR_NONE && l.textBackground != l.background) {
+    HBRUSH brush = CreateSolidBrush(l.textBackground);
+    FillRect(dc, &cell, brush);
+    DeleteObject(brush);
+  }
+  SetTextColor(dc, highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : l.text);
+  RECT label{cell.left + kCellPad, cell.top, cell.right - kCellPad, cell.bottom};
+  const int format = l.columns[c].format;
+  const UINT align = format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+  DrawTextW(dc, CellText(hwnd, l, index, static_cast<int>(c)).c_str(), -1, &label,
+            align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+// Draws one row; with `cellStages` each cell is first offered to the parent (CDRF_SKIPDEFAULT
+// keeps the list's own drawing of it, CDRF_NOTIFYPOSTPAINT asks for the cell's post-paint).
+void DrawRow(HDC dc, HWND hwnd, const ListView& l, int index, bool focusedWindow, bool cellStages) {
   const RECT row = RowRect(hwnd, l, index);
   const UINT state = StateOf(hwnd, l, index);
   const bool selected = (state & LVIS_SELECTED) && (focusedWindow || (StyleOf(hwnd) & LVS_SHOWSELALWAYS));
   const bool fullRow = (l.exStyle & LVS_EX_FULLROWSELECT) != 0;
   int x = 0;
   for (std::size_t c = 0; c < l.columns.size(); ++c) {
-    RECT cell{x, row.top, x + l.columns[c].width, row.bottom};
+    const RECT cell{x, row.top, x + l.columns[c].width, row.bottom};
     x += l.columns[c].width;
-    if (c == 0 && (l.exStyle & LVS_EX_CHECKBOXES)) {
-      ButtonLook look;
-      look.state = (state & LVIS_STATEIMAGEMASK) == kChecked ? BST_CHECKED : BST_UNCHECKED;
-      const RECT box{cell.left + 2, cell.top + (cell.bottom - cell.top - kCheckBoxSize) / 2, cell.left + 2 + kCheckBoxSize,
-                     cell.top + (cell.bottom - cell.top - kCheckBoxSize) / 2 + kCheckBoxSize};
-      DrawCheckBox(dc, box, look);
-      cell.left += kCheckArea;
-    }
-    const bool highlight = selected && (c == 0 || fullRow);
-    if (highlight) {
-      FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
-    } else if (l.textBackground != CLR_NONE && l.textBackground != l.background) {
-      HBRUSH brush = CreateSolidBrush(l.textBackground);
-      FillRect(dc, &cell, brush);
-      DeleteObject(brush);
-    }
-    SetTextColor(dc, highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : l.text);
-    RECT label{cell.left + kCellPad, cell.top, cell.right - kCellPad, cell.bottom};
-    const int format = l.columns[c].format;
-    const UINT align = format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-    DrawTextW(dc, CellText(hwnd, l, index, static_cast<int>(c)).c_str(), -1, &label,
-              align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    const int sub = static_cast<int>(c);
+    const LRESULT answer = cellStages ? CustomDraw(hwnd, l, dc, CDDS_ITEMPREPAINT | CDDS_SUBITEM, index, sub, cell) : 0;
+    if (!(answer & CDRF_SKIPDEFAULT)) DrawCell(dc, hwnd, l, index, c, cell, state, selected && (c == 0 || fullRow));
+    if (answer & CDRF_NOTIFYPOSTPAINT) CustomDraw(hwnd, l, dc, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, index, sub, cell);
     if (c == 0 && focusedWindow && (state & LVIS_FOCUSED)) DrawFocusRect(dc, fullRow ? &row : &cell);
   }
   if (l.exStyle & LVS_EX_GRIDLINES) {
@@ -286,10 +310,19 @@ void Paint(HWND hwnd, const ListView& l) {
   }
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
   SetBkMode(dc, TRANSPARENT);
-  const bool focused = GetFocus() == hwnd;
-  const int last = std::min(Count(hwnd, l), l.top + RowsPerPage(hwnd) + 1);
-  for (int i = l.top; i < last; ++i) DrawRow(dc, hwnd, l, i, focused);
-  DrawHeader(dc, hwnd, l);
+  const LRESULT answer = CustomDraw(hwnd, l, dc, CDDS_PREPAINT, -1, 0, client);
+  if (!(answer & CDRF_SKIPDEFAULT)) {
+    const bool focused = GetFocus() == hwnd;
+    const int last = std::min(Count(hwnd, l), l.top + RowsPerPage(hwnd) + 1);
+    for (int i = l.top; i < last; ++i) {
+      const RECT row = RowRect(hwnd, l, i);
+      const LRESULT rowAnswer = (answer & CDRF_NOTIFYITEMDRAW) ? CustomDraw(hwnd, l, dc, CDDS_ITEMPREPAINT, i, 0, row) : 0;
+      if (!(rowAnswer & CDRF_SKIPDEFAULT)) DrawRow(dc, hwnd, l, i, focused, (rowAnswer & CDRF_NOTIFYSUBITEMDRAW) != 0);
+      if (rowAnswer & CDRF_NOTIFYPOSTPAINT) CustomDraw(hwnd, l, dc, CDDS_ITEMPOSTPAINT, i, 0, row);
+    }
+    DrawHeader(dc, hwnd, l);
+  }
+  if (answer & CDRF_NOTIFYPOSTPAINT) CustomDraw(hwnd, l, dc, CDDS_POSTPAINT, -1, 0, client);
   SelectObject(dc, oldFont);
   EndPaint(hwnd, &ps);
 }
@@ -589,6 +622,27 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       RECT r = RowRect(hwnd, *l, index);
       if (reinterpret_cast<RECT*>(lParam)->left == LVIR_ICON) r.right = (l->exStyle & LVS_EX_CHECKBOXES) ? kCheckArea : 0;
       *reinterpret_cast<RECT*>(lParam) = r;
+      return TRUE;
+    }
+    case LVM_GETSUBITEMRECT: {
+      const int index = static_cast<int>(wParam);
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (r == nullptr || index < 0 || index >= Count(hwnd, *l) || r->top < 0 ||
+          r->top >= static_cast<int>(l->columns.size())) {
+        return FALSE;
+      }
+      const RECT row = RowRect(hwnd, *l, index);
+      int x = 0;
+      for (int c = 0; c < r->top; ++c) x += l->columns[c].width;
+      const int pad = r->left == LVIR_LABEL ? kCellPad : 0;
+      *r = RECT{x + pad, row.top, x + l->columns[r->top].width - pad, row.bottom};
+      return TRUE;
+    }
+    case LVM_UPDATE: {
+      const int index = static_cast<int>(wParam);
+      if (index < 0 || index >= Count(hwnd, *l)) return FALSE;
+      const RECT row = RowRect(hwnd, *l, index);
+      InvalidateRect(hwnd, &row, FALSE);
       return TRUE;
     }
     case LVM_HITTEST:

@@ -3,9 +3,12 @@
 // rows the parent supplies on demand (LVS_OWNERDATA, LVN_GETDISPINFOW). Every change of an
 // item's state is asked with LVN_ITEMCHANGING (a non-zero answer keeps it) and told with
 // LVN_ITEMCHANGED; an item inserted or deleted is told with LVN_INSERTITEM or LVN_DELETEITEM;
-// a click on a column's header is told with LVN_COLUMNCLICK.
+// a click on a column's header is told with LVN_COLUMNCLICK. Painting is told with NM_CUSTOMDRAW
+// (NMLVCUSTOMDRAW): the whole list, then each row and each cell when the parent asks for them,
+// so that a parent can draw cells itself.
 #pragma once
 
+#include "winapi/controls/header.h"
 #include "winapi/controls/notify.h"
 #include "winapi/win_constants.h"
 
@@ -41,6 +44,10 @@ constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
 constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
 constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
 constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+// A cell's rectangle: on input the RECT's top is the sub-item and its left LVIR_BOUNDS or
+// LVIR_LABEL (the cell less its padding).
+constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;
+constexpr UINT LVM_UPDATE = LVM_FIRST + 42;  // repaints the row wParam
 constexpr UINT LVM_HITTEST = LVM_FIRST + 18;
 constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
 constexpr UINT LVM_DELETECOLUMN = LVM_FIRST + 28;
@@ -143,6 +150,23 @@ struct NMITEMACTIVATE {
   POINT ptAction;
   LPARAM lParam;
   UINT uKeyFlags;
+};
+
+// Custom draw stages of rows and cells, and the answers asking for them.
+constexpr DWORD CDDS_ITEM = 0x00010000;
+constexpr DWORD CDDS_SUBITEM = 0x00020000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
+
+// NM_CUSTOMDRAW of a list view: `nmcd.dwItemSpec` is the row, `iSubItem` the column of a cell
+// stage; `nmcd.rc` the row's or the cell's rectangle.
+struct NMLVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText;
+  COLORREF clrTextBk;
+  int iSubItem;
 };
 
 struct NMLVDISPINFOW {

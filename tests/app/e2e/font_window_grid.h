@@ -23,6 +23,9 @@ GridOnScreen FindGrid(quill::testing::XScreen& screen, Window frame);
 int SelectedCell(quill::testing::XScreen& screen, const GridOnScreen& grid, int cells);
 // Waits at most `ms` for a grid of at least four columns.
 GridOnScreen WaitForGrid(quill::testing::XScreen& screen, Window frame, int ms);
+// The first row of the active caption's blue below the frame's menu bar (a document window's
+// caption), where its run starts and (when asked) how long it is; false when there is none.
+bool FindActiveDocumentCaption(quill::testing::XScreen& screen, Window frame, int* x, int* y, int* length = nullptr);
 
 // The first row of the active caption's blue below the frame's menu bar (a document window's
 // caption), where its run starts and (when asked) how long it is; false when there is none.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/metrics/metrics_window.h"
 #include "app/outline/outline_window.h"
 #include "app/shell/application.h"
 #include "app/shell/start_up.h"
@@ -47,6 +48,7 @@ struct Outcome {
   bool about_shown = false;
   bool check_flipped = false;
   bool glyph_changed = false;
+  bool window_opened = false;  // a metrics window came up
 };
 
 std::vector<std::function<bool()>> steps;
@@ -95,6 +97,7 @@ class ProgramMenusTest : public ::testing::Test {
     auto phase = std::make_shared<int>(0);
     auto check = std::make_shared<int32_t>(0);
     auto glyph = std::make_shared<std::string>();
+    auto metrics_windows = std::make_shared<int>(0);
     steps.push_back([=] {
       const ObjRef menu = app::shell::MenuBarObject();
       for (int32_t i = 0; i < fw::ElementCount(menu); ++i) {
@@ -116,6 +119,7 @@ class ProgramMenusTest : public ::testing::Test {
         *check = static_cast<int32_t>(Send(menu, kMsgMMenuGetValue, int32_t(n)));
         OutlineWindow* w = OutlineWindow::FromObject(FirstWindowOf(kClassOutlineWin));
         *glyph = w != nullptr ? w->Title() : "";
+        *metrics_windows = app::metrics::MetricsWindow::OpenCount();
         current_ = &o;
         if (o.enabled && !kLeftOut.count(n)) PostMessageW(fw::MainFrameWindowHandle(), WM_COMMAND, n, 0);
         *phase = 1;
@@ -131,6 +135,7 @@ class ProgramMenusTest : public ::testing::Test {
       current_->check_flipped = static_cast<int32_t>(Send(menu, kMsgMMenuGetValue, int32_t(n))) != *check;
       OutlineWindow* w = OutlineWindow::FromObject(FirstWindowOf(kClassOutlineWin));
       current_->glyph_changed = w != nullptr && w->Title() != *glyph;
+      current_->window_opened = app::metrics::MetricsWindow::OpenCount() > *metrics_windows;
       current_ = nullptr;
       *phase = 0;
       return false;
@@ -201,7 +206,8 @@ TEST_F(ProgramMenusTest, EveryItemOfTheFontAndOutlineWindowsWorksIsDisabledOrNam
           EXPECT_EQ(a.find("this command"), std::string::npos) << "a menu item names itself: " << a;
         }
       }
-      const bool shown = !o.alerts.empty() || !o.dialogs.empty() || o.about_shown || o.check_flipped || o.glyph_changed;
+      const bool shown = !o.alerts.empty() || !o.dialogs.empty() || o.about_shown || o.check_flipped || o.glyph_changed ||
+                         o.window_opened;
       EXPECT_TRUE(shown || kQuietWork.count(n)) << "offered and silent";
     }
     EXPECT_GT(offered, 60) << where;
@@ -210,6 +216,7 @@ TEST_F(ProgramMenusTest, EveryItemOfTheFontAndOutlineWindowsWorksIsDisabledOrNam
   EXPECT_TRUE(outline_window[760].about_shown) << "Help > About";
   EXPECT_TRUE(outline_window[270].glyph_changed) << "View > Next glyph";
   EXPECT_TRUE(outline_window[280].glyph_changed) << "View > Previous glyph";
+  EXPECT_TRUE(font_window[610].window_opened) << "Window > Open metrics window";
   for (uint16_t item : menu_expectations::kToggles) EXPECT_TRUE(outline_window[item].check_flipped) << item;
   EXPECT_EQ(outline_window[340].dialogs, std::vector<std::string>{"Transform"});
   EXPECT_EQ(font_window[340].dialogs, std::vector<std::string>{"Transform"});

@@ -1,6 +1,7 @@
 #include "ui/framework/dialogs/list_table.h"
 
 #include "runtime/core/pending_service.h"
+#include "ui/framework/canvas/window_placement.h"
 
 namespace ui::framework {
 
@@ -25,6 +26,9 @@ void TableViewSelectRow(WinTableView* table, int32_t row) {
 }
 int32_t TableViewSelectedRow(const WinTableView* table) { return table == nullptr ? -1 : table->SelectedRow(); }
 
-bool WinTableViewNotifyFilter(HWND, UINT, WPARAM, LPARAM, LRESULT*) { return false; }
+bool WinTableViewNotifyFilter(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  ListItemNotify(dialog, message, wParam, lParam, result);
+  return false;
+}
 
 }  // namespace ui::framework

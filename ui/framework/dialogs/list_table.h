@@ -33,8 +33,9 @@ void TableViewRowsChanged(WinTableView* table);
 void TableViewSelectRow(WinTableView* table, int32_t row);
 int32_t TableViewSelectedRow(const WinTableView* table);
 
-// The item's notification filter: passes list-view notifications on (nothing is kept of them
-// yet) and answers false, so that the dialog procedure goes on with its own handling.
+// The item's notification filter: hands list-view notifications to `ListItemNotify`, which sets
+// the table's flags through the list's window data, and answers false, so that the dialog
+// procedure goes on with its own handling.
 bool WinTableViewNotifyFilter(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 }  // namespace ui::framework

@@ -1,0 +1,36 @@
+// The picture of the metrics window's glyph line: every glyph of the line that falls inside the
+// view drawn at its origin on a common baseline, at the line's scale, and the metric lines of
+// the selected glyph (its origin and its advance) with the baseline across the view.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "app/metrics/glyph_line_layout.h"
+#include "model/bitmaps/glyph_preview.h"
+#include "runtime/core/object.h"
+#include "winapi/gdi.h"
+
+namespace app::metrics {
+
+// What the line draws of its glyphs, kept between repaints: outlines are read once.
+struct LinePicture {
+  std::vector<LineGlyph> line;
+  std::vector<bitmaps::PreviewGlyph> glyphs;
+  std::vector<bitmaps::PreviewStyle> styles;
+  Fixed ascent = 0, descent = 0;  // the font's, descent positive below the baseline
+};
+LinePicture PictureOfList(ObjRef font, ObjRef list);
+
+// Where and how large the line is drawn: device x of line x 0, the baseline's device y, and
+// device pixels per unit.
+struct LineView {
+  double left = 0, baseline = 0, scale = 0;
+  int width = 0, height = 0;
+  int32_t selected = -1;
+};
+// Draws the line with the glyph origins given; answers how many glyphs were drawn.
+int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> origins, const LineView& view);
+
+}  // namespace app::metrics

@@ -1,0 +1,47 @@
+// The metrics window's numeric table: a column of row names, then one column per glyph of the
+// line, with the glyph, its advance, its first and second sidebearings and its kerning with
+// the glyph before, in the units the user sees. A value typed into a cell is checked for its
+// row and stored as one undoable command on the font's document; the kerning cell of the
+// first glyph has no glyph before it and takes nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/metrics/metric_edits.h"
+#include "app/metrics/table_view.h"
+#include "runtime/core/object.h"
+
+namespace app::metrics {
+
+inline constexpr int32_t kMetricsTableRows = 5;  // glyph, advance, first, second, kerning
+
+class MetricsTableSource : public TableDataSource {
+ public:
+  // `changed` runs after a stored edit (the line's glyphs or their metrics changed).
+  MetricsTableSource(ObjRef font, ObjRef manager, std::function<void()> changed);
+  // The line shown: its columns are read again.
+  void SetLine(ObjRef line);
+  int32_t Columns() const { return static_cast<int32_t>(columns_.size()) + 1; }
+
+  int32_t NumberOfRows() override { return kMetricsTableRows; }
+  bool GetItemData(int32_t row, int32_t column, TableItemData& item) override;
+  bool SetItemData(int32_t row, int32_t column, const TableItemData& item) override;
+
+  // The row of the table a metric row is shown in, and back.
+  static MetricRow RowMetric(int32_t row) { return static_cast<MetricRow>(row + 1); }
+
+ private:
+  ObjRef font_, manager_;
+  ObjRef line_ = kNullObject;
+  std::vector<ColumnMetrics> columns_;
+  std::function<void()> changed_;
+};
+
+// The table's columns for a line of `glyphs` glyphs: the row names, then one number column per
+// glyph (its tag the glyph's index in the line).
+std::vector<TableColumn> MetricsTableColumns(int32_t glyphs);
+
+}  // namespace app::metrics

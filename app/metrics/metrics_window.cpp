@@ -1,0 +1,503 @@
+#include "app/metrics/metrics_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/facts/app_facts.h"
+#include "app/metrics/glyph_line_layout.h"
+#include "app/metrics/line_edits.h"
+#include "app/metrics/text_line_spelling.h"
+#include "bytes/utf.h"
+#include "model/document/doc_manager.h"
+#include "model/document/font_document.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/framework_object.h"
+#include "ui/framework/windows/mdi_child_placement.h"
+#include "ui/framework/windows/mdi_client.h"
+#include "ui/framework/windows/window.h"
+#include "ui/framework/canvas/window_placement.h"
+#include "winapi/controls/edit.h"
+#include "winapi/controls/listview.h"
+#include "winapi/gdi.h"
+#include "winapi/mdi.h"
+#include "winapi/user.h"
+
+namespace fw = ui::framework;
+
+namespace app::metrics {
+
+LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+namespace {
+
+constexpr DWORD kMetricsWindowStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
+constexpr int32_t kStateOffset = fw::kWindowSize;
+constexpr int32_t kMetricsWinSize = kStateOffset + static_cast<int32_t>(sizeof(MetricsWindow*));
+constexpr int kTextLineId = 1;
+constexpr double kLineStartPixels = 20;
+
+struct MetricsWindows {
+  std::map<HWND, MetricsWindow*> open;
+  fw::CascadeState cascade;
+  WNDPROC previous = nullptr;  // the MDI child procedure under every metrics window
+};
+MetricsWindows& Windows() {
+  static MetricsWindows windows;
+  return windows;
+}
+
+void StoreState(ObjRef window, MetricsWindow* state) { std::memcpy(HandleData(window) + kStateOffset, &state, sizeof state); }
+
+Method Inherited(MessageId message) { return LookupMethod(kClassQKWindow, message); }
+
+ObjRef NewList() { return Retain(static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew))); }
+
+std::vector<int32_t> CodesOf(ObjRef list) {
+  std::vector<int32_t> codes;
+  for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) {
+    const ObjRef c = MListAt(list, i);
+    codes.push_back(c != kNullObject ? TagLong(c, kTagCharNum) : -1);
+  }
+  return codes;
+}
+
+}  // namespace
+
+MetricsWindow::~MetricsWindow() {
+  if (hwnd_ != nullptr) Windows().open.erase(hwnd_);
+  table_.reset();
+  Release(characters_);
+}
+
+int MetricsWindow::OpenCount() { return static_cast<int>(Windows().open.size()); }
+
+MetricsWindow* MetricsWindow::FromHandle(HWND hwnd) {
+  const auto it = Windows().open.find(hwnd);
+  return it == Windows().open.end() ? nullptr : it->second;
+}
+
+MetricsWindow* MetricsWindow::FromObject(ObjRef window) {
+  if (window == kNullObject || !IsKindOf(window, kClassMetricsWin)) return nullptr;
+  MetricsWindow* state = nullptr;
+  std::memcpy(&state, HandleData(window) + kStateOffset, sizeof state);
+  return state;
+}
+
+void MetricsWindow::SetCharacters(ObjRef list) {
+  const ObjRef kept = list != kNullObject ? Retain(list) : NewList();
+  Release(characters_);
+  characters_ = kept;
+  picture_ = PictureOfList(font_, characters_);
+  const int32_t count = MListSize(characters_);
+  selected_ = count == 0 ? -1 : std::clamp(selected_, 0, count - 1);
+  if (source_ != nullptr) MakeTable();
+  if (text_line_ != nullptr && !setting_text_) {
+    const std::u16string text = bytes::Utf8ToUtf16(TextFromGlyphs(CodesOf(characters_), FontTextLine(font_)));
+    setting_text_ = true;
+    SetWindowTextW(text_line_, text.c_str());
+    setting_text_ = false;
+  }
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::MakeTable() {
+  // The columns follow the line: a new list and table for every new line.
+  table_.reset();
+  if (list_ != nullptr) DestroyWindow(list_);
+  source_->SetLine(characters_);
+  list_ = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                          0, 0, 10, 10, hwnd_, nullptr, nullptr, nullptr);
+  table_ = std::make_unique<WinTableView>(list_, MetricsTableColumns(MListSize(characters_)), source_.get());
+  PlaceTable();
+}
+
+void MetricsWindow::PlaceTable() {
+  if (list_ != nullptr) MoveWindow(list_, 0, std::max(height_ - kMetricsTableHeight, kMetricsToolbarHeight), width_, kMetricsTableHeight, TRUE);
+}
+
+void MetricsWindow::MetricsChanged() {
+  picture_ = PictureOfList(font_, characters_);
+  if (table_ != nullptr) table_->ReloadData();
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::Select(int32_t index) {
+  const int32_t count = MListSize(characters_);
+  selected_ = count == 0 ? -1 : std::clamp(index, 0, count - 1);
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::SetLineText(std::string_view text) {
+  if (setting_text_) return;
+  const ObjRef list = NewList();
+  WithCleanupOnFailure(
+      [&] {
+        for (const int32_t code : TextGlyphNumbers(text, FontTextLine(font_))) {
+          MListInsLast(list, FontGetChar(font_, code, nullptr, true));
+        }
+        setting_text_ = true;
+        SetCharacters(list);
+        setting_text_ = false;
+      },
+      [&] {
+        setting_text_ = false;
+        Release(list);
+      });
+  Release(list);
+}
+
+void MetricsWindow::SetUseKerning(bool on) {
+  use_kerning_ = on;
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::SetScale(double scale) {
+  scale_ = std::clamp(scale, kMinimumScale / 65536.0 / 100, kMaximumScale / 65536.0);
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::FitLine() {
+  const PairKerning kerning = FontPairKerning(font_, false);
+  const double length = LineLength(picture_.line, kerning, use_kerning_, 0) / 65536.0;
+  const double em = (picture_.ascent + picture_.descent) / 65536.0;
+  const int area = std::max(1, height_ - kMetricsToolbarHeight - kMetricsTableHeight);
+  double scale = em > 0 ? area * 0.6 / em : 0.1;
+  if (length > 0) scale = std::min(scale, (width_ - 2 * kLineStartPixels) / length);
+  SetScale(std::max(scale, 0.005));
+}
+
+void MetricsWindow::SetParentTitle(std::string_view parent) {
+  title_ = std::string(parent) + ": Metrics";
+  if (object_ != kNullObject) app::documents::SetWindowTitle(object_, title_);
+}
+
+std::vector<Fixed> MetricsWindow::Origins() const {
+  return LineOrigins(picture_.line, FontPairKerning(font_, false), use_kerning_, 0);
+}
+
+int32_t MetricsWindow::GlyphAt(int x) const {
+  const std::vector<Fixed> origins = Origins();
+  const LineView view = View(width_, height_);
+  for (size_t i = 0; i < origins.size(); ++i) {
+    const double left = view.left + view.scale * origins[i] / 65536.0;
+    const double right = left + view.scale * picture_.line[i].advance / 65536.0;
+    if (x >= left && x < right) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+LineView MetricsWindow::View(int width, int height) const {
+  LineView view;
+  view.width = width;
+  view.height = height;
+  view.scale = scale_;
+  view.left = kLineStartPixels - scroll_;
+  view.baseline = height * 0.5 + scale_ * (picture_.ascent - picture_.descent) / 65536.0 / 2;
+  view.selected = selected_;
+  return view;
+}
+
+void MetricsWindow::PaintLine(HDC dc, int width, int height) const {
+  const RECT all{0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  // The walk already moves a first glyph whose ink starts left of its origin.
+  DrawGlyphLine(dc, picture_, Origins(), View(width, height));
+}
+
+void MetricsWindow::Resized(int width, int height) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  if (text_line_ != nullptr) MoveWindow(text_line_, 60, 18, std::max(width_ - 80, 10), 22, TRUE);
+  PlaceTable();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+struct MetricsWindowMethods {
+  static intptr_t MakeWindow(uint32_t self, MessageArgs) {
+    HWND client = fw::MDIClientWindowHandle();
+    if (client == nullptr) Failure(kErrNotEnoughMemory, 0);
+    const int index = MetricsWindow::OpenCount();
+    RECT main{};
+    HWND frame = fw::MainFrameWindowHandle();
+    GetClientRect(frame != nullptr ? frame : client, &main);
+    RECT outer{0, 0, std::max<int>(main.right / 2, kMetricsMinClientWidth), std::max<int>(main.bottom / 2, kMetricsMinClientHeight)};
+    AdjustWindowRect(&outer, kMetricsWindowStyle, FALSE);
+    MDICREATESTRUCTW create{u"METRICWIN", u"", nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                            kMetricsWindowStyle, static_cast<LPARAM>(self)};
+    HWND hwnd = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kMetricsWindowStyle));
+    fw::SetWindowHandleField(self, hwnd);
+    fw::ArrangeMDIChild(hwnd, fw::WindowKind::kMetrics, index, Windows().cascade);
+    return 0;
+  }
+
+  static intptr_t GetResizeLimits(uint32_t self, MessageArgs a) {
+    HWND hwnd = reinterpret_cast<HWND>(Send(self, kMsg_MWinGetWindowHandle));
+    if (auto* minimum = a.Ptr<FixedPoint>(0)) {
+      RECT r{0, 0, kMetricsMinClientWidth, kMetricsMinClientHeight};
+      AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE);
+      *minimum = {(r.right - r.left) << 16, (r.bottom - r.top) << 16};
+    }
+    if (auto* maximum = a.Ptr<FixedPoint>(1)) {
+      RECT frame{};
+      if (HWND main = fw::MainFrameWindowHandle()) GetWindowRect(main, &frame);
+      const int width = std::min(std::max<int>(frame.right - frame.left, GetSystemMetrics(SM_CXFULLSCREEN)), 32767);
+      const int height = std::min(std::max<int>(frame.bottom - frame.top, GetSystemMetrics(SM_CYFULLSCREEN)), 32767);
+      *maximum = {width << 16, height << 16};
+    }
+    return 0;
+  }
+
+  static intptr_t HasResized(uint32_t self, MessageArgs a) {
+    Inherited(kMsgMWinHasResized)(self, a);
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) {
+      RECT client{};
+      GetClientRect(w->hwnd_, &client);
+      w->Resized(client.right, client.bottom);
+    }
+    return 0;
+  }
+
+  // While key, the font's blackboard is on top of the application's, so that the edits of the
+  // table go to the font's command stack and Undo finds them there.
+  static intptr_t BecomeKey(uint32_t self, MessageArgs a) {
+    const intptr_t result = Inherited(kMsgMWinBecomeKey)(self, a);
+    MetricsWindow* w = MetricsWindow::FromObject(self);
+    const ObjRef app = app::facts::FactApplication();
+    if (w != nullptr && app != kNullObject && w->manager_ != kNullObject && !w->font_bb_pushed_) {
+      app::facts::AAPushBB(app, DMAttachFontBB(w->manager_));
+      w->font_bb_pushed_ = true;
+    }
+    return result;
+  }
+
+  static void PopFontBlackboard(MetricsWindow* w) {
+    const ObjRef app = app::facts::FactApplication();
+    if (w == nullptr || !w->font_bb_pushed_) return;
+    if (app != kNullObject) app::facts::AAPopBB(app);
+    w->font_bb_pushed_ = false;
+  }
+
+  static intptr_t ResignKey(uint32_t self, MessageArgs a) {
+    PopFontBlackboard(MetricsWindow::FromObject(self));
+    return Inherited(kMsgMWinResignKey)(self, a);
+  }
+
+  static intptr_t Close(uint32_t self, MessageArgs a) {
+    PopFontBlackboard(MetricsWindow::FromObject(self));
+    app::documents::RememberWindowPlacement(self, app::documents::kPlacementMetricsWindow);
+    return Inherited(kMsgMWinClose)(self, a);
+  }
+
+  static intptr_t Free(uint32_t self, MessageArgs a) {
+    MetricsWindow* w = MetricsWindow::FromObject(self);
+    StoreState(self, nullptr);
+    WithCleanupOnFailure([&] { Inherited(kMsgFree)(self, a); }, [&] { delete w; });
+    delete w;
+    return 0;
+  }
+
+  static intptr_t ParentTitle(uint32_t self, MessageArgs a) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->SetParentTitle(a.Ptr<const char>(0));
+    return 0;
+  }
+
+  static intptr_t Invalidate(uint32_t self, MessageArgs) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) InvalidateRect(w->hwnd_, nullptr, FALSE);
+    return 0;
+  }
+
+  static intptr_t KerningOnOff(uint32_t self, MessageArgs) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->SetUseKerning(!w->UseKerning());
+    return 0;
+  }
+
+  // The window's views are drawn by the window itself: there are no view objects to hand out.
+  static intptr_t GetAView(uint32_t, MessageArgs) { return 0; }
+
+  static intptr_t NewWin(uint32_t, MessageArgs a) {
+    const MetricsWindow* w = OpenMetricsWindow(a.Obj(0), a.Obj(1));
+    return w != nullptr ? static_cast<intptr_t>(w->Object()) : 0;
+  }
+
+  // `New` names no font window, and a metrics window cannot be made without one.
+  static intptr_t New(uint32_t, MessageArgs) {
+    OpenMetricsWindow(kNullObject, kNullObject);
+    return 0;
+  }
+
+  static intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
+};
+
+MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
+  const ObjRef document = font_window != kNullObject ? app::documents::DocumentOfWindow(font_window) : kNullObject;
+  const ObjRef font = document != kNullObject ? TagObject(document, kTagFont) : kNullObject;
+  if (font == kNullObject) Failure(kErrNone, 0);
+  const ObjRef window = app::documents::NewDocumentWindow(kClassMetricsWin, 0);
+  auto* w = new MetricsWindow();
+  w->object_ = window;
+  w->hwnd_ = reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle));
+  w->font_ = font;
+  w->manager_ = QlmDocDM(document);
+  w->source_ = std::make_unique<MetricsTableSource>(font, w->manager_, [w] { w->MetricsChanged(); });
+  StoreState(window, w);
+  Windows().open[w->hwnd_] = w;
+  WithCleanupOnFailure(
+      [&] {
+        w->text_line_ = CreateWindowExW(0, u"edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 60, 18, 400,
+                                        22, w->hwnd_, reinterpret_cast<HMENU>(kTextLineId), nullptr, nullptr);
+        RECT client{};
+        GetClientRect(w->hwnd_, &client);
+        w->width_ = std::max<int>(client.right, 1);
+        w->height_ = std::max<int>(client.bottom, 1);
+        w->SetCharacters(characters);
+        w->Select(MListSize(w->characters_) > 0 ? 0 : -1);
+        w->FitLine();
+        app::documents::WinSetParent(window, font_window);
+        w->SetParentTitle(app::documents::WindowTitle(font_window));
+        WNDPROC previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(w->hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MetricsWinProc)));
+        if (previous != MetricsWinProc) Windows().previous = previous;
+        Send(window, kMsgMWinOrderFront);
+        SendMessageW(GetParent(w->hwnd_), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w->hwnd_), 0);
+        SendMessageW(w->hwnd_, WM_SIZE, 0, MAKELPARAM(w->width_, w->height_));
+        // The text line takes the keys first, its text selected so that typing replaces it.
+        SetFocus(w->text_line_);
+        SendMessageW(w->text_line_, EM_SETSEL, 0, -1);
+      },
+      [&] { Send(window, kMsgMWinClose); });
+  InvalidateRect(w->hwnd_, nullptr, FALSE);
+  return w;
+}
+
+void CloseAllMetricsWindows() {
+  while (!Windows().open.empty()) {
+    const auto [hwnd, w] = *Windows().open.begin();
+    const ObjRef window = w->Object();
+    TryWithFrame([&] { Send(window, kMsgMWinClose); }, [](int16_t, int32_t) {});
+    if (MetricsWindow::FromHandle(hwnd) == w) Send(window, kMsgFree);
+  }
+}
+
+void InstallMetricsWindowMethods() {
+  fw::SetFrameworkInstanceSize(kClassMetricsWin, kMetricsWinSize);
+  DefineMethod(kClassMetricsWin, kMsg_MWinMakeWindow, MetricsWindowMethods::MakeWindow);
+  DefineMethod(kClassMetricsWin, kMsgMWinGetResizeLimits, MetricsWindowMethods::GetResizeLimits);
+  DefineMethod(kClassMetricsWin, kMsgMWinHasResized, MetricsWindowMethods::HasResized);
+  DefineMethod(kClassMetricsWin, kMsgMWinClose, MetricsWindowMethods::Close);
+  DefineMethod(kClassMetricsWin, kMsgMWinBecomeKey, MetricsWindowMethods::BecomeKey);
+  DefineMethod(kClassMetricsWin, kMsgMWinResignKey, MetricsWindowMethods::ResignKey);
+  DefineMethod(kClassMetricsWin, kMsgFree, MetricsWindowMethods::Free);
+  DefineMethod(kClassMetricsWin, kMsgWinParentTitle, MetricsWindowMethods::ParentTitle);
+  DefineMethod(kClassMetricsWin, kMsgWinInvalidate, MetricsWindowMethods::Invalidate);
+  DefineMethod(kClassMetricsWin, kMsgDoKerningOnOff, MetricsWindowMethods::KerningOnOff);
+  DefineMethod(kClassMetricsWin, kMsgMetricsWinGetAView, MetricsWindowMethods::GetAView);
+  DefineMethod(kClassMetricsWin, kMsgNewMetricsWin, MetricsWindowMethods::NewWin);
+  DefineMethod(kClassMetricsWin, kMsgNew, MetricsWindowMethods::New);
+  DefineMethod(kClassMetricsWin, kMsgEdgeBecomeKey, MetricsWindowMethods::Nothing);
+  DefineMethod(kClassMetricsWin, kMsgEdgeResignKey, MetricsWindowMethods::Nothing);
+}
+
+LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MetricsWindow* w = MetricsWindow::FromHandle(hwnd);
+  const WNDPROC previous = Windows().previous;
+  const auto pass = [&] {
+    return previous != nullptr ? CallWindowProcW(previous, hwnd, message, wParam, lParam)
+                               : DefWindowProcW(hwnd, message, wParam, lParam);
+  };
+  if (w == nullptr) return pass();
+  LRESULT result = 0;
+  bool handled = true;
+  const bool ok = TryWithFrame(
+      [&] {
+        switch (message) {
+          case WM_PAINT: {
+            // The line is drawn off screen below the text line's strip, then shown at once.
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            const RECT strip{0, 0, client.right, kMetricsToolbarHeight};
+            FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+            const int width = std::max<int>(client.right, 1);
+            const int height = std::max<int>(client.bottom - kMetricsToolbarHeight - kMetricsTableHeight, 1);
+            HDC buffer = w->Surface().Ensure(width, height);
+            w->PaintLine(buffer, width, height);
+            BitBlt(dc, 0, kMetricsToolbarHeight, width, height, buffer, 0, 0, SRCCOPY);
+            EndPaint(hwnd, &ps);
+            break;
+          }
+          case WM_ERASEBKGND: result = 1; break;
+          case WM_NOTIFY: {
+            // The table's list tells its painting to the table and its changes to the flags the
+            // table posts.
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (w->Table() == nullptr || header == nullptr || header->hwndFrom != w->Table()->List()) {
+              handled = false;
+            } else if (header->code == NM_CUSTOMDRAW) {
+              result = w->Table()->CustomDraw(header->hwndFrom, reinterpret_cast<NMCUSTOMDRAW*>(lParam));
+            } else {
+              fw::ListItemNotify(hwnd, message, wParam, lParam, nullptr);
+            }
+            break;
+          }
+          case WM_LBUTTONDOWN: {
+            // A click in the glyph line selects the glyph under it and gives the line the keys.
+            const int32_t hit = w->GlyphAt(GET_X_LPARAM(lParam));
+            if (GET_Y_LPARAM(lParam) >= kMetricsToolbarHeight && hit >= 0) w->Select(hit);
+            SetFocus(hwnd);
+            handled = false;
+            break;
+          }
+          case WM_COMMAND:
+            if (LOWORD(wParam) == kTextLineId && HIWORD(wParam) == EN_CHANGE) {
+              char16_t text[2048] = {};
+              GetWindowTextW(w->TextLine(), text, 2048);
+              w->SetLineText(bytes::Utf16ToUtf8(text));
+            } else {
+              handled = false;
+            }
+            break;
+          case WM_KEYDOWN: {
+            const int32_t count = MListSize(w->Characters());
+            const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+            const int32_t step = wParam == VK_TAB ? (shift ? -1 : 1) : wParam == VK_LEFT ? -1 : wParam == VK_RIGHT ? 1 : 0;
+            if (step != 0 && count > 0) {
+              w->Select(WrappedSelection(w->Selected(), step, count));
+              UpdateWindow(hwnd);
+            } else {
+              handled = false;
+            }
+            break;
+          }
+          case WM_MOUSEWHEEL:
+            if (LOWORD(wParam) & MK_CONTROL) {
+              const Fixed scale = WheelZoomScale(static_cast<Fixed>(w->Scale() * 65536), static_cast<int16_t>(HIWORD(wParam)) / 120);
+              w->SetScale(scale / 65536.0);
+            } else {
+              handled = false;
+            }
+            break;
+          case WM_SIZE:
+            w->Resized(LOWORD(lParam), HIWORD(lParam));
+            handled = false;
+            break;
+          default: handled = false;
+        }
+      },
+      [](int16_t code, int32_t extra) { ReportFailure(code, extra); });
+  if (ok && handled) return result;
+  return pass();
+}
+
+}  // namespace app::metrics

@@ -1,0 +1,108 @@
+// The metrics window: a framework window of class MetricsWin (a QKWindow) over a "METRICWIN"
+// MDI child, opened on the font window's selected glyphs. A text line at the top names the
+// glyphs of the line, the glyph line below draws them spaced by their advances and, when shown,
+// their kerning, with the selected glyph's metric lines. Tab and the arrow keys move the
+// selection, Ctrl with the wheel magnifies, and the kerning toggle (DoKerningOnOff) switches
+// the kerning display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/fontwindow/paint_surface.h"
+#include "app/metrics/glyph_line_drawing.h"
+#include "app/metrics/metrics_table.h"
+#include "app/metrics/win_table_view.h"
+#include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
+#include "winapi/win_types.h"
+
+namespace app::metrics {
+
+inline constexpr int kMetricsToolbarHeight = 59;  // the strip of the text line, in pixels
+inline constexpr int kMetricsTableHeight = 110;   // the numeric table under the glyph line
+inline constexpr int kMetricsMinClientWidth = 500, kMetricsMinClientHeight = 200;
+
+class MetricsWindow {
+ public:
+  ~MetricsWindow();
+  static MetricsWindow* FromObject(ObjRef window);
+  static MetricsWindow* FromHandle(HWND hwnd);
+  static int OpenCount();
+
+  ObjRef Object() const { return object_; }
+  HWND Handle() const { return hwnd_; }
+  HWND TextLine() const { return text_line_; }
+  ObjRef Font() const { return font_; }
+  // The characters of the line (an MList the window keeps) and the selected one's index (-1:
+  // none).
+  ObjRef Characters() const { return characters_; }
+  int32_t Selected() const { return selected_; }
+  bool UseKerning() const { return use_kerning_; }
+  // Pixels per font unit of the glyph line.
+  double Scale() const { return scale_; }
+  std::string Title() const { return title_; }
+  // The numeric table under the line (made again whenever the line changes).
+  WinTableView* Table() const { return table_.get(); }
+  MetricsTableSource& TableSource() { return *source_; }
+  // The line and the table read the glyphs' metrics again after an edit.
+  void MetricsChanged();
+
+  // Replaces the line's characters (the list is retained); the selection stays on the same
+  // index when it still exists, else the first glyph.
+  void SetCharacters(ObjRef list);
+  void Select(int32_t index);
+  // The text line's text read into glyphs of the font: the line follows it.
+  void SetLineText(std::string_view text);
+  void SetUseKerning(bool on);
+  void SetScale(double scale);
+  // The scale that shows the whole line in the glyph area.
+  void FitLine();
+  void SetParentTitle(std::string_view parent);
+  // The origins of the line's glyphs as drawn.
+  std::vector<Fixed> Origins() const;
+  // The glyph whose cell (origin to advance) holds the window's x; -1 when none.
+  int32_t GlyphAt(int x) const;
+  // Draws the glyph line into a device context of the glyph area's size.
+  void PaintLine(HDC dc, int width, int height) const;
+  void Resized(int width, int height);
+  // The bitmap the line is drawn in before it is shown, kept between repaints.
+  fontwindow::PaintSurface& Surface() { return surface_; }
+
+ private:
+  friend MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters);
+  friend struct MetricsWindowMethods;
+  LineView View(int width, int height) const;
+  void MakeTable();
+  void PlaceTable();
+
+  ObjRef object_ = kNullObject;
+  HWND hwnd_ = nullptr;
+  HWND text_line_ = nullptr;
+  ObjRef font_ = kNullObject;
+  ObjRef characters_ = kNullObject;
+  ObjRef manager_ = kNullObject;
+  HWND list_ = nullptr;
+  std::unique_ptr<MetricsTableSource> source_;
+  std::unique_ptr<WinTableView> table_;
+  LinePicture picture_;
+  fontwindow::PaintSurface surface_;
+  int32_t selected_ = -1;
+  bool use_kerning_ = true;
+  bool setting_text_ = false;
+  bool font_bb_pushed_ = false;  // the font's blackboard is on the application's
+  double scale_ = 0.1;
+  double scroll_ = 0;  // device x of line x 0 is 20 pixels minus this
+  int width_ = 1, height_ = 1;
+  std::string title_;
+};
+
+// Opens a metrics window (NewMetricsWin) on the characters (an MList, may be empty) of the font
+// window's document. Without a font window nothing can be shown: failure -50.
+MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters);
+void CloseAllMetricsWindows();
+void InstallMetricsWindowMethods();
+
+}  // namespace app::metrics

@@ -1,0 +1,112 @@
+// The glyph line's picture: each glyph's ink lands at its origin on the baseline at the line's
+// scale, kerning moves the glyph after the pair, glyphs outside the view are not drawn, and
+// the selected glyph's metric lines are drawn at its origin and its advance.
+#include "app/metrics/glyph_line_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "dib_surface.h"
+
+#include "winapi/gdi.h"
+#include "winapi/headless.h"
+
+namespace app::metrics {
+namespace {
+
+constexpr int kWidth = 400, kHeight = 200;
+constexpr Fixed kUnit = 65536;
+
+// A glyph whose ink is a square from x 100 to 500 and y 0 to 400, advance 600.
+bitmaps::PreviewGlyph Square() {
+  bitmaps::PreviewGlyph g;
+  bitmaps::ScanContour c;
+  c.start = {100 * kUnit, 0};
+  for (const auto [x, y] : {std::pair{500, 0}, {500, 400}, {100, 400}, {100, 0}}) {
+    c.segments.push_back({false, {}, {}, {x * kUnit, y * kUnit}});
+  }
+  g.contours.push_back(c);
+  g.box = {100 * kUnit, 0, 500 * kUnit, 400 * kUnit};
+  g.width = 600 * kUnit;
+  g.vertical_extent = 1000 * kUnit;
+  g.ascent = 800 * kUnit;
+  g.descent = 200 * kUnit;
+  return g;
+}
+
+LinePicture ThreeSquares() {
+  LinePicture p;
+  for (int32_t code : {'A', 'V', 'A'}) {
+    LineGlyph g;
+    g.code = code;
+    g.advance = 600 * kUnit;
+    g.box = {100 * kUnit, 0, 500 * kUnit, 400 * kUnit};
+    p.line.push_back(g);
+    p.glyphs.push_back(Square());
+    p.styles.push_back({});
+  }
+  p.ascent = 800 * kUnit;
+  p.descent = 200 * kUnit;
+  return p;
+}
+
+class GlyphLineDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winapi::headless::UseHeadless();
+    surface_ = std::make_unique<testing::DibSurface>(kWidth, kHeight);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  void TearDown() override {
+    surface_.reset();
+    winapi::headless::Reset();
+  }
+  HDC dc() const { return surface_->dc(); }
+  uint32_t Pixel(int x, int y) const { return surface_->Pixel(x, y); }
+  bool Inked(int x, int y) const { return Pixel(x, y) == 0; }
+  std::unique_ptr<testing::DibSurface> surface_;
+};
+
+// At 0.1 pixels per unit with the baseline at 150: the first square covers x 10..50 (plus the
+// line's left), y 110..150; the second, kerned by -100 units, starts 10 pixels earlier than
+// without kerning; the third lies beyond the view and is not drawn.
+TEST_F(GlyphLineDrawingTest, GlyphsSitAtTheirOriginsOnTheBaseline) {
+  const LinePicture picture = ThreeSquares();
+  const std::vector<Fixed> origins = {0, 500 * kUnit, 3900 * kUnit};
+  LineView view;
+  view.left = 20;
+  view.baseline = 150;
+  view.scale = 0.1;
+  view.width = kWidth;
+  view.height = kHeight;
+  view.selected = 1;
+  EXPECT_EQ(DrawGlyphLine(dc(), picture, origins, view), 2);
+  struct Probe {
+    int x, y;
+    bool inked;
+  };
+  const Probe probes[] = {
+      {35, 130, true},  {25, 130, false}, {35, 105, false},  // the first square and beside it
+      {85, 130, true},  {77, 130, false}, {125, 130, false}, // the second: x 80..120 from origin 70
+  };
+  for (const Probe& p : probes) EXPECT_EQ(Inked(p.x, p.y), p.inked) << p.x << "," << p.y;
+  // The selected glyph's metric lines: at its origin (70) and its advance (130), full height.
+  EXPECT_EQ(Pixel(70, 5), 0x0000FFu);  // blue, as the bitmap stores it
+  EXPECT_EQ(Pixel(130, 195), 0x0000FFu);
+  EXPECT_EQ(Pixel(100, 5), 0xFFFFFFu);
+}
+
+TEST_F(GlyphLineDrawingTest, NothingIsDrawnWithoutAScale) {
+  const LinePicture picture = ThreeSquares();
+  const std::vector<Fixed> origins = {0, 600 * kUnit, 1200 * kUnit};
+  LineView view;
+  view.width = kWidth;
+  view.height = kHeight;
+  EXPECT_EQ(DrawGlyphLine(dc(), picture, origins, view), 0);
+  EXPECT_EQ(Pixel(30, 100), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace app::metrics

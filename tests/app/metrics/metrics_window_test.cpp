@@ -1,0 +1,226 @@
+// The metrics window opened on a font window's selected glyphs (the message the window command
+// sends): a framework window over a "METRICWIN" child titled after the font window, its text
+// line spelling the glyphs, typing that changes the line, kerning shown or not, the selection
+// keys, and no window without a font window.
+#include "app/metrics/metrics_window.h"
+
+#include <gtest/gtest.h>
+
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "glyph_command_fixture.h"
+#include "app/documents/document_view.h"
+#include "app/facts/blackboard.h"
+#include "model/document/doc_manager.h"
+#include "model/document/font_document.h"
+#include "model/document/kerning.h"
+#include "runtime/numeric/em_units.h"
+#include "winapi/controls/edit.h"
+#include "runtime/core/failure.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/windows/window.h"
+#include "winapi/headless.h"
+#include "winapi/user.h"
+
+namespace app::metrics {
+namespace {
+
+using app::documents::testing::GlyphCommandTest;
+namespace ef = app::documents::testing::ef;
+namespace hl = winapi::headless;
+
+class MetricsWindowTest : public GlyphCommandTest {
+ protected:
+  static intptr_t Prefs(int n) { return n == kPrefUndoDepth ? 10 : app::documents::testing::GlyphCommandPrefs::Get(n); }
+  void SetUp() override {
+    GlyphCommandTest::SetUp();
+    SetPreferenceStore({Prefs, app::documents::testing::GlyphCommandPrefs::GetPtr, []() -> int16_t { return 0; }});
+    MakeFrameAndMenu();
+    Send(frame, kMsgMWinOrderFront);
+    InstallMetricsWindowMethods();
+    font_window_ = app::documents::NewDocumentWindow(kClassFontWin, 1);
+    app::documents::SetWindowTitle(font_window_, "Serif");
+    document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+    PutObject(document_, kTagFont, kTagHandOver, Retain(glyph.font));
+    // The document's commands go to the fixture's manager, whose stack the undo view uses.
+    DocSetDM(document_, manager);
+    app::documents::AttachDocumentToWindow(font_window_, document_);
+    b_ = FontGetChar(glyph.font, 'B', nullptr, false);
+  }
+  void TearDown() override {
+    CloseAllMetricsWindows();
+    app::documents::ForgetWindowDocument(font_window_);
+    Send(font_window_, kMsgFree);
+    Release(document_);
+    GlyphCommandTest::TearDown();
+  }
+  MetricsWindow* Open(ObjRef characters) {
+    const ObjRef window = ObjRef(SendToClass(kClassMetricsWin, kMsgNewMetricsWin, font_window_, characters));
+    return MetricsWindow::FromObject(window);
+  }
+  std::u16string LineText(const MetricsWindow& w) {
+    char16_t text[128] = {};
+    GetWindowTextW(w.TextLine(), text, 128);
+    return text;
+  }
+  std::vector<int32_t> Codes(const MetricsWindow& w) {
+    std::vector<int32_t> codes;
+    for (int32_t i = 0; i < MListSize(w.Characters()); ++i) codes.push_back(TagLong(MListAt(w.Characters(), i), kTagCharNum));
+    return codes;
+  }
+  ObjRef font_window_ = kNullObject, document_ = kNullObject, b_ = kNullObject;
+};
+
+TEST_F(MetricsWindowTest, OpensOnTheSelectedGlyphsUnderTheFontWindow) {
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(MetricsWindow::OpenCount(), 1);
+  EXPECT_EQ(ui::framework::WindowObjectOf(w->Handle()), w->Object());
+  char16_t class_name[32] = {};
+  GetClassNameW(w->Handle(), class_name, 32);
+  EXPECT_EQ(std::u16string(class_name), u"METRICWIN");
+  EXPECT_EQ(app::documents::WinGetParent(w->Object()), font_window_);
+  EXPECT_EQ(w->Title(), "Serif: Metrics");
+  EXPECT_EQ(Codes(*w), std::vector<int32_t>{'A'});
+  EXPECT_EQ(w->Selected(), 0);
+  EXPECT_EQ(LineText(*w), u"A");
+  EXPECT_EQ(GetFocus(), w->TextLine()) << "the text line takes the keys first";
+  RECT client{};
+  GetClientRect(w->Handle(), &client);
+  EXPECT_GE(client.right, kMetricsMinClientWidth);
+  EXPECT_GE(client.bottom, kMetricsMinClientHeight);
+  EXPECT_GT(w->Scale(), 0);
+  // The glyph's ink is drawn below the text line's strip.
+  hl::RunUntilIdle();
+  bool inked = false;
+  for (int x = 0; x < client.right && !inked; x += 2) {
+    for (int y = kMetricsToolbarHeight + 1; y < client.bottom && !inked; y += 2) {
+      inked = hl::WindowPixelAt(w->Handle(), x, y) == RGB(0, 0, 0);
+    }
+  }
+  EXPECT_TRUE(inked);
+}
+
+// The text line names the line: typed text becomes the glyphs of the font; the glyph after a
+// kerned pair moves by the pair's kerning while kerning is shown, and not when it is switched
+// off.
+TEST_F(MetricsWindowTest, TypedTextAndKerningSetTheLine) {
+  ObjRef kerning = NewKerning();
+  PutObject(glyph.font, kTagKernPairs, kTagHandOver, kerning);
+  PutPair(kerning, 'A', 'B', ef::U(-120));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"ABA");
+  EXPECT_EQ(Codes(*w), (std::vector<int32_t>{'A', 'B', 'A'}));
+  const Fixed a = TagReal(glyph.character, kTagWidth), b = TagReal(b_, kTagWidth);
+  EXPECT_EQ(w->Origins(), (std::vector<Fixed>{0, a - ef::U(120), a - ef::U(120) + b}));
+  Send(w->Object(), kMsgDoKerningOnOff);
+  EXPECT_FALSE(w->UseKerning());
+  EXPECT_EQ(w->Origins(), (std::vector<Fixed>{0, a, a + b}));
+  // Text naming no glyph of the font empties the line and the selection.
+  SetWindowTextW(w->TextLine(), u"");
+  EXPECT_TRUE(Codes(*w).empty());
+  EXPECT_EQ(w->Selected(), -1);
+}
+
+// Tab and Right step forward, Left back, both wrapping around the line.
+TEST_F(MetricsWindowTest, SelectionKeysWrapAroundTheLine) {
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"ABA");
+  struct Step {
+    WPARAM key;
+    int32_t selected;
+  };
+  const Step steps[] = {{VK_RIGHT, 1}, {VK_TAB, 2}, {VK_RIGHT, 0}, {VK_LEFT, 2}, {VK_LEFT, 1}};
+  for (const Step& s : steps) {
+    SendMessageW(w->Handle(), WM_KEYDOWN, s.key, 0);
+    EXPECT_EQ(w->Selected(), s.selected) << s.key;
+  }
+  // A click on a glyph's cell selects it; a click beyond the line keeps the selection.
+  const std::vector<Fixed> origins = w->Origins();
+  const LONG y = kMetricsToolbarHeight + 40;
+  const int second = 20 + static_cast<int>(w->Scale() * (origins[1] / 65536.0 + 10));
+  EXPECT_EQ(w->GlyphAt(second), 1);
+  SendMessageW(w->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second, y));
+  SendMessageW(w->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(second, y));
+  EXPECT_EQ(w->Selected(), 1);
+  EXPECT_EQ(w->GlyphAt(5000), -1);
+}
+
+// A width typed into the table's cell and Return: the glyph takes it as one undoable command
+// on the document's stack, undo and redo give both values back, and the line follows. The
+// first glyph's kerning cell offers nothing to edit.
+TEST_F(MetricsWindowTest, AWidthTypedIntoTheTableIsOneUndoStep) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(QlmDocDM(document_), manager);
+  app::facts::AAPushBB(app, DMAttachFontBB(manager));
+  SetWindowTextW(w->TextLine(), u"AB");
+  WinTableView* table = w->Table();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->NumberOfColumns(), 3);
+  EXPECT_EQ(table->NumberOfRows(), kMetricsTableRows);
+  const Fixed before = TagReal(glyph.character, kTagWidth);
+  TableItemData shown;
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  EXPECT_EQ(shown.number, before / 65536.0);
+  table->EditCell(1, 1);
+  ASSERT_TRUE(IsWindowVisible(table->Editor()));
+  SetWindowTextW(table->Editor(), u"600");
+  SendMessageW(table->Editor(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+  EXPECT_EQ(w->Origins()[1], ef::U(600)) << "the line follows the new width";
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  EXPECT_EQ(shown.number, 600);
+
+  Send(view, kMsgDoUndo);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), before);
+  Send(view, kMsgDoRedo);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+
+  // Out of the em's range, or the first glyph's kerning: nothing stored, nothing to edit.
+  table->EditCell(1, 1);
+  SetWindowTextW(table->Editor(), u"5000");
+  table->CommitEditing();
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+  table->EditCell(4, 1);
+  EXPECT_EQ(table->EditedRow(), -1);
+  EXPECT_FALSE(w->TableSource().GetItemData(4, 1, shown));
+  EXPECT_TRUE(w->TableSource().GetItemData(4, 2, shown));
+  DMCharBBsPop(manager);
+}
+
+// The table shows values in the units the user works in (the font's UserEm) and stores them in
+// the font's em: with an em of 2048 and 1000 user units, a stored advance of 800 shows as
+// 390.625, 500 typed stores 1024, and a value beyond the em is refused.
+TEST_F(MetricsWindowTest, TheTableShowsAndTakesTheFontsUnits) {
+  PutReal(glyph.font, kTagEm, 0, ef::U(2048));
+  app::facts::AAPushBB(app, DMAttachFontBB(manager));
+  MetricsTableSource source(glyph.font, manager, nullptr);
+  source.SetLine(glyphs);
+  TableItemData shown;
+  ASSERT_TRUE(source.GetItemData(1, 1, shown));
+  EXPECT_NEAR(shown.number, 390.625, 0.001);
+  TableItemData typed;
+  typed.kind = kItemNumber;
+  typed.number = 500;
+  EXPECT_TRUE(source.SetItemData(1, 1, typed));
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(1024));
+  typed.number = 1001;  // beyond the em
+  EXPECT_FALSE(source.SetItemData(1, 1, typed));
+  DMCharBBsPop(manager);
+}
+
+// Without a font window (the class's own `New`) no window is made and the failure is silent.
+TEST_F(MetricsWindowTest, NoWindowWithoutAFontWindow) {
+  int16_t code = 1;
+  const bool ok = TryWithFrame([&] { SendToClass(kClassMetricsWin, kMsgNew); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(code, kErrNone);
+  EXPECT_EQ(MetricsWindow::OpenCount(), 0);
+}
+
+}  // namespace
+}  // namespace app::metrics
