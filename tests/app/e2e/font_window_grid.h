@@ -27,8 +27,4 @@ GridOnScreen WaitForGrid(quill::testing::XScreen& screen, Window frame, int ms);
 // caption), where its run starts and (when asked) how long it is; false when there is none.
 bool FindActiveDocumentCaption(quill::testing::XScreen& screen, Window frame, int* x, int* y, int* length = nullptr);
 
-// The first row of the active caption's blue below the frame's menu bar (a document window's
-// caption), where its run starts and (when asked) how long it is; false when there is none.
-bool FindActiveDocumentCaption(quill::testing::XScreen& screen, Window frame, int* x, int* y, int* length = nullptr);
-
 }  // namespace e2e
