@@ -34,6 +34,9 @@ constexpr const char* kProgramName = "Quillamander";
 constexpr const char* kPopupType = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
 constexpr const char* kPaletteType = "_NET_WM_WINDOW_TYPE_UTILITY";
 constexpr uint16_t kAbout = 760, kSelectAll = 210;
+// Open metrics window: its window opens inside the frame and takes the front, so the items
+// after it would act on it (the headless run reads the window back); its state is read only.
+constexpr uint16_t kOpenMetricsWindow = 610;
 // The popup menus' rows: a frame, items one menu row high, separators half as high; the
 // selected item on the highlight, in white when it can be chosen and in grey when not.
 constexpr int kPopupFrame = 3, kItemRow = 19, kSeparatorRow = 9;
@@ -198,7 +201,7 @@ class MenuRoad : public e2e::RoadTest {
     Keys(KeysTo(item));
     bool enabled = false, shown = false;
     for (int waited = 0; waited < 5000 && !(shown = ShowsSelected(item, &enabled)); waited += 20) Pause(20);
-    if (!shown || !enabled || menu_expectations::kLeftOut.count(item.number)) {
+    if (!shown || !enabled || LeftOut(item.number)) {
       if (!shown) ADD_FAILURE() << "the menu did not show the item\n" << program.Output();
       outcome.disabled = shown && !enabled;
       CloseTheMenu();
@@ -243,6 +246,10 @@ class MenuRoad : public e2e::RoadTest {
     EXPECT_EQ(NewWindow(before, about), 0u) << "\"" << outcome.window << "\" stayed";
     WaitForKeyboard();
     return outcome;
+  }
+
+  static bool LeftOut(uint16_t number) {
+    return menu_expectations::kLeftOut.count(number) || number == kOpenMetricsWindow;
   }
 
   static bool Quiet(uint16_t number) {
@@ -312,7 +319,7 @@ TEST_F(MenuRoad, EveryItemOfTheFontWindowWorksIsDisabledOrNamesWhatItWaitsFor) {
     SCOPED_TRACE(::testing::Message() << "item " << item.number << " " << item.text);
     const Outcome o = Choose(program, item);
     ASSERT_TRUE(program.Running()) << program.Output();
-    if (o.disabled || menu_expectations::kLeftOut.count(item.number)) continue;
+    if (o.disabled || LeftOut(item.number)) continue;
     ++offered;
     if (!o.service.empty()) continue;  // named the part it waits for
     EXPECT_TRUE(!o.window.empty() || Quiet(item.number)) << "offered and silent";
