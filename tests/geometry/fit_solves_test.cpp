@@ -6,7 +6,7 @@
 #include "geometry/fitting/fit_solves.h"
 #include "tests/geometry/sample_fit_support.h"
 
-namespace {
+namespace sample_fit_test {
 
 // One coordinate of an integer cubic and its exact values at t = k/den when they are integers.
 struct Cubic {
@@ -170,4 +170,4 @@ TEST(FitMeasure, ErrorOfAnExactCurveIsSmallAndOfAWrongCurveLarge) {
   EXPECT_EQ(f.cx.deviationSum, 0);
 }
 
-}  // namespace
+}  // namespace sample_fit_test

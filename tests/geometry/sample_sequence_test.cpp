@@ -5,7 +5,7 @@
 #include "geometry/fitting/sample_sequence.h"
 #include "tests/geometry/sample_fit_support.h"
 
-namespace {
+namespace sample_fit_test {
 
 std::vector<SamplePoint> Line(int n) {
   std::vector<SamplePoint> v;
@@ -157,4 +157,4 @@ TEST(SampleSequence, ClosedSequenceGetsItsFirstPointLastWithTheLastIncomingContr
   EXPECT_EQ(f.sink.triples[1].in.y, -5 * 65536);
 }
 
-}  // namespace
+}  // namespace sample_fit_test
