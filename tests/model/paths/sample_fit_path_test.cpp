@@ -111,7 +111,13 @@ double WorstDistance(const std::vector<std::pair<double, double>>& samples, cons
   double worst = 0;
   for (auto [x, y] : samples) {
     double best = 1e18;
-    for (auto [cx, cy] : curve) best = std::min(best, std::hypot(cx - x, cy - y));
+    for (size_t k = 0; k + 1 < curve.size(); ++k) {
+      auto [ax, ay] = curve[k];
+      auto [bx, by] = curve[k + 1];
+      double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+      double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+    }
     worst = std::max(worst, best);
   }
   return worst;
@@ -180,6 +186,93 @@ TEST(SampleFitPath, WeightedStrokeReportsWeightsAndCarriesThemOnControls) {
 TEST(SampleFitPath, TooFewPointsGiveAnEmptyPath) {
   Fitted f = Fit(PenParams(), Stroke({{0, 0}}));
   EXPECT_TRUE(f.triples.empty());
+}
+
+// The built-in autotrace record with the Normal preset applied.
+CurveFitParams TraceParams() {
+  CurveFitParams p;
+  p.maxError = 24;
+  p.lineTolerance = 2;
+  p.minLineLength = 2;
+  p.snapOffset = 2;
+  p.closeDistance = 2;
+  p.tangentReach = 6;
+  p.tangentPoints = 5;
+  p.cornerAngle = 67;
+  p.mergeDistance = 24;
+  p.maxSpan = 1000;
+  p.jogLength = 12;
+  p.handleShrinkShift = 1;
+  p.snapAxes = 1;
+  p.findExtrema = 1;
+  p.smoothConnectors = 1;
+  p.flatAsLine = 1;
+  return p;
+}
+
+// The pixel-corner boundary of a shape given by its rows' half-open x ranges [left, right),
+// walked as one closed staircase in steps of one pixel, scaled by `scale`.
+std::vector<std::pair<double, double>> PixelBoundary(const std::vector<std::pair<int, int>>& rows, int scale) {
+  std::vector<std::pair<int, int>> v;
+  auto stepTo = [&](int x, int y) {
+    while (!v.empty() && (v.back().first != x || v.back().second != y)) {
+      auto [px, py] = v.back();
+      if (px != x) px += x > px ? 1 : -1;
+      else py += y > py ? 1 : -1;
+      v.push_back({px, py});
+    }
+    if (v.empty()) v.push_back({x, y});
+  };
+  const int n = static_cast<int>(rows.size());
+  stepTo(rows[0].first, 0);
+  for (int y = 0; y < n; ++y) {  // right side going down
+    stepTo(rows[y].second, y);
+    stepTo(rows[y].second, y + 1);
+  }
+  for (int y = n - 1; y >= 0; --y) {  // left side going up
+    stepTo(rows[y].first, y + 1);
+    stepTo(rows[y].first, y);
+  }
+  stepTo(rows[0].first, 0);
+  std::vector<std::pair<double, double>> out;
+  for (auto [x, y] : v) out.push_back({double(x) * scale, double(y) * scale});
+  return out;
+}
+
+std::vector<std::pair<int, int>> DiscRows(int r) {
+  std::vector<std::pair<int, int>> rows;
+  for (int y = -r; y < r; ++y) {
+    int w = static_cast<int>(std::lround(std::sqrt(double(r) * r - (y + 0.5) * (y + 0.5))));
+    rows.push_back({r - w, r + w});
+  }
+  return rows;
+}
+
+TEST(SampleFitPath, TracedRectangleBecomesFourStraightCorners) {
+  std::vector<std::pair<int, int>> rows(40, {0, 60});
+  auto boundary = PixelBoundary(rows, 8);
+  Fitted f = Fit(TraceParams(), Stroke(boundary), kFitModeAutotrace);
+  EXPECT_TRUE(f.closed);
+  EXPECT_EQ(f.triples.size(), 4u);
+  EXPECT_EQ(Corners(f), 4);
+  EXPECT_LE(WorstDistance(boundary, f), 1.0);
+}
+
+TEST(SampleFitPath, TracedDiscFollowsTheCircle) {
+  for (int r : {12, 40, 90}) {
+    auto boundary = PixelBoundary(DiscRows(r), 8);
+    Fitted f = Fit(TraceParams(), Stroke(boundary), kFitModeAutotrace);
+    ASSERT_GE(f.triples.size(), 4u) << r;
+    EXPECT_TRUE(f.closed) << r;
+    // The true circle, in the boundary's units, lies within the error limit of the fitted path.
+    std::vector<std::pair<double, double>> circle;
+    for (int i = 0; i < 360; ++i)
+      circle.push_back({8.0 * r + 8.0 * r * std::cos(kPi * i / 180), 8.0 * r + 8.0 * r * std::sin(kPi * i / 180)});
+    const double worst = WorstDistance(circle, f);
+    std::printf("disc r=%d px: %zu boundary points, %zu triples, worst %.1f\n", r, boundary.size(),
+                f.triples.size(), worst);
+    EXPECT_LE(worst, 2.0 * TraceParams().maxError) << r;
+  }
 }
 
 }  // namespace pen_fit_test
