@@ -98,5 +98,9 @@ ControlPair SolveChordParameters(int32_t p0, int32_t s1, int32_t s2, int32_t p3,
   if (det == 0) return {s1, s2};
   long double c1 = (static_cast<long double>(r1) * b2 - static_cast<long double>(r2) * b1) / det;
   long double c2 = (static_cast<long double>(a1) * r2 - static_cast<long double>(a2) * r1) / det;
-  return {static_cast<int32_t>(c1), static_cast<int32_t>(c2)};
+  // A nearly singular system can answer controls far outside any coordinate: held to 32 bits.
+  auto held = [](long double v) {
+    return static_cast<int32_t>(std::clamp<long double>(v, INT32_MIN, INT32_MAX));
+  };
+  return {held(c1), held(c2)};
 }

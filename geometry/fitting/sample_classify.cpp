@@ -495,6 +495,7 @@ void MergeClosePoints(SampleFitContext& cx) {
           }
         }
         if (merged) {
+          const int before = cx.count;
           int after = SampleNext(cx, q);
           if (after == q || after == c) {
             DeleteSamplesBetween(cx, c, 0);
@@ -503,7 +504,9 @@ void MergeClosePoints(SampleFitContext& cx) {
             if (after < c) c -= after;  // the points before the wrapped end went as well
           }
           if (c >= cx.count) c = cx.count - 1;
-          restart = true;
+          // The search starts again only when the merge removed points; otherwise it would
+          // meet the same pair again.
+          restart = cx.count < before;
           break;
         }
       }

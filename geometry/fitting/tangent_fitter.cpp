@@ -107,7 +107,8 @@ bool FitSegmentWithTangents(SampleFitContext& cx, int a, int b, int16_t* split) 
       bestSum = cx.deviationSum;
       best = {cx.h1, cx.h2, cx.worstDeviation, cx.worstIndex};
     } else {
-      *step = *step > 0 ? -*step : (-*step) >> pr.handleShrinkShift;
+      // The shift of a 16-bit step is held to 0..15: any larger shift empties the step.
+      *step = *step > 0 ? -*step : (-*step) >> std::clamp<int>(pr.handleShrinkShift, 0, 15);
       *handle = static_cast<int16_t>(*bestHandle + *step);
       *handle = static_cast<int16_t>(*handle - *step);  // the next attempt adds the step again
     }
