@@ -1,5 +1,6 @@
 #include "app/documents/file_commands.h"
 #include "app/documents/direction_command.h"
+#include "app/documents/autotrace_command.h"
 #include "app/documents/path_commands.h"
 #include "app/documents/grid_commands.h"
 
@@ -251,6 +252,7 @@ void InstallFileCommandMethods() {
   InstallGridCommandMethods();
   InstallDirectionCommandMethods();
   InstallPathCommandMethods();
+  InstallAutotraceMethods();
   InstallGlyphImportMethods();
   InstallMetricsFileCommandMethods();
   InstallLicenceFileCommandMethods();

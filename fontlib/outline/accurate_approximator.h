@@ -35,10 +35,14 @@ class ACCURATE_APPROXIMATOR {
   // Sized for this many recorded cubics: they take one block of just their size instead of
   // a 4096-byte block each time recording starts.
   explicit ACCURATE_APPROXIMATOR(int32_t recordedCurves);
+  // Started at an integer point, with both end offsets and every sum cleared.
+  explicit ACCURATE_APPROXIMATOR(const POINT& p) { Reset(p); }
   ACCURATE_APPROXIMATOR(const ACCURATE_APPROXIMATOR&) = delete;
   ACCURATE_APPROXIMATOR& operator=(const ACCURATE_APPROXIMATOR&) = delete;
 
   void Start(const DPOINT& p);
+  // Start at an integer point.
+  void Reset(const POINT& p) { Start(DPOINT::FromPoint(p)); }
   void StartRecording(const DPOINT& p);
   // StartRecording at an integer point.
   void StartAt(const POINT& p) { StartRecording(DPOINT::FromPoint(p)); }

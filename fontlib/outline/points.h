@@ -288,8 +288,10 @@ struct IBOX {
     return *this;
   }
   int IsEmpty() const { return max.x < min.x || max.y < min.y; }
-  int IsOutsideX(int32_t x) const { return x < min.x || x > max.x; }
-  int IsOutsideY(int32_t y) const { return y < min.y || y > max.y; }
+  int ContainsX(int32_t x) const { return min.x <= x && x <= max.x; }
+  int ContainsY(int32_t y) const { return min.y <= y && y <= max.y; }
+  int IsOutsideX(int32_t x) const { return 1 - ContainsX(x); }
+  int IsOutsideY(int32_t y) const { return 1 - ContainsY(y); }
   int ContainsPoint(const POINT& p) const {
     return p.x >= min.x && p.y >= min.y && max.x >= p.x && max.y >= p.y;
   }

@@ -5,3 +5,7 @@ quill_fuzz_target(bitmaps_rows_fuzz
 quill_fuzz_target(bitmaps_stored_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/model/bitmaps/stored_bitmap_fuzz.cpp
   LIBS quill_model_bitmaps)
+# The autotrace contour tracer over arbitrary bitmaps.
+quill_fuzz_target(bitmaps_contour_trace_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/model/bitmaps/contour_tracer_fuzz.cpp
+  LIBS quill_model_bitmaps)

@@ -615,3 +615,27 @@ TEST(AccurateApproximator, TwoHalvesAndDirections) {
 
 }  // namespace
 }  // namespace fontlib
+
+namespace approximator_start_test {
+
+TEST(AccurateApproximator, ConstructedAtAPointStartsThereWithEverySumCleared) {
+  fontlib::ACCURATE_APPROXIMATOR a(fontlib::POINT(10, 20));
+  EXPECT_EQ(a.start.x, 10.0);
+  EXPECT_EQ(a.start.y, 20.0);
+  EXPECT_EQ(a.last.x, 10.0);
+  EXPECT_EQ(a.last.y, 20.0);
+  EXPECT_EQ(a.length, 0.0);
+  EXPECT_EQ(a.startOffset.x, 0.0);
+  EXPECT_EQ(a.endOffset.y, 0.0);
+  for (const auto& m : a.moments) {
+    EXPECT_EQ(m.x, 0.0);
+    EXPECT_EQ(m.y, 0.0);
+  }
+  a.AddPoint(fontlib::DPOINT(13, 24));
+  EXPECT_GT(a.length, 0.0);
+  a.Reset(fontlib::POINT(-1, 2));
+  EXPECT_EQ(a.length, 0.0);
+  EXPECT_EQ(a.start.x, -1.0);
+}
+
+}  // namespace approximator_start_test

@@ -117,6 +117,20 @@ TEST(Boxes, IntegerBoxes) {
   EXPECT_TRUE(a.ContainsPoint(POINT(10, 0)));
   EXPECT_TRUE(a.IsOutside(POINT(11, 0)));
   EXPECT_TRUE(a.IsOutsideX(-1));
+  struct Axis { int32_t v; int inside; };
+  for (const Axis& c : {Axis{0, 1}, Axis{10, 1}, Axis{5, 1}, Axis{-1, 0}, Axis{11, 0}}) {
+    EXPECT_EQ(a.ContainsX(c.v), c.inside) << c.v;
+    EXPECT_EQ(a.ContainsY(c.v), c.inside) << c.v;
+    EXPECT_EQ(a.IsOutsideY(c.v), 1 - c.inside) << c.v;
+  }
+  EXPECT_EQ(IBOX().ContainsX(0), 0);  // nothing lies in the empty box
+  IBOX touching = a.Intersection(IBOX(10, 0, 20, 10));
+  EXPECT_FALSE(touching.IsEmpty());
+  EXPECT_EQ(touching.min.x, 10);
+  EXPECT_EQ(touching.max.x, 10);
+  IBOX apart = a.Intersection(IBOX(11, 0, 20, 10));
+  EXPECT_EQ(apart.min.x, 2147483647);
+  EXPECT_EQ(apart.max.y, -2147483647);
   BOX small = BOX::FromIBox(IBOX(70000, 0, 1, 2));
   EXPECT_EQ(small.min.x, 1);
   EXPECT_EQ(small.max.x, 4464);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/paths/cubic_path.h"
+#include "model/paths/point_types.h"
 #include "path_test_support.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"

@@ -1,0 +1,222 @@
+#include "geometry/fitting/sample_sequence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+int16_t Saturate16(int32_t v) {
+  return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+
+bool IsCornerLike(uint8_t kind) { return KindBits(kind) == 0; }
+
+FitPathPoint MakeFitPoint(SampleVector v, uint16_t flags, uint8_t type) {
+  FitPathPoint p;
+  p.x = static_cast<int32_t>(v.x) * 65536;
+  p.y = static_cast<int32_t>(v.y) * 65536;
+  p.flags = flags;
+  p.type = type;
+  return p;
+}
+
+uint16_t OnCurveFlags(uint8_t kind) {
+  switch (KindBits(kind)) {
+    case 0: return 8;
+    case 1: return 4;
+    case 2: return 2;
+    default: return kind;
+  }
+}
+
+uint8_t ControlType(SampleVector control, SampleVector on) {
+  return control == on ? kFitPointStraight : kFitPointControl;
+}
+
+}  // namespace
+
+int16_t SampleNext(const SampleFitContext& cx, int i) {
+  if (i + 1 < cx.count) return static_cast<int16_t>(i + 1);
+  return cx.closed != kSequenceOpen ? 0 : static_cast<int16_t>(cx.count - 1);
+}
+
+int16_t SamplePrev(const SampleFitContext& cx, int i) {
+  if (i > 0) return static_cast<int16_t>(i - 1);
+  return cx.closed != kSequenceOpen ? static_cast<int16_t>(cx.count - 1) : 0;
+}
+
+int16_t SampleSpan(const SampleFitContext& cx, int a, int b) {
+  return static_cast<int16_t>(b >= a ? b - a : b + cx.count - a);
+}
+
+int16_t SampleMid(const SampleFitContext& cx, int a, int b) {
+  if (b >= a) return static_cast<int16_t>((a + b + 1) / 2);
+  if (cx.count <= 0) return 0;
+  int m = ((a + b - cx.count) / 2) % cx.count;
+  if (m < 0) m += cx.count;
+  return static_cast<int16_t>(m);
+}
+
+int16_t NextClassified(const SampleFitContext& cx, int i) {
+  int j = i;
+  for (int steps = 0; steps < cx.count; ++steps) {
+    int n = SampleNext(cx, j);
+    if (n == j || n == i) break;
+    j = n;
+    if (IsClassified(cx.at(j).kind)) return static_cast<int16_t>(j);
+  }
+  return static_cast<int16_t>(i);
+}
+
+int16_t PrevClassified(const SampleFitContext& cx, int i) {
+  int j = i;
+  for (int steps = 0; steps < cx.count; ++steps) {
+    int p = SamplePrev(cx, j);
+    if (p == j || p == i) break;
+    j = p;
+    if (IsClassified(cx.at(j).kind)) return static_cast<int16_t>(j);
+  }
+  return static_cast<int16_t>(i);
+}
+
+int16_t FirstClassified(const SampleFitContext& cx) {
+  for (int i = 0; i < cx.count; ++i)
+    if (IsClassified(cx.at(i).kind)) return static_cast<int16_t>(i);
+  return static_cast<int16_t>(cx.count - 1);
+}
+
+int16_t OctDistance(int32_t dx, int32_t dy) {
+  int32_t ax = std::abs(dx);
+  int32_t ay = std::abs(dy);
+  int32_t d = std::max(ax, ay) + std::min(ax, ay) / 2;
+  return d > INT16_MAX ? kDistanceOverflow : static_cast<int16_t>(d);
+}
+
+int16_t PointDistance(const SamplePoint& a, const SamplePoint& b) {
+  return OctDistance(int32_t{b.x} - a.x, int32_t{b.y} - a.y);
+}
+
+int16_t DeleteSamplesBetween(SampleFitContext& cx, int a, int b) {
+  auto& v = *cx.points;
+  if (b > a) {
+    v.erase(v.begin() + a + 1, v.begin() + b);
+    cx.count = static_cast<int16_t>(cx.count - (b - a - 1));
+    return static_cast<int16_t>(a + 1);
+  }
+  // Up to the end, then from the start up to b.
+  int tail = cx.count - (a + 1);
+  v.erase(v.begin() + a + 1, v.begin() + cx.count);
+  v.erase(v.begin(), v.begin() + b);
+  cx.count = static_cast<int16_t>(cx.count - tail - b);
+  return 0;
+}
+
+namespace {
+
+// Sum of the vectors between point i and its neighbours in one direction (step +1 or -1),
+// under the reach and count limits of the parameters.
+SampleVector TangentSum(const SampleFitContext& cx, int i, int step, int maxPoints) {
+  const SamplePoint& p = cx.at(i);
+  int32_t sx = 0, sy = 0;
+  int j = i;
+  int wraps = 0;
+  for (int taken = 0; taken < maxPoints; ++taken) {
+    int n = j + step;
+    if (n < 0 || n >= cx.count) {
+      if (cx.closed == kSequenceOpen || wraps > 0) break;
+      ++wraps;
+      n = n < 0 ? cx.count - 1 : 0;
+    }
+    if (n == i) break;
+    j = n;
+    const SamplePoint& q = cx.at(j);
+    int16_t d = PointDistance(p, q);
+    if (taken > 0 && d >= cx.params.tangentReach + 20) break;
+    if (step > 0) {
+      sx += q.x - p.x;
+      sy += q.y - p.y;
+    } else {
+      sx += p.x - q.x;
+      sy += p.y - q.y;
+    }
+    if (IsCornerLike(q.kind) || d >= cx.params.tangentReach) break;
+  }
+  return {Saturate16(sx), Saturate16(sy)};
+}
+
+SampleVector KeepAxis(const SampleFitContext& cx, int i, SampleVector t) {
+  uint8_t kind = cx.at(i).kind;
+  if (kind == kSampleHorizontalExtreme) t.y = 0;
+  if (kind == kSampleVerticalExtreme) t.x = 0;
+  return t;
+}
+
+bool SharesAxis(const SamplePoint& a, const SamplePoint& b) { return a.x == b.x || a.y == b.y; }
+
+SampleVector ConnectorTangent(const SampleFitContext& cx, int i, bool forward) {
+  const SamplePoint& p = cx.at(i);
+  int side = forward ? SampleNext(cx, i) : SamplePrev(cx, i);
+  if (side != i && IsClassified(cx.at(side).kind) && SharesAxis(cx.at(side), p)) return {};
+  if (forward) {
+    const SamplePoint& q = cx.at(PrevClassified(cx, i));
+    return {Saturate16(int32_t{p.x} - q.x), Saturate16(int32_t{p.y} - q.y)};
+  }
+  const SamplePoint& q = cx.at(NextClassified(cx, i));
+  return {Saturate16(int32_t{q.x} - p.x), Saturate16(int32_t{q.y} - p.y)};
+}
+
+bool IsOpenLast(const SampleFitContext& cx, int i) {
+  return cx.closed == kSequenceOpen && i == cx.count - 1;
+}
+bool IsOpenFirst(const SampleFitContext& cx, int i) { return cx.closed == kSequenceOpen && i == 0; }
+
+}  // namespace
+
+SampleVector ForwardTangent(const SampleFitContext& cx, int i) {
+  if (KindBits(cx.at(i).kind) == 1) return KeepAxis(cx, i, ConnectorTangent(cx, i, true));
+  if (IsOpenLast(cx, i) && cx.count > 1)
+    return KeepAxis(cx, i, TangentSum(cx, i, -1, cx.params.tangentPoints));
+  return KeepAxis(cx, i, TangentSum(cx, i, +1, cx.params.tangentPoints + 1));
+}
+
+SampleVector BackwardTangent(const SampleFitContext& cx, int i) {
+  if (KindBits(cx.at(i).kind) == 1) return KeepAxis(cx, i, ConnectorTangent(cx, i, false));
+  if (IsOpenFirst(cx, i) && cx.count > 1)
+    return KeepAxis(cx, i, TangentSum(cx, i, +1, cx.params.tangentPoints + 1));
+  return KeepAxis(cx, i, TangentSum(cx, i, -1, cx.params.tangentPoints));
+}
+
+int DirectionDegrees(int32_t x, int32_t y) {
+  if (x == 0 && y == 0) return 0;
+  int d = static_cast<int>(std::lround(std::atan2(static_cast<double>(y), static_cast<double>(x)) *
+                                       180.0 / 3.14159265358979323846));
+  return ((d % 360) + 360) % 360;
+}
+
+int FoldDegrees90(int degrees) { return ((degrees % 90) + 90) % 90; }
+
+void EmitTriple(SampleFitContext& cx, SampleVector p, SampleVector out, SampleVector nextIn,
+                uint8_t kind, int16_t weight) {
+  FitPathPoint on = MakeFitPoint(p, OnCurveFlags(kind), kFitPointOnCurve);
+  FitPathPoint outPoint =
+      MakeFitPoint(out, static_cast<uint16_t>(weight * 8), ControlType(out, p));
+  if (cx.closed == kSequenceClosed) {
+    cx.firstOn = on;
+    cx.firstOut = outPoint;
+    cx.closed = kSequenceClosedFirstEmitted;
+  } else if (cx.tripleCount == -1 && cx.closed != kSequenceOpen) {
+    cx.tripleCount = 0;
+    FitTriple t{cx.nextIn, cx.firstOn, cx.firstOut};
+    t.in.type = (t.in.x == t.on.x && t.in.y == t.on.y) ? kFitPointStraight : kFitPointControl;
+    cx.sink->SetClosed(true);
+    cx.sink->InsertTriple(0, t);
+    ++cx.tripleCount;
+  } else {
+    FitTriple t{cx.nextIn, on, outPoint};
+    t.in.type = (t.in.x == on.x && t.in.y == on.y) ? kFitPointStraight : kFitPointControl;
+    cx.sink->InsertTriple(cx.tripleCount < 0 ? 0 : cx.tripleCount, t);
+    cx.tripleCount = cx.tripleCount < 0 ? 1 : cx.tripleCount + 1;
+  }
+  cx.nextIn = MakeFitPoint(nextIn, 0, kFitPointControl);
+}

@@ -1,0 +1,281 @@
+#include "model/bitmaps/contour_tracer.h"
+
+#include <cmath>
+#include <string>
+
+#include "model/paths/path_messages.h"
+#include "model/paths/path_types.h"
+#include "model/paths/sample_fit_path.h"
+#include "runtime/core/failure.h"
+
+namespace bitmaps {
+
+namespace {
+
+// Directions numbered clockwise with y up.
+constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+
+// The mark of a step entering a pixel in direction p (rows 0-3 and 4-7) and leaving in d:
+// 1 the boundary passes upwards, 2 downwards, 3 it turns there.
+constexpr uint8_t kStepMark[2][8] = {{3, 2, 2, 2, 2, 3, 3, 3}, {1, 3, 3, 3, 3, 1, 1, 1}};
+
+// A second pass over a marked pixel: crossing both ways is a turn, a turn keeps the crossing.
+int CombineMarks(int old, int mark) {
+  if (old == 1) return mark == 2 ? 3 : 1;
+  if (old == 2) return mark == 1 ? 3 : 2;
+  return mark;
+}
+
+}  // namespace
+
+bool TraceContext::Inked(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  return (image[static_cast<size_t>(y) * rowBytes + x / 8] & (0x80 >> (x % 8))) != 0;
+}
+
+int TraceContext::Mark(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  const int shift = 6 - 2 * (x % 4);
+  return (marks[static_cast<size_t>(y) * 2 * rowBytes + x / 4] >> shift) & 3;
+}
+
+void TraceContext::SetMark(int x, int y, int mark) {
+  const int shift = 6 - 2 * (x % 4);
+  uint8_t& b = marks[static_cast<size_t>(y) * 2 * rowBytes + x / 4];
+  b = static_cast<uint8_t>((b & ~(3 << shift)) | ((mark & 3) << shift));
+}
+
+void TraceSetup(TraceContext& cx, const MonoBitmap& pixels) {
+  cx.Reset();
+  if (pixels.HasNoPixels()) return;
+  const int cols = pixels.Columns(), rows = pixels.Rows();
+  cx.width = cols + 2;
+  cx.height = rows + 2;
+  cx.rowBytes = (cx.width + 7) / 8;
+  cx.image.assign(static_cast<size_t>(cx.height) * cx.rowBytes, 0);
+  cx.marks.assign(static_cast<size_t>(cx.height) * 2 * cx.rowBytes, 0);
+  for (int r = 0; r < rows; ++r) {
+    const uint8_t* src = pixels.Row(r);
+    const int y = rows - r;  // the top data row lies just below the top border
+    for (int c = 0; c < cols; ++c)
+      if (src[c / 8] & (0x80 >> (c % 8))) {
+        const int x = c + 1;
+        cx.image[static_cast<size_t>(y) * cx.rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+  }
+  cx.capacity = kTraceGrowth;
+  cx.points.reserve(static_cast<size_t>(cx.capacity));
+}
+
+int TraceContour(TraceContext& cx, int x0, int y0, int c) {
+  const bool hole = (c & 1) != 0;
+  auto region = [&](int x, int y) { return cx.Inked(x, y) != hole; };
+  cx.points.clear();
+  cx.reach = x0;
+  int x = x0, y = y0, d = 1, p = 0;
+  do {
+    const int m = cx.Mark(x, y);
+    d = (d + 6) % 8;
+    if (y == y0 && d >= 5) d = 0;
+    bool found = false;
+    for (int tries = 0; tries < 8; ++tries) {
+      if (region(x + kDx[d], y + kDy[d])) {
+        // Holes are followed with four-connected steps: a diagonal past an inked corner is not
+        // taken.
+        const int side = (d + 1) % 8;
+        if (!(hole && (d & 1) && cx.Inked(x + kDx[side], y + kDy[side]))) {
+          found = true;
+          break;
+        }
+        d = side;
+      }
+      d = (d + 1) % 8;
+    }
+    if (!found) return 0;  // an isolated pixel
+    const int mark = kStepMark[p >= 4][d];
+    cx.SetMark(x, y, m ? CombineMarks(m, mark) : mark);
+    SamplePoint rec;
+    rec.x = static_cast<int16_t>(x);
+    rec.y = static_cast<int16_t>(y);
+    cx.points.push_back(rec);
+    if (y == y0 && x > cx.reach) cx.reach = x;
+    x += kDx[d];
+    y += kDy[d];
+    p = d;
+    if (static_cast<int>(cx.points.size()) >= cx.capacity - 1) {
+      if (cx.capacity > kTraceCapacityLimit) Failure(kErrTraceTooComplex, 0);
+      cx.capacity += kTraceGrowth;
+      cx.points.reserve(static_cast<size_t>(cx.capacity));
+    }
+  } while (x != x0 || y != y0);
+  return static_cast<int>(cx.points.size());
+}
+
+namespace {
+
+bool ScalePoints(TraceContext& cx, double left, double bottom, TraceRatio ratio, int32_t glyph) {
+  for (SamplePoint& pt : cx.points) {
+    const double sx = std::trunc((pt.x + left) * ratio.u / ratio.e);
+    const double sy = std::trunc((pt.y + bottom) * ratio.u / ratio.e);
+    if (sx < INT16_MIN || sx > INT16_MAX || sy < INT16_MIN || sy > INT16_MAX) {
+      FailWithExplanation(kErrTraceTooComplex, 0,
+                          "The traced outline of glyph " + std::to_string(glyph) +
+                              " lies outside the coordinates a contour can hold.");
+      return false;
+    }
+    pt.x = static_cast<int16_t>(sx);
+    pt.y = static_cast<int16_t>(sy);
+  }
+  return true;
+}
+
+// Fits the recorded boundary and hands the finished contour over; answers whether it did.
+bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, double bottom,
+                   TraceRatio ratio, const XformRecord& transform, int32_t glyph,
+                   const TraceContourSink& sink) {
+  if (cx.points.size() <= 2) return false;
+  cx.points.push_back(cx.points.front());
+  if (!ScalePoints(cx, left, bottom, ratio, glyph)) return false;
+  int16_t unit = static_cast<int16_t>(std::lround(double(ratio.u) / ratio.e));
+  if (unit < 1) unit = 1;
+  std::vector<SamplePoint> work = cx.points;
+  ObjRef path = FitSamplesToPath(params, work, kFitModeAutotrace, nullptr, unit,
+                                 static_cast<int16_t>(work.size()));
+  if (PathCountTriples(path) == 0) {
+    ObjectFree(path);
+    return false;
+  }
+  OffsetTraceSegments(path);
+  StraightenTraceSegments(path);
+  PathTransform(path, transform);
+  sink(path);
+  return true;
+}
+
+}  // namespace
+
+bool TraceBitmapContours(TraceContext& cx, const MonoBitmap& pixels, const CurveFitParams& params,
+                         TraceRatio ratio, const XformRecord& transform, int32_t glyph,
+                         const TraceCancelCheck& cancel, const TraceContourSink& sink) {
+  if (ratio.e == 0) ratio.e = 1;
+  const GlyphRect box = pixels.Bounds();
+  const double left = FixedToDouble(box.left), bottom = FixedToDouble(box.bottom);
+  bool added = false;
+  bool ok = TryWithFrame(
+      [&] {
+        TraceSetup(cx, pixels);
+        int c = 0;
+        for (int y = cx.height - 1; y >= 0; --y) {
+          if (cancel) cancel();
+          for (int x = 0; x < cx.width; ++x) {
+            const int mark = cx.Mark(x, y);
+            if (mark == 1) ++c;
+            else if (mark == 2) --c;
+            if (mark != 0) continue;
+            const bool inked = cx.Inked(x, y);
+            if ((c % 2 == 0) == inked) {
+              TraceContour(cx, x, y, c);
+              added = FinishContour(cx, params, left, bottom, ratio, transform, glyph, sink) || added;
+              x = std::max(x, cx.reach);
+            }
+          }
+        }
+        cx.Reset();
+      },
+      [&](int16_t code, int32_t extra) {
+        cx.Reset();
+        Failure(code, extra);
+      });
+  (void)ok;
+  return added;
+}
+
+namespace {
+
+struct Vec {
+  double x, y;
+};
+Vec Of(const PathPoint& p) { return {FixedToDouble(p.x), FixedToDouble(p.y)}; }
+void Put(PathPoint& p, Vec v) {
+  p.x = DoubleToFixed(v.x);
+  p.y = DoubleToFixed(v.y);
+}
+double Len(Vec v) { return std::hypot(v.x, v.y); }
+
+std::vector<PathTriple> Triples(ObjRef path) {
+  std::vector<PathTriple> t(static_cast<size_t>(PathCountTriples(path)));
+  for (size_t i = 0; i < t.size(); ++i) PathGetTriple(path, static_cast<int32_t>(i), t[i]);
+  return t;
+}
+
+void StoreTriples(ObjRef path, std::vector<PathTriple>& t) {
+  for (size_t i = 0; i < t.size(); ++i) PathSetTriple(path, static_cast<int32_t>(i), t[i]);
+}
+
+bool SamePlace(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
+
+}  // namespace
+
+void OffsetTraceSegments(ObjRef path) {
+  std::vector<PathTriple> t = Triples(path);
+  const size_t n = t.size();
+  if (n == 0) return;
+  const std::vector<PathTriple> before = t;
+  for (size_t i = 0; i < n; ++i) {
+    const PathTriple& o = before[i];
+    Vec P = Of(o.on), A = Of(o.in), B = Of(o.out);
+    if (!(o.on.flags & 4)) {
+      if (SamePlace(o.in, o.on)) A = Of(before[(i + n - 1) % n].on);
+      if (SamePlace(o.out, o.on)) B = Of(before[(i + 1) % n].on);
+      Vec a{A.x - P.x, A.y - P.y};
+      const double la = Len(a), lb = Len({B.x - P.x, B.y - P.y});
+      if (la > 0) A = {P.x + lb * a.x / la, P.y + lb * a.y / la};
+    }
+    Vec nrm{A.y - B.y, B.x - A.x};
+    const double ln = Len(nrm);
+    if (ln == 0) continue;
+    const Vec shift{4.0 * nrm.x / ln, 4.0 * nrm.y / ln};
+    for (PathPoint* q : {&t[i].in, &t[i].on, &t[i].out}) Put(*q, {FixedToDouble(q->x) + shift.x, FixedToDouble(q->y) + shift.y});
+  }
+  StoreTriples(path, t);
+}
+
+void StraightenTraceSegments(ObjRef path) {
+  std::vector<PathTriple> t = Triples(path);
+  const size_t n = t.size();
+  const size_t segments = PathIsClosed(path) ? n : (n ? n - 1 : 0);
+  constexpr Fixed kLimit = 4 * 65536;
+  for (size_t i = 0; i < segments; ++i) {
+    PathTriple &a = t[i], &b = t[(i + 1) % n];
+    if (!SamePlace(a.out, a.on) || !SamePlace(b.in, b.on)) continue;
+    const bool aIn = SamePlace(a.in, a.on), bOut = SamePlace(b.out, b.on);
+    auto align = [&](Fixed PathPoint::*axis) {
+      const Fixed mid = a.on.*axis / 2 + b.on.*axis / 2;
+      a.on.*axis = a.out.*axis = b.on.*axis = b.in.*axis = mid;
+      if (aIn) a.in.*axis = mid;
+      if (bOut) b.out.*axis = mid;
+    };
+    const Fixed dx = std::abs(a.on.x - b.on.x), dy = std::abs(a.on.y - b.on.y);
+    if (dx > 0 && dx <= kLimit) align(&PathPoint::x);
+    else if (dy > 0 && dy <= kLimit) align(&PathPoint::y);
+  }
+  StoreTriples(path, t);
+}
+
+void AlignSmoothHandles(ObjRef path) {
+  std::vector<PathTriple> t = Triples(path);
+  for (PathTriple& tr : t) {
+    if ((tr.on.flags & ~kPointSelected) != 2 || SamePlace(tr.in, tr.on) || SamePlace(tr.out, tr.on)) continue;
+    Vec P = Of(tr.on), I = Of(tr.in), O = Of(tr.out);
+    Vec D{I.x - O.x, I.y - O.y};
+    const double ld = Len(D);
+    if (ld == 0) continue;
+    const double li = Len({I.x - P.x, I.y - P.y}), lo = Len({O.x - P.x, O.y - P.y});
+    Put(tr.in, {P.x + li * D.x / ld, P.y + li * D.y / ld});
+    Put(tr.out, {P.x - lo * D.x / ld, P.y - lo * D.y / ld});
+  }
+  StoreTriples(path, t);
+}
+
+}  // namespace bitmaps

@@ -1,0 +1,77 @@
+// Contour tracing of bitmaps for autotrace: every boundary of a region of inked pixels and of a
+// hole inside one is walked, handed to the sample fitter as a closed list of pixel points, and
+// the fitted contour is pushed off the pixel centres, straightened, transformed into the glyph's
+// space and handed to the caller.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "geometry/fitting/sample_types.h"
+#include "model/bitmaps/mono_bitmap.h"
+#include "runtime/core/object.h"
+#include "runtime/numeric/xform.h"
+
+namespace bitmaps {
+
+inline constexpr int16_t kErrTraceTooComplex = 11500;
+inline constexpr int kTraceGrowth = 500;
+inline constexpr int kTraceCapacityLimit = 29999;
+
+// The working state of one trace: the image with a clear border of one pixel (1 bit per pixel,
+// y up, row 0 at the bottom), the boundary marks (2 bits per pixel), the point list and the
+// reach of the walk on its start row. Reset frees it between traces.
+struct TraceContext {
+  int width = 0;
+  int height = 0;
+  int rowBytes = 0;
+  std::vector<uint8_t> image;
+  std::vector<uint8_t> marks;
+  std::vector<SamplePoint> points;
+  int capacity = 0;
+  int reach = 0;
+  void Reset() { *this = TraceContext{}; }
+
+  bool Inked(int x, int y) const;
+  int Mark(int x, int y) const;
+  void SetMark(int x, int y, int mark);
+};
+
+// The scale from pixels to fitter units: u = the font's user em, e = its em (both rounded).
+struct TraceRatio {
+  int16_t u = 1;
+  int16_t e = 1;
+};
+
+// Raises the user's cancel (or does nothing); called before each scanned row.
+using TraceCancelCheck = std::function<void()>;
+// Receives each fitted contour, already in the glyph's space; the receiver owns it.
+using TraceContourSink = std::function<void(ObjRef path)>;
+
+// Fills the context from the pixels: the image with its border, cleared marks, room for 500
+// points.
+void TraceSetup(TraceContext& cx, const MonoBitmap& pixels);
+// Walks one boundary from (x0, y0) with the crossing count c (even: an outer boundary of inked
+// pixels; odd: a hole of clear pixels); answers the number of points recorded. Raises 11500
+// when the boundary needs more than about 30000 points.
+int TraceContour(TraceContext& cx, int x0, int y0, int c);
+
+// Traces every boundary of the bitmap's pixels. The pixel at column c, row r of the image (y
+// up) lies at (left + c, bottom + r) of the bitmap's bounds. Points are scaled by u/e, fitted
+// with `params` and a unit of u/e rounded (at least 1), offset and straightened, transformed by
+// `transform` and handed to `sink`. Answers whether any contour was handed over. A scaled point
+// that does not fit 16 bits raises 11500 with an explanation naming the glyph.
+bool TraceBitmapContours(TraceContext& cx, const MonoBitmap& pixels, const CurveFitParams& params,
+                         TraceRatio ratio, const XformRecord& transform, int32_t glyph,
+                         const TraceCancelCheck& cancel, const TraceContourSink& sink);
+
+// Pushes every on-curve point of a fitted trace 4 units outwards across its segment direction.
+void OffsetTraceSegments(ObjRef path);
+// Makes straight segments whose ends differ by at most 4 units in x (or else in y) exactly
+// vertical (horizontal).
+void StraightenTraceSegments(ObjRef path);
+// Makes the two handles of every smooth point collinear through it, keeping their lengths.
+void AlignSmoothHandles(ObjRef path);
+
+}  // namespace bitmaps
