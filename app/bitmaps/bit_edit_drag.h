@@ -1,0 +1,74 @@
+// What the bit-editing tools share while a drag is in progress: the strike's edge limits,
+// the pixel and the corner under a point, a box moved and kept touching the limits, the
+// floating paste merged into a tool's working copy, and the one drag record with its common
+// start (working copy, paste taken off the character) and its common end (one undoable
+// command that replaces the character's bits).
+#pragma once
+
+#include <cstdint>
+
+#include "model/bitmaps/mono_bitmap.h"
+#include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
+
+namespace bitmaps {
+
+// The area a bitmap of the strike may be drawn in, whole pixels, inclusive: columns -8·em to
+// 8·em - 1, rows -maxDescent to maxAscent - 1.
+GlyphRect StrikeEdgeLimits(ObjRef strike);
+
+// The pixel whose square holds the point (the point less half a unit, rounded) and the pixel
+// corner nearest to it, both in whole 16.16 units.
+FixedPoint PixelUnder(FixedPoint p);
+FixedPoint CornerAt(FixedPoint p);
+
+bool RectContains(const GlyphRect& r, FixedPoint p);
+GlyphRect RectIntersection(const GlyphRect& a, const GlyphRect& b);
+GlyphRect RectUnion(const GlyphRect& a, const GlyphRect& b);
+// The rectangle spanned by two points, sides ordered.
+GlyphRect SpannedRect(FixedPoint a, FixedPoint b);
+
+// The box moved by (dx, dy), then pushed back so that it still touches the limits: a left
+// edge beyond the right limit comes onto it, a right edge before the left limit onto it,
+// likewise bottom and top.
+GlyphRect MoveBoxWithin(const GlyphRect& box, Fixed dx, Fixed dy, const GlyphRect& limits);
+
+// Merges the floating paste (or none) into a tool's working copy within the limit (ORed) and
+// sets the copy's selection to its whole inclusive box or to none. Answers the area that
+// changed on screen: the paste's inclusive box, or without a paste the copy's former
+// selection. Nothing is recorded for undo.
+GlyphRect MergePasteIntoCopy(ObjRef paste, ObjRef target, GlyphRect limit, bool select_all);
+
+// The drag record of the Pencil, Eraser and Transpose: one drag at a time.
+struct BitDrag {
+  ObjRef character = kNullObject;  // the bitmap character being edited
+  ObjRef bits = kNullObject;       // its bits when the drag began (not retained)
+  ObjRef working = kNullObject;    // the tool's copy, retained
+  ObjRef taken_paste = kNullObject;  // the floating paste taken off the character, retained
+  GlyphRect limits = kEmptyBounds;
+  GlyphRect box = kEmptyBounds;    // the Transpose's box, the drawn one below
+  GlyphRect drawn = kEmptyBounds;
+  FixedPoint last{};
+  int mode = 0;
+  uint32_t last_modifiers = 0;
+  bool changed = false;
+  bool active = false;
+};
+BitDrag& CurrentBitDrag();
+
+// The bitmap character the bitmap window has current (the application fact
+// "BMCharSelection"), or none.
+ObjRef SelectedBitmapCharacter();
+
+// The common start: the character, its bits and the strike's edge limits are taken; the
+// working copy is a clone of the bits with a floating paste merged in and taken off the
+// character. Answers false (nothing to drag) without bits.
+bool BeginBitDrag(BitDrag& drag);
+// The common end: a taken paste goes back onto the character; when the drag changed
+// something the trimmed working copy becomes the character's bits in one command with the
+// number, which also removes a floating paste. The working copy is released in every case.
+void EndBitDrag(BitDrag& drag, ObjRef manager, int16_t number);
+// Releases the working copy and puts a taken paste back (the failure path).
+void AbandonBitDrag(BitDrag& drag);
+
+}  // namespace bitmaps
