@@ -90,19 +90,24 @@ class BitEditToolsTest : public ::testing::Test {
   }
 
   // The character's bits: a QKBitmap over the bounds with the pixels inked.
-  void GiveBits(const Pixels& pixels, GlyphRect bounds) {
+  static ObjRef Selectable(const Pixels& pixels, GlyphRect bounds) {
     const ObjRef qk = NewBitmapObject(kClassQKBitmap, &bounds);
     MonoBitmap p = LoadPixels(qk);
     for (auto [x, y] : pixels) p.Pixel(F(x), F(y), 1);
     StorePixels(qk, p);
-    PutObject(character_, kTagBits, kTagHandOver, qk);
+    return qk;
+  }
+  void GiveBits(const Pixels& pixels, GlyphRect bounds) {
+    PutObject(character_, kTagBits, kTagHandOver, Selectable(pixels, bounds));
   }
   void GivePaste(const Pixels& pixels, GlyphRect bounds) {
-    PutObject(character_, kTagPasteBits, kTagHandOver, WithPixels(pixels, bounds));
+    PutObject(character_, kTagPasteBits, kTagHandOver, Selectable(pixels, bounds));
   }
   ObjRef Bits() const { return TagObject(character_, kTagBits); }
   Pixels BitsInked() const { return Inked(LoadPixels(Bits())); }
   GlyphRect BitsBox() const { return BitmapBBox(Bits(), false, true); }
+  GlyphRect Selection() const { return SelectedRect(Bits()); }
+  ObjRef Paste() const { return TagObjectIfKnown(character_, kTagPasteBits); }
 
   ObjRef Tool(ClassId cls) {
     tools_.push_back(NewTool(cls, kNullObject));
@@ -260,6 +265,63 @@ TEST_F(BitEditToolsTest, TransposeMovesOnlyTheBoundsAndStopsAtTheLimits) {
     EXPECT_EQ(BitsInked(), (Pixels{{0, 0}, {1, 1}}));
     EXPECT_EQ(BitsBox(), (GlyphRect{0, 0, F(1), F(1)}));
   }
+}
+
+TEST_F(BitEditToolsTest, MarqueeSelectsThePixelsBetweenTheCornersWithoutAnUndoStep) {
+  struct Case {
+    double x0, y0, x1, y1;
+    GlyphRect want;
+  };
+  GiveBits({{1, 1}}, kBox);
+  for (const Case& c : {Case{2.2, 2.8, 4.9, 7.1, {F(2), F(3), F(4), F(6)}},  // corners (2, 3) and (5, 7)
+                        Case{2, 3, 2, 3, kEmptyBounds},                       // a click
+                        Case{2, 3, 6, 3, kEmptyBounds},                       // only across
+                        Case{6, 3, -200, 5, {F(-96), F(3), F(5), F(4)}}}) {  // cut to the limits
+    SetSelectedRect(Bits(), {F(0), F(0), F(1), F(1)});
+    Drag(Tool(kClassMarqueeTool), {{c.x0, c.y0}, {c.x1, c.y1}});
+    EXPECT_EQ(Selection(), c.want) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+  }
+  EXPECT_EQ(UndoNumber(), 0);
+}
+
+TEST_F(BitEditToolsTest, MarqueeDragsTheSelectionOffAsAFloatingPasteAndAltLeavesACopy) {
+  for (const bool copy : {false, true}) {
+    GiveBits({{1, 1}, {2, 1}, {4, 4}}, kBox);
+    SetSelectedRect(Bits(), {F(1), F(1), F(2), F(1)});
+    modifiers_ = copy ? kToolAlt : 0;
+    Drag(Tool(kClassMarqueeTool), {{1.4, 1.4}, {3, 2}, {4.4, 3.4}});
+    EXPECT_EQ(UndoNumber(), kMoveCommand);
+    EXPECT_EQ(BitsInked(), copy ? (Pixels{{1, 1}, {2, 1}, {4, 4}}) : (Pixels{{4, 4}})) << copy;
+    ASSERT_NE(Paste(), kNullObject);
+    EXPECT_EQ(Inked(LoadPixels(Paste())), (Pixels{{4, 3}, {5, 3}})) << copy;
+    EXPECT_TRUE(Selection().IsEmpty());
+    app::undo::DMCmdUndoIt(manager_);
+    EXPECT_EQ(BitsInked(), (Pixels{{1, 1}, {2, 1}, {4, 4}}));
+    EXPECT_EQ(Paste(), kNullObject);
+    EXPECT_EQ(Selection(), (GlyphRect{F(1), F(1), F(2), F(1)}));
+    modifiers_ = 0;
+  }
+}
+
+TEST_F(BitEditToolsTest, MarqueeMovesAFloatingPasteAndANewSelectionMergesIt) {
+  GiveBits({{0, 0}}, kBox);
+  GivePaste({{2, 2}, {3, 3}}, GlyphRect{F(2), F(2), F(3), F(3)});
+  Drag(Tool(kClassMarqueeTool), {{2.5, 2.5}, {4.5, 3.5}});
+  EXPECT_EQ(UndoNumber(), kMoveCommand);
+  EXPECT_EQ(BitmapBBox(Paste(), false, true), (GlyphRect{F(4), F(3), F(5), F(4)}));
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(BitmapBBox(Paste(), false, true), (GlyphRect{F(2), F(2), F(3), F(3)}));
+  app::undo::DMCmdRedoIt(manager_);
+
+  // A click away from the paste merges it into the bits and leaves no selection.
+  Drag(Tool(kClassMarqueeTool), {{-5, -2}});
+  EXPECT_EQ(UndoNumber(), kMarqueeCommand);
+  EXPECT_EQ(Paste(), kNullObject);
+  EXPECT_EQ(BitsInked(), (Pixels{{0, 0}, {4, 3}, {5, 4}}));
+  EXPECT_TRUE(Selection().IsEmpty());
+  app::undo::DMCmdUndoIt(manager_);
+  ASSERT_NE(Paste(), kNullObject);
+  EXPECT_EQ(BitsInked(), (Pixels{{0, 0}}));
 }
 
 }  // namespace
