@@ -2,6 +2,7 @@
 
 #include "app/bitmaps/bit_edit_drag.h"
 #include "app/bitmaps/bitmap_gdi.h"
+#include "app/bitmaps/bitmap_line_tool.h"
 #include "app/bitmaps/marquee_tool.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
@@ -300,6 +301,7 @@ void InstallBitEditToolMethods() {
   };
   for (const Row& r : kRows) DefineMethod(r.cls, r.message, r.method);
   InstallMarqueeToolMethods();
+  InstallBitmapLineToolMethods();
 }
 
 }  // namespace bitmaps

@@ -22,7 +22,7 @@ inline constexpr int16_t kMoveCommand = 1016;
 // above 16, else 16 device pixels through the current graphics matrix.
 FixedPoint EraserBrush(Fixed view_scale);
 
-// Attaches the methods of TransposeTool, PencilTool, EraserTool and MarqueeTool.
+// Attaches the methods of TransposeTool, PencilTool, EraserTool, MarqueeTool and BMLineTool.
 void InstallBitEditToolMethods();
 
 }  // namespace bitmaps

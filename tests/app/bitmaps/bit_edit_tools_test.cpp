@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/bitmaps/bit_edit_drag.h"
+#include "app/bitmaps/bitmap_line_tool.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
 #include "app/facts/fact_names.h"
@@ -322,6 +323,49 @@ TEST_F(BitEditToolsTest, MarqueeMovesAFloatingPasteAndANewSelectionMergesIt) {
   app::undo::DMCmdUndoIt(manager_);
   ASSERT_NE(Paste(), kNullObject);
   EXPECT_EQ(BitsInked(), (Pixels{{0, 0}}));
+}
+
+TEST_F(BitEditToolsTest, LineDrawsOneRunInOneUndoableStep) {
+  struct Case {
+    const char* what;
+    Pixels before;
+    uint32_t modifiers;
+    double x0, y0, x1, y1;
+    Pixels after;
+  };
+  const Case cases[] = {
+      {"on a clear pixel", {{0, 0}}, 0, 1.5, 1.5, 4.5, 1.5, {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+      {"on an inked pixel", {{1, 1}, {2, 1}, {3, 1}, {0, 0}}, 0, 1.5, 1.5, 3.5, 1.5, {{0, 0}}},
+      {"with Shift", {{0, 0}}, kToolShift, 1.5, 1.5, 4.5, 2.4, {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+      {"with Alt", {{0, 0}}, kToolAlt, 3.5, 3.5, 5.5, 3.5, {{0, 0}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}},
+      {"partly above the strike", {{0, 0}}, 0, 2.5, 6.5, 2.5, 40.5,
+       {{0, 0}, {2, 6}, {2, 7}, {2, 8}}},
+  };
+  for (const Case& c : cases) {
+    GiveBits(c.before, kBox);
+    modifiers_ = c.modifiers;
+    Drag(Tool(kClassBMLineTool), {{c.x0, c.y0}, {(c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2}, {c.x1, c.y1}});
+    EXPECT_EQ(BitsInked(), c.after) << c.what;
+    EXPECT_EQ(UndoNumber(), kLineCommand) << c.what;
+    app::undo::DMCmdUndoIt(manager_);
+    EXPECT_EQ(BitsInked(), c.before) << c.what;
+  }
+}
+
+TEST_F(BitEditToolsTest, LineOutsideTheStrikeRecordsNothingAndInsideItMergesThePaste) {
+  GiveBits({{0, 0}}, kBox);
+  GivePaste({{3, 3}}, GlyphRect{F(3), F(3), F(3), F(3)});
+  Drag(Tool(kClassBMLineTool), {{1.5, 20.5}, {5.5, 30.5}});
+  EXPECT_EQ(UndoNumber(), 0);
+  EXPECT_NE(Paste(), kNullObject);
+  EXPECT_EQ(BitsInked(), (Pixels{{0, 0}}));
+
+  Drag(Tool(kClassBMLineTool), {{1.5, 1.5}, {2.5, 1.5}});
+  EXPECT_EQ(BitsInked(), (Pixels{{0, 0}, {1, 1}, {2, 1}, {3, 3}}));
+  EXPECT_EQ(Paste(), kNullObject);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(BitsInked(), (Pixels{{0, 0}}));
+  EXPECT_NE(Paste(), kNullObject);
 }
 
 }  // namespace
