@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/bitmaps/bit_edit_tools.h"
 #include "app/bitmaps/bitmap_gdi.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
@@ -11,6 +12,7 @@
 #include "model/bitmaps/bitmap_transform.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/dict_commands.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 
@@ -69,6 +71,87 @@ GlyphRect MergePasteIntoCopy(ObjRef paste, ObjRef target, GlyphRect limit, bool 
   }
   SetSelectedRect(target, select_all ? BitmapBBox(target, false, true) : kEmptyBounds);
   return out;
+}
+
+namespace {
+
+Rect ToRect(const GlyphRect& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+
+// Runs `record` on a new command with the number and performs it; a failure frees the
+// half-built command and travels on.
+template <class Record>
+void PerformDictCommand(ObjRef manager, int16_t number, Record&& record) {
+  ObjRef command = kNullObject;
+  WithCleanupOnFailure(
+      [&] {
+        command = app::undo::NewCommand(kClassTDictCmd, manager, number);
+        record(command);
+        app::undo::DMPerformCommand(manager, command);
+      },
+      [&] {
+        if (command != kNullObject) SendFree(command);
+      });
+}
+
+}  // namespace
+
+GlyphRect CommitPasteAndSelect(ObjRef character, ObjRef manager, bool select_all, ObjRef target,
+                               const GlyphRect* limit) {
+  const GlyphRect limits = limit != nullptr ? *limit : StrikeEdgeLimits(TagObject(character, kTagFont));
+  const ObjRef bits = TagObjectIfKnown(character, kTagBits);
+  const ObjRef paste = TagObjectIfKnown(character, kTagPasteBits);
+  if (target != kNullObject) return MergePasteIntoCopy(paste, target, limits, select_all);
+  if (bits == kNullObject) return kEmptyBounds;
+  if (paste == kNullObject) {
+    const GlyphRect out = SelectedRect(bits);
+    SetSelectedRect(bits, select_all ? BitmapBBox(bits, false, true) : kEmptyBounds);
+    app::facts::PostAppFact(app::facts::FactName(app::facts::Fact::kDictChanged), character);
+    return out;
+  }
+  const GlyphRect out = RectIntersection(BitmapBBox(paste, false, true), limits);
+  const ObjRef copy = Retain(static_cast<ObjRef>(Send(bits, kMsgClone)));
+  WithCleanupOnFailure(
+      [&] {
+        if (!out.IsEmpty()) BitmapCopyBits(paste, copy, out, out, 1);
+        PerformDictCommand(manager, kMarqueeCommand, [&](ObjRef command) {
+          app::undo::TDCPutObj(command, character, kTagBits, 0, copy);
+          app::undo::TDCRemove(command, character, kTagPasteBits);
+          Send(copy, kMsgBMMinimize);
+          TDCPutRect(command, copy, kTagSelectedRect,
+                     ToRect(select_all ? BitmapBBox(copy, false, true) : kEmptyBounds));
+          app::undo::TDCDictChanged(command, character, kTagBits);
+        });
+      },
+      [&] { Release(copy); });
+  Release(copy);
+  return out;
+}
+
+void ClearBitmapSelection(ObjRef character, ObjRef manager, int16_t number) {
+  if (TagKnown(character, kTagPasteBits)) {
+    PerformDictCommand(manager, number, [&](ObjRef command) {
+      app::undo::TDCRemove(command, character, kTagPasteBits);
+      app::undo::TDCDictChanged(command, character, kTagPasteBits);
+    });
+    return;
+  }
+  const ObjRef bits = TagObjectIfKnown(character, kTagBits);
+  if (bits == kNullObject) return;
+  const GlyphRect selected = SelectedRect(bits);
+  if (selected.IsEmpty()) return;
+  const ObjRef copy = Retain(static_cast<ObjRef>(Send(bits, kMsgClone)));
+  WithCleanupOnFailure(
+      [&] {
+        Send(copy, kMsgBMFillRect, &selected, kModeClear);
+        Send(copy, kMsgBMMinimize);
+        PerformDictCommand(manager, number, [&](ObjRef command) {
+          TDCPutRect(command, copy, kTagSelectedRect, ToRect(kEmptyBounds));
+          app::undo::TDCPutObj(command, character, kTagBits, 0, copy);
+          app::undo::TDCDictChanged(command, character, kTagBits);
+        });
+      },
+      [&] { Release(copy); });
+  Release(copy);
 }
 
 BitDrag& CurrentBitDrag() {

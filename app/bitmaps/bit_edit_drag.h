@@ -39,6 +39,19 @@ GlyphRect MoveBoxWithin(const GlyphRect& box, Fixed dx, Fixed dy, const GlyphRec
 // selection. Nothing is recorded for undo.
 GlyphRect MergePasteIntoCopy(ObjRef paste, ObjRef target, GlyphRect limit, bool select_all);
 
+// Commits the character's floating paste and selects all of its bits or nothing. With a
+// target (a tool's working copy) this is MergePasteIntoCopy. Without one, a floating paste is
+// merged into a copy of the bits within the limit in one undoable command (number 1013) that
+// also removes the paste; without a paste the bits' selection is set directly (not undoable)
+// and "DictChanged" is posted for the character. The limit defaults to the strike's edge
+// limits. Answers the area that changed.
+GlyphRect CommitPasteAndSelect(ObjRef character, ObjRef manager, bool select_all, ObjRef target = kNullObject,
+                               const GlyphRect* limit = nullptr);
+
+// Clears the floating paste, or else the selected pixels of the bits, in one undoable
+// command with the number (Clear, and the clearing half of Cut); nothing without either.
+void ClearBitmapSelection(ObjRef character, ObjRef manager, int16_t number);
+
 // The drag record of the Pencil, Eraser and Transpose: one drag at a time.
 struct BitDrag {
   ObjRef character = kNullObject;  // the bitmap character being edited

@@ -368,5 +368,48 @@ TEST_F(BitEditToolsTest, LineOutsideTheStrikeRecordsNothingAndInsideItMergesTheP
   EXPECT_NE(Paste(), kNullObject);
 }
 
+TEST_F(BitEditToolsTest, CommittingAPasteIsOneStepAndSelectingWithoutOneIsNone) {
+  GiveBits({{0, 0}, {2, 2}}, kBox);
+  CommitPasteAndSelect(character_, manager_, true);
+  EXPECT_EQ(Selection(), (GlyphRect{0, 0, F(5), F(5)}));
+  EXPECT_EQ(UndoNumber(), 0);
+
+  for (const bool select_all : {false, true}) {
+    GivePaste({{3, 3}, {200, 3}}, GlyphRect{F(3), F(3), F(200), F(3)});
+    const GlyphRect changed = CommitPasteAndSelect(character_, manager_, select_all);
+    EXPECT_EQ(changed, (GlyphRect{F(3), F(3), F(95), F(3)}));
+    EXPECT_EQ(BitsInked(), (Pixels{{0, 0}, {2, 2}, {3, 3}}));  // inside the edge limits only
+    EXPECT_EQ(Paste(), kNullObject);
+    EXPECT_EQ(Selection(), select_all ? (GlyphRect{0, 0, F(3), F(3)}) : kEmptyBounds);
+    EXPECT_EQ(UndoNumber(), kMarqueeCommand);
+    app::undo::DMCmdUndoIt(manager_);
+    EXPECT_NE(Paste(), kNullObject);
+    EXPECT_EQ(BitsInked(), (Pixels{{0, 0}, {2, 2}}));
+    RemoveTag(character_, kTagPasteBits);
+  }
+}
+
+TEST_F(BitEditToolsTest, ClearTakesThePasteOrTheSelectedPixelsInOneStep) {
+  constexpr int16_t kClear = 165;
+  GiveBits({{0, 0}, {2, 2}, {3, 3}}, kBox);
+  ClearBitmapSelection(character_, manager_, kClear);  // nothing selected, nothing floating
+  EXPECT_EQ(UndoNumber(), 0);
+
+  SetSelectedRect(Bits(), {F(2), F(2), F(3), F(3)});
+  ClearBitmapSelection(character_, manager_, kClear);
+  EXPECT_EQ(BitsInked(), (Pixels{{0, 0}}));
+  EXPECT_TRUE(Selection().IsEmpty());
+  EXPECT_EQ(UndoNumber(), kClear);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(BitsInked(), (Pixels{{0, 0}, {2, 2}, {3, 3}}));
+
+  GivePaste({{4, 4}}, GlyphRect{F(4), F(4), F(4), F(4)});
+  ClearBitmapSelection(character_, manager_, kClear);
+  EXPECT_EQ(Paste(), kNullObject);
+  EXPECT_EQ(BitsInked(), (Pixels{{0, 0}, {2, 2}, {3, 3}}));  // the selection stays when a paste goes
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_NE(Paste(), kNullObject);
+}
+
 }  // namespace
 }  // namespace bitmaps::testing
