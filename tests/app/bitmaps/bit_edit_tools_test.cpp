@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/bitmaps/bit_edit_drag.h"
+#include "app/bitmaps/bitmap_clipboard.h"
 #include "app/bitmaps/bitmap_line_tool.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
@@ -26,7 +27,9 @@
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/numeric/xform.h"
+#include "ui/framework/services/clipboard.h"
 #include "tests/model/bitmaps/pixel_test_support.h"
 
 namespace bitmaps::testing {
@@ -66,6 +69,7 @@ class BitEditToolsTest : public ::testing::Test {
   }
   void TearDown() override {
     for (ObjRef tool : tools_) SendFree(tool);
+    ui::framework::ResetClipboards();
     SetToolModifierSource(nullptr);
     app::facts::AAPopBB(app_);
     SendFree(manager_);
@@ -409,6 +413,46 @@ TEST_F(BitEditToolsTest, ClearTakesThePasteOrTheSelectedPixelsInOneStep) {
   EXPECT_EQ(BitsInked(), (Pixels{{0, 0}, {2, 2}, {3, 3}}));  // the selection stays when a paste goes
   app::undo::DMCmdUndoIt(manager_);
   EXPECT_NE(Paste(), kNullObject);
+}
+
+TEST_F(BitEditToolsTest, CopyTakesThePasteOrTheSelectedPixels) {
+  const auto clipboard_pixels = [] {
+    const ObjRef list = ui::framework::InternalClipboard();
+    return MListSize(list) == 0 ? Pixels{{-1, -1}} : Inked(LoadPixels(MListAt(list, 0)));
+  };
+  GiveBits({{0, 0}, {2, 2}, {3, 3}}, kBox);
+  CopyBitmapSelection(character_);  // nothing selected
+  EXPECT_EQ(clipboard_pixels(), (Pixels{{-1, -1}}));
+  SetSelectedRect(Bits(), {F(2), F(2), F(5), F(5)});
+  CopyBitmapSelection(character_);
+  EXPECT_EQ(clipboard_pixels(), (Pixels{{2, 2}, {3, 3}}));
+  GivePaste({{7, 7}}, GlyphRect{F(7), F(7), F(7), F(7)});
+  CopyBitmapSelection(character_);
+  EXPECT_EQ(clipboard_pixels(), (Pixels{{7, 7}}));
+  EXPECT_EQ(UndoNumber(), 0);
+}
+
+TEST_F(BitEditToolsTest, PasteFloatsTheClipboardBitmapStretchedIntoTheSelection) {
+  const GlyphRect small{0, 0, F(1), F(1)};
+  ui::framework::ExportToClipboard(ui::framework::kClipInternal,
+                                   WithPixels({{0, 0}, {1, 0}, {0, 1}, {1, 1}}, small));
+  GiveBits({{0, 0}}, kBox);
+  PasteBitmap(character_, manager_, 12, F(1000), kNullObject);
+  ASSERT_NE(Paste(), kNullObject);
+  EXPECT_EQ(Inked(LoadPixels(Paste())), (Pixels{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
+  EXPECT_EQ(UndoNumber(), kPasteCommand);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(Paste(), kNullObject);
+
+  // A 4 × 4 selection: the 2 × 2 block is stretched to fill it and the selection goes.
+  SetSelectedRect(Bits(), {F(10), F(10), F(13), F(13)});
+  PasteBitmap(character_, manager_, 12, F(1000), kNullObject);
+  ASSERT_NE(Paste(), kNullObject);
+  EXPECT_EQ(BitmapBBox(Paste(), false, true), (GlyphRect{F(10), F(10), F(13), F(13)}));
+  EXPECT_EQ(Inked(LoadPixels(Paste())).size(), 16u);
+  EXPECT_TRUE(Selection().IsEmpty());
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(Selection(), (GlyphRect{F(10), F(10), F(13), F(13)}));
 }
 
 }  // namespace
