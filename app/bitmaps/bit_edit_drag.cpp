@@ -77,10 +77,9 @@ namespace {
 
 Rect ToRect(const GlyphRect& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
 
-// Runs `record` on a new command with the number and performs it; a failure frees the
-// half-built command and travels on.
-template <class Record>
-void PerformDictCommand(ObjRef manager, int16_t number, Record&& record) {
+}  // namespace
+
+void PerformDictCommand(ObjRef manager, int16_t number, const std::function<void(ObjRef command)>& record) {
   ObjRef command = kNullObject;
   WithCleanupOnFailure(
       [&] {
@@ -93,7 +92,11 @@ void PerformDictCommand(ObjRef manager, int16_t number, Record&& record) {
       });
 }
 
-}  // namespace
+void RecordNewBits(ObjRef command, ObjRef character, ObjRef bits) {
+  app::undo::TDCPutObj(command, character, kTagBits, 0, bits);
+  app::undo::TDCDictChanged(command, character, kTagBits);
+  if (TagKnown(character, kTagPasteBits)) app::undo::TDCRemove(command, character, kTagPasteBits);
+}
 
 GlyphRect CommitPasteAndSelect(ObjRef character, ObjRef manager, bool select_all, ObjRef target,
                                const GlyphRect* limit) {
@@ -213,20 +216,13 @@ void EndBitDrag(BitDrag& drag, ObjRef manager, int16_t number) {
     ReleaseWorking(drag);
     return;
   }
-  ObjRef command = kNullObject;
   WithCleanupOnFailure(
       [&] {
         Send(drag.working, kMsgBMMinimize);
-        command = app::undo::NewCommand(kClassTDictCmd, manager, number);
-        app::undo::TDCPutObj(command, drag.character, kTagBits, 0, drag.working);
-        app::undo::TDCDictChanged(command, drag.character, kTagBits);
-        if (TagKnown(drag.character, kTagPasteBits)) app::undo::TDCRemove(command, drag.character, kTagPasteBits);
-        app::undo::DMPerformCommand(manager, command);
+        PerformDictCommand(manager, number,
+                           [&](ObjRef command) { RecordNewBits(command, drag.character, drag.working); });
       },
-      [&] {
-        if (command != kNullObject) SendFree(command);
-        ReleaseWorking(drag);
-      });
+      [&] { ReleaseWorking(drag); });
   ReleaseWorking(drag);
 }
 

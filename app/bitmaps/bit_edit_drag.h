@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "model/bitmaps/mono_bitmap.h"
 #include "runtime/core/object.h"
@@ -51,6 +52,13 @@ GlyphRect CommitPasteAndSelect(ObjRef character, ObjRef manager, bool select_all
 // Clears the floating paste, or else the selected pixels of the bits, in one undoable
 // command with the number (Clear, and the clearing half of Cut); nothing without either.
 void ClearBitmapSelection(ObjRef character, ObjRef manager, int16_t number);
+
+// Builds a dictionary command with the number through `record` and performs it through the
+// manager; a failure frees the half-built command and travels on.
+void PerformDictCommand(ObjRef manager, int16_t number, const std::function<void(ObjRef command)>& record);
+// Records `bits` as the character's new bits with the change notice, and the removal of a
+// floating paste the character holds.
+void RecordNewBits(ObjRef command, ObjRef character, ObjRef bits);
 
 // The drag record of the Pencil, Eraser and Transpose: one drag at a time.
 struct BitDrag {

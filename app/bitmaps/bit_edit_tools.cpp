@@ -169,19 +169,12 @@ intptr_t EraserEditParms(uint32_t, MessageArgs a) {
   if (bits == kNullObject || BitmapBBox(bits, false, true).IsEmpty()) return 0;
   const ObjRef manager = a.Obj(0);
   const ObjRef empty = Retain(NewBitmapObject(kClassQKBitmap, nullptr));
-  ObjRef command = kNullObject;
   WithCleanupOnFailure(
       [&] {
-        command = app::undo::NewCommand(kClassTDictCmd, manager, kEraserCommand);
-        app::undo::TDCPutObj(command, character, kTagBits, 0, empty);
-        app::undo::TDCDictChanged(command, character, kTagBits);
-        if (TagKnown(character, kTagPasteBits)) app::undo::TDCRemove(command, character, kTagPasteBits);
-        app::undo::DMPerformCommand(manager, command);
+        PerformDictCommand(manager, kEraserCommand,
+                           [&](ObjRef command) { RecordNewBits(command, character, empty); });
       },
-      [&] {
-        Release(empty);
-        if (command != kNullObject) SendFree(command);
-      });
+      [&] { Release(empty); });
   Release(empty);
   UpdateKeyView();
   return 0;
@@ -242,7 +235,6 @@ intptr_t TransposeEnd(uint32_t self, MessageArgs a) {
   const ObjRef character = d.character, previous = d.bits;
   const GlyphRect limits = d.limits;
   AbandonBitDrag(d);
-  ObjRef command = kNullObject;
   WithCleanupOnFailure(
       [&] {
         GlyphRect box = BitmapBBox(working, false, true);
@@ -253,18 +245,15 @@ intptr_t TransposeEnd(uint32_t self, MessageArgs a) {
           Send(working, kMsgBMMinimize);
           new_bits = true;
         }
-        command = app::undo::NewCommand(kClassTDictCmd, manager, kMoveCommand);
-        if (new_bits) app::undo::TDCPutObj(command, character, kTagBits, 0, working);
-        TDCPutRect(command, previous, kTagBbox, GlyphToRect(box));
-        TDCPutRect(command, previous, kTagSelectedRect, GlyphToRect(kEmptyBounds));
-        app::undo::TDCDictChanged(command, character, kTagBits);
-        if (TagKnown(character, kTagPasteBits)) app::undo::TDCRemove(command, character, kTagPasteBits);
-        app::undo::DMPerformCommand(manager, command);
+        PerformDictCommand(manager, kMoveCommand, [&](ObjRef command) {
+          if (new_bits) app::undo::TDCPutObj(command, character, kTagBits, 0, working);
+          TDCPutRect(command, previous, kTagBbox, GlyphToRect(box));
+          TDCPutRect(command, previous, kTagSelectedRect, GlyphToRect(kEmptyBounds));
+          app::undo::TDCDictChanged(command, character, kTagBits);
+          if (TagKnown(character, kTagPasteBits)) app::undo::TDCRemove(command, character, kTagPasteBits);
+        });
       },
-      [&] {
-        Release(working);
-        if (command != kNullObject) SendFree(command);
-      });
+      [&] { Release(working); });
   Release(working);
   UpdateKeyView();
   return 0;

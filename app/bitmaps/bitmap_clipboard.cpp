@@ -1,5 +1,6 @@
 #include "app/bitmaps/bitmap_clipboard.h"
 
+#include "app/bitmaps/bit_edit_drag.h"
 #include "app/bitmaps/bitmap_gdi.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
@@ -84,7 +85,6 @@ void CopyBitmapSelection(ObjRef character) {
 void PasteBitmap(ObjRef character, ObjRef manager, int32_t point_size, Fixed outline_em, ObjRef view) {
   ObjRef pasted = ClipboardBitmap(view, point_size, outline_em);
   if (pasted == kNullObject) return;
-  ObjRef command = kNullObject;
   WithCleanupOnFailure(
       [&] {
         const ObjRef bits = TagObjectIfKnown(character, kTagBits);
@@ -96,19 +96,16 @@ void PasteBitmap(ObjRef character, ObjRef manager, int32_t point_size, Fixed out
           Release(pasted);
           pasted = fitted;
         }
-        command = app::undo::NewCommand(kClassTDictCmd, manager, kPasteCommand);
-        if (bits != kNullObject) {
-          TDCPutRect(command, bits, kTagSelectedRect, ToRect(kEmptyBounds));
-          app::undo::TDCDictChanged(command, character, kTagBits);
-        }
-        app::undo::TDCPutObj(command, character, kTagPasteBits, 0, pasted);
-        app::undo::TDCDictChanged(command, character, kTagPasteBits);
-        app::undo::DMPerformCommand(manager, command);
+        PerformDictCommand(manager, kPasteCommand, [&](ObjRef command) {
+          if (bits != kNullObject) {
+            TDCPutRect(command, bits, kTagSelectedRect, ToRect(kEmptyBounds));
+            app::undo::TDCDictChanged(command, character, kTagBits);
+          }
+          app::undo::TDCPutObj(command, character, kTagPasteBits, 0, pasted);
+          app::undo::TDCDictChanged(command, character, kTagPasteBits);
+        });
       },
-      [&] {
-        if (command != kNullObject) SendFree(command);
-        Release(pasted);
-      });
+      [&] { Release(pasted); });
   Release(pasted);
 }
 

@@ -125,21 +125,19 @@ intptr_t LineEnd(uint32_t self, MessageArgs a) {
   PutPasteBack(s);
   FixedPoint from{}, to{};
   if (s.work != kNullObject && StrokeEnds(self, s.limits, from, to)) {
-    ObjRef command = kNullObject;
+    // A paste on the character that the press did not take (pressed outside the strike) is
+    // not in the new bits and stays floating.
     WithCleanupOnFailure(
         [&] {
           Send(s.work, kMsgBMLine, &from, &to, s.mode);
           Send(s.work, kMsgBMMinimize);
-          command = app::undo::NewCommand(kClassTDictCmd, manager, kLineCommand);
-          app::undo::TDCPutObj(command, s.character, kTagBits, 0, s.work);
-          app::undo::TDCDictChanged(command, s.character, kTagBits);
-          if (took_paste) app::undo::TDCRemove(command, s.character, kTagPasteBits);
-          app::undo::DMPerformCommand(manager, command);
+          PerformDictCommand(manager, kLineCommand, [&](ObjRef command) {
+            app::undo::TDCPutObj(command, s.character, kTagBits, 0, s.work);
+            app::undo::TDCDictChanged(command, s.character, kTagBits);
+            if (took_paste) app::undo::TDCRemove(command, s.character, kTagPasteBits);
+          });
         },
-        [&] {
-          if (command != kNullObject) SendFree(command);
-          EndStroke(s);
-        });
+        [&] { EndStroke(s); });
   }
   EndStroke(s);
   return 0;

@@ -178,18 +178,15 @@ intptr_t MarqueeEnd(uint32_t, MessageArgs a) {
     SetSelectedRect(d.bits, NewSelection(d));
     app::facts::PostAppFact(app::facts::FactName(app::facts::Fact::kDictChanged), d.character);
   } else {
-    ObjRef command = kNullObject;
     WithCleanupOnFailure(
         [&] {
-          command = app::undo::NewCommand(kClassTDictCmd, manager,
-                                          d.mode == kNewSelection ? kMarqueeCommand : kMoveCommand);
-          if (d.mode == kDragSelection) EndSelectionDrag(d, command);
-          if (d.mode == kDragPaste) EndPasteDrag(d, command);
-          if (d.mode == kNewSelection) EndNewSelection(d, command, NewSelection(d));
-          app::undo::DMPerformCommand(manager, command);
+          PerformDictCommand(manager, d.mode == kNewSelection ? kMarqueeCommand : kMoveCommand, [&](ObjRef command) {
+            if (d.mode == kDragSelection) EndSelectionDrag(d, command);
+            if (d.mode == kDragPaste) EndPasteDrag(d, command);
+            if (d.mode == kNewSelection) EndNewSelection(d, command, NewSelection(d));
+          });
         },
         [&] {
-          if (command != kNullObject) SendFree(command);
           if (d.mode == kDragPaste) Send(d.paste, kMsgBMSetBBox, &d.paste_box);
           ReleaseDrag(d);
         });
