@@ -205,6 +205,15 @@ intptr_t ShowCornerUnderPointer(uint32_t self, MessageArgs a) {
 
 }  // namespace
 
+bool MarqueeHoverMoves(ObjRef character, FixedPoint point) {
+  const ObjRef paste = TagObjectIfKnown(character, kTagPasteBits);
+  if (paste != kNullObject) return RectContains(BitmapBBox(paste, true, false), point);
+  const ObjRef bits = TagObjectIfKnown(character, kTagBits);
+  if (bits == kNullObject) return false;
+  const GlyphRect selected = SelectedRect(bits);
+  return !selected.IsEmpty() && RectContains(OuterEdges(selected), point);
+}
+
 void InstallMarqueeToolMethods() {
   DefineMethod(kClassMarqueeTool, kMsgToolBegin, MarqueeBegin);
   DefineMethod(kClassMarqueeTool, kMsgToolMoved, MarqueeMoved);

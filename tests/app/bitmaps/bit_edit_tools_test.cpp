@@ -8,10 +8,12 @@
 
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 #include "app/bitmaps/bit_edit_drag.h"
 #include "app/bitmaps/bitmap_clipboard.h"
 #include "app/bitmaps/bitmap_line_tool.h"
+#include "app/bitmaps/marquee_tool.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
 #include "app/facts/fact_names.h"
@@ -453,6 +455,19 @@ TEST_F(BitEditToolsTest, PasteFloatsTheClipboardBitmapStretchedIntoTheSelection)
   EXPECT_TRUE(Selection().IsEmpty());
   app::undo::DMCmdUndoIt(manager_);
   EXPECT_EQ(Selection(), (GlyphRect{F(10), F(10), F(13), F(13)}));
+}
+
+TEST_F(BitEditToolsTest, MarqueeHoverShowsMoveOverTheSelectionOrThePaste) {
+  GiveBits({{0, 0}}, kBox);
+  EXPECT_FALSE(MarqueeHoverMoves(character_, {F(1), F(1)}));
+  SetSelectedRect(Bits(), {F(1), F(1), F(2), F(2)});
+  for (auto [x, y, moves] : {std::tuple{1.0, 1.0, true}, {3.0, 3.0, true}, {2.5, 1.5, true}, {3.1, 2.0, false},
+                             {0.9, 1.5, false}}) {
+    EXPECT_EQ(MarqueeHoverMoves(character_, {F(x), F(y)}), moves) << x << "," << y;
+  }
+  GivePaste({{5, 5}}, GlyphRect{F(5), F(5), F(5), F(5)});  // the paste's box replaces the selection
+  EXPECT_FALSE(MarqueeHoverMoves(character_, {F(1.5), F(1.5)}));
+  EXPECT_TRUE(MarqueeHoverMoves(character_, {F(5.5), F(6)}));
 }
 
 }  // namespace
