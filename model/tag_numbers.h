@@ -24,6 +24,7 @@ inline constexpr uint16_t kTagNotice = 48;
 inline constexpr uint16_t kTagNoticeTrail = 49;
 inline constexpr uint16_t kTagPath = 52;
 inline constexpr uint16_t kTagScreenCache = 58;
+inline constexpr uint16_t kTagSelectedRect = 59;
 inline constexpr uint16_t kTagStrokeWidth = 60;
 inline constexpr uint16_t kTagStyle = 61;
 inline constexpr uint16_t kTagUnicode = 69;

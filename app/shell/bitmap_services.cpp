@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bitmaps/bit_edit_tools.h"
 #include "app/documents/document_view.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
@@ -137,6 +138,7 @@ void AttachBitmapClassMethods() {
   bitmaps::InstallStrikeMethods();
   bitmaps::InstallStrikeUpdate();
   generate::InstallBDFGeneratorMethods();
+  bitmaps::InstallBitEditToolMethods();
   DefineMethod(kClassQKView, kMsgDoImportBitmaps, DoImportBitmapsMethod);
   DefineMethod(kClassQKView, kMsgDoBitmapInfo, DoBitmapInfoMethod);
   SetBitmapSizesDialogRunner(&RunBitmapSizesDialog);

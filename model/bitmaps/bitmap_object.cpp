@@ -215,7 +215,6 @@ intptr_t SetSelectedMethod(uint32_t self, MessageArgs a) {
 }
 
 // The selection bitmap answers two tags: `bbox` (its bounds) and `selectedRect`.
-constexpr uint16_t kTagSelectedRect = 59;
 constexpr uint16_t kTagObject = 4;
 
 intptr_t TagKnownMethod(uint32_t, MessageArgs a) {
@@ -236,9 +235,11 @@ intptr_t TagGetAnyMethod(uint32_t self, MessageArgs a) {
   return rect;
 }
 
+// Arguments as for any tag dictionary: tag, type, value (so that undoable dictionary
+// commands move and select through it).
 intptr_t TagPutAnyMethod(uint32_t self, MessageArgs a) {
   const auto tag = static_cast<uint16_t>(a.Int(0));
-  const ObjRef value = a.Obj(1);
+  const ObjRef value = a.Obj(2);
   if (value == kNullObject || !IsKindOf(value, kClassZoviRect)) return 0;
   const Rect sides = ZoviRectSides(value);
   const GlyphRect r{sides.left, sides.bottom, sides.right, sides.top};

@@ -132,7 +132,7 @@ TEST(SelectionBitmap, AnswersTheBoxAndSelectionTags) {
   const Rect sides = ZoviRectSides(box);
   EXPECT_EQ((GlyphRect{sides.left, sides.bottom, sides.right, sides.top}), r);
   const ObjRef wanted = NewZoviRect(Rect{F(1), F(5), F(3), F(2)});
-  Send(qk, kMsgTagDictPutAny, kSelectedRect, wanted);
+  Send(qk, kMsgTagDictPutAny, kSelectedRect, 4, wanted);  // tag, type, value as for any tag dictionary
   EXPECT_EQ(SelectedRect(qk), (GlyphRect{F(1), F(2), F(3), F(5)}));
   EXPECT_EQ(LoadPixels(qk).Bounds(), r);
   SendFree(wanted);
