@@ -34,6 +34,7 @@
 #include "winapi/controls/combobox.h"
 #include "winapi/controls/edit.h"
 #include "winapi/controls/listbox.h"
+#include "winapi/controls/listview.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
 
@@ -287,6 +288,44 @@ TEST_F(EparEditorDialogTest, ThePasswordIsChangedOnlyWhenBothChecksPass) {
                           "The passwords you typed do not match. Please retype the new password."}));
   EXPECT_FALSE(before.empty());
   EXPECT_TRUE(StoredPasswordDigest(*Stored()).empty()) << "an empty new password removes it";
+}
+
+int TableRows(std::int16_t table) {
+  return int(SendMessageW(fw::DialogItemWindow(table), LVM_GETITEMCOUNT, 0, 0));
+}
+
+TEST_F(EparEditorDialogTest, ListPaneRowsComeFromTheMetadataAndAreAddedAndRemoved) {
+  Store([](epar::Document& d) {
+    for (const char* bundle : {"Office", "Studio"}) {
+      epar::SmartPtr<epar::Section> s = epar::Section::newSection(kBundleId);
+      s->setValue1(3);
+      s->setString(epar::kPrimaryLanguage, epar::UString::newUString(bundle, false));
+      d.addSection(s);
+    }
+  });
+  Edit({[] {
+    ShowPaneOf(9);  // Bundle
+    EXPECT_EQ(fw::GetCheckBox(1050), 1);
+    EXPECT_EQ(TableRows(1051), 2);
+    EXPECT_TRUE(IsEnabled(1052));
+    EXPECT_FALSE(IsEnabled(1053)) << "Remove waits for a chosen row";
+    EXPECT_FALSE(Shown(1056)) << "no duplicates";
+    Click(1052);
+    EXPECT_EQ(TableRows(1051), 3) << "Add puts a row in";
+    Click(1053);
+    EXPECT_EQ(TableRows(1051), 2) << "Remove takes the chosen (new) row";
+    ShowPaneOf(1);  // Conversion: no metadata, no rows, nothing usable
+    EXPECT_EQ(fw::GetPopupSelection(1000), kPermissionNotApplicable);
+    EXPECT_FALSE(IsEnabled(1002));
+    Choose(1000, kPermissionDisallowed);
+    EXPECT_TRUE(IsEnabled(1002));
+    EXPECT_FALSE(IsEnabled(1004)) << "no rows: no language to choose";
+    Click(kSave);
+  }});
+  const auto stored = Stored();
+  EXPECT_EQ(stored->sectionCount(kBundleId), 2u);
+  EXPECT_EQ(GetEparEntry(*stored, kBundleId, 0).text, "Office");
+  EXPECT_EQ(stored->sectionCount(kConversionId), 0u) << "\"Disallowed\" without rows stores nothing";
 }
 
 TEST_F(EparEditorDialogTest, ClearAllFieldsThenSaveRemovesTheMetadata) {
