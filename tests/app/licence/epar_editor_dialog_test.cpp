@@ -328,6 +328,52 @@ TEST_F(EparEditorDialogTest, ListPaneRowsComeFromTheMetadataAndAreAddedAndRemove
   EXPECT_EQ(stored->sectionCount(kConversionId), 0u) << "\"Disallowed\" without rows stores nothing";
 }
 
+TEST_F(EparEditorDialogTest, RowsAreShownInAChosenLanguageWhoseTextsCanBeDropped) {
+  Store([](epar::Document& d) {
+    epar::SmartPtr<epar::Section> s = epar::Section::newSection(kBundleId);
+    s->setValue1(3);
+    s->setString(epar::kPrimaryLanguage, epar::UString::newUString("Office", false));
+    s->setString(0x0407, epar::UString::newUString("B\xC3\xBCro", false));
+    d.addSection(s);
+  });
+  constexpr std::int16_t kLanguage = 1054, kDrop = 1055, kTable = 1051;
+  const auto rowText = [](int row) {
+    char16_t text[64] = {};
+    LVITEMW item{};
+    item.iSubItem = 0;
+    item.pszText = reinterpret_cast<LPWSTR>(text);
+    item.cchTextMax = 64;
+    SendMessageW(fw::DialogItemWindow(kTable), LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    return bytes::WideToUtf8(text);
+  };
+  Edit({[&] {
+    ShowPaneOf(9);  // Bundle
+    EXPECT_EQ(fw::GetPopupSelection(kLanguage), 1);
+    EXPECT_EQ(fw::GetPopupEntryValue(kLanguage, 1), 1033);
+    EXPECT_EQ(fw::GetPopupEntryValue(kLanguage, 2), 0x0407) << "the held languages come first";
+    EXPECT_EQ(rowText(0), "Office");
+    EXPECT_FALSE(IsEnabled(kDrop)) << "the default language cannot be dropped";
+    Choose(kLanguage, 2);
+    EXPECT_EQ(rowText(0), "B\xC3\xBCro");
+    EXPECT_FALSE(IsEnabled(1052)) << "rows are added in the default language only";
+    EXPECT_TRUE(IsEnabled(kDrop));
+    // A language not held yet, chosen from the locales, joins the held ones.
+    Choose(kLanguage, fw::FindPopupEntryByValue(kLanguage, 0x040C));
+    EXPECT_EQ(fw::GetPopupSelection(kLanguage), 3);
+    EXPECT_EQ(fw::GetPopupEntryValue(kLanguage, 3), 0x040C);
+    EXPECT_EQ(rowText(0), "Office") << "an untranslated row shows its default text";
+    Choose(kLanguage, 2);
+    Click(kDrop);
+    EXPECT_EQ(fw::GetPopupSelection(kLanguage), 1) << "the entry before the dropped one";
+    EXPECT_EQ(rowText(0), "Office");
+    Click(kSave);
+  }});
+  const auto stored = Stored();
+  ASSERT_EQ(stored->sectionCount(kBundleId), 1u);
+  EXPECT_EQ(stored->section(kBundleId, 0)->string(0x0407).get(), nullptr) << "the dropped texts are gone";
+  EXPECT_EQ(GetEparEntry(*stored, kBundleId, 0).text, "Office");
+}
+
 TEST_F(EparEditorDialogTest, ClearAllFieldsThenSaveRemovesTheMetadata) {
   Store([](epar::Document& d) {
     SetEparEntry(d, kUnitsId, 28, 4);
