@@ -212,6 +212,7 @@ void ClearAllFields() {
 
 void EditorItemEvent(std::int16_t event, std::int16_t item) {
   if (ListPaneItemEvent(event, item)) return;
+  if (event == fw::kEventHit) CommitListPaneEdit();
   EditorState& e = Editor();
   if (item == kPaneList) {
     if (event == fw::kEventOpened) {
@@ -288,6 +289,7 @@ std::vector<LocaleChoice> SystemLocales() {
 }
 
 bool ReadAndStore(fw::DialogRecord*) {
+  CommitListPaneEdit();
   EditorState& e = Editor();
   WriteEditorForm(ReadForm(), ListPaneSources(), *e.document);
   return true;

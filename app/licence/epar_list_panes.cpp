@@ -1,11 +1,14 @@
 #include "app/licence/epar_list_panes.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/licence/pane_row_table.h"
 #include "ui/framework/dialogs/dialog_controls.h"
+#include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/item_kinds.h"
 #include "ui/platform/services/string_catalog.h"
+#include "winapi/controls/listview.h"
 
 namespace licence {
 
@@ -20,6 +23,18 @@ constexpr std::uint16_t kDefaultLanguage = epar::kPrimaryLanguage;
 std::array<std::unique_ptr<EPARLocaleDataSource>, kListPanes.size()>& Sources() {
   static std::array<std::unique_ptr<EPARLocaleDataSource>, kListPanes.size()> sources;
   return sources;
+}
+
+// The row cell being typed into, if any.
+struct RowEdit {
+  int pane = -1;
+  std::int32_t row = -1;
+  HWND edit = nullptr;
+  int column = 0;
+};
+RowEdit& Editing() {
+  static RowEdit editing;
+  return editing;
 }
 
 std::vector<LocaleChoice>& Locales() {
@@ -160,7 +175,10 @@ void AddRow(std::size_t index) {
   const std::int32_t at = selected >= 0 ? selected + 1 : source.rowCount();
   source.insertRow(selected >= 0 ? at : -1);
   RedrawTable(index);
-  SelectTableRow(fw::DialogItemWindow(Item(pane, kTable)), at);
+  const HWND table = fw::DialogItemWindow(Item(pane, kTable));
+  SelectTableRow(table, at);
+  // The new row's cell is typed into at once.
+  Editing() = {int(index), at, BeginCellEdit(table, at, std::string())};
 }
 
 void RemoveRow(std::size_t index) {
@@ -168,6 +186,31 @@ void RemoveRow(std::size_t index) {
   if (selected < 0) return;
   Sources()[index]->removeRow(selected);
   RedrawTable(index);
+}
+
+void BeginEditOf(std::size_t index, std::int32_t row);
+
+// The table's own notices: a change of the chosen row re-evaluates Remove, a double click on a
+// row types into its cell.
+bool TableNotify(HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT*) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  const int found = PaneOf(std::int16_t(wParam));
+  if (header == nullptr || found < 0 || Sources()[std::size_t(found)] == nullptr) return false;
+  if (header->code == LVN_ITEMCHANGED) RefreshPane(std::size_t(found));
+  if (header->code == NM_DBLCLK) BeginEditOf(std::size_t(found), reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+  return false;
+}
+
+void BeginEditOf(std::size_t index, std::int32_t row) {
+  const ListPane& pane = kListPanes[index];
+  EPARLocaleDataSource& source = *Sources()[index];
+  if (row < 0 || row >= source.rowCount() || !ListPaneInUse(ListPanePermission(index))) return;
+  const int column = pane.rows == RowKind::kSites ? 1 : 0;
+  CellQuery query;
+  source.getCell(row, column, query);
+  CommitListPaneEdit();
+  Editing() = {int(index), row, BeginCellEdit(fw::DialogItemWindow(Item(pane, kTable)), row, query.text.value_or(""))};
+  Editing().column = column;
 }
 
 void DefinePermission(const ListPane& pane, std::int16_t permission) {
@@ -210,6 +253,11 @@ void DefineListPanes(const epar::Document& document, const EditorForm& form) {
     Sources()[i] = NewSource(document, pane);
     DefinePermission(pane, form.permissions[i]);
     fw::DefineStaticItem(Item(pane, kTable));
+    fw::DialogItem table;
+    if (fw::FindDialogItem(Item(pane, kTable), &table)) {
+      table.notifyHandler = TableNotify;
+      fw::StoreDialogItem(table);
+    }
     fw::DefineButton(Item(pane, kAdd));
     fw::DefineButton(Item(pane, kRemove));
     fw::DefinePopupFromObject(Item(pane, kLanguage), nullptr, 1, nullptr);
@@ -225,8 +273,22 @@ void RefillListPanes(const epar::Document& document, const EditorForm& form) {
   }
 }
 
+void CommitListPaneEdit() {
+  RowEdit editing = std::exchange(Editing(), RowEdit{});
+  if (editing.edit == nullptr) return;
+  const std::string text = EndCellEdit(editing.edit);
+  EPARLocaleDataSource* source = Sources()[std::size_t(editing.pane)].get();
+  if (source == nullptr) return;
+  CellEdit edit;
+  if (!text.empty()) edit.text = text;
+  source->setCell(editing.row, editing.column, edit);
+  RedrawTable(std::size_t(editing.pane));
+  RefreshPane(std::size_t(editing.pane));
+}
+
 bool ListPaneItemEvent(std::int16_t event, std::int16_t item) {
   const int found = PaneOf(item);
+  if (found >= 0 && event == fw::kEventHit) CommitListPaneEdit();
   if (found < 0 || Sources()[std::size_t(found)] == nullptr) return false;
   const std::size_t index = std::size_t(found);
   const ListPane& pane = kListPanes[index];
@@ -266,6 +328,7 @@ ListSources ListPaneSources() {
 }
 
 void ReleaseListPanes() {
+  Editing() = RowEdit{};  // its control goes with the dialog
   for (auto& source : Sources()) source.reset();
 }
 

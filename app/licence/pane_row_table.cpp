@@ -1,6 +1,8 @@
 #include "app/licence/pane_row_table.h"
 
 #include "bytes/text_conversion.h"
+#include "ui/framework/dialogs/dialog_controls.h"
+#include "winapi/controls/edit.h"
 #include "winapi/controls/listview.h"
 #include "winapi/user.h"
 
@@ -57,6 +59,30 @@ void SelectTableRow(HWND listView, std::int32_t row) {
   if (row < 0) return;
   item.state = LVIS_SELECTED | LVIS_FOCUSED;
   SendMessageW(listView, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+}
+
+HWND BeginCellEdit(HWND listView, std::int32_t row, const std::string& text) {
+  if (listView == nullptr) return nullptr;
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  if (!SendMessageW(listView, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r))) return nullptr;
+  const HWND parent = GetParent(listView);
+  MapWindowPoints(listView, parent, reinterpret_cast<POINT*>(&r), 2);
+  const std::u16string wide = bytes::Utf8ToWide(text);
+  const HWND edit = CreateWindowExW(0, u"EDIT", reinterpret_cast<LPCWSTR>(wide.c_str()),
+                                    WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
+                                    r.right - r.left, r.bottom - r.top, parent, nullptr, nullptr, nullptr);
+  if (edit == nullptr) return nullptr;
+  SetWindowPos(edit, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetFocus(edit);
+  return edit;
+}
+
+std::string EndCellEdit(HWND edit) {
+  if (edit == nullptr || !IsWindow(edit)) return {};
+  std::string text = ui::framework::GetWindowTextUTF8(edit);
+  DestroyWindow(edit);
+  return text;
 }
 
 }  // namespace licence

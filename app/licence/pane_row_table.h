@@ -17,4 +17,9 @@ void FillTableRows(HWND listView, TableDataSource& source, int columns);
 std::int32_t TableSelectedRow(HWND listView);
 void SelectTableRow(HWND listView, std::int32_t row);
 
+// Typing a row's first cell: an edit control laid over the cell, holding its text and the
+// focus, until the text is taken back (the control then goes).
+HWND BeginCellEdit(HWND listView, std::int32_t row, const std::string& text);
+std::string EndCellEdit(HWND edit);
+
 }  // namespace licence

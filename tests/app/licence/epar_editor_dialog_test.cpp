@@ -309,11 +309,37 @@ TEST_F(EparEditorDialogTest, ListPaneRowsComeFromTheMetadataAndAreAddedAndRemove
     EXPECT_EQ(TableRows(1051), 2);
     EXPECT_TRUE(IsEnabled(1052));
     EXPECT_FALSE(IsEnabled(1053)) << "Remove waits for a chosen row";
+    {
+      LVITEMW first{};
+      first.state = first.stateMask = LVIS_SELECTED;
+      SendMessageW(fw::DialogItemWindow(1051), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
+      Settle();
+      EXPECT_TRUE(IsEnabled(1053)) << "a chosen row can be removed";
+      // A double click on the row types into it.
+      const HWND table = fw::DialogItemWindow(1051);
+      NMITEMACTIVATE click{};
+      click.hdr = {table, 1051, NM_DBLCLK};
+      click.iItem = 0;
+      SendMessageW(GetParent(table), WM_NOTIFY, 1051, reinterpret_cast<LPARAM>(&click));
+      Settle();
+      ASSERT_EQ(GetParent(GetFocus()), GetParent(table));
+      EXPECT_EQ(fw::GetWindowTextUTF8(GetFocus()), "Office");
+      fw::SetWindowTextUTF8(GetFocus(), "Office Suite");
+    }
     EXPECT_FALSE(Shown(1056)) << "no duplicates";
     Click(1052);
     EXPECT_EQ(TableRows(1051), 3) << "Add puts a row in";
     Click(1053);
     EXPECT_EQ(TableRows(1051), 2) << "Remove takes the chosen (new) row";
+    LVITEMW none{};  // no row chosen: Add appends
+    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(fw::DialogItemWindow(1051), LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&none));
+    Click(1052);
+    // The new row is typed into where it stands.
+    const HWND cell = GetFocus();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(GetParent(cell), GetParent(fw::DialogItemWindow(1051)));
+    fw::SetWindowTextUTF8(cell, "Suite");
     ShowPaneOf(1);  // Conversion: no metadata, no rows, nothing usable
     EXPECT_EQ(fw::GetPopupSelection(1000), kPermissionNotApplicable);
     EXPECT_FALSE(IsEnabled(1002));
@@ -323,8 +349,9 @@ TEST_F(EparEditorDialogTest, ListPaneRowsComeFromTheMetadataAndAreAddedAndRemove
     Click(kSave);
   }});
   const auto stored = Stored();
-  EXPECT_EQ(stored->sectionCount(kBundleId), 2u);
-  EXPECT_EQ(GetEparEntry(*stored, kBundleId, 0).text, "Office");
+  ASSERT_EQ(stored->sectionCount(kBundleId), 3u);
+  EXPECT_EQ(GetEparEntry(*stored, kBundleId, 0).text, "Office Suite");
+  EXPECT_EQ(epar::primaryText(*stored->section(kBundleId, 2))->utf8(), std::string("Suite")) << "typed, then saved";
   EXPECT_EQ(stored->sectionCount(kConversionId), 0u) << "\"Disallowed\" without rows stores nothing";
 }
 
