@@ -147,6 +147,28 @@ TEST_F(EparEditorDialogTest, AUnitEditedAndSavedIsStoredAndCancelChangesNothing)
   EXPECT_FALSE(DocIsDirty(document));
 }
 
+TEST_F(EparEditorDialogTest, NumbersOutsideTheirRangeAreBroughtWithinItBeforeTheyAreStored) {
+  Edit({[] {
+    Choose(kUsersPopup, kUnitLimited);
+    Type(kUsersField, "70000");
+    Choose(6, kUnitLimited);  // workstations
+    Type(14, "");
+    ShowPaneOf(5);  // Meter
+    Click(40);
+    Type(41, "500");
+    Click(kSave);
+  },
+        // Each value out of range is put back within it and told; Save again takes the rest.
+        [] { Click(kSave); }, [] { Click(kSave); }, [] { Click(kSave); }});
+  EXPECT_FALSE(Alerts().empty());
+  for (const std::string& alert : Alerts()) EXPECT_EQ(alert, "Value has been substituted");
+  const auto stored = Stored();
+  EXPECT_EQ(GetEparEntry(*stored, kUnitsId, 28).value2, 64000u);
+  EXPECT_EQ(GetEparEntry(*stored, kUnitsId, 29).value2, 1u) << "an empty limited field stores its least";
+  EXPECT_EQ(GetEparEntry(*stored, kMeterId, kMeterHour).value2, 100u);
+  EXPECT_TRUE(epar::EPARManager::instance().validate(stored.get()));
+}
+
 TEST_F(EparEditorDialogTest, AFontWithoutMetadataSavedUnchangedKeepsNone) {
   Edit({[] {
     for (const UnitRow& row : kUnitRows) EXPECT_EQ(fw::GetPopupSelection(row.popup), kUnitNotApplicable);
