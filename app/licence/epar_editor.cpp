@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/fontwindow/font_info_dialog.h"
+#include "app/fontwindow/font_recommendations.h"
 #include "app/licence/epar_editor_form.h"
 #include "app/licence/epar_editor_password.h"
 #include "app/licence/epar_list_panes.h"
@@ -15,6 +16,7 @@
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
@@ -288,6 +290,21 @@ std::vector<LocaleChoice> SystemLocales() {
   return locales;
 }
 
+// A copy of the font's metadata. The font information dialog keeps the font's entry as the
+// table's text; that form is read too, so that saving here keeps its recommendations.
+epar::SmartPtr<epar::Document> FontMetadata(ObjRef font) {
+  epar::SmartPtr<epar::Document> document = epar::Document::newDocument(1);
+  const ObjRef stored = font != kNullObject ? TagObjectIfKnown(font, kTagEpar) : kNullObject;
+  if (stored == kNullObject) {
+    MarkFontWarned(font);
+  } else if (IsKindOf(stored, kClassMString)) {
+    document = fontwindow::LoadFontLicenceDocument(font);
+  } else {
+    bridge::LoadFontEpar(document, font);
+  }
+  return document;
+}
+
 bool ReadAndStore(fw::DialogRecord*) {
   CommitListPaneEdit();
   EditorState& e = Editor();
@@ -313,12 +330,7 @@ void ShowEparEditor(ObjRef font) {
   std::int16_t answer = kCancel;
   WithCleanupOnFailure(
       [&] {
-        e.document = epar::Document::newDocument(1);
-        if (font != kNullObject && TagObjectIfKnown(font, kTagEpar) != kNullObject) {
-          bridge::LoadFontEpar(e.document, font);
-        } else {
-          MarkFontWarned(font);
-        }
+        e.document = FontMetadata(font);
         e.locked = !StoredPasswordDigest(*e.document).empty();
         DefineEditorItems(ReadEditorForm(*e.document));
         SetLocaleChoices(SystemLocales());

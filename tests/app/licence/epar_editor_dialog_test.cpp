@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fontwindow/font_recommendations.h"
 #include "app/licence/epar_editor_panes.h"
 #include "app/licence/epar_editor_password.h"
 #include "app/licence/epar_entries.h"
@@ -167,6 +168,23 @@ TEST_F(EparEditorDialogTest, NumbersOutsideTheirRangeAreBroughtWithinItBeforeThe
   EXPECT_EQ(GetEparEntry(*stored, kUnitsId, 29).value2, 1u) << "an empty limited field stores its least";
   EXPECT_EQ(GetEparEntry(*stored, kMeterId, kMeterHour).value2, 100u);
   EXPECT_TRUE(epar::EPARManager::instance().validate(stored.get()));
+}
+
+TEST_F(EparEditorDialogTest, RecommendationsKeptByTheFontInformationSurviveASave) {
+  // The font information dialog keeps the entry in its own stored form.
+  epar::SmartPtr<epar::Document> kept = epar::Document::newDocument(1);
+  SetEparEntry(*kept, 0x00020006, 1, 0);  // a recommendation
+  SetEparEntry(*kept, kUnitsId, 28, 3);
+  ASSERT_TRUE(fontwindow::StoreFontLicenceDocument(font, kept));
+  Edit({[] {
+    EXPECT_EQ(fw::ReadDialogItemText(kUsersField), "3");
+    Choose(9, kUnitUnlimited);
+    Click(kSave);
+  }});
+  const auto stored = Stored();
+  EXPECT_TRUE(GetEparEntry(*stored, 0x00020006, 1).found);
+  EXPECT_EQ(GetEparEntry(*stored, kUnitsId, 28).value2, 3u);
+  EXPECT_EQ(GetEparEntry(*stored, kUnitsId, 27).value2, kUnlimited);
 }
 
 TEST_F(EparEditorDialogTest, AFontWithoutMetadataSavedUnchangedKeepsNone) {
