@@ -285,6 +285,9 @@ TEST_F(EparEditorDialogTest, APasswordLocksTheEditorUntilItIsTyped) {
           EXPECT_TRUE(IsEnabled(206));
           EXPECT_EQ(fw::ReadDialogItemText(kLockHint), "Click the lock to prevent further changes.");
           Choose(kUsersPopup, kUnitUnlimited);
+          Click(kLock);  // unlocked, the lock closes at once
+          EXPECT_FALSE(IsEnabled(206));
+          EXPECT_TRUE(IsEnabled(kSave)) << "a locked editor can still be saved";
           Click(kSave);
         }});
   EXPECT_EQ(GetEparEntry(*Stored(), kUnitsId, 28).value2, kUnlimited);
