@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/documents/info_commands.h"
+#include "app/fontwindow/font_info_dialog.h"
 #include "app/fontwindow/font_recommendations.h"
 #include "app/licence/epar_editor_panes.h"
 #include "app/licence/epar_editor_password.h"
@@ -185,6 +187,24 @@ TEST_F(EparEditorDialogTest, RecommendationsKeptByTheFontInformationSurviveASave
   EXPECT_TRUE(GetEparEntry(*stored, 0x00020006, 1).found);
   EXPECT_EQ(GetEparEntry(*stored, kUnitsId, 28).value2, 3u);
   EXPECT_EQ(GetEparEntry(*stored, kUnitsId, 27).value2, kUnlimited);
+}
+
+TEST_F(EparEditorDialogTest, AdvancedLicensingOfTheFontInformationOpensTheEditor) {
+  InstallEparEditor();
+  bool shown = false;
+  {
+    quill_test::ModalScript script({[&] {
+      shown = fw::GetWindowTextUTF8(fw::CurrentDialogWindow()).starts_with("Electronic EULA Abstract:");
+      Choose(kUsersPopup, kUnitUnlimited);
+      Click(kSave);
+    }});
+    fontwindow::EparAdvancedLicensing(font);
+  }
+  fontwindow::SetFontInfoServices({});
+  app::documents::SetLicenceEditor({});
+  app::documents::SetFontInfoRunner({});
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(GetEparEntry(*Stored(), kUnitsId, 28).value2, kUnlimited);
 }
 
 TEST_F(EparEditorDialogTest, AFontWithoutMetadataSavedUnchangedKeepsNone) {
