@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/fontwindow/licence_hooks.h"
+#include "app/licence/epar_editor.h"
 #include "app/licence/eula_texts.h"
 #include "app/licence/warning_window.h"
 #include "bridge/licence_metadata.h"
@@ -139,6 +140,7 @@ void InstallLicenceHooks() {
   hooks.forget_window_font = ForgetWarnedFont;
   hooks.close_warning_of = CloseEulaWarningFor;
   fontwindow::SetLicenceHooks(std::move(hooks));
+  InstallEparEditor();
 }
 
 }  // namespace licence

@@ -1,0 +1,335 @@
+#include "app/licence/epar_list_panes.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "app/licence/pane_row_table.h"
+#include "ui/framework/dialogs/dialog_controls.h"
+#include "ui/framework/dialogs/dialog_manager.h"
+#include "ui/framework/dialogs/item_kinds.h"
+#include "ui/platform/services/string_catalog.h"
+#include "winapi/controls/listview.h"
+
+namespace licence {
+
+namespace {
+
+namespace fw = ui::framework;
+
+// Items of a list pane, counted from its first item.
+enum : std::int16_t { kTable = 1, kAdd = 2, kRemove = 3, kLanguage = 4, kDropLanguage = 5, kDuplicates = 6 };
+constexpr std::uint16_t kDefaultLanguage = epar::kPrimaryLanguage;
+
+std::array<std::unique_ptr<EPARLocaleDataSource>, kListPanes.size()>& Sources() {
+  static std::array<std::unique_ptr<EPARLocaleDataSource>, kListPanes.size()> sources;
+  return sources;
+}
+
+// The row cell being typed into, if any.
+struct RowEdit {
+  int pane = -1;
+  std::int32_t row = -1;
+  HWND edit = nullptr;
+  int column = 0;
+};
+RowEdit& Editing() {
+  static RowEdit editing;
+  return editing;
+}
+
+std::vector<LocaleChoice>& Locales() {
+  static std::vector<LocaleChoice> locales;
+  return locales;
+}
+
+std::string Localized(const char* key) {
+  std::string text;
+  ui::platform::CatalogTextNarrow(text, "Localizable", key);
+  return text.empty() ? std::string(key) : text;
+}
+
+std::int16_t Item(const ListPane& pane, std::int16_t offset) { return std::int16_t(pane.first + offset); }
+
+int PaneOf(std::int16_t item) {
+  for (std::size_t i = 0; i < kListPanes.size(); ++i) {
+    if (item >= kListPanes[i].first && item <= kListPanes[i].first + kDuplicates) return int(i);
+  }
+  return -1;
+}
+
+int Columns(const ListPane& pane) { return pane.rows == RowKind::kSites ? 2 : 1; }
+
+std::vector<std::string> Titles(const ListPane& pane) {
+  switch (pane.rows) {
+    case RowKind::kSites: return {Localized("ID"), Localized("Name")};
+    case RowKind::kBundles: return {Localized("Name")};
+    default: return {Localized("Condition")};
+  }
+}
+
+std::unique_ptr<EPARLocaleDataSource> NewSource(const epar::Document& document, const ListPane& pane) {
+  const std::string placeholder = pane.placeholder != nullptr ? Localized(pane.placeholder) : std::string();
+  switch (pane.rows) {
+    case RowKind::kSites: return NewEPARSiteDataSource(document, pane.id, kDefaultLanguage, StandardSiteRows());
+    case RowKind::kBundles: return NewEPARBundleDataSource(document, pane.id, kDefaultLanguage, placeholder);
+    default: return NewEPARDataSource(document, pane.id, kDefaultLanguage, placeholder);
+  }
+}
+
+std::string LanguageName(std::uint16_t language) {
+  for (const LocaleChoice& locale : Locales()) {
+    if (locale.language == language) return locale.name;
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "%04X", unsigned(language));
+  return name;
+}
+
+std::uint16_t ChosenLanguage(const ListPane& pane) {
+  const std::int16_t entry = fw::GetPopupSelection(Item(pane, kLanguage));
+  return std::uint16_t(fw::GetPopupEntryValue(Item(pane, kLanguage), entry));
+}
+
+// The popup: the languages the source holds (the default first), an empty entry, then every
+// locale offered.
+void FillLanguagePopup(const ListPane& pane, EPARLocaleDataSource& source) {
+  const std::int16_t popup = Item(pane, kLanguage);
+  while (fw::GetPopupCount(popup) > 0) fw::DeletePopupEntry(popup, 1);
+  for (std::int32_t i = 0; i < source.languageCount(); ++i) {
+    std::uint16_t language = 0;
+    if (source.languageAt(i, language)) fw::InsertPopupEntry(popup, LanguageName(language).c_str(), -1, language);
+  }
+  fw::InsertPopupEntry(popup, " ", -1, 0);
+  for (const LocaleChoice& locale : Locales()) fw::InsertPopupEntry(popup, locale.name.c_str(), -1, locale.language);
+  fw::SetPopupSelection(popup, 1);
+  source.setLanguage(kDefaultLanguage);
+}
+
+void RedrawTable(std::size_t index) {
+  const ListPane& pane = kListPanes[index];
+  EPARLocaleDataSource& source = *Sources()[index];
+  FillTableRows(fw::DialogItemWindow(Item(pane, kTable)), source, Columns(pane));
+  if (pane.duplicates != nullptr) fw::ShowDialogItem(Item(pane, kDuplicates), source.hasDuplicates());
+}
+
+std::int32_t SelectedRow(const ListPane& pane) { return TableSelectedRow(fw::DialogItemWindow(Item(pane, kTable))); }
+
+// What may be used of the pane's items for its permission, language and selection.
+void RefreshPane(std::size_t index) {
+  const ListPane& pane = kListPanes[index];
+  EPARLocaleDataSource& source = *Sources()[index];
+  const std::int16_t permission = ListPanePermission(index);
+  const bool inUse = ListPaneInUse(permission);
+  if (inUse) source.setAllowed(permission == kPermissionAllowed);
+  const bool defaultLanguage = ChosenLanguage(pane) == kDefaultLanguage;
+  fw::EnableDialogItem(Item(pane, kTable), inUse);
+  fw::EnableDialogItem(Item(pane, kAdd), inUse && defaultLanguage);
+  fw::EnableDialogItem(Item(pane, kRemove), inUse && defaultLanguage && SelectedRow(pane) >= 0);
+  fw::EnableDialogItem(Item(pane, kLanguage), inUse && source.rowCount() > 0);
+  fw::EnableDialogItem(Item(pane, kDropLanguage), inUse && !defaultLanguage);
+}
+
+void ChooseLanguage(std::size_t index) {
+  const ListPane& pane = kListPanes[index];
+  EPARLocaleDataSource& source = *Sources()[index];
+  const std::int16_t popup = Item(pane, kLanguage);
+  const std::int16_t held = std::int16_t(source.languageCount());
+  std::int16_t entry = fw::GetPopupSelection(popup);
+  const std::uint16_t language = ChosenLanguage(pane);
+  if (language == 0) {
+    entry = 1;  // the empty entry chooses nothing: back to the default language
+  } else if (entry > held) {
+    if (!source.hasLanguage(language)) {
+      fw::InsertPopupEntry(popup, LanguageName(language).c_str(), held, language);
+      entry = std::int16_t(held + 1);
+    } else {
+      for (std::int16_t e = 1; e <= held; ++e) {
+        if (fw::GetPopupEntryValue(popup, e) == language) entry = e;
+      }
+    }
+  }
+  fw::SetPopupSelection(popup, entry);
+  source.setLanguage(std::uint16_t(fw::GetPopupEntryValue(popup, entry)));
+  RedrawTable(index);
+}
+
+void DropLanguage(std::size_t index) {
+  const ListPane& pane = kListPanes[index];
+  EPARLocaleDataSource& source = *Sources()[index];
+  const std::int16_t popup = Item(pane, kLanguage);
+  const std::uint16_t language = ChosenLanguage(pane);
+  if (language == kDefaultLanguage || language == 0 || !source.hasLanguage(language)) return;
+  const std::int16_t entry = fw::GetPopupSelection(popup);
+  source.removeLanguage(language);
+  fw::DeletePopupEntry(popup, entry);
+  const std::int16_t before = std::int16_t(entry > 1 ? entry - 1 : 1);
+  fw::SetPopupSelection(popup, before);
+  source.setLanguage(std::uint16_t(fw::GetPopupEntryValue(popup, before)));
+  RedrawTable(index);
+}
+
+void AddRow(std::size_t index) {
+  const ListPane& pane = kListPanes[index];
+  EPARLocaleDataSource& source = *Sources()[index];
+  const std::int32_t selected = SelectedRow(pane);
+  const std::int32_t at = selected >= 0 ? selected + 1 : source.rowCount();
+  source.insertRow(selected >= 0 ? at : -1);
+  RedrawTable(index);
+  const HWND table = fw::DialogItemWindow(Item(pane, kTable));
+  SelectTableRow(table, at);
+  // The new row's cell is typed into at once.
+  Editing() = {int(index), at, BeginCellEdit(table, at, std::string())};
+}
+
+void RemoveRow(std::size_t index) {
+  const std::int32_t selected = SelectedRow(kListPanes[index]);
+  if (selected < 0) return;
+  Sources()[index]->removeRow(selected);
+  RedrawTable(index);
+}
+
+void BeginEditOf(std::size_t index, std::int32_t row);
+
+// The table's own notices: a change of the chosen row re-evaluates Remove, a double click on a
+// row types into its cell.
+bool TableNotify(HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT*) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  const int found = PaneOf(std::int16_t(wParam));
+  if (header == nullptr || found < 0 || Sources()[std::size_t(found)] == nullptr) return false;
+  if (header->code == LVN_ITEMCHANGED) RefreshPane(std::size_t(found));
+  if (header->code == NM_DBLCLK) BeginEditOf(std::size_t(found), reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+  return false;
+}
+
+void BeginEditOf(std::size_t index, std::int32_t row) {
+  const ListPane& pane = kListPanes[index];
+  EPARLocaleDataSource& source = *Sources()[index];
+  if (row < 0 || row >= source.rowCount() || !ListPaneInUse(ListPanePermission(index))) return;
+  const int column = pane.rows == RowKind::kSites ? 1 : 0;
+  CellQuery query;
+  source.getCell(row, column, query);
+  CommitListPaneEdit();
+  Editing() = {int(index), row, BeginCellEdit(fw::DialogItemWindow(Item(pane, kTable)), row, query.text.value_or(""))};
+  Editing().column = column;
+}
+
+void DefinePermission(const ListPane& pane, std::int16_t permission) {
+  if (HasCheckBox(pane)) {
+    fw::DefineCheckBox(pane.first, ListPaneInUse(permission));
+    return;
+  }
+  static const std::string entries = [] {
+    std::string joined;
+    for (std::int16_t n = 1;; ++n) {
+      std::string line;
+      ui::platform::ListItemText(line, "EulaPermissions", n);
+      if (line.empty()) break;
+      joined += (joined.empty() ? "" : "|") + line;
+    }
+    return joined;
+  }();
+  fw::DefinePopupFromObject(pane.first, nullptr, permission, entries.c_str());
+}
+
+void SetUpPane(std::size_t index, std::int16_t permission) {
+  const ListPane& pane = kListPanes[index];
+  if (HasCheckBox(pane)) {
+    fw::SetCheckBox(pane.first, ListPaneInUse(permission) ? 1 : 0);
+  } else {
+    fw::SetPopupSelection(pane.first, permission);
+  }
+  FillLanguagePopup(pane, *Sources()[index]);
+  RedrawTable(index);
+  RefreshPane(index);
+}
+
+}  // namespace
+
+void SetLocaleChoices(std::vector<LocaleChoice> locales) { Locales() = std::move(locales); }
+
+void DefineListPanes(const epar::Document& document, const EditorForm& form) {
+  for (std::size_t i = 0; i < kListPanes.size(); ++i) {
+    const ListPane& pane = kListPanes[i];
+    Sources()[i] = NewSource(document, pane);
+    DefinePermission(pane, form.permissions[i]);
+    fw::DefineStaticItem(Item(pane, kTable));
+    fw::DialogItem table;
+    if (fw::FindDialogItem(Item(pane, kTable), &table)) {
+      table.notifyHandler = TableNotify;
+      fw::StoreDialogItem(table);
+    }
+    fw::DefineButton(Item(pane, kAdd));
+    fw::DefineButton(Item(pane, kRemove));
+    fw::DefinePopupFromObject(Item(pane, kLanguage), nullptr, 1, nullptr);
+    fw::DefineButton(Item(pane, kDropLanguage));
+    if (pane.duplicates != nullptr) fw::DefineStaticItem(Item(pane, kDuplicates));
+  }
+}
+
+void RefillListPanes(const epar::Document& document, const EditorForm& form) {
+  for (std::size_t i = 0; i < kListPanes.size(); ++i) {
+    Sources()[i] = NewSource(document, kListPanes[i]);
+    SetUpPane(i, form.permissions[i]);
+  }
+}
+
+void CommitListPaneEdit() {
+  RowEdit editing = std::exchange(Editing(), RowEdit{});
+  if (editing.edit == nullptr) return;
+  const std::string text = EndCellEdit(editing.edit);
+  EPARLocaleDataSource* source = Sources()[std::size_t(editing.pane)].get();
+  if (source == nullptr) return;
+  CellEdit edit;
+  if (!text.empty()) edit.text = text;
+  source->setCell(editing.row, editing.column, edit);
+  RedrawTable(std::size_t(editing.pane));
+  RefreshPane(std::size_t(editing.pane));
+}
+
+bool ListPaneItemEvent(std::int16_t event, std::int16_t item) {
+  const int found = PaneOf(item);
+  if (found >= 0 && event == fw::kEventHit) CommitListPaneEdit();
+  if (found < 0 || Sources()[std::size_t(found)] == nullptr) return false;
+  const std::size_t index = std::size_t(found);
+  const ListPane& pane = kListPanes[index];
+  const std::int16_t offset = std::int16_t(item - pane.first);
+  if (event == fw::kEventOpened) {
+    if (offset == 0) {
+      SetTableColumns(fw::DialogItemWindow(Item(pane, kTable)), Titles(pane));
+      if (pane.duplicates != nullptr) fw::SetDialogItemText(Item(pane, kDuplicates), pane.duplicates);
+      fw::SetButtonIcon(Item(pane, kDropLanguage), u"delete");
+      SetUpPane(index, ListPanePermission(index));
+    }
+    return true;
+  }
+  if (event != fw::kEventHit) return true;
+  switch (offset) {
+    case kAdd: AddRow(index); break;
+    case kRemove: RemoveRow(index); break;
+    case kLanguage: ChooseLanguage(index); break;
+    case kDropLanguage: DropLanguage(index); break;
+    default: RedrawTable(index); break;
+  }
+  RefreshPane(index);
+  return true;
+}
+
+std::int16_t ListPanePermission(std::size_t index) {
+  const ListPane& pane = kListPanes[index];
+  if (HasCheckBox(pane)) return fw::GetCheckBox(pane.first) == 1 ? kPermissionAllowed : kPermissionNotApplicable;
+  const std::int16_t entry = fw::GetPopupSelection(pane.first);
+  return entry >= kPermissionNotApplicable && entry <= kPermissionDisallowed ? entry : kPermissionNotApplicable;
+}
+
+ListSources ListPaneSources() {
+  ListSources sources{};
+  for (std::size_t i = 0; i < kListPanes.size(); ++i) sources[i] = Sources()[i].get();
+  return sources;
+}
+
+void ReleaseListPanes() {
+  Editing() = RowEdit{};  // its control goes with the dialog
+  for (auto& source : Sources()) source.reset();
+}
+
+}  // namespace licence
