@@ -114,7 +114,7 @@ void FinishWrittenFont(ObjRef font, const std::string& path) {
   if (services.export_licence) services.export_licence(font, path);
   if (GetPref(kPrefSignFonts) == 0) return;
   if (!services.sign) PendingService("font signing (SignFontFile)", "font signing (signing/)");
-  const int32_t signed_result = services.sign(path);
+  const int32_t signed_result = services.sign(font, path);
   if (signed_result != 0) Failure(static_cast<int16_t>(signed_result), 0);
 }
 

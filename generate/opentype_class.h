@@ -17,12 +17,13 @@
 namespace generate {
 
 // The services an OpenType file gets besides its font: its licence metadata read and written,
-// and the signing of a generated font (answers nonzero for a failure). Until installed the
-// metadata is left alone and signing, when the preferences ask for it, raises failure -4.
+// and the signing of a generated font for its document font (answers nonzero for a failure).
+// Until installed the metadata is left alone and signing, when the preferences ask for it,
+// raises failure -4.
 struct OpenTypeFileServices {
   std::function<void(ObjRef font, const std::string& path)> import_licence;
   std::function<void(ObjRef font, const std::string& path)> export_licence;
-  std::function<int32_t(const std::string& path)> sign;
+  std::function<int32_t(ObjRef font, const std::string& path)> sign;
 };
 void SetOpenTypeFileServices(OpenTypeFileServices services);
 

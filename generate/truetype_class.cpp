@@ -75,8 +75,8 @@ void ExportLicence(ObjRef font, const std::string& path) {
   PendingService("licence metadata of generated fonts (ExportEPAR)", "licence metadata (epar/)");
 }
 
-int32_t SignFile(const std::string& path) {
-  if (g_finishers.signFile) return g_finishers.signFile(path);
+int32_t SignFile(ObjRef font, const std::string& path) {
+  if (g_finishers.signFile) return g_finishers.signFile(font, path);
   PendingService("signing of generated fonts (SignFontFile)", "font signing (signing/)");
   return 0;
 }
@@ -105,7 +105,7 @@ void GenerateTrueType(ObjRef font, uint32_t flags, const std::vector<uint16_t>& 
   if (kind == kKindTrueTypeFile) {
     ExportLicence(font, path);
     if (GetPref(kPrefSignFonts) != 0) {
-      const int32_t signing = SignFile(path);
+      const int32_t signing = SignFile(font, path);
       if (signing != 0) Failure(static_cast<int16_t>(signing), 0);
     }
   }

@@ -24,11 +24,12 @@ namespace generate {
 // The flags word of the TrueType generation running now (0 between generations).
 uint32_t CurrentTrueTypeFlags();
 
-// What follows a generated TrueType file: its licence metadata and its signature. Until the
-// owners install theirs, each raises the failure naming it.
+// What follows a generated TrueType file: its licence metadata and its signature (the
+// document font names the program in it). Until the owners install theirs, each raises the
+// failure naming it.
 struct TrueTypeFinishers {
   std::function<void(ObjRef font, const std::string& path)> exportLicence;
-  std::function<int32_t(const std::string& path)> signFile;
+  std::function<int32_t(ObjRef font, const std::string& path)> signFile;
 };
 void SetTrueTypeFinishers(TrueTypeFinishers finishers);
 

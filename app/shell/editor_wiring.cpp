@@ -6,6 +6,7 @@
 #include "app/documents/app_facts.h"
 #include "app/documents/autosave.h"
 #include "app/shell/eps_services.h"
+#include "app/shell/generated_font_services.h"
 #include "generate/blend_fonts_dialog.h"
 #include "generate/font_dialog_services.h"
 #include "generate/mm_dialog.h"
@@ -169,6 +170,10 @@ void ConnectEditorServices() {
   // EPS: the graphic export's picture generator, the clipboard's EPS, the EPS reader and
   // writer classes.
   InstallEpsServices();
+  // Generated TrueType and OpenType files take the licence metadata and the signature, opened
+  // OpenType files give their metadata, and the Multiple Master dialog's OK chooses Multiple
+  // Master output.
+  InstallGeneratedFontServices();
   // Metrics files: the classes that write the program's own, AFM and PFM files and read them.
   generate::InstallMetricsFileMethods();
   generate::InstallMultiSelWindowMethods();
@@ -239,6 +244,7 @@ void ReleaseEditorServices() {
   SetAutohintService({});
   documents::DisconnectFrameworkClipboard();
   ReleaseEpsServices();
+  ReleaseGeneratedFontServices();
   ReleaseBitmapServices();
   ui::framework::ResetCharacterImport();
   ui::framework::SetAutosaveAllFontWindows({});

@@ -3,15 +3,23 @@
 // dialog starts in (the program's current folder), which the sanitizer accepts, and a second
 // generation numbered beside the first; then, with the dialog's remembered choices set in the
 // preferences file, a Windows PostScript Type 3 font with its PFM file that Ghostscript runs,
-// and a TrueType font, whose writer is not built yet, ending in its report and no file.
+// and a TrueType font the sanitizer accepts. Then every format the dialog offers, chosen in
+// the remembered options, from DejaVu Sans and a URW Type 1 font with its AFM file, each file
+// judged by its own independent tool.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +27,7 @@
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 #include "tests/support/x_screen.h"
 
 namespace {
@@ -61,9 +70,10 @@ class GenerateMenuRoad : public ::testing::Test {
     }
     return false;
   }
-  // Sets the remembered generate options (Easy page, `platform`, `format`) in the preferences
-  // file the last run wrote, and asks dialogs to keep their values.
-  bool RememberFormat(int platform, int format) {
+  // Sets the remembered generate options (Easy page, `platform`, `format`, the AFM, PFM and
+  // INF switches) in the preferences file the last run wrote, and asks dialogs to keep their
+  // values.
+  bool RememberFormat(int platform, int format, std::array<char, 3> side_files = {0, 1, 0}) {
     const std::string path = home_.root() + "/config/Quillamander/Quillamander 5 Prefs";
     std::fstream prefs(path, std::ios::in | std::ios::out | std::ios::binary);
     if (!prefs) return false;
@@ -71,6 +81,7 @@ class GenerateMenuRoad : public ::testing::Test {
                                      0, 1, 0, 2, 0, 3};
     prefs.seekp(kGenerateOptionsOffset);
     prefs.write(reinterpret_cast<const char*>(words), sizeof words);
+    prefs.write(side_files.data(), side_files.size());
     prefs.seekp(kRememberValuesOffset);
     prefs.put(1);
     return static_cast<bool>(prefs);
@@ -107,7 +118,7 @@ class GenerateMenuRoad : public ::testing::Test {
   e2e::ScratchHome home_;
 };
 
-TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAcceptOrAReportOfTheMissingWriter) {
+TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
   if (!HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
     GTEST_SKIP() << "the font development kit is missing";
   }
@@ -164,7 +175,7 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAcceptOrAReportOfTheMi
     Quit(again, window);
   }
 
-  // TrueType: its writer is not built yet; the report names it and no file comes.
+  // TrueType: the file the sanitizer accepts.
   ASSERT_TRUE(RememberFormat(1, 2));
   {
     e2e::ProgramProcess third(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
@@ -173,15 +184,202 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAcceptOrAReportOfTheMi
     ASSERT_TRUE(OpenDialog(window)) << third.Output();
     Pause(500);
     screen_.KeyChord({"Return"});
-    for (int waited = 0; waited < 10000 && third.Output().find("class TrueType") == std::string::npos; waited += 200) {
+    const std::string ttf = home_.root() + "/DejaVuSans.ttf";
+    ASSERT_TRUE(WaitForFile(ttf, 60000)) << third.Output();
+    if (HaveProgram("ots-sanitize")) {
+      const quill::testing::ProgramResult ots = quill::testing::RunProgram({"ots-sanitize", ttf});
+      EXPECT_EQ(ots.status, 0) << ots.output;
+    }
+    Quit(third, window);
+  }
+}
+
+// What one judge says of one file of the font `name`: empty when it accepts it.
+using Judge = std::string (*)(const std::string& path, const std::string& name);
+
+std::string Said(const char* judge, const quill::testing::ProgramResult& r) {
+  return r.status == 0 ? std::string() : std::string(judge) + ": " + r.output;
+}
+
+std::string Sanitizer(const std::string& path, const std::string&) {
+  return Said("ots-sanitize", quill::testing::RunProgram({"ots-sanitize", path}));
+}
+
+// FreeType opens the file and loads every glyph it has, unscaled.
+std::string FreeTypeLoadsEveryGlyph(const std::string& path, const std::string&) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return "FreeType did not start";
+  std::string problem;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+    problem = "FreeType cannot open the file";
+  } else {
+    if (face->num_glyphs < 2) problem = "FreeType finds no glyphs";
+    for (FT_Long g = 0; g < face->num_glyphs && problem.empty(); ++g) {
+      if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE) != 0) problem = "FreeType fails glyph " + std::to_string(g);
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return problem;
+}
+
+// t1disasm decrypts the program down to its charstrings.
+std::string Disassembler(const std::string& path, const std::string&) {
+  const quill::testing::ProgramResult r = quill::testing::RunProgram({"t1disasm", path});
+  if (r.status != 0) return Said("t1disasm", r);
+  return r.output.find("/CharStrings") != std::string::npos ? "" : "t1disasm: no /CharStrings in the program";
+}
+
+std::string Type1Lint(const std::string& path, const std::string&) { return Said("t1lint", quill::testing::RunProgram({"t1lint", path})); }
+
+// Ghostscript (-dSAFER) runs the font program (a PFB file in its ASCII form, as t1ascii makes
+// it) and draws with the font it defines under `name`, of the font type the file declares.
+std::string Ghostscript(const std::string& path, const std::string& name) {
+  std::string program = path;
+  if (std::filesystem::path(path).extension() == ".pfb") {
+    program = path + ".ascii";
+    if (quill::testing::RunProgram({"t1ascii", path, program}).status != 0) return "t1ascii cannot read the file";
+  }
+  std::ifstream in(program, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const bool type3 = text.find("/FontType 3") != std::string::npos;
+  quill::testing::ProgramRun run;
+  run.argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "--permit-file-read=" + program, "-c",
+              "(" + program + ") run /" + name + " findfont dup /FontType get == 24 scalefont setfont 72 72 moveto "
+              "(Quillamander) show showpage"};
+  run.separateErrors = true;
+  const quill::testing::ProgramResult gs = quill::testing::RunProgram(run);
+  if (program != path) std::filesystem::remove(program);
+  if (gs.status != 0 || gs.errors.find("Error") != std::string::npos) return "gs: " + gs.output + gs.errors;
+  return gs.output == (type3 ? "3\n" : "1\n") ? "" : "gs drew with another font: " + gs.output;
+}
+
+// fontTools' AFM reader takes the file and finds metrics of characters in it.
+std::string AfmReader(const std::string& path, const std::string&) {
+  const char* script =
+      "import sys\n"
+      "from fontTools import afmLib\n"
+      "afm = afmLib.AFM(sys.argv[1])\n"
+      "assert len(afm.chars()) > 10, 'too few characters'\n";
+  return Said("afmLib", quill::testing::RunProgram({"/usr/bin/python3", "-c", script, path}));
+}
+
+// The judges of each kind of file, by its extension.
+const std::vector<std::pair<std::string, std::vector<Judge>>>& JudgesByExtension() {
+  static const std::vector<std::pair<std::string, std::vector<Judge>>> judges = {
+      {".otf", {Sanitizer, FreeTypeLoadsEveryGlyph}},
+      {".ttf", {Sanitizer, FreeTypeLoadsEveryGlyph}},
+      {".pfb", {Disassembler, Type1Lint, Ghostscript, FreeTypeLoadsEveryGlyph}},
+      {".pfa", {Ghostscript}},
+      {".afm", {AfmReader}},
+      {"", {Disassembler, Type1Lint, Ghostscript, FreeTypeLoadsEveryGlyph}},  // a Unix Type 1 font
+  };
+  return judges;
+}
+
+class GenerationRoad : public GenerateMenuRoad {
+ protected:
+  // The files in the output folder.
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home_.root())) {
+      if (e.is_regular_file()) names.insert(e.path().filename());
+    }
+    return names;
+  }
+  // Waits until a file ending in `extension` (any case) appears beside `before`; its name.
+  std::string WaitForNewFile(const std::set<std::string>& before, const std::string& extension, int ms) {
+    for (int waited = 0; waited < ms; waited += 200) {
+      for (const std::string& name : Files()) {
+        std::string lower = std::filesystem::path(name).extension();
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!before.count(name) && lower == extension && std::filesystem::file_size(home_.root() + "/" + name) > 0) {
+          return name;
+        }
+      }
       Pause(200);
     }
-    EXPECT_NE(third.Output().find("font generation by class TrueType"), std::string::npos) << third.Output();
-    Pause(1000);
-    EXPECT_EQ(Fonts(), (std::vector<std::string>{"DejaVuSans 2.otf", "DejaVuSans.otf", "DejaVuSans.pfa", "DejaVuSans.pfm"}));
-    screen_.KeyChord({"Escape"});
+    return {};
+  }
+};
+
+TEST_F(GenerationRoad, EveryFormatTheDialogOffersLeavesFilesTheirJudgesAccept) {
+  for (const char* tool : {"ots-sanitize", "t1disasm", "t1lint", "gs"}) {
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is missing";
+  }
+  // The URW font as its usual PFB form beside its AFM file, as a user has it.
+  const std::string urw = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular";
+  const std::string pfb = home_.root() + "/NimbusSans-Regular.pfb";
+  ASSERT_EQ(quill::testing::RunProgram({"t1binary", urw + ".t1", pfb}).status, 0);
+  std::filesystem::copy_file(urw + ".afm", home_.root() + "/NimbusSans-Regular.afm");
+
+  struct Row {
+    const char* name;
+    std::string source;
+    const char* font_name;  // the PostScript name
+    int platform, format;
+    std::array<char, 3> side_files;  // AFM, PFM, INF
+    std::vector<std::string> extensions;  // the files expected, the font first
+    bool lint = true;                     // t1lint judges its Type 1 font
+  };
+  const Row rows[] = {
+      {"cross-platform OpenType PS", kTrueTypeFont, "DejaVuSans", 1, 1, {0, 0, 0}, {".otf"}},
+      {"cross-platform TrueType", kTrueTypeFont, "DejaVuSans", 1, 2, {0, 0, 0}, {".ttf"}},
+      {"Windows OpenType PS from Type 1", pfb, "NimbusSans-Regular", 2, 1, {0, 0, 0}, {".otf"}},
+      {"Windows TrueType from Type 1", pfb, "NimbusSans-Regular", 2, 2, {0, 0, 0}, {".ttf"}},
+      {"Windows Type 1 with AFM, PFM and INF", pfb, "NimbusSans-Regular", 2, 3, {1, 1, 1},
+       {".pfb", ".afm", ".pfm", ".inf"}},
+      {"Windows Type 3 with PFM", pfb, "NimbusSans-Regular", 2, 4, {0, 1, 0}, {".pfa", ".pfm"}},
+      // The zones taken from DejaVu Sans are taller than the written BlueScale allows, which
+      // t1lint reports; the font itself runs and loads.
+      {"Windows Type 1 of DejaVu Sans", kTrueTypeFont, "DejaVuSans", 2, 3, {0, 1, 0}, {".pfb", ".pfm"}, false},
+      {"Unix ASCII Type 1 with AFM", pfb, "NimbusSans-Regular", 3, 3, {1, 0, 0}, {"", ".afm"}},
+      {"Unix OpenType TT", kTrueTypeFont, "DejaVuSans", 3, 2, {0, 0, 0}, {".ttf"}},
+  };
+  // A first run writes the preferences file the rows then change.
+  {
+    e2e::ProgramProcess first(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
+    const Window window = Start(first);
+    ASSERT_NE(window, 0u) << first.Output();
+    Quit(first, window);
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(RememberFormat(row.platform, row.format, row.side_files));
+    const std::set<std::string> before = Files();
+    e2e::ProgramProcess program(e2e::ProgramPath(), {row.source}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
+    const Window window = Start(program);
+    ASSERT_NE(window, 0u) << program.Output();
+    ASSERT_TRUE(OpenDialog(window)) << program.Output();
     Pause(500);
-    third.Kill();
+    screen_.KeyChord({"Return"});
+    std::vector<std::string> made;
+    for (const std::string& extension : row.extensions) {
+      const std::string name = WaitForNewFile(before, extension, made.empty() ? 90000 : 20000);
+      EXPECT_FALSE(name.empty()) << "no " << extension << " file among " << ::testing::PrintToString(Files())
+                                 << "; " << program.Output();
+      if (!name.empty()) made.push_back(home_.root() + "/" + name);
+    }
+    for (int waited = 0; waited < 20000 && !screen_.FindWindows(kDialogTitle).empty(); waited += 200) Pause(200);
+    Pause(1000);
+    for (const std::string& path : made) {
+      std::string extension = std::filesystem::path(path).extension();
+      std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+      for (const auto& [kind, judges] : JudgesByExtension()) {
+        if (kind != extension) continue;
+        for (const Judge& judge : judges) {
+          if (!row.lint && judge == &Type1Lint) continue;
+          EXPECT_EQ(judge(path, row.font_name), "") << path;
+        }
+      }
+    }
+    Quit(program, window);
+    for (const std::string& path : made) std::filesystem::remove(path);
+    // The fonts the user opened are never written over.
+    EXPECT_EQ(quill::testing::ReadFileBytes(home_.root() + "/NimbusSans-Regular.afm"),
+              quill::testing::ReadFileBytes(urw + ".afm"));
+    EXPECT_TRUE(std::filesystem::exists(pfb));
   }
 }
 

@@ -266,7 +266,7 @@ TEST_F(OpenTypeGenerationTest, TheLibraryWritesAnOpenTypeFontTheSanitizerAccepts
   }
   // A signing failure after the write leaves no output behind.
   sign() = 1;
-  SetOpenTypeFileServices({{}, {}, [](const std::string&) -> int32_t { return 5; }});
+  SetOpenTypeFileServices({{}, {}, [](ObjRef, const std::string&) -> int32_t { return 5; }});
   options.overwrite = 0;
   EXPECT_EQ(Generate(options), 5);
   EXPECT_FALSE(std::filesystem::exists(output_ + "/TestFont 2.otf")) << "the signed file that failed is removed";

@@ -118,6 +118,22 @@ TEST_F(LibraryType1Test, WindowsAndAsciiType1FontsComeFromTheLibraryWithTheChose
   }
 }
 
+// With overwriting off, a font whose side file would land on a file of its name beside it (an
+// AFM the user keeps, here beside a Unix font that has no extension of its own to number) is
+// numbered with its side files; the earlier file stays whole.
+TEST_F(LibraryType1Test, SideFilesNeverReplaceAnEarlierFileWhenOverwritingIsOff) {
+  const ObjRef font = RectangleFont();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(scratch_.path());
+  quill::testing::WriteFileBytes(scratch_.Path("Test.afm"), {'m', 'i', 'n', 'e'});
+  const std::string written = GenerateType1FontThroughLibrary(font, kPSFormatPfa | kPSIncludeHints, "");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(std::filesystem::path(written).filename(), "Test 2.pfa");
+  EXPECT_EQ(quill::testing::ReadFileBytes(scratch_.Path("Test.afm")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  EXPECT_TRUE(quill::testing::FileExists(scratch_.Path("Test 2.afm")));
+  EXPECT_EQ(BoxOfA(scratch_.Path("Test 2.pfa")), (std::vector<long>{50, 0, 550, 700}));
+}
+
 // The GenerateFont message writes a Windows Type 1 font beside the font's document (the
 // current folder for a document without a file) through the library.
 TEST_F(LibraryType1Test, GenerateFontTakesTheLibraryRoadForWindowsType1) {

@@ -85,7 +85,7 @@ class TrueTypeGenerateFont : public testing::GenerateTest {
                         []() -> int16_t { return 0; }});
     fontlib::InstallLibraryGenerators();
     SetTrueTypeFinishers({[this](ObjRef, const std::string& path) { licensed_.push_back(path); },
-                          [this](const std::string& path) {
+                          [this](ObjRef, const std::string& path) {
                             signed_.push_back(path);
                             return int32_t{0};
                           }});

@@ -149,15 +149,15 @@ class ProgramMenusTest : public ::testing::Test {
 TEST_F(ProgramMenusTest, EveryItemOfTheFontAndOutlineWindowsWorksIsDisabledOrNamesWhatItWaitsFor) {
   std::map<uint16_t, Outcome> font_window, outline_window;
   // The Multiple Master dialog, cancelled like every dialog here, leaves the generation
-  // options alone.
+  // options alone (counted in place of the selector the start-up installs).
   static int multiple_master_output = 0;
-  generate::SetMultipleMasterOutputSelector([] { ++multiple_master_output; });
   const auto record_alert = [this](const AlertRequest& r) {
     if (current_ != nullptr) current_->alerts.push_back(r.message + "|" + r.explanation);
     return 2;  // Cancel, where the alert asks
   };
   steps = {[] { const ObjRef k = fw::FrameworkGlobals().keyWindow; return k != kNullObject && IsKindOf(k, kClassFontWin); },
            [&] {
+             generate::SetMultipleMasterOutputSelector([] { ++multiple_master_output; });
              SetAlertPresenter(record_alert);
              winapi::headless::SetIdleHandler([this] {
                if (current_ != nullptr) current_->dialogs.push_back(ActiveTitle());
