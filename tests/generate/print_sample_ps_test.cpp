@@ -23,9 +23,9 @@ namespace generate {
 namespace {
 
 // Letter paper at 36 dots per inch: a dot is two points.
-constexpr int kPageWidth = 306, kPageHeight = 396;
+constexpr int kSampleWidth = 306, kSampleHeight = 396;
 
-struct Rendered {
+struct SamplePages {
   int status = -1;
   std::string errors;
   std::vector<std::string> pages;  // grey bytes, top row first
@@ -35,7 +35,7 @@ struct Rendered {
     int dark = 0, all = 0;
     for (int y = static_cast<int>((792 - top) / 2); y < static_cast<int>((792 - bottom) / 2); ++y)
       for (int x = static_cast<int>(left / 2); x < static_cast<int>(right / 2); ++x, ++all)
-        dark += static_cast<unsigned char>(pages[page][size_t(y) * kPageWidth + x]) < level;
+        dark += static_cast<unsigned char>(pages[page][size_t(y) * kSampleWidth + x]) < level;
     return all > 0 ? static_cast<double>(dark) / all : 0;
   }
 };
@@ -46,18 +46,18 @@ bool HaveGhostscript() {
 
 // The job's text as the print job passes it through: the last page ends with the job's own
 // page end.
-Rendered Render(const std::string& job, const std::string& path) {
+SamplePages RenderSample(const std::string& job, const std::string& path) {
   std::ofstream(path, std::ios::binary) << job << "\nshowpage\n";
   quill::testing::ProgramRun run;
   run.argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r36",
-              "-g" + std::to_string(kPageWidth) + "x" + std::to_string(kPageHeight), "-sOutputFile=%stdout", path};
+              "-g" + std::to_string(kSampleWidth) + "x" + std::to_string(kSampleHeight), "-sOutputFile=%stdout", path};
   run.separateErrors = true;
   const quill::testing::ProgramResult r = quill::testing::RunProgram(run);
   // Ghostscript reports a PostScript error on its output.
-  Rendered out{r.status, r.status == 0 ? r.errors : r.errors + r.output.substr(0, 4000), {}};
+  SamplePages out{r.status, r.status == 0 ? r.errors : r.errors + r.output.substr(0, 4000), {}};
   // Each page: "P5", an optional comment line, the size, the maximum grey, then the dots.
-  const std::string size_line = "\n" + std::to_string(kPageWidth) + " " + std::to_string(kPageHeight) + "\n255\n";
-  const size_t size = size_t{kPageWidth} * kPageHeight;
+  const std::string size_line = "\n" + std::to_string(kSampleWidth) + " " + std::to_string(kSampleHeight) + "\n255\n";
+  const size_t size = size_t{kSampleWidth} * kSampleHeight;
   for (size_t at = r.output.find("P5\n"); at != std::string::npos; at = r.output.find("P5\n", at)) {
     const size_t dots = r.output.find(size_line, at);
     if (dots == std::string::npos || r.output.size() < dots + size_line.size() + size) break;
@@ -93,7 +93,7 @@ class PrintSampleTest : public testing::GenerateTest {
 };
 
 // The header band covers the top of every page; the title button's face is light grey.
-void ExpectHeader(const Rendered& r, size_t page) {
+void ExpectHeader(const SamplePages& r, size_t page) {
   EXPECT_GT(r.Ink(page, 20, 730, 200, 770, 250), 0.9) << "title button of page " << page;
 }
 
@@ -107,7 +107,7 @@ TEST_F(PrintSampleTest, KeyMapPlacesTheCellsAndPagesEverySixtyFourCodes) {
   const std::string job = KeyMap(false);
   EXPECT_NE(job.find("%%FontName: TestFont"), std::string::npos);
   if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
-  const Rendered r = Render(job, scratch_.Path("keymap.ps"));
+  const SamplePages r = RenderSample(job, scratch_.Path("keymap.ps"));
   ASSERT_EQ(r.status, 0) << r.errors;
   ASSERT_EQ(r.pages.size(), 1u) << r.errors;
   ExpectHeader(r, 0);
@@ -116,7 +116,7 @@ TEST_F(PrintSampleTest, KeyMapPlacesTheCellsAndPagesEverySixtyFourCodes) {
   EXPECT_LT(r.Ink(0, cellX + 3, cellY - 60, cellX + 18, cellY - 40), 0.1) << "nothing in the second row";
 
   // Every one of the 512 codes shown as undefined: eight full pages and no empty one after.
-  const Rendered all = Render(KeyMap(true), scratch_.Path("undefined.ps"));
+  const SamplePages all = RenderSample(KeyMap(true), scratch_.Path("undefined.ps"));
   ASSERT_EQ(all.status, 0) << all.errors;
   EXPECT_EQ(all.pages.size(), 8u);
 }
@@ -125,7 +125,7 @@ TEST_F(PrintSampleTest, KeyMapOfAFontWithoutGlyphsHoldsOnlyTheHeader) {
   const std::string job = KeyMap(false);
   EXPECT_EQ(job.find(") Key_Get_XY"), std::string::npos);
   if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
-  const Rendered r = Render(job, scratch_.Path("empty.ps"));
+  const SamplePages r = RenderSample(job, scratch_.Path("empty.ps"));
   ASSERT_EQ(r.status, 0) << r.errors;
   ASSERT_EQ(r.pages.size(), 1u);
   ExpectHeader(r, 0);
@@ -139,7 +139,7 @@ TEST_F(PrintSampleTest, FullPageGlyphStartsAtTheMarginWhateverItsOverhang) {
   const std::string job = Job([&](MStream& s) { PrintGlyphPS(s, font_, 'A'); });
   EXPECT_NE(job.find("58 _GetLM tw2 add add 198 moveto end"), std::string::npos) << job.substr(job.size() - 3000);
   if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
-  const Rendered r = Render(job, scratch_.Path("glyph.ps"));
+  const SamplePages r = RenderSample(job, scratch_.Path("glyph.ps"));
   ASSERT_EQ(r.status, 0) << r.errors;
   ASSERT_EQ(r.pages.size(), 1u);
   ExpectHeader(r, 0);
@@ -155,7 +155,7 @@ TEST_F(PrintSampleTest, FullPageGlyphAbove255IsAPathWithoutTheFont) {
   EXPECT_EQ(job.find("/FontType 3"), std::string::npos);
   EXPECT_NE(job.find("(Key:*) 3 0 InsetShow"), std::string::npos);
   if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
-  const Rendered r = Render(job, scratch_.Path("glyph300.ps"));
+  const SamplePages r = RenderSample(job, scratch_.Path("glyph300.ps"));
   ASSERT_EQ(r.status, 0) << r.errors;
   ASSERT_EQ(r.pages.size(), 1u);
   EXPECT_GT(r.Ink(0, 26, 204, 300, 596), 0.95);
@@ -170,7 +170,7 @@ TEST_F(PrintSampleTest, PostScriptFileRunsWithTestFontDefined) {
   const std::string job = Job([&](MStream& s) { PrintPSFilePS(s, font_, NewMFile(path, {})); });
   EXPECT_NE(job.find("(File:sample.ps) 1 0 InsetShow"), std::string::npos);
   if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
-  const Rendered r = Render(job, scratch_.Path("psfile.ps"));
+  const SamplePages r = RenderSample(job, scratch_.Path("psfile.ps"));
   ASSERT_EQ(r.status, 0) << r.errors;
   ASSERT_EQ(r.pages.size(), 1u);
   ExpectHeader(r, 0);
@@ -197,7 +197,7 @@ TEST_F(PrintSampleTest, FontTextsAreEscapedAndTheNamesKept) {
   EXPECT_EQ(text, "Family");
   EXPECT_FALSE(TagKnown(font_, kTagPostScriptFontName));
   if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
-  const Rendered r = Render(job, scratch_.Path("escaped.ps"));
+  const SamplePages r = RenderSample(job, scratch_.Path("escaped.ps"));
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(r.pages.size(), 1u);
 }
@@ -224,11 +224,11 @@ TEST_F(PrintSampleTest, UrwFontKeyMapAndGlyphRender) {
                [](int16_t, int32_t) {});
   ASSERT_NE(font, kNullObject);
   const std::string keymap = Job([&](MStream& s) { PrintKeyMapPS(s, font, kNullObject, 16, 36, false, false); });
-  const Rendered k = Render(keymap, scratch_.Path("urw-keymap.ps"));
+  const SamplePages k = RenderSample(keymap, scratch_.Path("urw-keymap.ps"));
   ASSERT_EQ(k.status, 0) << k.errors;
   EXPECT_GE(k.pages.size(), 2u);
   for (size_t page = 0; page < k.pages.size(); ++page) ExpectHeader(k, page);
-  const Rendered g = Render(Job([&](MStream& s) { PrintGlyphPS(s, font, 'g'); }), scratch_.Path("urw-g.ps"));
+  const SamplePages g = RenderSample(Job([&](MStream& s) { PrintGlyphPS(s, font, 'g'); }), scratch_.Path("urw-g.ps"));
   ASSERT_EQ(g.status, 0) << g.errors;
   ASSERT_EQ(g.pages.size(), 1u);
   EXPECT_GT(g.Ink(0, 20, 20, 600, 700), 0.05);
