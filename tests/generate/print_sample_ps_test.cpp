@@ -3,6 +3,7 @@
 // the font's texts; the font's names kept through the download.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -232,6 +233,23 @@ TEST_F(PrintSampleTest, UrwFontKeyMapAndGlyphRender) {
   ASSERT_EQ(g.status, 0) << g.errors;
   ASSERT_EQ(g.pages.size(), 1u);
   EXPECT_GT(g.Ink(0, 20, 20, 600, 700), 0.05);
+}
+
+// DejaVuSans as the program reads it: its key map renders without an error, a header on every
+// page.
+TEST_F(PrintSampleTest, DejaVuSansKeyMapRenders) {
+  const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "DejaVuSans is not installed";
+  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  const ObjRef document = NewDocument();
+  ObjRef font = kNullObject;
+  TryWithFrame([&] { font = fontio::FontOpen(document, File(path)); }, [](int16_t, int32_t) {});
+  ASSERT_NE(font, kNullObject);
+  const std::string keymap = Job([&](MStream& s) { PrintKeyMapPS(s, font, kNullObject, 16, 36, false, false); });
+  const SamplePages k = RenderSample(keymap, scratch_.Path("dejavu-keymap.ps"));
+  ASSERT_EQ(k.status, 0) << k.errors;
+  EXPECT_GE(k.pages.size(), 2u);
+  for (size_t page = 0; page < k.pages.size(); ++page) ExpectHeader(k, page);
 }
 
 }  // namespace
