@@ -21,7 +21,7 @@ constexpr Fixed kUnit = 0x10000;
 constexpr int kSelectAllString = 5;
 
 // The hairline between the Select All button and the buttons below it.
-void DrawSelectAllSeparator(ObjRef view) {
+void DrawSelectAllSeparator(ObjRef view, const Rect*, int16_t) {
   const Rect b = fw::ViewBounds(view);
   graphics::GSetGray(0x8000);
   graphics::GSetLineWidth(0);

@@ -148,6 +148,8 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
 // The error of the calling thread's last common dialog; 0 after a success or a Cancel.
 DWORD CommDlgExtendedError();
+// What CommDlgExtendedError answers next (the other common dialogs set it too).
+void SetCommDlgExtendedError(DWORD error);
 
 // The folder browser. An item list names one folder; the caller frees it with CoTaskMemFree.
 struct ITEMIDLIST;

@@ -585,3 +585,4 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA record) { return RunFileDialog(record, tru
 BOOL GetSaveFileNameW(LPOPENFILENAMEW record) { return RunFileDialog(record, true); }
 
 DWORD CommDlgExtendedError() { return lastError; }
+void SetCommDlgExtendedError(DWORD error) { lastError = error; }

@@ -9,6 +9,7 @@
 #include "winapi/detail/raster.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
+#include "winapi/print.h"
 
 using namespace winapi::detail;
 
@@ -146,6 +147,7 @@ HDC CreateCompatibleDC(HDC) {
 BOOL DeleteDC(HDC hdc) {
   auto dc = FindDC(hdc);
   if (!dc || dc->hwnd != nullptr) return FALSE;
+  ForgetPrinterContext(hdc);
   FreeDC(hdc);
   return TRUE;
 }

@@ -10,3 +10,7 @@ quill_fuzz_target(generate_mac_sfnt_fuzz
 quill_fuzz_target(generate_mm_setup_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/mm_setup_fuzz.cpp
   LIBS quill_generate)
+# The Print Sample and Multigon preference records read back.
+quill_fuzz_target(generate_print_records_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/print_records_fuzz.cpp
+  LIBS quill_generate)

@@ -20,6 +20,7 @@
 #include "fontlib/formats/library_write.h"
 #include "generate/ps_font_generator.h"
 #include "generate/ps_font_generator_class.h"
+#include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "tests/fontlib/formats/t1_written.h"

@@ -248,5 +248,43 @@ TEST_F(StringLists, MultipleSelectionWindowSelectsEveryName) {
   DefineMethod(kClassStringListWindow, kMsg_MWinMakeWindow, nullptr);
 }
 
+// The drawing procedures a process view calls, with what they received.
+struct ProcCall {
+  int which;
+  ObjRef view;
+  const Rect* area;
+  int16_t flags;
+};
+std::vector<ProcCall>& ProcCalls() {
+  static std::vector<ProcCall> calls;
+  return calls;
+}
+void FirstProc(ObjRef v, const Rect* area, int16_t flags) { ProcCalls().push_back({1, v, area, flags}); }
+void SecondProc(ObjRef v, const Rect* area, int16_t flags) { ProcCalls().push_back({2, v, area, flags}); }
+
+// Without a procedure a process view draws nothing and fails nothing; a second procedure
+// replaces the first, and the one set gets the view and both drawing arguments as sent.
+TEST_F(StringLists, ProcessViewCallsOnlyItsLatestProcedureWithTheDrawArguments) {
+  const Rect frame{0, 0, F(50), F(50)};
+  const ObjRef view = NewView(kClassProcView, &frame);
+  ViewAddSubview(root, view);
+  Release(view);
+  ProcCalls().clear();
+  const Rect area{0, 0, F(10), F(10)};
+  EXPECT_TRUE(TryWithFrame([&] { Send(view, kMsgMViewDraw, &area, int16_t(1)); }, [](int16_t, int32_t) {}));
+  EXPECT_TRUE(ProcCalls().empty());
+  Send(view, kMsgViewSetProcs, reinterpret_cast<void*>(FirstProc));
+  ViewSetProcs(view, SecondProc);
+  Send(view, kMsgMViewDraw, &area, int16_t(1));
+  ASSERT_EQ(ProcCalls().size(), 1u);
+  EXPECT_EQ(ProcCalls()[0].which, 2);
+  EXPECT_EQ(ProcCalls()[0].view, view);
+  EXPECT_EQ(ProcCalls()[0].area, &area);
+  EXPECT_EQ(ProcCalls()[0].flags, 1);
+  ViewSetProcs(view, nullptr);
+  Send(view, kMsgMViewDraw, static_cast<const Rect*>(nullptr), int16_t(0));
+  EXPECT_EQ(ProcCalls().size(), 1u);
+}
+
 }  // namespace
 }  // namespace ui::framework::testing

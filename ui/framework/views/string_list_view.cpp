@@ -281,8 +281,8 @@ intptr_t SetProcsMethod(uint32_t self, MessageArgs a) {
   ViewSetProcs(self, reinterpret_cast<ViewDrawProc>(a.Ptr<void>(0)));
   return 0;
 }
-intptr_t ProcDraw(uint32_t self, MessageArgs) {
-  if (const ViewDrawProc draw = ProcOf(self)) draw(self);
+intptr_t ProcDraw(uint32_t self, MessageArgs a) {
+  if (const ViewDrawProc draw = ProcOf(self)) draw(self, a.Ptr<const Rect>(0), static_cast<int16_t>(a.Int(1)));
   return 0;
 }
 

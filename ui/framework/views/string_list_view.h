@@ -39,8 +39,9 @@ int16_t StringListCurrentIndex(ObjRef view);
 int16_t StringListSelectedCount(ObjRef view);
 bool StringListCancelled(ObjRef view);
 
-// A process view's drawing procedure, called with the view focused.
-using ViewDrawProc = void (*)(ObjRef view);
+// A process view's drawing procedure, called with the view focused and the two arguments its
+// MViewDraw received (the areas to draw, or none, and the count or flags).
+using ViewDrawProc = void (*)(ObjRef view, const Rect* area, int16_t flags);
 void ViewSetProcs(ObjRef view, ViewDrawProc draw);
 
 void InstallStringListViewMethods();

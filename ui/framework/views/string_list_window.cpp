@@ -32,7 +32,7 @@ std::string ListString(int n) {
   return s;
 }
 
-void DrawListFrame(ObjRef) {
+void DrawListFrame(ObjRef, const Rect*, int16_t) {
   graphics::GSetGray(0);
   graphics::GSetLineWidth(0);
   graphics::GSetDrawMode(0);
