@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/licence_metadata.h"
 #include "bytes/text_conversion.h"
 #include "bytes/utf.h"
 #include "epar/epar_table.h"
@@ -80,17 +81,20 @@ std::optional<std::string> LicenceTextOfDocument(const epar::SmartPtr<epar::Docu
 }
 
 epar::SmartPtr<epar::Document> LoadFontLicenceDocument(ObjRef font) {
+  // The entry is the licence metadata's own dictionary (what the bridge reads from and writes
+  // into font files); a hexadecimal text is the form the dialog once kept, still read.
   const ObjRef stored = TagObjectIfKnown(font, kTagEpar);
   if (stored != kNullObject && IsKindOf(stored, kClassMString)) {
     if (auto document = LicenceDocumentOfText(MStrView(stored))) return document;
   }
-  return epar::Document::newDocument(epar::EPARTable::kVersion);
+  epar::SmartPtr<epar::Document> document = epar::Document::newDocument(epar::EPARTable::kVersion);
+  bridge::LoadFontEpar(document, font);
+  return document;
 }
 
 bool StoreFontLicenceDocument(ObjRef font, const epar::SmartPtr<epar::Document>& document) {
-  const std::optional<std::string> text = LicenceTextOfDocument(document);
-  if (!text) return false;
-  PutObject(font, kTagEpar, kTagHandOver, NewMString(kClassMString, *text));
+  if (!document) return false;
+  bridge::StoreFontEpar(document, font);
   return true;
 }
 

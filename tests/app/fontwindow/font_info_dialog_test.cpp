@@ -14,8 +14,10 @@
 #include "app/documents/app_facts.h"
 #include "app/documents/info_commands.h"
 #include "app/fontwindow/font_recommendations.h"
+#include "bridge/licence_metadata.h"
 #include "bytes/text_conversion.h"
 #include "documents_test_env.h"
+#include "epar/epar_table.h"
 #include "model/document/document.h"
 #include "model/document/font_autoinfo.h"
 #include "model/document/font_document.h"
@@ -325,6 +327,27 @@ TEST_F(FontInfoDialogTest, RecommendationsAreWrittenIntoTheLicenceMetadata) {
   ASSERT_EQ(metadata->sectionList(0x20008).size(), 2u);
   EXPECT_EQ(GetRecommendationValue(metadata.get(), 8, 10).value, -10 << 16);
   EXPECT_EQ(GetRecommendationValue(metadata.get(), 8, 9).value, 50 << 16);
+}
+
+// Metadata the font took from its file (the bridge's form of the entry) survives OK, beside a
+// recommendation the dialog adds to it.
+TEST_F(FontInfoDialogTest, LicenceMetadataFromTheFontFileSurvivesOk) {
+  auto fromFile = epar::Document::newDocument(epar::EPARTable::kVersion);
+  constexpr uint32_t kSectionFromFile = 0x10001;  // a permission the dialog does not show
+  auto users = epar::Section::newSection(kSectionFromFile);
+  users->setValue1(28);
+  users->setValue2(5);
+  fromFile->addSection(users);
+  bridge::StoreFontEpar(fromFile, font);
+  EXPECT_TRUE(Run({[] {
+    Choose(720, 2);  // Bold: not recommended
+    Click(kOk);
+  }}));
+  auto kept = epar::Document::newDocument(epar::EPARTable::kVersion);
+  bridge::LoadFontEpar(kept, font);
+  ASSERT_EQ(kept->sectionList(kSectionFromFile).size(), 1u) << "the file's metadata was lost";
+  EXPECT_EQ(kept->sectionList(kSectionFromFile).front()->value2(), 5u);
+  EXPECT_EQ(RecommendationState(kept.get(), 2), 2);
 }
 
 bool ItemEnabled(int16_t item) { return IsWindowEnabled(fw::DialogItemWindow(item)) != FALSE; }
