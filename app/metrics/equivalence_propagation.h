@@ -17,6 +17,24 @@ namespace app::metrics {
 // leave `a` as it is.
 Fixed MetricEquOffset(int32_t flags, Fixed a, Fixed b, bool inverse);
 
+// How a metric propagation changes a glyph: its outline moved sideways, its advance set.
+// Callers that record an undoable command pass writers that record the change; the defaults
+// change the glyph directly.
+struct MetricEquWriter {
+  std::function<void(ObjRef glyph, Fixed shift)> move_outline;
+  std::function<void(ObjRef glyph, Fixed advance)> set_width;
+};
+
+// Passes the metrics of base glyphs on to the members of the metric classes in `list`:
+// `code` is the glyph that changed (only classes in which it is linked follow; a changed
+// linked member first gives the base its metrics less the offset, and keeps its own), or −1
+// for every class from its base. Members missing from the font are made. A member that
+// changed passes its change on through the classes in which it is linked in turn; a class is
+// handled at most once in an outermost pass, so classes that refer to each other stop. The
+// working marks are cleared when the outermost pass ends, also through a failure.
+void ApplyMetricEquivalences(ObjRef list, ObjRef font, ObjRef manager, int32_t code,
+                             const MetricEquWriter& writer = {});
+
 // Puts one pair's value (0 removes the pair). Callers that record an undoable command pass a
 // writer that records the change; the default puts into the dictionary directly.
 using KernPairWriter = std::function<void(uint16_t left, uint16_t right, Fixed value)>;

@@ -10,7 +10,11 @@
 
 #include "app/metrics/equivalence_files.h"
 #include "glyph_command_fixture.h"
+#include "model/document/fonts.h"
 #include "model/document/kerning.h"
+#include "model/document/styles.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
 #include "model/document/metric_equivalence.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
@@ -132,6 +136,90 @@ TEST_F(KernPropagationTest, ApplyingEveryPairWalksASnapshotThroughTheWriter) {
   });
   EXPECT_TRUE(written.empty());
   Release(empty);
+}
+
+class MetricPropagationTest : public app::documents::testing::GlyphCommandTest {
+ protected:
+  void SetUp() override {
+    GlyphCommandTest::SetUp();
+    list_ = Retain(NewMList(kClassMList, kClassMEItem));
+    // Outline moves are recorded; widths are recorded and stored.
+    writer_.move_outline = [this](ObjRef g, Fixed shift) { shifts_.emplace_back(TagLong(g, kTagCharNum), shift / 65536.0); };
+    writer_.set_width = [this](ObjRef g, Fixed w) {
+      widths_.emplace_back(TagLong(g, kTagCharNum), w / 65536.0);
+      PutReal(g, kTagWidth, 0, w);
+    };
+  }
+  void TearDown() override {
+    Release(list_);
+    GlyphCommandTest::TearDown();
+  }
+  ObjRef Glyph(int code) {
+    bool created = false;
+    return FontGetChar(glyph.font, code, &created, true);
+  }
+  void SetWidth(int code, double w) { PutReal(Glyph(code), kTagWidth, 0, Units(w)); }
+  double Width(int code) { return TagReal(Glyph(code), kTagWidth) / 65536.0; }
+  void Class(int base, const char* members, int32_t flags, double offset) {
+    const ObjRef item = NewMetricEqu(kClassMEItem, uint16_t(base), Units(offset), flags);
+    for (const char* c = members; *c; ++c) MEAddChar(item, uint8_t(*c));
+    MListInsLast(list_, item);
+  }
+  void Apply(int32_t code) { ApplyMetricEquivalences(list_, glyph.font, kNullObject, code, writer_); }
+  ObjRef list_ = kNullObject;
+  MetricEquWriter writer_;
+  std::vector<std::pair<int, double>> shifts_, widths_;
+};
+
+TEST_F(MetricPropagationTest, MembersTakeTheBasesMetricsPlusTheOffset) {
+  SetWidth('A', 500);
+  SetWidth('B', 300);
+  SetWidth('C', 300);
+  Class('A', "BC", kMetEquUnits | kMetEquLeft | kMetEquWidth | kMetEquLinkBase, 10);
+  Apply(-1);
+  // The members are empty (their left edge taken as 0): each moves right to A's left edge
+  // plus the offset.
+  Rect a{};
+  CharGetBBox(Glyph('A'), &a);
+  const double left = a.left / 65536.0 + 10;
+  EXPECT_EQ(shifts_, (std::vector<std::pair<int, double>>{{'B', left}, {'C', left}}));
+  EXPECT_EQ(Width('B'), 510);
+  EXPECT_EQ(Width('C'), 510);
+
+  // A linked base changing passes its metrics on again; a member changing does not, as the
+  // class does not link all.
+  SetWidth('A', 520);
+  Apply('A');
+  EXPECT_EQ(Width('B'), 530);
+  SetWidth('C', 700);
+  Apply('C');
+  EXPECT_EQ(Width('A'), 520);
+  EXPECT_EQ(Width('B'), 530);
+}
+
+TEST_F(MetricPropagationTest, AMemberOfALinkAllClassSetsTheBaseAndTheOthersButKeepsItsOwn) {
+  SetWidth('A', 500);
+  SetWidth('B', 600);
+  SetWidth('C', 300);
+  Class('A', "BC", kMetEquUnits | kMetEquWidth | kMetEquLinkAll, 10);
+  Apply('B');
+  EXPECT_EQ(Width('A'), 590);
+  EXPECT_EQ(Width('B'), 600);
+  EXPECT_EQ(Width('C'), 600);
+}
+
+TEST_F(MetricPropagationTest, ClassesReferringToEachOtherStopAfterOnePass) {
+  SetWidth('A', 500);
+  SetWidth('B', 300);
+  Class('A', "B", kMetEquUnits | kMetEquWidth | kMetEquLinkBase, 10);
+  Class('B', "A", kMetEquUnits | kMetEquWidth | kMetEquLinkBase, 10);
+  Apply(-1);
+  EXPECT_EQ(Width('B'), 510);
+  EXPECT_EQ(Width('A'), 520);
+  EXPECT_EQ(widths_.size(), 2u);
+  // The working marks are gone: the next pass runs again.
+  Apply(-1);
+  EXPECT_EQ(Width('B'), 530);
 }
 
 }  // namespace
