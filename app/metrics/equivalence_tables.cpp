@@ -4,6 +4,8 @@
 
 #include "app/fontwindow/font_names.h"
 #include "bytes/utf.h"
+#include "model/document/characters.h"
+#include "model/document/fonts.h"
 #include "model/document/metric_equivalence.h"
 #include "runtime/core/atom.h"
 #include "runtime/numeric/em_units.h"
@@ -80,6 +82,19 @@ int32_t KernEquTableForEach(ObjRef font, std::span<const KernEquRow> rows, const
     if (!go_on) break;
   }
   return usable;
+}
+
+GlyphCodeText FontGlyphCodeText(ObjRef font) {
+  return [font](int32_t code) {
+    bool created = false;
+    const ObjRef glyph = code >= 0 && code <= 0xFFFF ? FontGetChar(font, code, &created, false) : kNullObject;
+    int32_t unicode = 0;
+    std::string text;
+    if (glyph != kNullObject && CharFindUnicode(glyph, &unicode) && unicode > 0 && unicode <= 0x10FFFF) {
+      bytes::AppendUtf8(text, char32_t(unicode));
+    }
+    return text;
+  };
 }
 
 bool WriteMetricEquFile(const std::string& path, std::span<const MetricEquRow> rows, ObjRef font, int* error) {

@@ -34,6 +34,11 @@ using KernEquRowProc = std::function<bool(int32_t index, ObjRef first, ObjRef se
 int32_t KernEquTableForEach(ObjRef font, std::span<const KernEquRow> rows, const KernEquRowProc& procedure,
                             bool make_classes);
 
+// The text a metric file's glyph-code base stands for in `font`: the glyph's Unicode
+// character as UTF-8; empty (the item is dropped) when the font has no such glyph or the
+// glyph no Unicode value.
+GlyphCodeText FontGlyphCodeText(ObjRef font);
+
 // The usable rows of the tables written as files; false with errno-style `*error` when the
 // file cannot be written (the old file stays as it was).
 bool WriteMetricEquFile(const std::string& path, std::span<const MetricEquRow> rows, ObjRef font,

@@ -85,5 +85,12 @@ TEST_F(EquivalenceTablesTest, FilesHoldTheUsableRowsOnly) {
   std::filesystem::remove(keq);
 }
 
+TEST_F(EquivalenceTablesTest, AGlyphCodeBaseReadsAsItsCharacter) {
+  const std::string text = "MetricEquData 65 1 1281 (B) NewEquItem 9999 1 1281 (B) NewEquItem MetricEquDataEnd";
+  std::vector<MetricEquRow> rows;
+  ReadMetricEquText(std::vector<uint8_t>(text.begin(), text.end()), FontGlyphCodeText(glyph.font), rows);
+  EXPECT_EQ(rows, (std::vector<MetricEquRow>{{0x0501, "A", "B", 1.0}}));  // no glyph 9999: dropped
+}
+
 }  // namespace
 }  // namespace app::metrics
