@@ -8,3 +8,12 @@ if(TARGET quill_app_metrics)
     LIBS quill_app_metrics)
   target_include_directories(app_metrics_text_line_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/metrics)
 endif()
+# The metric and kerning equivalence files' readers.
+if(TARGET quill_app_metrics)
+  quill_fuzz_target(app_metrics_meq_file_fuzz
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/app/metrics/fuzz/meq_file_fuzz.cpp
+    LIBS quill_app_metrics)
+  quill_fuzz_target(app_metrics_keq_file_fuzz
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/app/metrics/fuzz/keq_file_fuzz.cpp
+    LIBS quill_app_metrics)
+endif()
