@@ -436,25 +436,42 @@ void MatchTableFree(MatchTable& t) {
 bool PathsMakeCompatible(const std::vector<ObjRef>& paths, const std::vector<ObjRef>& characters,
                          const std::function<void(ObjRef character)>& announce) {
   if (paths.size() > static_cast<size_t>(kMostMatchedPaths) || paths.empty()) return false;
+  // The matching works on copies: the paths change only when every one ends with the same
+  // count, so a declined or unfinished match leaves them as they were for the pairwise match.
+  std::vector<ObjRef> copies;
+  bool handled = false;
   MatchTable t;
-  t.path_count = static_cast<int32_t>(paths.size());
-  t.paths = paths;
-  bool built = false;
-  // A path that cannot be measured declines like any other table that cannot be built.
-  TryWithFrame([&] { built = MatchTableBuild(t); }, [&](int16_t, int32_t) { built = false; });
-  if (!built) return false;
-  int16_t window = kFirstWindow;
-  for (int32_t threshold = t.weight_total / kInitialThresholdDivisor; threshold >= kLeastThreshold;
-       threshold = t.best_rejected / 2) {
-    MatchPass(t, window, threshold);
-    window = kLaterWindow;
-  }
-  MatchPass(t, window, 0);
-  MatchFillGaps(t);
-  MatchInsertPoints(t);
+  WithCleanupOnFailure(
+      [&] {
+        for (ObjRef p : paths) copies.push_back(static_cast<ObjRef>(Send(p, kMsgClone)));
+        t.path_count = static_cast<int32_t>(paths.size());
+        t.paths = copies;
+        bool built = false;
+        // A path that cannot be measured declines like any other table that cannot be built.
+        TryWithFrame([&] { built = MatchTableBuild(t); }, [&](int16_t, int32_t) { built = false; });
+        if (!built) return;
+        int16_t window = kFirstWindow;
+        for (int32_t threshold = t.weight_total / kInitialThresholdDivisor; threshold >= kLeastThreshold;
+             threshold = t.best_rejected / 2) {
+          MatchPass(t, window, threshold);
+          window = kLaterWindow;
+        }
+        MatchPass(t, window, 0);
+        MatchFillGaps(t);
+        MatchInsertPoints(t);
+        const int32_t count = PathCountTriples(copies.front());
+        handled = std::all_of(copies.begin(), copies.end(), [&](ObjRef c) { return PathCountTriples(c) == count; });
+        if (!handled) return;
+        for (size_t i = 0; i < paths.size(); ++i) SwapObjects(paths[i], copies[i]);
+      },
+      [&] {
+        for (ObjRef c : copies) SendFree(c);
+      });
+  for (ObjRef c : copies) SendFree(c);
+  MatchTableFree(t);
+  if (!handled) return false;
   for (size_t i = 0; i < paths.size(); ++i) {
     if (t.changed[i] && announce && i < characters.size() && characters[i] != kNullObject) announce(characters[i]);
   }
-  MatchTableFree(t);
   return true;
 }

@@ -93,7 +93,8 @@ int32_t MatchInsertPoints(MatchTable& table);
 void MatchTableFree(MatchTable& table);
 
 // Makes the paths (corresponding paths of several glyphs, components excepted) compatible;
-// true when it handled them, false when it declines (more than 16 paths, or the table could
-// not be built). Each changed path's character is handed to `announce` when one is given.
+// true when it handled them, false when it declines (more than 16 paths, a table that could
+// not be built, or a match that would leave the counts apart), the paths then unchanged.
+// Each changed path's character is handed to `announce` when one is given.
 bool PathsMakeCompatible(const std::vector<ObjRef>& paths, const std::vector<ObjRef>& characters,
                          const std::function<void(ObjRef character)>& announce = {});
