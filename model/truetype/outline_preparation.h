@@ -7,41 +7,16 @@
 
 #include <cstdint>
 
+#include "model/edit/segment_insertion.h"
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_types.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
-// What PathInsertPointOnSegment did: status -1 when nothing was inserted.
-struct InsertionResult {
-  int32_t status = -1;
-  int16_t new_index = 0;
-  uint8_t kind = 0;   // the value of PathTripleMake
-  uint8_t bit9 = 0;   // bit 9 of the requested flags
-};
-
 struct PreparationOptions {
   Fixed tolerance = 0;
   bool all_points = true;  // else only paths with a selected on-curve point
 };
-
-// Bits of the flags of PathTripleMake and PathInsertPointOnSegment.
-inline constexpr uint16_t kTripleControlKind = 0x40;   // kept on both controls
-inline constexpr uint16_t kTripleKeepOldControlKind = 0x20;
-inline constexpr uint16_t kTriplePointKinds = 0x1E;    // kept on the on-curve point
-inline constexpr uint16_t kTripleCorner = 0x80;
-inline constexpr uint16_t kTripleNoInControl = 0x100;
-
-// Fills the triple (whose old controls give their kind bit under 0x20) and answers its kind:
-// 2 for a corner (0x80), else 1 unless 0x100, else 0. The on-curve point is selected.
-uint8_t PathTripleMake(PathTriple& triple, FixedPoint in, FixedPoint on, FixedPoint out,
-                       uint16_t flags);
-
-// Splits the segment from triple i to its next connected triple at the parameter nearest to
-// (x, y) with a new triple after i. A triple without a next one fails with -108. A point
-// not on the segment inserts nothing, unless `force` puts it at the segment's start.
-void PathInsertPointOnSegment(ObjRef path, int32_t i, Fixed x, Fixed y, uint16_t flags,
-                              bool force, InsertionResult& result);
 
 // Inserts on-curve points where a segment's x or y turns, away from its ends (parameters
 // above 2047/65536 and up to 0xF800/65536, more than one output unit from both ends).

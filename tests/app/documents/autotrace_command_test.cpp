@@ -59,6 +59,42 @@ TEST_F(AutotraceCommandTest, TraceAddsTheBackgroundAsAContour) {
   ASSERT_EQ(Contours(), before + 1);
 }
 
+std::vector<PathTriple> Triples(ObjRef character) {
+  std::vector<PathTriple> out(static_cast<std::size_t>(PathCountTriples(ef::Outline(character))));
+  for (std::size_t i = 0; i < out.size(); ++i) PathGetTriple(ef::Outline(character), int32_t(i), out[i]);
+  return out;
+}
+
+// Each traced glyph is one step of its undo stack, also when the view's replace flag deletes
+// the old contours first: undo gives back the outline as it was, redo the traced one.
+TEST_F(AutotraceCommandTest, UndoRestoresTheOutlineAndRedoTracesAgain) {
+  GlyphCommandPrefs::undo_depth = 10;
+  const int32_t key = TagLong(glyph.character, kTagCharNum);
+  const int32_t before = Contours();
+  const std::vector<PathTriple> original = Triples(glyph.character);
+  for (const uint32_t flags : {0u, 1u}) {
+    SCOPED_TRACE(flags ? "replacing" : "adding");
+    SetViewUserFlags(view, flags);
+    quill_test::ModalScript script({[] { Press(5); }, [] { Press(1); }});
+    Send(view, kMsgDoAutotrace);
+    // The component stays when the contours are replaced.
+    const int32_t after = Contours();
+    ASSERT_EQ(after, flags ? 2 : before + 1);
+    const std::vector<PathTriple> traced = Triples(glyph.character);
+    DMAttachCharBB(manager, key);
+    DMCharBBsPush(manager, key);
+    Send(view, kMsgDoUndo);
+    EXPECT_EQ(Contours(), before);
+    EXPECT_EQ(Triples(glyph.character), original);
+    Send(view, kMsgDoRedo);
+    EXPECT_EQ(Contours(), after);
+    EXPECT_EQ(Triples(glyph.character), traced);
+    Send(view, kMsgDoUndo);
+    DMCharBBsPop(manager);
+    DMDetachCharBB(manager, key);
+  }
+}
+
 TEST_F(AutotraceCommandTest, CancelTracesNothing) {
   const int32_t before = Contours();
   quill_test::ModalScript script({[] { Press(2); }});

@@ -31,6 +31,7 @@ inline constexpr int kPrefGrid = 3;
 struct GlyphCommandPrefs {
   static inline uint16_t modifiers = 0;
   static inline intptr_t remember = 1;
+  static inline intptr_t undo_depth = 0;  // commands the glyph's stack keeps; none unless a test asks
   static inline uint8_t stroke[20] = {};
   static inline uint8_t clean_up[4] = {};
   static inline uint8_t set_width[12] = {};
@@ -41,6 +42,7 @@ struct GlyphCommandPrefs {
     switch (n) {
       case kPrefGrid: return ef::U(30);  // internal units
       case kPrefRememberValues: return remember;
+      case kPrefUndoDepth: return undo_depth;
       case 4: return clean_up[0];
       case 15: return clean_up[1];
       case 14: {
@@ -73,6 +75,7 @@ class GlyphCommandTest : public DocumentsTest {
     DefineMethod(kClassZeruApp, kMsgMAppGetModifiers, GlyphCommandPrefs::Modifiers);
     SetApplicationObject(app);
     GlyphCommandPrefs::remember = 1;
+    GlyphCommandPrefs::undo_depth = 0;
     std::memset(GlyphCommandPrefs::stroke, 0, sizeof GlyphCommandPrefs::stroke);
     std::memset(GlyphCommandPrefs::clean_up, 0, sizeof GlyphCommandPrefs::clean_up);
     std::memset(GlyphCommandPrefs::set_width, 0, sizeof GlyphCommandPrefs::set_width);

@@ -15,6 +15,7 @@
 #include "model/hints/clusters.h"
 #include "model/hints/hint_lists.h"
 #include "runtime/core/atom.h"
+#include "runtime/numeric/rect_ops.h"
 #include "tests/model/edit/edit_environment.h"
 #include "tests/model/edit/edit_test_support.h"
 

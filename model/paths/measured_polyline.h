@@ -10,8 +10,6 @@
 
 #include "runtime/numeric/fixed.h"
 
-namespace ui::framework {
-
 inline constexpr Fixed kPolylineBreak = static_cast<Fixed>(0x80000000u);
 inline constexpr Fixed kPolylineLongest = 0x7FFF0000;  // 32767.0
 inline constexpr int16_t kPolylineRoomStep = 100;
@@ -44,5 +42,3 @@ void PolylineMoveTo(Fixed x, Fixed y);
 void PolylineCurveTo(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3);
 // Closes the subpath: its start again unless the last point is already there.
 void PolylineClose();
-
-}  // namespace ui::framework

@@ -1,13 +1,12 @@
-#include "ui/framework/canvas/measured_polyline.h"
+#include "model/paths/measured_polyline.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "model/paths/flatten_bezier.h"
 #include "runtime/core/failure.h"
-#include "ui/framework/canvas/screen_path.h"
 
-namespace ui::framework {
 namespace {
 
 constexpr Fixed kDoublingLimit = 0x20000000;
@@ -83,5 +82,3 @@ void PolylineCurveTo(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3)
   const int n = FlattenBezierFixed(out, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
   for (int i = 0; i < n; ++i) PolylineAddPoint(out[i].x >> doublings, out[i].y >> doublings);
 }
-
-}  // namespace ui::framework

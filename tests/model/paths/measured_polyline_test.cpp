@@ -1,7 +1,7 @@
 // The measured polyline: points and lengths of subpaths with the break between them, closing,
 // curves flattened at their scale or doubled for precision, and a build that cannot pass the
 // 16-bit counts.
-#include "ui/framework/canvas/measured_polyline.h"
+#include "model/paths/measured_polyline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 
 #include "runtime/core/failure.h"
 
-namespace ui::framework {
 namespace {
 
 constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
@@ -92,4 +91,3 @@ TEST_F(PolylineTest, ExtremeAndDegenerateInputsStayWithinTheRecord) {
 }
 
 }  // namespace
-}  // namespace ui::framework

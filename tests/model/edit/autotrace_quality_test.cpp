@@ -1,0 +1,169 @@
+// The quality of Auto trace on real glyphs: the letters and digits of a TrueType and of a
+// Type 1 font, rendered one bit deep at 200 pixels per em, are traced with the Normal and the
+// Tight preset; the traced contours are rendered again and compared with the source pixels
+// by their intersection over union.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "geometry/engine/bez_path.h"
+#include "model/bitmaps/contour_tracer.h"
+#include "model/bitmaps/mono_bitmap.h"
+#include "model/paths/autotrace_options.h"
+#include "model/paths/engine_adapters.h"
+#include "runtime/numeric/xform.h"
+#include "tests/geometry/freetype_raster.h"
+#include "tests/geometry/glyph_outlines.h"
+#include "tests/model/edit/edit_environment.h"
+
+namespace autotrace_quality_test {
+namespace {
+
+constexpr double kPixelsPerEm = 200;
+constexpr int kMargin = 4;
+constexpr uint8_t kInked = 128;
+// A new font's units per em and its em in the internal units: traced points are taken 8 times
+// finer than the pixels and brought back by the transform.
+constexpr int16_t kUserEm = 1000, kEm = 125;
+constexpr const char* kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// The built-in fitting record of the program's resources.
+CurveFitParams BuiltInRecord() {
+  CurveFitParams p;
+  p.maxError = p.lineTolerance = p.minLineLength = p.snapOffset = p.closeDistance = 2;
+  p.tangentReach = 6;
+  p.tangentPoints = 5;
+  p.cornerAngle = 75;
+  p.mergeDistance = 2;
+  p.maxSpan = 1000;
+  p.jogLength = 12;
+  p.handleShrinkShift = 1;
+  p.snapAxes = p.findExtrema = p.smoothConnectors = p.flatAsLine = 1;
+  return p;
+}
+
+struct FontFacts {
+  double units_per_em = 0;
+  std::vector<unsigned> indices;  // of kCharacters, 0 when missing
+};
+
+FontFacts ReadFontFacts(const std::string& path) {
+  FontFacts facts;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return facts;
+  if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+    facts.units_per_em = face->units_per_EM;
+    for (const char* c = kCharacters; *c; ++c) facts.indices.push_back(FT_Get_Char_Index(face, FT_ULong(*c)));
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return facts;
+}
+
+GlyphOutline Scaled(GlyphOutline g, double s) {
+  for (GlyphContour& c : g.contours) {
+    c.start = {c.start.x * s, c.start.y * s};
+    for (BezCurve& k : c.segments) {
+      for (BezPoint* p : {&k.p0, &k.p1, &k.p2, &k.p3}) *p = {p->x * s, p->y * s};
+    }
+  }
+  return g;
+}
+
+BezBox BoxOf(const GlyphOutline& g) {
+  BezBox b{1e9, 1e9, -1e9, -1e9};
+  for (const GlyphContour& c : g.contours) {
+    for (const BezCurve& k : c.segments) {
+      for (const BezPoint& p : {k.p0, k.p1, k.p2, k.p3}) {
+        b = {std::min(b.min_x, p.x), std::min(b.min_y, p.y), std::max(b.max_x, p.x), std::max(b.max_y, p.y)};
+      }
+    }
+  }
+  return b;
+}
+
+// The traced contours of the pixels, rendered in the pixels' own frame, against the pixels.
+double TraceIoU(const GrayRaster& source, const AutotraceOptions& options, int32_t glyph) {
+  const int w = source.width, h = source.height;
+  const bitmaps::GlyphRect bounds{0, 0, (w - 1) << 16, (h - 1) << 16};
+  bitmaps::MonoBitmap pixels(&bounds);
+  for (int row = 0; row < h; ++row) {
+    for (int col = 0; col < w; ++col) {
+      if (source.coverage[size_t(row) * w + col] >= kInked) pixels.Pixel(col << 16, (h - 1 - row) << 16, bitmaps::kModeSet);
+    }
+  }
+  CurveFitParams params = BuiltInRecord();
+  ScaleFitParams(params, kUserEm, kEm);
+  ApplyAutotraceOptions(params, options);
+  XformRecord back_to_pixels{};
+  XformSetScale(back_to_pixels, FixedDivide(kEm << 16, kUserEm << 16), FixedDivide(kEm << 16, kUserEm << 16));
+  BezPath* traced = BezPathNew();
+  bitmaps::TraceContext context;
+  bitmaps::TraceBitmapContours(context, pixels, params, {kUserEm, kEm}, back_to_pixels, glyph, {}, [&](ObjRef path) {
+    PathToEngine(traced, path);
+    SendFree(path);
+  });
+  // The tracer's points keep the image's one-pixel border, so the traced square of pixel c spans
+  // c + 0.5 to c + 1.5 where the pixel spans c to c + 1: it is drawn back half a pixel down and
+  // left, so that the comparison measures the fit and not the placement.
+  const GrayRaster back = RasterizePath(traced, {{0.5, 0.5, w + 0.5, h + 0.5}, 1.0, 0}, true);
+  BezPathFree(traced);
+  int both = 0, either = 0;
+  for (size_t i = 0; i < source.coverage.size(); ++i) {
+    const bool a = source.coverage[i] >= kInked, b = back.coverage[i] >= kInked;
+    both += a && b;
+    either += a || b;
+  }
+  return either > 0 ? double(both) / either : 1.0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+class AutotraceQuality : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AutotraceQuality, TracedGlyphsCoverTheirPixels) {
+  const FontFacts facts = ReadFontFacts(GetParam());
+  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(GetParam());
+  if (glyphs.empty() || facts.units_per_em <= 0) GTEST_SKIP() << "no " << GetParam();
+  AutotraceOptions normal, tight;
+  tight.mode = kAutotraceAdvanced;
+  tight.preset = kPresetTight;
+  std::vector<double> normal_iou, tight_iou;
+  for (size_t k = 0; k < facts.indices.size(); ++k) {
+    const auto found = std::find_if(glyphs.begin(), glyphs.end(), [&](const GlyphOutline& g) { return g.index == facts.indices[k]; });
+    if (found == glyphs.end()) continue;
+    const GlyphOutline g = Scaled(*found, kPixelsPerEm / facts.units_per_em);
+    BezPath* source_path = BezPathNew();
+    AppendGlyph(source_path, g, 0, 0);
+    const GrayRaster source = RasterizePath(source_path, {BoxOf(g), 1.0, kMargin}, false);
+    BezPathFree(source_path);
+    normal_iou.push_back(TraceIoU(source, normal, int32_t(kCharacters[k])));
+    tight_iou.push_back(TraceIoU(source, tight, int32_t(kCharacters[k])));
+    std::printf("%c  Normal %.4f  Tight %.4f\n", kCharacters[k], normal_iou.back(), tight_iou.back());
+  }
+  std::printf("%s: median Normal %.4f Tight %.4f, least Normal %.4f Tight %.4f\n", GetParam(), Median(normal_iou),
+              Median(tight_iou), *std::min_element(normal_iou.begin(), normal_iou.end()),
+              *std::min_element(tight_iou.begin(), tight_iou.end()));
+  EXPECT_EQ(normal_iou.size(), 62u);
+  EXPECT_GE(Median(normal_iou), 0.97);
+  EXPECT_GE(Median(tight_iou), 0.97);
+  EXPECT_GE(*std::min_element(normal_iou.begin(), normal_iou.end()), 0.9);
+  EXPECT_GE(*std::min_element(tight_iou.begin(), tight_iou.end()), 0.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, AutotraceQuality,
+                         ::testing::Values("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                           "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"));
+
+}  // namespace
+}  // namespace autotrace_quality_test
