@@ -6,6 +6,7 @@
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/edited_characters.h"
 #include "app/tools/shape_paths.h"
+#include "app/tools/shape_setup.h"
 #include "app/tools/tool_framework.h"
 #include "app/tools/tools_context.h"
 #include "app/undo/commands.h"
@@ -253,6 +254,9 @@ intptr_t ArcToggleMethod(uint32_t, MessageArgs) {
   return type;
 }
 
+intptr_t RCRectEditMethod(uint32_t, MessageArgs) { return RCRectEditParms() ? 1 : 0; }
+intptr_t ArcEditMethod(uint32_t self, MessageArgs) { return ArcEditParms(self) ? 1 : 0; }
+
 intptr_t ArcDisplayIDMethod(uint32_t, MessageArgs) { return ArcTypeDisplayID(StoredArcType()); }
 
 }  // namespace
@@ -318,6 +322,7 @@ void InstallShapeToolMethods() {
   DefineMethod(kClassRCRectTool, kMsgToolMoved, MovedSquareMethod);
   DefineMethod(kClassRCRectTool, kMsgShapePath, RCRectPathMethod);
   DefineMethod(kClassRCRectTool, kMsgToolGrafFeedback, BoxFeedbackMethod<StrokeWorkingRoundRect>);
+  DefineMethod(kClassRCRectTool, kMsgToolEditParms, RCRectEditMethod);
 
   DefineMethod(kClassOvalTool, kMsgToolMoved, MovedSquareMethod);
   DefineMethod(kClassOvalTool, kMsgShapePath, OvalPathMethod);
@@ -328,6 +333,7 @@ void InstallShapeToolMethods() {
   DefineMethod(kClassArcTool, kMsgShapePath, ArcPathMethod);
   DefineMethod(kClassArcTool, kMsgToolGrafFeedback, ArcFeedbackMethod);
   DefineMethod(kClassArcTool, kMsgToolToggleParms, ArcToggleMethod);
+  DefineMethod(kClassArcTool, kMsgToolEditParms, ArcEditMethod);
   DefineMethod(kClassArcTool, kMsgToolGetDisplayID, ArcDisplayIDMethod);
 }
 

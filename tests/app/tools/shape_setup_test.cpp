@@ -1,0 +1,120 @@
+// The shape tools' setup dialogs as a user drives them: the corner radius field and slider
+// follow each other and OK stores the radius; the arc dialog shows the stored kind (a concave
+// open type as plain concave) and OK stores the chosen one in the preference and the tool;
+// without remembered values both open on the defaults, and Cancel stores nothing.
+#include "app/tools/shape_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/tools/shape_tools.h"
+#include "app/tools/tool_framework.h"
+#include "app/tools/tools_context.h"
+#include "runtime/collections/collections.h"
+#include "runtime/core/preferences.h"
+#include "runtime/numeric/em_units.h"
+#include "tests/support/modal_script.h"
+#include "ui/framework/canvas/window_placement.h"
+#include "ui/framework/dialogs/dialog_controls.h"
+#include "ui/framework/dialogs/dialog_manager.h"
+#include "ui/framework/dialogs/item_kinds.h"
+#include "ui/framework/framework_context.h"
+#include "winapi/headless.h"
+#include "winapi/user.h"
+
+namespace app::tools {
+namespace {
+namespace fw = ui::framework;
+
+class ShapeSetup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterCollectionClasses();
+    fw::RegisterFrameworkClasses();
+    winapi::headless::UseHeadless();
+    fw::ResetFrameworkState();
+    fw::InitFrameworkState();
+    words_.clear();
+    remember_ = 1;
+    PreferenceStore store;
+    store.get = [](int number) -> intptr_t { return number == kPrefRememberValues ? remember_ : 0; };
+    store.get_ptr = [](int number) -> void* {
+      if (number == fw::kPrefWindowPositions) return positions_;
+      return &words_[number];
+    };
+    store.get_short47 = [] { return int16_t{0}; };
+    SetPreferenceStore(store);
+  }
+  void TearDown() override {
+    winapi::headless::SetIdleHandler({});
+    fw::ResetDialogManager();
+    fw::ResetFrameworkState();
+    winapi::headless::Reset();
+    SetPreferenceStore({});
+    ResetToolsContext();
+    ShutdownCollections();
+  }
+  static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
+  static inline std::map<int, int32_t> words_;
+  static inline intptr_t remember_ = 1;
+};
+
+std::string Text(int16_t item) { return fw::GetWindowTextUTF8(fw::DialogItemWindow(item)); }
+void Type(int16_t item, const std::string& text) { fw::SetWindowTextUTF8(fw::DialogItemWindow(item), text); }
+void Click(int16_t item) {
+  winapi::headless::Click(fw::DialogItemWindow(item), 4, 4);
+  winapi::headless::RunUntilIdle();
+}
+
+bool Scripted(const std::function<bool()>& run, std::vector<std::function<void()>> steps) {
+  quill_test::ModalScript script(std::move(steps));
+  return run();
+}
+
+TEST_F(ShapeSetup, TheRadiusFieldAndSliderFollowEachOtherAndOkStoresTheRadius) {
+  words_[kPrefCornerRadius] = 40 << 16;
+  ASSERT_TRUE(Scripted(RCRectEditParms, {[] {
+                                           EXPECT_EQ(Text(kRCRectField), "40");
+                                           EXPECT_EQ(fw::GetDialogItemValue(kRCRectSlider), 40);
+                                           fw::SetDialogItemValue(kRCRectSlider, 120);
+                                           fw::DialogItemHit(kRCRectSlider);
+                                           EXPECT_EQ(Text(kRCRectField), "120");
+                                           Type(kRCRectField, "62.6");
+                                           fw::DialogItemHit(kRCRectField);
+                                           EXPECT_EQ(fw::GetDialogItemValue(kRCRectSlider), 63);
+                                           EXPECT_EQ(RCRectDialogRadius(), 0x3E999A);
+                                         },
+                                         [] { Click(1); }}));
+  EXPECT_EQ(words_[kPrefCornerRadius], 0x3E999A);
+  EXPECT_EQ(RCRectWorkingRadius(), 0x3E999A);
+}
+
+TEST_F(ShapeSetup, CancelStoresNothingAndForgottenValuesOpenOnTheDefaults) {
+  words_[kPrefCornerRadius] = 40 << 16;
+  EXPECT_FALSE(Scripted(RCRectEditParms, {[] { Type(kRCRectField, "90"); }, [] { Click(2); }}));
+  EXPECT_EQ(words_[kPrefCornerRadius], 40 << 16);
+  remember_ = 0;
+  words_[kPrefArcType] = 3;
+  EXPECT_FALSE(Scripted([] { return ArcEditParms(kNullObject); },
+                        {[] { EXPECT_EQ(fw::GetDialogItemValue(1005), 1005); }, [] { Click(2); }}));
+  EXPECT_EQ(words_[kPrefArcType], 0);
+}
+
+TEST_F(ShapeSetup, TheArcDialogShowsTheStoredKindAndOkStoresTheChoice) {
+  words_[kPrefArcType] = 5;  // concave with the open bit: shown as concave
+  ASSERT_TRUE(Scripted([] { return ArcEditParms(kNullObject); },
+                       {[] {
+                          EXPECT_EQ(fw::GetDialogItemValue(1005), 1009);
+                          Click(1010);
+                        },
+                        [] { Click(1); }}));
+  EXPECT_EQ(words_[kPrefArcType], 6);
+}
+
+}  // namespace
+}  // namespace app::tools
