@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
+#include "app/tools/button_pictures.h"
 #include "app/tools/shape_tools.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/preferences.h"
-#include "ui/framework/controls/control_helpers.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/item_kinds.h"
-#include "winapi/controls/button.h"
 #include "winapi/gdi.h"
-#include "winapi/image_list.h"
 
 namespace app::tools {
 namespace fw = ui::framework;
@@ -80,17 +78,14 @@ bool ReadRadius(fw::DialogRecord*) {
 
 // ----- dialog 410 -------------------------------------------------------------------------
 
-// Gives each radio button its picture at set-up and frees the pictures at tear-down.
-void ArcDialogItemProc(int16_t event, int16_t item) {
-  HWND button = fw::DialogItemWindow(item);
-  if (button == nullptr) return;
-  if (event == fw::kEventOpened) {
-    fw::LoadButtonImageList(button, static_cast<uint16_t>(item - kArcBitmapOffset), kArcImageWidth, 1,
-                            BUTTON_IMAGELIST_ALIGN_CENTER);
-  } else if (event == fw::kEventClosing) {
-    if (HIMAGELIST list = fw::GetButtonImageList(button)) {
-      fw::SetButtonImageList(button, nullptr, BUTTON_IMAGELIST_ALIGN_CENTER);
-      ImageList_Destroy(list);
+// The radio group's procedure gives each of its buttons its picture at set-up and frees the
+// pictures at tear-down.
+void ArcDialogItemProc(int16_t event, int16_t) {
+  for (int16_t item = kFirstArcRadio; item <= kLastArcRadio; ++item) {
+    if (event == fw::kEventOpened) {
+      LoadButtonPicture(item, static_cast<uint16_t>(item - kArcBitmapOffset), kArcImageWidth);
+    } else if (event == fw::kEventClosing) {
+      FreeButtonPicture(item);
     }
   }
 }
@@ -145,7 +140,8 @@ bool ArcEditParms(ObjRef tool) {
   WithCleanupOnFailure(
       [&] {
         fw::DefineRadioGroup(kFirstArcRadio, kLastArcRadio, ArcRadioItemFromType(StoredArcType()));
-        fw::SetItemsProcedure(ArcDialogItemProc, {1005, 1006, 1007, 1008, 1009, 1010});
+        fw::SetItemsProcedure(ArcDialogItemProc, {kFirstArcRadio});
+        HearItemsClosing({kFirstArcRadio});
         answer = fw::RunModalDialog(kArcSetupDialog, ReadArcItem);
       },
       [] { fw::CloseDialog(); });

@@ -20,6 +20,7 @@
 #include "runtime/numeric/em_units.h"
 #include "tests/support/modal_script.h"
 #include "ui/framework/canvas/window_placement.h"
+#include "ui/framework/controls/control_helpers.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/item_kinds.h"
@@ -110,6 +111,9 @@ TEST_F(ShapeSetup, TheArcDialogShowsTheStoredKindAndOkStoresTheChoice) {
   ASSERT_TRUE(Scripted([] { return ArcEditParms(kNullObject); },
                        {[] {
                           EXPECT_EQ(fw::GetDialogItemValue(1005), 1009);
+                          for (int16_t item = 1005; item <= 1010; ++item) {
+                            EXPECT_NE(fw::GetButtonImageList(fw::DialogItemWindow(item)), nullptr) << item;
+                          }
                           Click(1010);
                         },
                         [] { Click(1); }}));

@@ -1,0 +1,17 @@
+// Pictures on dialog buttons cut from the program's bitmap resources: given at the dialog's
+// opening, freed before its controls go, so no image list outlives its button.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace app::tools {
+
+// Gives the current dialog's button `item` the images of `bitmap`, `width` pixels each, centred.
+void LoadButtonPicture(int16_t item, uint16_t bitmap, int width);
+// Takes the button's images away and frees them.
+void FreeButtonPicture(int16_t item);
+// The items' procedures also hear the closing of the dialog (after SetItemsProcedure).
+void HearItemsClosing(std::initializer_list<int> items);
+
+}  // namespace app::tools
