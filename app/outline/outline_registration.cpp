@@ -1,5 +1,6 @@
 #include "app/outline/outline_registration.h"
 
+#include "app/outline/element_info_dialogs.h"
 #include "app/outline/hint_display.h"
 #include "app/outline/outline_window.h"
 #include "app/tools/drag_feedback.h"
@@ -15,6 +16,7 @@ void RegisterOutlineClasses() {
   SetDraggedHintsPreview(DrawDraggedHints);
   SetDraggedZonesPreview(DrawDraggedZones);
   SetMarqueeHintsPreview(DrawMarqueeHints);
+  app::outline::InstallElementInfoDialogs();
 }
 
 void MakeOutlineToolInstances() {

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the shape tools' setup dialogs and writes them as PNG files next to
+"""Draws the pictures of the outline window's dialogs and writes them as PNG files next to
 this script: the arc kinds on the radio buttons of Arc Tool Setup (bitmaps 300 to 305, 14 x 14,
-magenta standing for transparent) and the two ends of the corner radius slider of Rounded
-Corner Rectangle Tool Setup (icons 325, a square corner, and 326, a round one; 16 x 16).
-Change the pictures here and run it again; the build takes the files as they are
-(resources/path_tools.qres names them).
+magenta standing for transparent), the two ends of the corner radius slider of Rounded Corner
+Rectangle Tool Setup (icons 325, a square corner, and 326, a round one; 16 x 16) and Point
+Information's steps to the previous and next point (bitmaps 327 and 328, 16 x 16). Change the
+pictures here and run it again; the build takes the files as they are (resources/path_tools.qres
+and resources/outline.qres name them).
 """
 import math
 import os
@@ -57,6 +58,14 @@ def corner(round_corner):
     return p
 
 
+def step(forward):
+    """A solid triangle pointing right (the next point) or left (the previous one)."""
+    p = Picture(16, MAGENTA)
+    tip, back = (11, 5) if forward else (4, 10)
+    p.fill_polygon([(back, 3), (back, 12), (tip, 8) if forward else (tip, 7)])
+    return p
+
+
 def main():
     for number, kind in ARCS.items():
         with open(os.path.join(here, "arc_setup_%d.png" % number), "wb") as f:
@@ -64,6 +73,9 @@ def main():
     for number, round_corner in ((325, False), (326, True)):
         with open(os.path.join(here, "corner_radius_%d.png" % number), "wb") as f:
             f.write(corner(round_corner).png())
+    for number, forward in ((327, False), (328, True)):
+        with open(os.path.join(here, "point_step_%d.png" % number), "wb") as f:
+            f.write(step(forward).png())
 
 
 if __name__ == "__main__":

@@ -1,0 +1,14 @@
+#include "app/outline/element_info_dialogs.h"
+
+#include "app/documents/element_info.h"
+#include "app/outline/point_info_dialog.h"
+
+namespace app::outline {
+
+void InstallElementInfoDialogs() {
+  app::documents::ElementInfoDialogs dialogs;
+  dialogs.point = PointInfoDialog;
+  app::documents::SetElementInfoDialogs(std::move(dialogs));
+}
+
+}  // namespace app::outline

@@ -1,0 +1,181 @@
+// Point Information as a user drives it, on a glyph of a closed square (0,0)-(100,100) and an
+// open line (200,0)-(300,0): the typed point moves in the glyph a second after the typing, Next
+// and Previous wrap around the whole outline and carry the selection along, "On point" retracts
+// a control point and puts it back, "Make it first" works on closed contours only, and OK and
+// Cancel answer as the caller expects.
+#include "app/outline/point_info_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/paths/point_types.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+#include "runtime/numeric/em_units.h"
+#include "tests/support/modal_script.h"
+#include "ui/framework/canvas/window_placement.h"
+#include "ui/framework/dialogs/dialog_controls.h"
+#include "ui/framework/dialogs/dialog_manager.h"
+#include "ui/framework/dialogs/item_kinds.h"
+#include "ui/framework/framework_context.h"
+#include "winapi/headless.h"
+
+namespace app::outline {
+namespace {
+namespace fw = ui::framework;
+
+constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
+
+class PointInfo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fw::RegisterFrameworkClasses();
+    winapi::headless::UseHeadless();
+    fw::ResetFrameworkState();
+    fw::InitFrameworkState();
+    PreferenceStore store;
+    store.get = [](int) -> intptr_t { return 0; };
+    store.get_ptr = [](int number) -> void* { return number == fw::kPrefWindowPositions ? positions_ : nullptr; };
+    store.get_short47 = [] { return int16_t{0}; };
+    SetPreferenceStore(store);
+    ResetEmUnitScales();
+    SetFontUnitsScale(1000 << 16);
+    SetInternalUnitsScale(1000 << 16);
+    paths_ = Retain(NewCompPath());
+    const ObjRef square = ObjectNew(kClassCubicPath);
+    PathMoveto(square, 0, 0);
+    PathLineto(square, U(100), 0);
+    PathLineto(square, U(100), U(100));
+    PathLineto(square, 0, U(100));
+    PathClose(square);
+    const ObjRef line = ObjectNew(kClassCubicPath);
+    PathMoveto(line, U(200), 0);
+    PathLineto(line, U(300), 0);
+    MListInsLast(CompPathList(paths_), square);
+    MListInsLast(CompPathList(paths_), line);
+    CharCleanupPaths(paths_, kNullObject);
+  }
+  void TearDown() override {
+    Release(paths_);
+    winapi::headless::SetIdleHandler({});
+    fw::ResetDialogManager();
+    fw::ResetFrameworkState();
+    winapi::headless::Reset();
+    SetPreferenceStore({});
+    ResetEmUnitScales();
+  }
+  PathTriple Triple(int32_t index) {
+    PathTriple t{};
+    PathGetTriple(paths_, index, t);
+    return t;
+  }
+  void Select(int32_t index) {
+    PathTriple t = Triple(index);
+    t.on.flags |= 1;
+    PathSetTriple(paths_, index, t);
+  }
+  bool Scripted(std::vector<std::function<void()>> steps) {
+    quill_test::ModalScript script(std::move(steps));
+    return PointInfoDialog(paths_, kNullObject);
+  }
+  static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
+  ObjRef paths_ = kNullObject;
+};
+
+std::string Text(int16_t item) { return fw::GetWindowTextUTF8(fw::DialogItemWindow(item)); }
+void Type(int16_t item, const std::string& text) {
+  fw::SetWindowTextUTF8(fw::DialogItemWindow(item), text);
+  fw::DialogItemHit(item);
+}
+void Click(int16_t item) {
+  winapi::headless::Click(fw::DialogItemWindow(item), 4, 4);
+  winapi::headless::RunUntilIdle();
+}
+
+TEST_F(PointInfo, TheTypedPointMovesInTheGlyphASecondAfterTheTypingAndOkAnswersTrue) {
+  Select(2);
+  const auto x_now = [this] { return Triple(2).on.x; };
+  ASSERT_TRUE(Scripted({[&] {
+                          EXPECT_EQ(Text(kPointX), "100");
+                          EXPECT_EQ(Text(kPointY), "100");
+                          EXPECT_EQ(Text(kPointOfPath), "3 of 4");
+                          EXPECT_EQ(Text(kPathOfPaths), "1 of 2");
+                          Type(kPointX, "120");
+                          winapi::headless::RunFor(500, 100);
+                          EXPECT_EQ(x_now(), U(100)) << "not before the second is up";
+                          winapi::headless::RunFor(1000, 100);
+                          EXPECT_EQ(x_now(), U(120));
+                          Type(kPointY, "130");
+                        },
+                        [] { Click(1); }}));
+  EXPECT_EQ(Triple(2).on.y, U(130)) << "OK writes what the timer had not yet";
+}
+
+TEST_F(PointInfo, NextAndPreviousWrapAroundTheOutlineAndCarryTheSelection) {
+  Select(5);  // the last point of the last contour
+  EXPECT_FALSE(Scripted({[&] {
+                           EXPECT_EQ(Text(kPointOfPath), "2 of 2");
+                           EXPECT_EQ(Text(kPathOfPaths), "2 of 2");
+                           EXPECT_FALSE(IsWindowEnabled(fw::DialogItemWindow(kMakeFirst)));
+                           Click(kPointNext);
+                           EXPECT_EQ(Text(kPointOfPath), "1 of 4");
+                           EXPECT_EQ(Text(kPathOfPaths), "1 of 2");
+                           EXPECT_EQ(Text(kPointX), "0");
+                           EXPECT_EQ(Triple(5).on.flags & 1, 0);
+                           EXPECT_EQ(Triple(0).on.flags & 1, 1);
+                           EXPECT_TRUE(IsWindowEnabled(fw::DialogItemWindow(kMakeFirst)));
+                           Click(kPointPrevious);
+                           EXPECT_EQ(Text(kPointX), "300");
+                           EXPECT_EQ(Triple(5).on.flags & 1, 1);
+                           EXPECT_EQ(Triple(0).on.flags & 1, 0);
+                         },
+                         [] { Click(2); }}));
+}
+
+TEST_F(PointInfo, OnPointRetractsAControlPointAndPutsItBack) {
+  PathTriple t = Triple(1);
+  t.out.x = U(100);
+  t.out.y = U(40);
+  t.on.flags |= 1;
+  PathSetTriple(paths_, 1, t);
+  ASSERT_TRUE(Scripted({[&] {
+                          EXPECT_EQ(fw::GetCheckBox(kOutOnPoint), 0);
+                          EXPECT_EQ(fw::GetCheckBox(kInOnPoint), 1);
+                          Click(kOutOnPoint);
+                          EXPECT_EQ(Text(kOutY), "0");
+                          EXPECT_EQ(Triple(1).out.y, 0);
+                          Click(kOutOnPoint);
+                          EXPECT_EQ(Text(kOutY), "40");
+                          EXPECT_EQ(Triple(1).out.y, U(40));
+                        },
+                        [] { Click(1); }}));
+}
+
+TEST_F(PointInfo, MakeItFirstRotatesTheClosedContourToThePoint) {
+  Select(2);
+  ASSERT_TRUE(Scripted({[&] {
+                          Click(kMakeFirst);
+                          EXPECT_EQ(Text(kPointOfPath), "1 of 4");
+                          EXPECT_EQ(Triple(0).on.x, U(100));
+                          EXPECT_EQ(Triple(0).on.y, U(100));
+                        },
+                        [] { Click(1); }}));
+}
+
+TEST(PointFieldLimit, EightEmsUpToTheLargestValue) {
+  ResetEmUnitScales();
+  SetInternalUnitsScale(1000 << 16);
+  EXPECT_EQ(PointFieldLimit(), 8000 << 16);
+  SetInternalUnitsScale(4095 << 16);
+  EXPECT_EQ(PointFieldLimit(), 32767 << 16);
+  ResetEmUnitScales();
+}
+
+}  // namespace
+}  // namespace app::outline
