@@ -1,6 +1,7 @@
 #include "app/outline/element_info_dialogs.h"
 
 #include "app/documents/element_info.h"
+#include "app/outline/composite_info_dialog.h"
 #include "app/outline/point_info_dialog.h"
 
 namespace app::outline {
@@ -8,6 +9,7 @@ namespace app::outline {
 void InstallElementInfoDialogs() {
   app::documents::ElementInfoDialogs dialogs;
   dialogs.point = PointInfoDialog;
+  dialogs.composite = CompositeInfoDialog;
   app::documents::SetElementInfoDialogs(std::move(dialogs));
 }
 

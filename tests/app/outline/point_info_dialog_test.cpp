@@ -18,6 +18,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/em_units.h"
+#include "tests/app/outline/dialog_driving.h"
 #include "tests/support/modal_script.h"
 #include "ui/framework/canvas/window_placement.h"
 #include "ui/framework/dialogs/dialog_controls.h"
@@ -88,54 +89,44 @@ class PointInfo : public ::testing::Test {
   ObjRef paths_ = kNullObject;
 };
 
-std::string Text(int16_t item) { return fw::GetWindowTextUTF8(fw::DialogItemWindow(item)); }
-void Type(int16_t item, const std::string& text) {
-  fw::SetWindowTextUTF8(fw::DialogItemWindow(item), text);
-  fw::DialogItemHit(item);
-}
-void Click(int16_t item) {
-  winapi::headless::Click(fw::DialogItemWindow(item), 4, 4);
-  winapi::headless::RunUntilIdle();
-}
-
 TEST_F(PointInfo, TheTypedPointMovesInTheGlyphASecondAfterTheTypingAndOkAnswersTrue) {
   Select(2);
   const auto x_now = [this] { return Triple(2).on.x; };
   ASSERT_TRUE(Scripted({[&] {
-                          EXPECT_EQ(Text(kPointX), "100");
-                          EXPECT_EQ(Text(kPointY), "100");
-                          EXPECT_EQ(Text(kPointOfPath), "3 of 4");
-                          EXPECT_EQ(Text(kPathOfPaths), "1 of 2");
-                          Type(kPointX, "120");
+                          EXPECT_EQ(dialog_driving::ItemText(kPointX), "100");
+                          EXPECT_EQ(dialog_driving::ItemText(kPointY), "100");
+                          EXPECT_EQ(dialog_driving::ItemText(kPointOfPath), "3 of 4");
+                          EXPECT_EQ(dialog_driving::ItemText(kPathOfPaths), "1 of 2");
+                          dialog_driving::TypeHeard(kPointX, "120");
                           winapi::headless::RunFor(500, 100);
                           EXPECT_EQ(x_now(), U(100)) << "not before the second is up";
                           winapi::headless::RunFor(1000, 100);
                           EXPECT_EQ(x_now(), U(120));
-                          Type(kPointY, "130");
+                          dialog_driving::TypeHeard(kPointY, "130");
                         },
-                        [] { Click(1); }}));
+                        [] { dialog_driving::Click(1); }}));
   EXPECT_EQ(Triple(2).on.y, U(130)) << "OK writes what the timer had not yet";
 }
 
 TEST_F(PointInfo, NextAndPreviousWrapAroundTheOutlineAndCarryTheSelection) {
   Select(5);  // the last point of the last contour
   EXPECT_FALSE(Scripted({[&] {
-                           EXPECT_EQ(Text(kPointOfPath), "2 of 2");
-                           EXPECT_EQ(Text(kPathOfPaths), "2 of 2");
+                           EXPECT_EQ(dialog_driving::ItemText(kPointOfPath), "2 of 2");
+                           EXPECT_EQ(dialog_driving::ItemText(kPathOfPaths), "2 of 2");
                            EXPECT_FALSE(IsWindowEnabled(fw::DialogItemWindow(kMakeFirst)));
-                           Click(kPointNext);
-                           EXPECT_EQ(Text(kPointOfPath), "1 of 4");
-                           EXPECT_EQ(Text(kPathOfPaths), "1 of 2");
-                           EXPECT_EQ(Text(kPointX), "0");
+                           dialog_driving::Click(kPointNext);
+                           EXPECT_EQ(dialog_driving::ItemText(kPointOfPath), "1 of 4");
+                           EXPECT_EQ(dialog_driving::ItemText(kPathOfPaths), "1 of 2");
+                           EXPECT_EQ(dialog_driving::ItemText(kPointX), "0");
                            EXPECT_EQ(Triple(5).on.flags & 1, 0);
                            EXPECT_EQ(Triple(0).on.flags & 1, 1);
                            EXPECT_TRUE(IsWindowEnabled(fw::DialogItemWindow(kMakeFirst)));
-                           Click(kPointPrevious);
-                           EXPECT_EQ(Text(kPointX), "300");
+                           dialog_driving::Click(kPointPrevious);
+                           EXPECT_EQ(dialog_driving::ItemText(kPointX), "300");
                            EXPECT_EQ(Triple(5).on.flags & 1, 1);
                            EXPECT_EQ(Triple(0).on.flags & 1, 0);
                          },
-                         [] { Click(2); }}));
+                         [] { dialog_driving::Click(2); }}));
 }
 
 TEST_F(PointInfo, OnPointRetractsAControlPointAndPutsItBack) {
@@ -147,25 +138,25 @@ TEST_F(PointInfo, OnPointRetractsAControlPointAndPutsItBack) {
   ASSERT_TRUE(Scripted({[&] {
                           EXPECT_EQ(fw::GetCheckBox(kOutOnPoint), 0);
                           EXPECT_EQ(fw::GetCheckBox(kInOnPoint), 1);
-                          Click(kOutOnPoint);
-                          EXPECT_EQ(Text(kOutY), "0");
+                          dialog_driving::Click(kOutOnPoint);
+                          EXPECT_EQ(dialog_driving::ItemText(kOutY), "0");
                           EXPECT_EQ(Triple(1).out.y, 0);
-                          Click(kOutOnPoint);
-                          EXPECT_EQ(Text(kOutY), "40");
+                          dialog_driving::Click(kOutOnPoint);
+                          EXPECT_EQ(dialog_driving::ItemText(kOutY), "40");
                           EXPECT_EQ(Triple(1).out.y, U(40));
                         },
-                        [] { Click(1); }}));
+                        [] { dialog_driving::Click(1); }}));
 }
 
 TEST_F(PointInfo, MakeItFirstRotatesTheClosedContourToThePoint) {
   Select(2);
   ASSERT_TRUE(Scripted({[&] {
-                          Click(kMakeFirst);
-                          EXPECT_EQ(Text(kPointOfPath), "1 of 4");
+                          dialog_driving::Click(kMakeFirst);
+                          EXPECT_EQ(dialog_driving::ItemText(kPointOfPath), "1 of 4");
                           EXPECT_EQ(Triple(0).on.x, U(100));
                           EXPECT_EQ(Triple(0).on.y, U(100));
                         },
-                        [] { Click(1); }}));
+                        [] { dialog_driving::Click(1); }}));
 }
 
 TEST(PointFieldLimit, EightEmsUpToTheLargestValue) {
