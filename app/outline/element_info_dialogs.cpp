@@ -2,6 +2,7 @@
 
 #include "app/documents/element_info.h"
 #include "app/outline/composite_info_dialog.h"
+#include "app/outline/glyph_info_dialog.h"
 #include "app/outline/point_info_dialog.h"
 
 namespace app::outline {
@@ -10,6 +11,7 @@ void InstallElementInfoDialogs() {
   app::documents::ElementInfoDialogs dialogs;
   dialogs.point = PointInfoDialog;
   dialogs.composite = CompositeInfoDialog;
+  dialogs.glyph = GlyphInfoDialog;
   app::documents::SetElementInfoDialogs(std::move(dialogs));
 }
 

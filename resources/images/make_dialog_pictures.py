@@ -3,7 +3,8 @@
 this script: the arc kinds on the radio buttons of Arc Tool Setup (bitmaps 300 to 305, 14 x 14,
 magenta standing for transparent), the two ends of the corner radius slider of Rounded Corner
 Rectangle Tool Setup (icons 325, a square corner, and 326, a round one; 16 x 16) and Point
-Information's steps to the previous and next point (bitmaps 327 and 328, 16 x 16). Change the
+Information's steps to the previous and next point (bitmaps 327 and 328, 16 x 16), and Glyph
+Information's line caps and joins (bitmaps 313 to 318, greyed 319 to 324, 16 x 16). Change the
 pictures here and run it again; the build takes the files as they are (resources/path_tools.qres
 and resources/outline.qres name them).
 """
@@ -13,7 +14,7 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tool_pictures"))
-from make_tool_pictures import INK, Picture  # noqa: E402
+from make_tool_pictures import GREY, INK, Picture  # noqa: E402
 
 MAGENTA = (255, 0, 255, 255)
 
@@ -66,6 +67,36 @@ def step(forward):
     return p
 
 
+def cap(kind, colour):
+    """A thick stroke ending at the middle: butt, round or projecting square cap."""
+    p = Picture(16, MAGENTA)
+    end = 8 if kind != 2 else 11
+    p.box(2, 5, end, 10, colour, filled=True)
+    if kind == 1:
+        for y in range(5, 11):
+            for x in range(8, 12):
+                if math.hypot(x - 8, y - 7.5) <= 3:
+                    p.dot(x, y, colour)
+    p.line(8, 2, 8, 13, GREY if colour == INK else colour)
+    return p
+
+
+def join(kind, colour):
+    """Two thick strokes meeting at a corner: mitre, round or bevel join."""
+    p = Picture(16, MAGENTA)
+    p.box(2, 9, 10, 13, colour, filled=True)
+    p.box(6, 2, 10, 13, colour, filled=True)
+    if kind == 0:
+        p.box(10, 9, 13, 13, colour, filled=True)
+        p.box(6, 13, 13, 13, colour, filled=True)
+    elif kind == 1:
+        for y in range(9, 15):
+            for x in range(10, 14):
+                if math.hypot(x - 10, y - 11) <= 3:
+                    p.dot(x, y, colour)
+    return p
+
+
 def main():
     for number, kind in ARCS.items():
         with open(os.path.join(here, "arc_setup_%d.png" % number), "wb") as f:
@@ -73,6 +104,13 @@ def main():
     for number, round_corner in ((325, False), (326, True)):
         with open(os.path.join(here, "corner_radius_%d.png" % number), "wb") as f:
             f.write(corner(round_corner).png())
+    for i in range(3):
+        for number, colour in ((313 + i, INK), (319 + i, GREY)):
+            with open(os.path.join(here, "line_cap_%d.png" % number), "wb") as f:
+                f.write(cap(i, colour).png())
+        for number, colour in ((316 + i, INK), (322 + i, GREY)):
+            with open(os.path.join(here, "line_join_%d.png" % number), "wb") as f:
+                f.write(join(i, colour).png())
     for number, forward in ((327, False), (328, True)):
         with open(os.path.join(here, "point_step_%d.png" % number), "wb") as f:
             f.write(step(forward).png())
