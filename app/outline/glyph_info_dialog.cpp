@@ -62,7 +62,7 @@ GlyphStyleFields ShownStyle() {
   GlyphStyleFields f;
   f.fill = Checked(kFillBox);
   f.fill_tint = fw::ReadDialogItemUnchecked(kFillTint);
-  f.fill_rule = std::clamp(fw::GetDialogItemValue(kFillRule) - 1, 0, 1);
+  f.fill_rule = std::clamp(fw::GetPopupSelection(kFillRule) - 1, 0, 1);
   f.stroke = Checked(kStrokeBox);
   f.stroke_tint = fw::ReadDialogItemUnchecked(kStrokeTint);
   f.weight = fw::ReadDialogItemUnchecked(kStrokeWeight);
