@@ -3,6 +3,7 @@
 #include <set>
 
 #include "app/documents/edit_commands.h"
+#include "app/outline/font_units_scope.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
@@ -115,25 +116,6 @@ std::string NameText(ObjRef name) {
   GetNameString(name, buffer);
   return buffer;
 }
-
-// The font's units for the dialog's time, the earlier ones put back however it ends.
-class FontUnitsScope {
- public:
-  explicit FontUnitsScope(ObjRef font) : font_(GetFontUnitsPerEm()), internal_(GetInternalUnitsPerEm()) {
-    if (font == kNullObject) return;
-    if (TagKnown(font, kTagUserEm)) SetInternalUnitsScale(TagReal(font, kTagUserEm));
-    if (TagKnown(font, kTagEm)) SetFontUnitsScale(TagReal(font, kTagEm));
-  }
-  ~FontUnitsScope() {
-    SetFontUnitsScale(font_);
-    SetInternalUnitsScale(internal_);
-  }
-  FontUnitsScope(const FontUnitsScope&) = delete;
-  FontUnitsScope& operator=(const FontUnitsScope&) = delete;
-
- private:
-  Fixed font_, internal_;
-};
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "app/outline/outline_registration.h"
 
-#include "app/outline/element_info_dialogs.h"
 #include "app/outline/hint_display.h"
+#include "app/outline/outline_dialogs.h"
 #include "app/outline/outline_window.h"
 #include "app/tools/drag_feedback.h"
 #include "app/tools/free_draw_settings.h"
@@ -16,7 +16,7 @@ void RegisterOutlineClasses() {
   SetDraggedHintsPreview(DrawDraggedHints);
   SetDraggedZonesPreview(DrawDraggedZones);
   SetMarqueeHintsPreview(DrawMarqueeHints);
-  app::outline::InstallElementInfoDialogs();
+  app::outline::InstallOutlineDialogs();
 }
 
 void MakeOutlineToolInstances() {

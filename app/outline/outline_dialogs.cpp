@@ -1,9 +1,11 @@
-#include "app/outline/element_info_dialogs.h"
+#include "app/outline/outline_dialogs.h"
 
 #include "app/documents/element_info.h"
+#include "app/documents/zone_commands.h"
 #include "app/outline/composite_info_dialog.h"
 #include "app/outline/glyph_info_dialog.h"
 #include "app/outline/hint_info_dialog.h"
+#include "app/outline/hinting_params_dialog.h"
 #include "app/outline/outline_view.h"
 #include "app/outline/outline_view_object.h"
 #include "app/outline/outline_window.h"
@@ -28,7 +30,7 @@ bool OneHintSelected(ObjRef view) {
 
 }  // namespace
 
-void InstallElementInfoDialogs() {
+void InstallOutlineDialogs() {
   app::documents::ElementInfoDialogs dialogs;
   dialogs.point = PointInfoDialog;
   dialogs.composite = CompositeInfoDialog;
@@ -36,6 +38,7 @@ void InstallElementInfoDialogs() {
   dialogs.hint = RunHintInfoDialog;
   dialogs.one_hint_selected = OneHintSelected;
   app::documents::SetElementInfoDialogs(std::move(dialogs));
+  app::documents::SetHintingParamsDialog(RunHintingParamsDialog);
 }
 
 }  // namespace app::outline
