@@ -6,6 +6,7 @@
 
 #include "app/tools/perspective_tool.h"
 #include "app/tools/knife_tool.h"
+#include "app/tools/ngon_tool.h"
 #include "app/tools/shape_tools.h"
 #include "app/tools/view_tools.h"
 #include "app/tools/xform_tools.h"
@@ -200,6 +201,7 @@ void InstallToolMethods() {
   app::tools::InstallViewToolMethods();
   app::tools::InstallKnifeToolMethods();
   app::tools::InstallShapeToolMethods();
+  app::tools::InstallNGonToolMethods();
   app::tools::InstallTransformPresetMethods();
 }
 
