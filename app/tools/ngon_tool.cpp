@@ -5,6 +5,7 @@
 
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/edited_characters.h"
+#include "app/tools/ngon_setup.h"
 #include "app/tools/tool_framework.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
@@ -153,6 +154,8 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+intptr_t EditParmsMethod(uint32_t, MessageArgs) { return NGonEditParms() ? 1 : 0; }
+
 intptr_t FreeMethod(uint32_t self, MessageArgs a) {
   if (HandleSize(self) >= kNGonRecordSize) DropUnitPath(self);
   return LookupMethod(kClassControlTool, kMsgFree)(self, a);
@@ -237,6 +240,7 @@ void InstallNGonToolMethods() {
   DefineMethod(kClassNGonTool, kMsgToolGrafFeedback, FeedbackMethod);
   DefineMethod(kClassNGonTool, kMsgToolEnd, EndMethod);
   DefineMethod(kClassNGonTool, kMsgFree, FreeMethod);
+  DefineMethod(kClassNGonTool, kMsgToolEditParms, EditParmsMethod);
 }
 
 }  // namespace app::tools

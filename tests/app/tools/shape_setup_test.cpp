@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/tools/ngon_setup.h"
+#include "app/tools/ngon_tool.h"
 #include "app/tools/shape_tools.h"
 #include "app/tools/tool_framework.h"
 #include "app/tools/tools_context.h"
@@ -46,6 +48,7 @@ class ShapeSetup : public ::testing::Test {
     store.get = [](int number) -> intptr_t { return number == kPrefRememberValues ? remember_ : 0; };
     store.get_ptr = [](int number) -> void* {
       if (number == fw::kPrefWindowPositions) return positions_;
+      if (number == kPrefMultigon) return multigon_.data();
       return &words_[number];
     };
     store.get_short47 = [] { return int16_t{0}; };
@@ -62,6 +65,7 @@ class ShapeSetup : public ::testing::Test {
   }
   static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
   static inline std::map<int, int32_t> words_;
+  static inline std::array<uint8_t, kMultigonRecordSize> multigon_{};
   static inline intptr_t remember_ = 1;
 };
 
@@ -118,6 +122,37 @@ TEST_F(ShapeSetup, TheArcDialogShowsTheStoredKindAndOkStoresTheChoice) {
                         },
                         [] { Click(1); }}));
   EXPECT_EQ(words_[kPrefArcType], 6);
+}
+
+// The star's items show only for a star; moving the depth slider switches to a manual depth;
+// OK stores the settings and Cancel leaves them.
+TEST_F(ShapeSetup, TheMultigonDialogFollowsTheShapeAndTheDepthSliderSetsAManualDepth) {
+  NGonDefaults(multigon_.data());
+  ASSERT_TRUE(Scripted(NGonEditParms, {[] {
+                                         EXPECT_EQ(fw::GetDialogItemValue(kNGonPolygon), kNGonStar);
+                                         EXPECT_EQ(fw::GetDialogItemValue(kNGonDepth), 35);
+                                         EXPECT_TRUE(fw::DialogItemVisible(kNGonDepth));
+                                         Click(kNGonPolygon);
+                                         EXPECT_FALSE(fw::DialogItemVisible(kNGonDepth));
+                                         Click(kNGonStar);
+                                         Click(kNGonAutomatic);
+                                         Type(kNGonCount, "5");
+                                         fw::DialogItemHit(kNGonCount);
+                                         EXPECT_EQ(fw::GetDialogItemValue(kNGonDepth), 38);
+                                         fw::SetDialogItemValue(kNGonDepth, 50);
+                                         fw::DialogItemHit(kNGonDepth);
+                                         EXPECT_EQ(fw::GetDialogItemValue(kNGonAutomatic), kNGonManual);
+                                       },
+                                       [] { Click(1); }}));
+  NGonSettings s;
+  NGonSettingsSync(multigon_.data(), s, false);
+  EXPECT_TRUE(s.star);
+  EXPECT_EQ(s.count, 5);
+  EXPECT_FALSE(s.automatic);
+  EXPECT_EQ(s.inner_ratio, 50 * 65536 / 100);
+  const auto before = multigon_;
+  EXPECT_FALSE(Scripted(NGonEditParms, {[] { Click(kNGonPolygon); }, [] { Click(2); }}));
+  EXPECT_EQ(multigon_, before);
 }
 
 }  // namespace
