@@ -6,6 +6,7 @@
 #include "app/outline/glyph_info_dialog.h"
 #include "app/outline/hint_info_dialog.h"
 #include "app/outline/hinting_params_dialog.h"
+#include "app/outline/recalc_bitmaps_dialog.h"
 #include "app/outline/outline_view.h"
 #include "app/outline/outline_view_object.h"
 #include "app/outline/outline_window.h"
@@ -28,6 +29,8 @@ bool OneHintSelected(ObjRef view) {
   return set != kNullObject && CharHintCountSelected(set) == 1;
 }
 
+intptr_t RecalcBitmapsMethod(uint32_t self, MessageArgs) { return DoRecalcBitmaps(self), 0; }
+
 }  // namespace
 
 void InstallOutlineDialogs() {
@@ -39,6 +42,7 @@ void InstallOutlineDialogs() {
   dialogs.one_hint_selected = OneHintSelected;
   app::documents::SetElementInfoDialogs(std::move(dialogs));
   app::documents::SetHintingParamsDialog(RunHintingParamsDialog);
+  DefineMethod(kClassQKView, kMsgDoRecalcBitmaps, RecalcBitmapsMethod);
 }
 
 }  // namespace app::outline
