@@ -4,14 +4,10 @@
 #include <cstring>
 
 #include "app/tools/drawing_helpers.h"
-#include "app/tools/edited_characters.h"
+#include "app/tools/path_insertion.h"
 #include "app/tools/ngon_setup.h"
 #include "app/tools/tool_framework.h"
-#include "app/undo/commands.h"
-#include "app/undo/dict_commands.h"
 #include "model/document/tag_access.h"
-#include "model/edit/selection_queries.h"
-#include "model/edit/whole_path_commands.h"
 #include "model/paths/path_bounds.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_walk.h"
@@ -126,31 +122,16 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
     DropUnitPath(self);
     return 0;
   }
-  ObjRef path = UnitPath(self), clone = kNullObject, command = kNullObject;
+  const ObjRef path = UnitPath(self);
   SetUnitPath(self, kNullObject);
   WithCleanupOnFailure(
       [&] {
         XformRecord t{};
         ToolTransform(self, t);
         PathTransform(path, t);
-        const ObjRef character = FirstEditedCharacter();
-        if (character == kNullObject) Failure(kErrNone, 0);
-        clone = Retain(static_cast<ObjRef>(Send(TagObject(character, kTagPath), kMsgClone)));
-        CharAddPath(clone, path);
-        Release(path);
-        path = kNullObject;
-        PathDeselectAll(clone);
-        command = app::undo::NewCommand(kClassTDictCmd, manager, kAddShapeNumber);
-        app::undo::TDCPutObj(command, character, kTagPath, 0, clone);
-        app::undo::TDCDictChanged(command, character, kTagPath);
-        app::undo::DMPerformCommand(manager, command);
       },
-      [&] {
-        if (path != kNullObject) Release(path);
-        if (clone != kNullObject) Release(clone);
-        if (command != kNullObject) SendFree(command);
-      });
-  Release(clone);
+      [&] { Release(path); });
+  AddPathAsCommand(manager, path, kAddShapeNumber);
   return 0;
 }
 

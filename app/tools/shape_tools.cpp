@@ -4,16 +4,12 @@
 
 #include "app/facts/fact_names.h"
 #include "app/tools/drawing_helpers.h"
-#include "app/tools/edited_characters.h"
+#include "app/tools/path_insertion.h"
 #include "app/tools/shape_paths.h"
 #include "app/tools/shape_setup.h"
 #include "app/tools/tool_framework.h"
 #include "app/tools/tools_context.h"
-#include "app/undo/commands.h"
-#include "app/undo/dict_commands.h"
 #include "model/document/tag_access.h"
-#include "model/edit/selection_queries.h"
-#include "model/edit/whole_path_commands.h"
 #include "model/paths/fixed_geometry.h"
 #include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
@@ -97,29 +93,9 @@ intptr_t ShapeEndMethod(uint32_t self, MessageArgs a) {
   const ObjRef manager = a.Obj(0);
   const ToolPoints p = GetToolPoints(self);
   if (p.start == p.current) return 0;
-  ObjRef path = kNullObject, clone = kNullObject, command = kNullObject;
-  WithCleanupOnFailure(
-      [&] {
-        path = Retain(static_cast<ObjRef>(Send(self, kMsgShapePath)));
-        CharCleanupPaths(path, kNullObject);
-        const ObjRef character = FirstEditedCharacter();
-        if (character == kNullObject) Failure(kErrNone, 0);
-        clone = Retain(static_cast<ObjRef>(Send(TagObject(character, kTagPath), kMsgClone)));
-        CharAddPath(clone, path);
-        Release(path);
-        path = kNullObject;
-        PathDeselectAll(clone);
-        command = app::undo::NewCommand(kClassTDictCmd, manager, kAddShapeCommandNumber);
-        app::undo::TDCPutObj(command, character, kTagPath, 0, clone);
-        app::undo::TDCDictChanged(command, character, kTagPath);
-        app::undo::DMPerformCommand(manager, command);
-      },
-      [&] {
-        if (path != kNullObject) Release(path);
-        if (clone != kNullObject) Release(clone);
-        if (command != kNullObject) SendFree(command);
-      });
-  Release(clone);
+  const ObjRef path = Retain(static_cast<ObjRef>(Send(self, kMsgShapePath)));
+  WithCleanupOnFailure([&] { CharCleanupPaths(path, kNullObject); }, [&] { Release(path); });
+  AddPathAsCommand(manager, path, kAddShapeCommandNumber);
   return 0;
 }
 
