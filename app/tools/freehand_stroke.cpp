@@ -5,6 +5,7 @@
 
 #include "app/tools/shape_paths.h"
 #include "model/paths/path_messages.h"
+#include "model/paths/point_types.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/pending_service.h"
@@ -113,11 +114,12 @@ ObjRef StrokeClickShape(const FreehandMode& mode, FixedPoint at, Fixed width) {
         const FixedPoint v = Nib(mode.pen_angle, width);
         const FixedPoint p{v.y / 8, -v.x / 8};
         const FixedPoint c{at.x + v.x / 2 + p.x / 2, at.y + v.y / 2 + p.y / 2};
+        PathSetClosed(path, 1);
         PathMoveto(path, c.x, c.y);
         PathLineto(path, c.x - v.x, c.y - v.y);
         PathLineto(path, c.x - v.x - p.x, c.y - v.y - p.y);
         PathLineto(path, c.x - p.x, c.y - p.y);
-        PathSetClosed(path, 1);
+        CharCleanupPaths(path, kNullObject);
       },
       [&] { SendFree(path); });
   return path;

@@ -6,6 +6,7 @@
 
 #include "app/tools/perspective_tool.h"
 #include "app/tools/knife_tool.h"
+#include "app/tools/freehand_tool.h"
 #include "app/tools/ngon_tool.h"
 #include "app/tools/shape_tools.h"
 #include "app/tools/view_tools.h"
@@ -202,6 +203,7 @@ void InstallToolMethods() {
   app::tools::InstallKnifeToolMethods();
   app::tools::InstallShapeToolMethods();
   app::tools::InstallNGonToolMethods();
+  app::tools::InstallFreehandToolMethods();
   app::tools::InstallTransformPresetMethods();
 }
 
