@@ -76,23 +76,13 @@ TEST(StrokeFitParams, TightOrLooseAndTheSlantedNibClearsTheSecondByte) {
   EXPECT_EQ(StrokeFitParamsFor(true, false, 45 << 16).bytes[1], 1);
 }
 
-std::map<int, std::array<uint8_t, kFreeDrawSettingsSize>>& FreeDrawRecords() {
-  static std::map<int, std::array<uint8_t, kFreeDrawSettingsSize>> records;
-  return records;
-}
-
 class FreehandToolTest : public EditingToolsTest {
  protected:
   void SetUp() override {
     EditingToolsTest::SetUp();
-    FreeDrawRecords().clear();
-    SetPreferenceStore({[](int n) -> intptr_t {
-                          const auto it = TestPrefs().find(n);
-                          return it == TestPrefs().end() ? 0 : it->second;
-                        },
-                        [](int n) -> void* { return FreeDrawRecords()[n].data(); }, nullptr});
+    UseTestPrefBlocks();
     ResetFreeDrawSettingsState();
-    FreeDrawToolPrefsInit(std::span<uint8_t>(FreeDrawRecords()[kFreeDrawPreference].data(), kFreeDrawSettingsSize));
+    FreeDrawToolPrefsInit(std::span<uint8_t>(TestPrefBlock(kFreeDrawPreference), kFreeDrawSettingsSize));
     SelectTheGlyph();
     SetViewScale(1 << 16);
     tool_ = NewTool(kClassFreehandTool, kNullObject);
@@ -105,7 +95,7 @@ class FreehandToolTest : public EditingToolsTest {
   }
   void Mode(bool pressure, bool calligraphic) {
     int16_t switches[2] = {int16_t(pressure), int16_t(calligraphic)};
-    std::memcpy(FreeDrawRecords()[kFreeDrawPreference].data() + 18, switches, sizeof switches);
+    std::memcpy(TestPrefBlock(kFreeDrawPreference) + 18, switches, sizeof switches);
   }
   void Stroke(std::initializer_list<std::pair<double, double>> points) {
     auto it = points.begin();
@@ -149,9 +139,8 @@ TEST_F(FreehandToolTest, AClickMakesADiscOrANibMarkOrNothing) {
   Stroke({{500, 500}});
   EXPECT_EQ(PathCountTriples(Added()), 4) << "a thin rectangle across the nib";
   // Below 5 units of radius nothing is made.
-  FreeDrawRecords()[kFreeDrawPreference][8] = 0;
   Fixed narrow = 9 << 16;
-  std::memcpy(FreeDrawRecords()[kFreeDrawPreference].data() + 8, &narrow, 4);
+  std::memcpy(TestPrefBlock(kFreeDrawPreference) + 8, &narrow, 4);
   Mode(true, false);
   const ObjRef before = TagObject(glyph.character, kTagPath);
   Stroke({{300, 300}});

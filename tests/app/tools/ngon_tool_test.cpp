@@ -65,21 +65,11 @@ TEST(NGonUnitPath, ATriangleStartsAtTheTopAndRunsClockwise) {
   SendFree(star);
 }
 
-std::map<int, std::array<uint8_t, kMultigonRecordSize>>& Records() {
-  static std::map<int, std::array<uint8_t, kMultigonRecordSize>> records;
-  return records;
-}
-
 class NGonToolTest : public EditingToolsTest {
  protected:
   void SetUp() override {
     EditingToolsTest::SetUp();
-    Records().clear();
-    SetPreferenceStore({[](int n) -> intptr_t {
-                          const auto it = TestPrefs().find(n);
-                          return it == TestPrefs().end() ? 0 : it->second;
-                        },
-                        [](int n) -> void* { return Records()[n].data(); }, nullptr});
+    UseTestPrefBlocks();
     SelectTheGlyph();
     SetToolModifierSource([this] { return modifiers_; });
     tool_ = NewTool(kClassNGonTool, kNullObject);
@@ -88,7 +78,7 @@ class NGonToolTest : public EditingToolsTest {
     SendFree(tool_);
     EditingToolsTest::TearDown();
   }
-  void Use(NGonSettings s) { NGonSettingsSync(Records()[kPrefMultigon].data(), s, true); }
+  void Use(NGonSettings s) { NGonSettingsSync(TestPrefBlock(kPrefMultigon), s, true); }
   void Track(double x0, double y0, double x1, double y1) {
     Send(tool_, kMsgToolBegin, U(x0), U(y0), manager_, 1);
     if (x0 != x1 || y0 != y1) Send(tool_, kMsgToolMoved, U(x1), U(y1), manager_);

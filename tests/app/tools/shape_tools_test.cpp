@@ -177,22 +177,11 @@ TEST(ArcType, ThePaletteCyclesTheSixKindsAndTheSetupItemsMapBothWays) {
   }
 }
 
-// Preference blocks the tools read by address.
-std::map<int, int32_t>& PrefWords() {
-  static std::map<int, int32_t> words;
-  return words;
-}
-
 class ShapeToolTest : public EditingToolsTest {
  protected:
   void SetUp() override {
     EditingToolsTest::SetUp();
-    PrefWords().clear();
-    SetPreferenceStore({[](int n) -> intptr_t {
-                          const auto it = TestPrefs().find(n);
-                          return it == TestPrefs().end() ? 0 : it->second;
-                        },
-                        [](int n) -> void* { return &PrefWords()[n]; }, nullptr});
+    UseTestPrefBlocks();
     SelectTheGlyph();
     SetToolModifierSource([this] { return modifiers_; });
   }
@@ -265,7 +254,7 @@ TEST_F(ShapeToolTest, ADragAddsTheShapeDeselectedAsOneUndoableCommandAndAClickNo
   EXPECT_EQ(LastCommandNumber(), -1);
   EXPECT_EQ(Outline(), before);
 
-  PrefWords()[kPrefCornerRadius] = U(10);
+  TestPrefWord(kPrefCornerRadius) = U(10);
   Drag(rect, 500, 560, 600, 500);
   EXPECT_EQ(LastCommandNumber(), kAddShapeCommandNumber);
   ASSERT_EQ(MListSize(CompPathList(Outline())), contours + 1);
@@ -285,12 +274,12 @@ TEST_F(ShapeToolTest, ADragAddsTheShapeDeselectedAsOneUndoableCommandAndAClickNo
 
 TEST_F(ShapeToolTest, TheArcTakesItsStoredTypeAtEachDragAndTheToggleStoresTheNext) {
   const ObjRef arc = Tool(kClassArcTool, kToolArcFlag);
-  PrefWords()[kPrefArcType] = 1;
+  TestPrefWord(kPrefArcType) = 1;
   EXPECT_EQ(Send(arc, kMsgToolGetDisplayID), 145);
   Drag(arc, 0, 0, 100, 100);
   EXPECT_FALSE(PathIsClosed(LastContour()));
   EXPECT_EQ(Send(arc, kMsgToolToggleParms), 2);
-  EXPECT_EQ(PrefWords()[kPrefArcType], 2);
+  EXPECT_EQ(TestPrefWord(kPrefArcType), 2);
   modifiers_ = kToolSpace;  // opens the flipped convex arc for this drag
   Drag(arc, 0, 0, 100, 100);
   EXPECT_FALSE(PathIsClosed(LastContour()));
