@@ -6,6 +6,7 @@
 
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/free_draw_settings.h"
+#include "app/tools/freehand_setup.h"
 #include "app/tools/freehand_stroke.h"
 #include "app/tools/path_insertion.h"
 #include "app/tools/tool_framework.h"
@@ -169,6 +170,8 @@ intptr_t DisplayIDMethod(uint32_t, MessageArgs) {
   return FreehandDisplayID(mode.pressure, mode.calligraphic);
 }
 
+intptr_t EditParmsMethod(uint32_t, MessageArgs) { return FreehandEditParms() ? 1 : 0; }
+
 intptr_t TrueMethod(uint32_t, MessageArgs) { return 1; }
 intptr_t NothingMethod(uint32_t, MessageArgs) { return 0; }
 
@@ -187,6 +190,7 @@ void InstallFreehandToolMethods() {
   DefineMethod(kClassFreehandTool, kMsgToolEnd, EndMethod);
   DefineMethod(kClassFreehandTool, kMsgToolToggleParms, ToggleMethod);
   DefineMethod(kClassFreehandTool, kMsgToolGetDisplayID, DisplayIDMethod);
+  DefineMethod(kClassFreehandTool, kMsgToolEditParms, EditParmsMethod);
   DefineMethod(kClassFreehandTool, kMsgToolDrawsHandles, TrueMethod);
   DefineMethod(kClassFreehandTool, kMsgToolDoesntWantBuffers, TrueMethod);
   DefineMethod(kClassFreehandTool, kMsgToolWantsErase, NothingMethod);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/tools/free_draw_settings.h"
+#include "app/tools/freehand_setup.h"
 #include "app/tools/ngon_setup.h"
 #include "app/tools/ngon_tool.h"
 #include "app/tools/shape_tools.h"
@@ -49,6 +51,7 @@ class ShapeSetup : public ::testing::Test {
     store.get_ptr = [](int number) -> void* {
       if (number == fw::kPrefWindowPositions) return positions_;
       if (number == kPrefMultigon) return multigon_.data();
+      if (number == kFreeDrawPreference) return freehand_.data();
       return &words_[number];
     };
     store.get_short47 = [] { return int16_t{0}; };
@@ -66,6 +69,7 @@ class ShapeSetup : public ::testing::Test {
   static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
   static inline std::map<int, int32_t> words_;
   static inline std::array<uint8_t, kMultigonRecordSize> multigon_{};
+  static inline std::array<uint8_t, kFreeDrawSettingsSize> freehand_{};
   static inline intptr_t remember_ = 1;
 };
 
@@ -153,6 +157,35 @@ TEST_F(ShapeSetup, TheMultigonDialogFollowsTheShapeAndTheDepthSliderSetsAManualD
   const auto before = multigon_;
   EXPECT_FALSE(Scripted(NGonEditParms, {[] { Click(kNGonPolygon); }, [] { Click(2); }}));
   EXPECT_EQ(multigon_, before);
+}
+
+// Each pen's items follow its box; the greatest width's range follows the least; OK stores.
+TEST_F(ShapeSetup, TheFreehandDialogEnablesEachPensItemsAndStoresTheSettings) {
+  remember_ = 0;  // opens on the defaults: calligraphic pen, no pressure
+  ASSERT_TRUE(Scripted(FreehandEditParms, {[] {
+                                             EXPECT_FALSE(IsWindowEnabled(fw::DialogItemWindow(kFreehandMinimum)));
+                                             EXPECT_TRUE(IsWindowEnabled(fw::DialogItemWindow(kFreehandPenWidth)));
+                                             Click(kFreehandPressure);
+                                             EXPECT_TRUE(IsWindowEnabled(fw::DialogItemWindow(kFreehandMinimum)));
+                                             Click(kFreehandCalligraphic);
+                                             EXPECT_FALSE(IsWindowEnabled(fw::DialogItemWindow(kFreehandPenWidth)));
+                                             Type(kFreehandMinimum, "30");
+                                             fw::DialogItemHit(kFreehandMinimum);
+                                             Type(kFreehandMaximum, "20");  // below the new range
+                                           },
+                                           [] { Click(1); },
+                                           [] {
+                                             EXPECT_TRUE(fw::DialogIsOpen());
+                                             Type(kFreehandMaximum, "80");
+                                             Click(kFreehandFirstCap + 2);
+                                           },
+                                           [] { Click(1); }}));
+  const FreeDrawSettings s = ReadFreeDrawSettings(freehand_);
+  EXPECT_EQ(s.values[2], 30 << 16);
+  EXPECT_EQ(s.values[3], 80 << 16);
+  EXPECT_EQ(s.switches[1], 1);
+  EXPECT_EQ(s.switches[2], 0);
+  EXPECT_EQ(s.switches[4], 3);
 }
 
 }  // namespace
