@@ -29,9 +29,6 @@ constexpr int16_t kLastCap = 18, kLastJoin = 22, kGraphicsLabel = 58, kSeparator
 constexpr int16_t kFillRuleList = 123;
 constexpr Fixed kHundred = 100 << 16, kWeightMax = 1000 << 16;
 constexpr uint16_t kFillRuleBits = 0x03, kNoFill = 2, kCapShift = 2, kJoinShift = 4, kStrokeBit = 0x40;
-// The cap and join pictures: 313-315 and 316-318 while stroking, greyed 319-321 and 322-324.
-constexpr uint16_t kCapPictures = 313, kJoinPictures = 316, kGreyedOffset = 6;
-constexpr int kStyleImageWidth = 16;
 constexpr int16_t kEncodingSlot = 1000;
 constexpr uint16_t kAlertCloseOnly = 0x20, kAlertOkClose = 0x21;
 constexpr int32_t kLargestUnicode = 0x10FFFF;
@@ -117,22 +114,7 @@ void ShowStyleEnabling() {
   fw::EnableDialogItemRange(stroke, 10, 23);
   fw::EnableDialogItem(kStrokeTintArrows, stroke);
   fw::EnableDialogItem(kWeightArrows, stroke);
-  for (int16_t i = 0; i < 3; ++i) {
-    const uint16_t greyed = stroke ? 0 : kGreyedOffset;
-    app::tools::FreeButtonPicture(static_cast<int16_t>(kFirstCap + i));
-    app::tools::FreeButtonPicture(static_cast<int16_t>(kFirstJoin + i));
-    app::tools::LoadButtonPicture(static_cast<int16_t>(kFirstCap + i), static_cast<uint16_t>(kCapPictures + i + greyed),
-                                  kStyleImageWidth);
-    app::tools::LoadButtonPicture(static_cast<int16_t>(kFirstJoin + i),
-                                  static_cast<uint16_t>(kJoinPictures + i + greyed), kStyleImageWidth);
-  }
-}
-
-void FreeStylePictures() {
-  for (int16_t i = 0; i < 3; ++i) {
-    app::tools::FreeButtonPicture(static_cast<int16_t>(kFirstCap + i));
-    app::tools::FreeButtonPicture(static_cast<int16_t>(kFirstJoin + i));
-  }
+  app::tools::ShowCapJoinPictures(kFirstCap, kFirstJoin, stroke);
 }
 
 int32_t ShownUnicode() {
@@ -190,7 +172,7 @@ void GlyphItemProc(int16_t event, int16_t item) {
     return;
   }
   if (event == fw::kEventClosing) {
-    if (item == kStyleSection) FreeStylePictures();
+    if (item == kStyleSection) app::tools::FreeCapJoinPictures(kFirstCap, kFirstJoin);
     return;
   }
   if (event != fw::kEventHit) return;

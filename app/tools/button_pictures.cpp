@@ -24,6 +24,28 @@ void FreeButtonPicture(int16_t item) {
   }
 }
 
+namespace {
+constexpr uint16_t kCapPictures = 313, kJoinPictures = 316, kGreyedOffset = 6;
+constexpr int kCapJoinWidth = 16;
+}  // namespace
+
+void ShowCapJoinPictures(int16_t first_cap, int16_t first_join, bool active) {
+  const uint16_t greyed = active ? 0 : kGreyedOffset;
+  FreeCapJoinPictures(first_cap, first_join);
+  for (int16_t i = 0; i < 3; ++i) {
+    LoadButtonPicture(static_cast<int16_t>(first_cap + i), static_cast<uint16_t>(kCapPictures + i + greyed), kCapJoinWidth);
+    LoadButtonPicture(static_cast<int16_t>(first_join + i), static_cast<uint16_t>(kJoinPictures + i + greyed),
+                      kCapJoinWidth);
+  }
+}
+
+void FreeCapJoinPictures(int16_t first_cap, int16_t first_join) {
+  for (int16_t i = 0; i < 3; ++i) {
+    FreeButtonPicture(static_cast<int16_t>(first_cap + i));
+    FreeButtonPicture(static_cast<int16_t>(first_join + i));
+  }
+}
+
 void HearItemsClosing(std::initializer_list<int> items) {
   for (const int item : items) {
     fw::DialogItem record;

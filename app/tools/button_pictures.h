@@ -11,6 +11,11 @@ namespace app::tools {
 void LoadButtonPicture(int16_t item, uint16_t bitmap, int width);
 // Takes the button's images away and frees them.
 void FreeButtonPicture(int16_t item);
+// The three cap buttons from `first_cap` and the three join buttons from `first_join` get the
+// pictures of the line caps and joins (bitmaps 313-315 and 316-318), greyed (319-324) while
+// the stroke they belong to is off; the Free form takes them away.
+void ShowCapJoinPictures(int16_t first_cap, int16_t first_join, bool active);
+void FreeCapJoinPictures(int16_t first_cap, int16_t first_join);
 // The items' procedures also hear the closing of the dialog (after SetItemsProcedure).
 void HearItemsClosing(std::initializer_list<int> items);
 

@@ -20,9 +20,6 @@ constexpr int16_t kOk = 1, kCancel = 2;
 constexpr int16_t kLastCap = 19, kLastJoin = 23;
 constexpr size_t kSwitchesOffset = 16;
 constexpr Fixed kOne = 1 << 16, kWidthMax = 999 << 16, kSpan = 1000 << 16, kAngleMax = 360 << 16;
-// The cap and join pictures: 313-315 and 316-318 while the pen has a weight, else greyed.
-constexpr uint16_t kCapPictures = 313, kJoinPictures = 316, kGreyedOffset = 6;
-constexpr int kPictureWidth = 16;
 
 struct FieldRow {
   int16_t item, arrows;
@@ -36,23 +33,6 @@ FreeDrawSettings& Working() {
   return settings;
 }
 
-void ShowPictures(bool pressure) {
-  const uint16_t greyed = pressure ? 0 : kGreyedOffset;
-  for (int16_t i = 0; i < 3; ++i) {
-    for (const auto& [item, pictures] : {std::pair{kFreehandFirstCap, kCapPictures}, std::pair{kFreehandFirstJoin, kJoinPictures}}) {
-      FreeButtonPicture(static_cast<int16_t>(item + i));
-      LoadButtonPicture(static_cast<int16_t>(item + i), static_cast<uint16_t>(pictures + i + greyed), kPictureWidth);
-    }
-  }
-}
-
-void FreePictures() {
-  for (int16_t i = 0; i < 3; ++i) {
-    FreeButtonPicture(static_cast<int16_t>(kFreehandFirstCap + i));
-    FreeButtonPicture(static_cast<int16_t>(kFreehandFirstJoin + i));
-  }
-}
-
 // The greatest width's range follows the least: from one unit above it to 1000 above it.
 void FollowMinimum() {
   const Fixed minimum = std::clamp(fw::ReadDialogItemUnchecked(kFreehandMinimum), kOne, kWidthMax);
@@ -61,14 +41,14 @@ void FollowMinimum() {
 
 void FreehandItemProc(int16_t event, int16_t item) {
   if (event == fw::kEventClosing) {
-    if (item == kFreehandFirstCap) FreePictures();
+    if (item == kFreehandFirstCap) FreeCapJoinPictures(kFreehandFirstCap, kFreehandFirstJoin);
     return;
   }
   if (event != fw::kEventOpened && event != fw::kEventHit) return;
   if (item == kFreehandPressure) {
     const bool on = fw::GetCheckBox(kFreehandPressure) != 0;
     fw::EnableDialogItemRange(on, 8, kLastJoin);
-    ShowPictures(on);
+    ShowCapJoinPictures(kFreehandFirstCap, kFreehandFirstJoin, on);
   } else if (item == kFreehandCalligraphic) {
     fw::EnableDialogItemRange(fw::GetCheckBox(kFreehandCalligraphic) != 0, 26, 32);
   } else if (item == kFreehandMinimum) {
