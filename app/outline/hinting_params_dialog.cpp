@@ -4,7 +4,7 @@
 
 #include "app/documents/zone_commands.h"
 #include "app/outline/font_units_scope.h"
-#include "bridge/autohint_service.h"
+#include "app/outline/standard_stems.h"
 #include "generate/alignment_zone_fields.h"
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
@@ -28,10 +28,8 @@ constexpr int16_t kOk = 1, kCancel = 2;
 constexpr int16_t kStemSpinOffset = 10;
 constexpr int32_t kStemsBit = 0x1, kZonesBit = 0x2;
 constexpr int32_t kEditedByHand = 0x1;
-constexpr int kStandardStemSlots = 6;
 constexpr Fixed kLiveDelay = 1 << 16;
 
-using Stems = std::array<int32_t, 4>;  // horizontal two, vertical two, whole user units
 
 struct ParamsDialog {
   ObjRef font = kNullObject;
@@ -51,30 +49,8 @@ ParamsDialog& State() {
   return state;
 }
 
-int32_t Whole(Fixed v) { return (v + (v < 0 ? -0x8000 : 0x8000)) >> 16; }
 
 ObjRef Zones() { return TagObjectIfKnown(State().font, kTagYZones); }
-
-Stems UserStems(ObjRef font) {
-  Stems s{};
-  const uint16_t tags[2] = {kTagUserStemSnapH, kTagUserStemSnapV};
-  for (int t = 0; t < 2; ++t) {
-    const ObjRef snaps = TagObjectIfKnown(font, tags[t]);
-    for (int32_t i = 0; snaps != kNullObject && i < 2 && i < ArrayGetCount(snaps); ++i) {
-      Fixed v = 0;
-      ArrayGetItem(snaps, i, &v);
-      s[2 * t + i] = Whole(FontToInternalUnits(v));
-    }
-  }
-  return s;
-}
-
-Stems StandardStems(ObjRef font) {
-  FontUpdateGlyphHints(font, 0);
-  int32_t h[kStandardStemSlots] = {}, v[kStandardStemSlots] = {};
-  bridge::DocFontStandardStems(font, h, v);
-  return {h[0], h[1], v[0], v[1]};
-}
 
 void ShowStems(const Stems& s) {
   for (int i = 0; i < 4; ++i) fw::SetDialogItemValue(static_cast<int16_t>(kFirstStemField + i), s[i]);
@@ -201,26 +177,6 @@ bool ReadOnOk(fw::DialogRecord*) {
   generate::ReadZoneFields(s.zones);
   s.zones.list_flags = s.list_flags;
   return true;
-}
-
-void StoreStems(ObjRef font, const Stems& stems) {
-  const uint16_t tags[2] = {kTagUserStemSnapH, kTagUserStemSnapV};
-  for (int t = 0; t < 2; ++t) {
-    ObjRef snaps = TagObjectIfKnown(font, tags[t]);
-    if (snaps == kNullObject) {
-      snaps = ObjectNewSetCap(kClassMRealArray, 2);
-      for (int i = 0; i < 2; ++i) {
-        const Fixed zero = 0;
-        ArrayAppendItem(snaps, &zero);
-      }
-      PutObject(font, tags[t], kTagHandOver, snaps);
-    }
-    for (int i = 0; i < 2; ++i) {
-      const Fixed v = InternalToFontUnits(stems[2 * t + i] << 16);
-      ArrayPutItem(snaps, i, &v);
-    }
-    Send(font, kMsgTagDictChanged, static_cast<int32_t>(tags[t]));
-  }
 }
 
 void DefineItems() {
