@@ -4,6 +4,7 @@
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "winapi/controls/button.h"
+#include "winapi/gdi.h"
 #include "winapi/image_list.h"
 
 namespace app::tools {
@@ -44,6 +45,18 @@ void FreeCapJoinPictures(int16_t first_cap, int16_t first_join) {
     FreeButtonPicture(static_cast<int16_t>(first_cap + i));
     FreeButtonPicture(static_cast<int16_t>(first_join + i));
   }
+}
+
+void PaintPreviewFrame(HDC dc, const RECT& area, const std::function<void()>& draw) {
+  const int saved = SaveDC(dc);
+  HPEN frame = CreatePen(PS_SOLID, 2, RGB(236, 233, 216));
+  SelectObject(dc, frame);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  Rectangle(dc, area.left, area.top, area.right, area.bottom);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  draw();
+  RestoreDC(dc, saved);
+  DeleteObject(frame);
 }
 
 void HearItemsClosing(std::initializer_list<int> items) {

@@ -1,9 +1,13 @@
 // Pictures on dialog buttons cut from the program's bitmap resources: given at the dialog's
-// opening, freed before its controls go, so no image list outlives its button.
+// opening, freed before its controls go, so no image list outlives its button. Also the frame
+// of the setup dialogs' previews.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <functional>
+
+#include "winapi/win_types.h"
 
 namespace app::tools {
 
@@ -18,5 +22,9 @@ void ShowCapJoinPictures(int16_t first_cap, int16_t first_join, bool active);
 void FreeCapJoinPictures(int16_t first_cap, int16_t first_join);
 // The items' procedures also hear the closing of the dialog (after SetItemsProcedure).
 void HearItemsClosing(std::initializer_list<int> items);
+
+// Paints an owner-drawn preview item: a white box framed by a 2-pixel pen of the dialog
+// face's beige, then `draw` with a black pen (the device context's state put back after).
+void PaintPreviewFrame(HDC dc, const RECT& area, const std::function<void()>& draw);
 
 }  // namespace app::tools

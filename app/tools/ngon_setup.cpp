@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "app/tools/button_pictures.h"
 #include "app/tools/ngon_tool.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/preferences.h"
@@ -105,26 +106,20 @@ void NGonPreviewDraw(const DRAWITEMSTRUCT* draw) {
   const NGonSettings& s = Working();
   HDC dc = draw->hDC;
   const RECT r = draw->rcItem;
-  const int saved = SaveDC(dc);
-  HPEN frame = CreatePen(PS_SOLID, 2, RGB(236, 233, 216));
-  SelectObject(dc, frame);
-  SelectObject(dc, GetStockObject(WHITE_BRUSH));
-  Rectangle(dc, r.left, r.top, r.right, r.bottom);
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-  const int outer = static_cast<int>((r.right - r.left) / 2.3);
-  const int inner = FixedRound(outer * s.inner_ratio);
-  const int k = s.star ? 2 * s.count : s.count;
-  const Fixed step = (360 << 16) / k;
-  Fixed angle = (!s.star && k % 2 == 0) ? step / 2 : 0;
-  std::vector<POINT> points;
-  for (int i = 0; i <= k; ++i, angle += step) {
-    const int radius = s.star && (i & 1) ? inner : outer;
-    points.push_back({cx + FixedRound(radius * FixedSinDeg(angle)), cy - FixedRound(radius * FixedCosDeg(angle))});
-  }
-  Polyline(dc, points.data(), static_cast<int>(points.size()));
-  RestoreDC(dc, saved);
-  DeleteObject(frame);
+  PaintPreviewFrame(dc, r, [&] {
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const int outer = static_cast<int>((r.right - r.left) / 2.3);
+    const int inner = FixedRound(outer * s.inner_ratio);
+    const int k = s.star ? 2 * s.count : s.count;
+    const Fixed step = (360 << 16) / k;
+    Fixed angle = (!s.star && k % 2 == 0) ? step / 2 : 0;
+    std::vector<POINT> points;
+    for (int i = 0; i <= k; ++i, angle += step) {
+      const int radius = s.star && (i & 1) ? inner : outer;
+      points.push_back({cx + FixedRound(radius * FixedSinDeg(angle)), cy - FixedRound(radius * FixedCosDeg(angle))});
+    }
+    Polyline(dc, points.data(), static_cast<int>(points.size()));
+  });
 }
 
 bool ReadSettings(fw::DialogRecord*) {

@@ -48,17 +48,11 @@ void RCRectPreviewDraw(const DRAWITEMSTRUCT* draw) {
   if (draw == nullptr || draw->CtlID != static_cast<UINT>(kRCRectPreview)) return;
   HDC dc = draw->hDC;
   const RECT r = draw->rcItem;
-  const int saved = SaveDC(dc);
-  HPEN frame = CreatePen(PS_SOLID, 2, RGB(236, 233, 216));
-  SelectObject(dc, frame);
-  SelectObject(dc, GetStockObject(WHITE_BRUSH));
-  Rectangle(dc, r.left, r.top, r.right, r.bottom);
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  const int w = (RCRectDialogRadius() >> 16) / 4;
-  RoundRect(dc, r.left + 7, r.top + 21, r.right - 7, r.bottom - 21, w, w);
-  RestoreDC(dc, saved);
-  DeleteObject(frame);
+  PaintPreviewFrame(dc, r, [&] {
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    const int w = (RCRectDialogRadius() >> 16) / 4;
+    RoundRect(dc, r.left + 7, r.top + 21, r.right - 7, r.bottom - 21, w, w);
+  });
 }
 
 struct RadiusChoice {

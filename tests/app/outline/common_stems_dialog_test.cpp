@@ -30,18 +30,10 @@ namespace fw = ui::framework;
 namespace dd = dialog_driving;
 namespace ef = edit_fixture;
 
-class CommonStems : public ::testing::Test {
+class CommonStems : public dialog_driving::HeadlessDialogTest {
  protected:
   void SetUp() override {
-    fw::RegisterFrameworkClasses();
-    winapi::headless::UseHeadless();
-    fw::ResetFrameworkState();
-    fw::InitFrameworkState();
-    PreferenceStore store;
-    store.get = [](int) -> intptr_t { return 0; };
-    store.get_ptr = [](int number) -> void* { return number == fw::kPrefWindowPositions ? positions_ : nullptr; };
-    store.get_short47 = [] { return int16_t{0}; };
-    SetPreferenceStore(store);
+    HeadlessDialogTest::SetUp();
     glyph_.Build();
     const ObjRef set = ObjectNew(kClassCharHint);
     for (const auto& [a, b] : {std::pair{100, 300}, std::pair{400, 600}}) {
@@ -59,11 +51,7 @@ class CommonStems : public ::testing::Test {
   }
   void TearDown() override {
     glyph_.Free();
-    winapi::headless::SetIdleHandler({});
-    fw::ResetDialogManager();
-    fw::ResetFrameworkState();
-    winapi::headless::Reset();
-    SetPreferenceStore({});
+    HeadlessDialogTest::TearDown();
     ResetEmUnitScales();
   }
   bool Scripted(int32_t* options, std::vector<std::function<void()>> steps) {
@@ -71,7 +59,6 @@ class CommonStems : public ::testing::Test {
     return RunCommonStemsDialog(kNullObject, TagObject(glyph_.character, kTagHints), glyph_.character, glyph_.font,
                                 options);
   }
-  static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
   ef::Glyph glyph_;
 };
 

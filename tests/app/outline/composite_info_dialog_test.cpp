@@ -30,18 +30,10 @@ namespace {
 namespace fw = ui::framework;
 namespace ef = edit_fixture;
 
-class CompositeInfo : public ::testing::Test {
+class CompositeInfo : public dialog_driving::HeadlessDialogTest {
  protected:
   void SetUp() override {
-    fw::RegisterFrameworkClasses();
-    winapi::headless::UseHeadless();
-    fw::ResetFrameworkState();
-    fw::InitFrameworkState();
-    PreferenceStore store;
-    store.get = [](int) -> intptr_t { return 0; };
-    store.get_ptr = [](int number) -> void* { return number == fw::kPrefWindowPositions ? positions_ : nullptr; };
-    store.get_short47 = [] { return int16_t{0}; };
-    SetPreferenceStore(store);
+    HeadlessDialogTest::SetUp();
     glyph_.Build();
     Holding('C', 'A');
     Holding('D', 'E');
@@ -50,11 +42,7 @@ class CompositeInfo : public ::testing::Test {
   }
   void TearDown() override {
     glyph_.Free();
-    winapi::headless::SetIdleHandler({});
-    fw::ResetDialogManager();
-    fw::ResetFrameworkState();
-    winapi::headless::Reset();
-    SetPreferenceStore({});
+    HeadlessDialogTest::TearDown();
     ResetEmUnitScales();
   }
   // Gives glyph `code` a component of glyph `part`.
@@ -75,7 +63,6 @@ class CompositeInfo : public ::testing::Test {
     XformPoint(m, 0, 0, at);
     return at;
   }
-  static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
   ef::Glyph glyph_;
   ObjRef component_ = kNullObject;
 };

@@ -64,33 +64,20 @@ TEST(GlyphStyle, TintsFlagsAndWeightGoBothWays) {
   ResetEmUnitScales();
 }
 
-class GlyphInfo : public ::testing::Test {
+class GlyphInfo : public dialog_driving::HeadlessDialogTest {
  protected:
   void SetUp() override {
-    fw::RegisterFrameworkClasses();
-    winapi::headless::UseHeadless();
-    fw::ResetFrameworkState();
-    fw::InitFrameworkState();
-    PreferenceStore store;
-    store.get = [](int) -> intptr_t { return 0; };
-    store.get_ptr = [](int number) -> void* { return number == fw::kPrefWindowPositions ? positions_ : nullptr; };
-    store.get_short47 = [] { return int16_t{0}; };
-    SetPreferenceStore(store);
+    HeadlessDialogTest::SetUp();
     request_.style = NewStyle();
   }
   void TearDown() override {
     Release(request_.style);
-    winapi::headless::SetIdleHandler({});
-    fw::ResetDialogManager();
-    fw::ResetFrameworkState();
-    winapi::headless::Reset();
-    SetPreferenceStore({});
+    HeadlessDialogTest::TearDown();
   }
   bool Scripted(std::vector<std::function<void()>> steps) {
     quill_test::ModalScript script(std::move(steps));
     return GlyphInfoDialog(request_);
   }
-  static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
   app::documents::GlyphInfoRequest request_;
 };
 

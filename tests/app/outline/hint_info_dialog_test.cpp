@@ -31,18 +31,10 @@ namespace fw = ui::framework;
 namespace dd = dialog_driving;
 namespace ef = edit_fixture;
 
-class HintInfo : public ::testing::Test {
+class HintInfo : public dialog_driving::HeadlessDialogTest {
  protected:
   void SetUp() override {
-    fw::RegisterFrameworkClasses();
-    winapi::headless::UseHeadless();
-    fw::ResetFrameworkState();
-    fw::InitFrameworkState();
-    PreferenceStore store;
-    store.get = [](int) -> intptr_t { return 0; };
-    store.get_ptr = [](int number) -> void* { return number == fw::kPrefWindowPositions ? positions_ : nullptr; };
-    store.get_short47 = [] { return int16_t{0}; };
-    SetPreferenceStore(store);
+    HeadlessDialogTest::SetUp();
     ResetEmUnitScales();
     SetFontUnitsScale(1000 << 16);
     SetInternalUnitsScale(1000 << 16);
@@ -60,11 +52,7 @@ class HintInfo : public ::testing::Test {
   }
   void TearDown() override {
     glyph_.Free();
-    winapi::headless::SetIdleHandler({});
-    fw::ResetDialogManager();
-    fw::ResetFrameworkState();
-    winapi::headless::Reset();
-    SetPreferenceStore({});
+    HeadlessDialogTest::TearDown();
     ResetEmUnitScales();
   }
   ObjRef Set() { return TagObject(glyph_.character, kTagHints); }
@@ -77,7 +65,6 @@ class HintInfo : public ::testing::Test {
     quill_test::ModalScript script(std::move(steps));
     return RunHintInfoDialog(glyph_.character, kNullObject);
   }
-  static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
   ef::Glyph glyph_;
 };
 

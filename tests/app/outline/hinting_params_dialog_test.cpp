@@ -28,18 +28,10 @@ namespace fw = ui::framework;
 namespace dd = dialog_driving;
 namespace ef = edit_fixture;
 
-class HintingParams : public ::testing::Test {
+class HintingParams : public dialog_driving::HeadlessDialogTest {
  protected:
   void SetUp() override {
-    fw::RegisterFrameworkClasses();
-    winapi::headless::UseHeadless();
-    fw::ResetFrameworkState();
-    fw::InitFrameworkState();
-    PreferenceStore store;
-    store.get = [](int) -> intptr_t { return 0; };
-    store.get_ptr = [](int number) -> void* { return number == fw::kPrefWindowPositions ? positions_ : nullptr; };
-    store.get_short47 = [] { return int16_t{0}; };
-    SetPreferenceStore(store);
+    HeadlessDialogTest::SetUp();
     glyph_.Build();
     document_ = Retain(NewDoc(kClassQlmDoc, glyph_.font));
     ObjRef zones = kNullObject;
@@ -53,11 +45,7 @@ class HintingParams : public ::testing::Test {
   void TearDown() override {
     Release(document_);
     glyph_.Free();
-    winapi::headless::SetIdleHandler({});
-    fw::ResetDialogManager();
-    fw::ResetFrameworkState();
-    winapi::headless::Reset();
-    SetPreferenceStore({});
+    HeadlessDialogTest::TearDown();
     ResetEmUnitScales();
   }
   ObjRef Zones() { return TagObject(glyph_.font, kTagYZones); }
@@ -70,7 +58,6 @@ class HintingParams : public ::testing::Test {
     quill_test::ModalScript script(std::move(steps));
     return RunHintingParamsDialog(glyph_.font, kNullObject);
   }
-  static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
   ef::Glyph glyph_;
   ObjRef document_ = kNullObject;
 };

@@ -33,18 +33,10 @@ namespace fw = ui::framework;
 
 constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
 
-class PointInfo : public ::testing::Test {
+class PointInfo : public dialog_driving::HeadlessDialogTest {
  protected:
   void SetUp() override {
-    fw::RegisterFrameworkClasses();
-    winapi::headless::UseHeadless();
-    fw::ResetFrameworkState();
-    fw::InitFrameworkState();
-    PreferenceStore store;
-    store.get = [](int) -> intptr_t { return 0; };
-    store.get_ptr = [](int number) -> void* { return number == fw::kPrefWindowPositions ? positions_ : nullptr; };
-    store.get_short47 = [] { return int16_t{0}; };
-    SetPreferenceStore(store);
+    HeadlessDialogTest::SetUp();
     ResetEmUnitScales();
     SetFontUnitsScale(1000 << 16);
     SetInternalUnitsScale(1000 << 16);
@@ -64,11 +56,7 @@ class PointInfo : public ::testing::Test {
   }
   void TearDown() override {
     Release(paths_);
-    winapi::headless::SetIdleHandler({});
-    fw::ResetDialogManager();
-    fw::ResetFrameworkState();
-    winapi::headless::Reset();
-    SetPreferenceStore({});
+    HeadlessDialogTest::TearDown();
     ResetEmUnitScales();
   }
   PathTriple Triple(int32_t index) {
@@ -85,7 +73,6 @@ class PointInfo : public ::testing::Test {
     quill_test::ModalScript script(std::move(steps));
     return PointInfoDialog(paths_, kNullObject);
   }
-  static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
   ObjRef paths_ = kNullObject;
 };
 

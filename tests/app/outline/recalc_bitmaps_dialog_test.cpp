@@ -38,18 +38,10 @@ std::vector<bitmaps::StrikeUpdateRequest>& Requests() {
   return requests;
 }
 
-class RecalcBitmaps : public ::testing::Test {
+class RecalcBitmaps : public dialog_driving::HeadlessDialogTest {
  protected:
   void SetUp() override {
-    fw::RegisterFrameworkClasses();
-    winapi::headless::UseHeadless();
-    fw::ResetFrameworkState();
-    fw::InitFrameworkState();
-    PreferenceStore store;
-    store.get = [](int) -> intptr_t { return 0; };
-    store.get_ptr = [](int number) -> void* { return number == fw::kPrefWindowPositions ? positions_ : nullptr; };
-    store.get_short47 = [] { return int16_t{0}; };
-    SetPreferenceStore(store);
+    HeadlessDialogTest::SetUp();
     glyph_.Build();
     Requests().clear();
     DefineMethod(kClassBMFontGenerator, kMsgGenerateFont, [](uint32_t, MessageArgs a) -> intptr_t {
@@ -59,17 +51,12 @@ class RecalcBitmaps : public ::testing::Test {
   }
   void TearDown() override {
     glyph_.Free();
-    winapi::headless::SetIdleHandler({});
-    fw::ResetDialogManager();
-    fw::ResetFrameworkState();
-    winapi::headless::Reset();
-    SetPreferenceStore({});
+    HeadlessDialogTest::TearDown();
   }
   void Scripted(RecalcChoices& choices, bool keep, std::vector<std::function<void()>> steps) {
     quill_test::ModalScript script(std::move(steps));
     RecalcBitmapsDialog(glyph_.font, choices, keep);
   }
-  static inline int16_t positions_[fw::kRememberedPositions * 3] = {};
   edit_fixture::Glyph glyph_;
 };
 
