@@ -10,6 +10,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/pending_service.h"
 #include "runtime/numeric/em_units.h"
+#include "winapi/user.h"
 
 namespace app::tools {
 namespace {
@@ -21,8 +22,9 @@ constexpr Fixed kSmallestClickRadius = 5 << 16;
 constexpr StrokeFitParams kTightParams{{8, 2, 16, 16, 16, 20, 5, 75, 16, 1000, 80, 2, 0}, {1, 1, 0, 0, 1, 0, 0}};
 constexpr StrokeFitParams kLooseParams{{15, 2, 20, 20, 20, 30, 5, 75, 30, 1000, 100, 2, 0}, {1, 1, 0, 0, 1, 0, 0}};
 
+// The keyboard's state at this moment unless a caller installs its own.
 KeyHeld& Keys() {
-  static KeyHeld held;
+  static KeyHeld held = [](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; };
   return held;
 }
 

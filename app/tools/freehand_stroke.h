@@ -54,7 +54,8 @@ struct FreehandMode {
 };
 FreehandMode FreehandModeOf(const FreeDrawSettings& settings);
 
-// Whether a key (a virtual key number) is held; the pressure keys are read through it.
+// Whether a key (a virtual key number) is held; the pressure keys are read through it (the
+// keyboard's state at that moment until another is installed; none reads no key as held).
 using KeyHeld = std::function<bool(int key)>;
 void SetFreehandKeyState(KeyHeld held);
 // The next sample's width (stored units): the pressure level moved down by '1', '[',
