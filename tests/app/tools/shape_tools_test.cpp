@@ -288,6 +288,29 @@ TEST_F(ShapeToolTest, TheArcTakesItsStoredTypeAtEachDragAndTheToggleStoresTheNex
   EXPECT_TRUE(PathIsClosed(LastContour()));
 }
 
+// The rubber band reports the area it drew for the view to erase: the drag's rectangle, the
+// line's grown by a device pixel (three with the centre mark), at one pixel per unit.
+TEST_F(ShapeToolTest, TheRubberBandReportsTheAreaItCovers) {
+  SetViewScale(1 << 16);
+  const struct {
+    ClassId cls;
+    uint32_t flags, modifiers;
+    Rect bounds;
+  } rows[] = {{kClassLineTool, 0, 0, {U(9), U(9), U(61), U(41)}},
+              {kClassLineTool, 0, kToolAlt, {U(-43), U(-23), U(63), U(43)}},
+              {kClassRCRectTool, 0, 0, {U(10), U(10), U(60), U(40)}},
+              {kClassOvalTool, 0, 0, {U(10), U(10), U(60), U(40)}},
+              {kClassArcTool, kToolArcFlag, 0, {U(10), U(10), U(60), U(40)}}};
+  for (const auto& r : rows) {
+    modifiers_ = r.modifiers;
+    const ObjRef tool = Tool(r.cls, r.flags);
+    Track(tool, 10, 10, 60, 40);
+    Rect bounds{};
+    Send(tool, kMsgToolGrafFeedback, manager_, 0, &bounds);
+    EXPECT_EQ(bounds, r.bounds) << r.cls << " " << r.modifiers;
+  }
+}
+
 TEST_F(ShapeToolTest, WithoutAnEditedCharacterTheDragFailsAndChangesNothing) {
   app::facts::AAStoreFact(app_, app::facts::FactName(app::facts::Fact::kCharSelection), kNullObject);
   const ObjRef before = Outline();
