@@ -1,10 +1,16 @@
 #include "app/outline/lock_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 #include "app/outline/outline_window.h"
+#include "bytes/text_conversion.h"
+#include "runtime/core/alert.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/numeric/fixed.h"
+#include "ui/framework/windows/window_screen.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/views/view.h"
@@ -82,6 +88,47 @@ intptr_t Draw(uint32_t self, MessageArgs) {
 
 intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
 
+// The help of each cell: its title and the text shown when the "Help" catalogue has none.
+struct CellHelp {
+  const char* title;
+  const char* text;
+};
+constexpr CellHelp kCellHelp[3] = {
+    {"Path direction control", "Reverses the direction of the selected paths."},
+    {"Keyboard lock",
+     "Click to toggle the lock. When unlocked, type any key to switch to that character. When locked, keystrokes "
+     "may invoke special functions (see Quick Reference Guide).\n\nHint: The Enter key will also toggle the lock."},
+    {"Info bar visibility", "Toggles the visibility of the information bar at the top of this window."},
+};
+
+int HelpCell(Fixed x) { return std::clamp(FixedDivide(x, kLockCellWidth << 16) >> 16, 0, 2); }
+
+std::string HelpText(int cell) {
+  std::string text = CatalogueText("Help", kCellHelp[cell].title);
+  return text.empty() ? kCellHelp[cell].text : text;
+}
+
+// The tooltip of the cell under x, read once per cell and kept.
+intptr_t GetHelpString(uint32_t, MessageArgs a) {
+  static std::array<std::u16string, 3> texts;
+  const int cell = HelpCell(a.Int(0));
+  if (texts[cell].empty()) texts[cell] = bytes::Utf8ToWide(HelpText(cell));
+  return reinterpret_cast<intptr_t>(texts[cell].c_str());
+}
+
+intptr_t DisplayHelp(uint32_t self, MessageArgs a) {
+  const int cell = HelpCell(a.Int(0));
+  fw::ShowContextHelp(fw::ViewWindow(self), kCellHelp[cell].title, HelpText(cell).c_str());
+  return 0;
+}
+
+// The bar follows its window's size and is drawn again.
+intptr_t SuperviewResized(uint32_t self, MessageArgs a) {
+  LookupMethod(kClassZeruView, kMsgMViewSuperviewResized)(self, a);
+  fw::ViewInvalidate(self, nullptr);
+  return 0;
+}
+
 }  // namespace
 
 ObjRef NewLockViewObject() {
@@ -157,4 +204,7 @@ void InstallLockViewMethods() {
   DefineMethod(kClassLockView, kMsgMRespMouseUp, MouseUp);
   DefineMethod(kClassLockView, kMsgMViewDraw, Draw);
   DefineMethod(kClassLockView, kMsgZeruViewUpdate, Nothing);
+  DefineMethod(kClassLockView, kMsgGetHelpString, GetHelpString);
+  DefineMethod(kClassLockView, kMsgDisplayHelp, DisplayHelp);
+  DefineMethod(kClassLockView, kMsgMViewSuperviewResized, SuperviewResized);
 }

@@ -1,7 +1,7 @@
 // The outline window's lock bar (class LockView): three 14-pixel buttons in the window's
 // bottom-left corner showing the path direction of the selection, the keyboard lock and
 // whether the feedback bar is visible. It keeps only what it shows; a click sends the
-// outline view's toggle command for the button.
+// outline view's toggle command for the button. Each button has its tooltip and context help.
 #pragma once
 
 #include <cstdint>

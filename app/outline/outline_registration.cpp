@@ -1,6 +1,7 @@
 #include "app/outline/outline_registration.h"
 
 #include "app/outline/hint_display.h"
+#include "app/outline/outline_dialogs.h"
 #include "app/outline/outline_window.h"
 #include "app/tools/drag_feedback.h"
 #include "app/tools/free_draw_settings.h"
@@ -15,6 +16,7 @@ void RegisterOutlineClasses() {
   SetDraggedHintsPreview(DrawDraggedHints);
   SetDraggedZonesPreview(DrawDraggedZones);
   SetMarqueeHintsPreview(DrawMarqueeHints);
+  app::outline::InstallOutlineDialogs();
 }
 
 void MakeOutlineToolInstances() {

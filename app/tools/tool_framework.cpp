@@ -6,6 +6,9 @@
 
 #include "app/tools/perspective_tool.h"
 #include "app/tools/knife_tool.h"
+#include "app/tools/freehand_tool.h"
+#include "app/tools/ngon_tool.h"
+#include "app/tools/shape_tools.h"
 #include "app/tools/view_tools.h"
 #include "app/tools/xform_tools.h"
 #include "app/tools/point_tools.h"
@@ -198,6 +201,9 @@ void InstallToolMethods() {
   app::tools::InstallXformToolMethods();
   app::tools::InstallViewToolMethods();
   app::tools::InstallKnifeToolMethods();
+  app::tools::InstallShapeToolMethods();
+  app::tools::InstallNGonToolMethods();
+  app::tools::InstallFreehandToolMethods();
   app::tools::InstallTransformPresetMethods();
 }
 

@@ -15,6 +15,9 @@ struct ToolsContext {
   ObjRef ring_path = kNullObject;
   int32_t ring_index = -1;
   FixedPoint ring_point{0, 0};
+  // The rectangle tool's corner radius in use and the one its setup dialog edits (16.16 em).
+  Fixed rcrect_radius = 0;
+  Fixed rcrect_dialog_radius = 0;
 };
 
 ToolsContext& ToolsState();

@@ -197,6 +197,17 @@ TEST_F(OutlineInputTest, TheLockBarFollowsAndTogglesTheLock) {
   hl::RunUntilIdle();
   EXPECT_FALSE(w->View().State() & kViewLockOpen);
   hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_lock.png");
+
+  // Each button's tooltip is its own help text, by the cell under the point.
+  const struct {
+    double x;
+    const char16_t* begins;
+  } tips[] = {{3, u"Reverses the direction"}, {20, u"Click to toggle the lock."}, {30, u"Toggles the visibility"}};
+  for (const auto& t : tips) {
+    const auto* text = reinterpret_cast<const char16_t*>(Send(lock, kMsgGetHelpString, int32_t(t.x * 65536), 0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(std::u16string_view(text).starts_with(t.begins)) << t.x;
+  }
 }
 
 TEST(RoundToStep, NearestMultipleHalvesUpwards) {

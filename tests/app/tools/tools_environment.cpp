@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "app/tools/guides.h"
 #include "app/tools/tool_framework.h"
 #include "app/tools/tools_context.h"
@@ -20,6 +22,28 @@
 std::map<int, intptr_t>& TestPrefs() {
   static std::map<int, intptr_t> prefs;
   return prefs;
+}
+
+namespace {
+struct alignas(8) PrefBlock {
+  std::array<uint8_t, 64> bytes{};
+};
+std::map<int, PrefBlock>& PrefBlocks() {
+  static std::map<int, PrefBlock> blocks;
+  return blocks;
+}
+}  // namespace
+
+uint8_t* TestPrefBlock(int number) { return PrefBlocks()[number].bytes.data(); }
+int32_t& TestPrefWord(int number) { return *reinterpret_cast<int32_t*>(TestPrefBlock(number)); }
+
+void UseTestPrefBlocks() {
+  PrefBlocks().clear();
+  SetPreferenceStore({[](int n) -> intptr_t {
+                        const auto it = TestPrefs().find(n);
+                        return it == TestPrefs().end() ? 0 : it->second;
+                      },
+                      [](int n) -> void* { return TestPrefBlock(n); }, nullptr});
 }
 
 void ToolsTest::SetUp() {

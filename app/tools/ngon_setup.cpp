@@ -1,0 +1,171 @@
+#include "app/tools/ngon_setup.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "app/tools/button_pictures.h"
+#include "app/tools/ngon_tool.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/preferences.h"
+#include "ui/framework/dialogs/dialog_controls.h"
+#include "ui/framework/dialogs/dialog_manager.h"
+#include "ui/framework/dialogs/item_kinds.h"
+#include "winapi/gdi.h"
+#include "winapi/user.h"
+
+namespace app::tools {
+namespace fw = ui::framework;
+namespace {
+
+constexpr int16_t kOk = 1, kCancel = 2, kCountArrows = 20, kSeparator = 18;
+constexpr int16_t kSidesLabel = 12, kPointsLabel = 21, kAcuteLabel = 16, kObtuseLabel = 17, kDepthLabel = 19;
+constexpr int16_t kCountMin = 3, kCountMax = 100, kSliderPage = 10;
+constexpr Fixed kHundred = 100 << 16;
+
+// The star's items take this many more pixels of height than the polygon's; the dialog's
+// resource is laid out for a star.
+constexpr int kStarExtraHeight = 267 - 215;
+
+NGonSettings& Working() {
+  static NGonSettings settings;
+  return settings;
+}
+
+int16_t DepthPercent(Fixed ratio) { return FixedRound(FixedMultiply(kHundred, ratio)); }
+
+void RefreshRatio() {
+  NGonSettings& s = Working();
+  s.inner_ratio = StarInnerRatio(s.automatic, s.inner_ratio, s.count);
+  fw::SetDialogItemValue(kNGonDepth, DepthPercent(s.inner_ratio));
+}
+
+bool& StarShown() {
+  static bool shown = true;
+  return shown;
+}
+
+// Shows the star's items or the polygon's, and grows or shrinks the dialog by the star's
+// rows, the separator and the buttons keeping to the bottom edge.
+void ShowShape(bool star) {
+  for (const int16_t item : {kNGonAutomatic, kNGonManual, kNGonDepth, kAcuteLabel, kObtuseLabel, kDepthLabel, kPointsLabel}) {
+    fw::ShowDialogItem(item, star);
+  }
+  fw::ShowDialogItem(kSidesLabel, !star);
+  if (star == StarShown()) return;
+  const int dy = star ? kStarExtraHeight : -kStarExtraHeight;
+  fw::GrowDialogBy(0, dy);
+  for (const int16_t item : {kSeparator, kOk, kCancel}) fw::MoveDialogItemBy(item, 0, dy);
+  StarShown() = star;
+}
+
+void NGonItemProc(int16_t event, int16_t item) {
+  NGonSettings& s = Working();
+  if (event == fw::kEventOpened) {
+    if (item == kNGonPolygon) ShowShape(s.star);
+    return;
+  }
+  if (event != fw::kEventHit) return;
+  switch (item) {
+    case kNGonPolygon:
+    case kNGonStar:
+      s.star = fw::GetDialogItemValue(kNGonPolygon) == kNGonStar;
+      ShowShape(s.star);
+      break;
+    case kNGonCount:
+      s.count = static_cast<int16_t>(std::clamp<int32_t>(fw::ReadDialogItemUnchecked(kNGonCount), kCountMin, kCountMax));
+      fw::SetDialogItemValue(kNGonCountSlider, s.count);
+      RefreshRatio();
+      break;
+    case kNGonCountSlider:
+      s.count = static_cast<int16_t>(fw::GetDialogItemValue(kNGonCountSlider));
+      fw::SetDialogItemValue(kNGonCount, s.count);
+      fw::SelectAllItemText(kNGonCount);
+      RefreshRatio();
+      break;
+    case kNGonAutomatic:
+    case kNGonManual:
+      s.automatic = fw::GetDialogItemValue(kNGonAutomatic) == kNGonAutomatic;
+      RefreshRatio();
+      break;
+    case kNGonDepth:
+      s.inner_ratio = fw::GetDialogItemValue(kNGonDepth) * 65536 / 100;
+      s.automatic = false;
+      fw::SetRadioGroup(kNGonAutomatic, kNGonManual);
+      break;
+    default: break;
+  }
+  fw::EnableDialogItem(kNGonDepth, !s.automatic);
+  fw::RedrawDialogItem(kNGonPreview);
+}
+
+// The preview: the shape's outline in black on white inside a beige frame, a polygon with an
+// even count standing on a flat edge.
+void NGonPreviewDraw(const DRAWITEMSTRUCT* draw) {
+  if (draw == nullptr || draw->CtlID != static_cast<UINT>(kNGonPreview)) return;
+  const NGonSettings& s = Working();
+  HDC dc = draw->hDC;
+  const RECT r = draw->rcItem;
+  PaintPreviewFrame(dc, r, [&] {
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const int outer = static_cast<int>((r.right - r.left) / 2.3);
+    const int inner = FixedRound(outer * s.inner_ratio);
+    const int k = s.star ? 2 * s.count : s.count;
+    const Fixed step = (360 << 16) / k;
+    Fixed angle = (!s.star && k % 2 == 0) ? step / 2 : 0;
+    std::vector<POINT> points;
+    for (int i = 0; i <= k; ++i, angle += step) {
+      const int radius = s.star && (i & 1) ? inner : outer;
+      points.push_back({cx + FixedRound(radius * FixedSinDeg(angle)), cy - FixedRound(radius * FixedCosDeg(angle))});
+    }
+    Polyline(dc, points.data(), static_cast<int>(points.size()));
+  });
+}
+
+bool ReadSettings(fw::DialogRecord*) {
+  int32_t count = 0;
+  if (!fw::ReadDialogItemValue(kNGonCount, &count)) return false;
+  NGonSettings& s = Working();
+  s.star = fw::GetDialogItemValue(kNGonPolygon) == kNGonStar;
+  s.count = static_cast<int16_t>(count);
+  s.automatic = fw::GetDialogItemValue(kNGonAutomatic) == kNGonAutomatic;
+  s.inner_ratio = fw::GetDialogItemValue(kNGonDepth) * 65536 / 100;
+  return true;
+}
+
+}  // namespace
+
+bool NGonEditParms() {
+  uint8_t* record = static_cast<uint8_t*>(GetPrefPtr(kPrefMultigon));
+  std::array<uint8_t, kMultigonRecordSize> scratch{};
+  if (record == nullptr) record = scratch.data();
+  if (GetPref(kPrefRememberValues) == 0) NGonDefaults(record);
+  NGonSettings& s = Working();
+  NGonSettingsSync(record, s, false);
+  s.count = std::clamp<int16_t>(s.count, kCountMin, kCountMax);
+  if (s.star) s.inner_ratio = StarInnerRatio(s.automatic, s.inner_ratio, s.count);
+  StarShown() = true;
+  fw::BeginDialog(kOk, kCancel, 0, 0);
+  int16_t answer = kCancel;
+  WithCleanupOnFailure(
+      [&] {
+        fw::SetDialogDrawProc(NGonPreviewDraw);
+        fw::DefineStaticItem(kNGonPreview);
+        fw::DefineStaticItem(kSeparator);
+        fw::DefineRadioGroup(kNGonPolygon, kNGonStar, s.star ? kNGonStar : kNGonPolygon);
+        fw::DefineIntegerField(kNGonCount, s.count, kCountMin, kCountMax);
+        fw::DefineSpinButtons(kCountArrows, kNGonCount);
+        fw::DefineSlider(kNGonCountSlider, s.count, kCountMin, kCountMax, kSliderPage);
+        fw::DefineRadioGroup(kNGonAutomatic, kNGonManual, s.automatic ? kNGonAutomatic : kNGonManual);
+        fw::DefineSlider(kNGonDepth, DepthPercent(s.inner_ratio), 0, 100, kSliderPage);
+        fw::SetItemsProcedure(NGonItemProc, {kNGonPolygon, kNGonCount, kNGonCountSlider, kNGonAutomatic, kNGonDepth});
+        answer = fw::RunModalDialog(kNGonSetupDialog, ReadSettings);
+      },
+      [] { fw::CloseDialog(); });
+  fw::TearDownDialog();
+  if (answer != kOk) return false;
+  NGonSettingsSync(record, s, true);
+  return true;
+}
+
+}  // namespace app::tools
