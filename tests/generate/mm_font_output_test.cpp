@@ -1,6 +1,9 @@
 // Multiple Master output of the program's own Type 1 writer: blended charstrings from the
 // masters' programs, the design-vector procedures, and a two-master font judged by t1disasm and
 // by FreeType's Multiple Master interface at the masters' corners and half way between.
+#include <cstdio>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -152,6 +155,27 @@ std::vector<long> BoxAt(FT_Face face, double t) {
   return {box.xMin, box.yMin, box.xMax, box.yMax, face->glyph->metrics.horiAdvance};
 }
 
+// The box Ghostscript draws glyph A of the font in at the font's own weight vector, at 1000
+// points so that a point is a font unit: "xMin yMin xMax yMax" rounded, "" when gs is missing,
+// else the error it reports. Its FreeType bridge does not rebuild Multiple Master programs, so
+// its own Type 1 interpreter (which blends through the WeightVector) draws the glyph.
+std::string GhostscriptBoxOfA(const std::string& path, const std::string& fontName) {
+  quill::testing::ProgramRun run;
+  run.argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dDisableFAPI", "-sDEVICE=bbox", "--permit-file-read=" + path,
+              "-c", "(" + path + ") (r) file .loadfont /" + fontName + " findfont 1000 scalefont setfont 0 0 moveto (A) show showpage"};
+  const quill::testing::ProgramResult r = quill::testing::RunProgram(run);
+  if (r.status == -1) return "";
+  const size_t at = r.output.find("%%HiResBoundingBox:");
+  if (r.status != 0 || at == std::string::npos) return "gs failed: " + r.output;
+  double box[4] = {};
+  if (std::sscanf(r.output.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &box[0], &box[1], &box[2], &box[3]) != 4) {
+    return "unreadable: " + r.output;
+  }
+  std::string out;
+  for (double v : box) out += (out.empty() ? "" : " ") + std::to_string(std::lround(v));
+  return out;
+}
+
 TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   MakeMM();
   const std::vector<uint8_t> pfb = WriteMultipleMasterFontProgram(light_, kPSFormatMultipleMaster);
@@ -161,7 +185,7 @@ TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   const std::string text = fontlib::test::Disassembled(pfb, &status);
   if (!text.empty()) {
     EXPECT_EQ(status, 0) << text;
-    EXPECT_NE(text.find("/BlendDesignPositions[[0.000 ][1.000 ]]def"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("/BlendDesignPositions[[0 ][1 ]]def"), std::string::npos) << text.substr(0, 2000);
     EXPECT_NE(text.find("/WeightVector[0.500 0.500 ]def"), std::string::npos);
     EXPECT_NE(fontlib::test::GlyphProgram(text, "A").find("callsubr"), std::string::npos) << text;
   }
@@ -185,6 +209,8 @@ TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   quill::testing::ScratchDir scratch;
   const std::string path = scratch.Path("TestMM.pfb");
   quill::testing::WriteFileBytes(path, pfb);
+  const std::string gsBox = GhostscriptBoxOfA(path, "TestMM");
+  if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 575 710");
   const struct {
     const char* design;
     const char* glyph;
@@ -250,6 +276,11 @@ TEST_F(MMFontOutputTest, FourMastersOnTwoAxesInterpolateInFreeType) {
   EXPECT_EQ(box(0.5, 0.5), (std::vector<long>{45, 0, 695, 715, 738}));
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+  quill::testing::ScratchDir scratch;
+  const std::string path = scratch.Path("TestMM.pfb");
+  quill::testing::WriteFileBytes(path, pfb);
+  const std::string gsBox = GhostscriptBoxOfA(path, "TestMM");
+  if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 695 715");
 }
 
 TEST_F(MMFontOutputTest, BlendedPrivateValuesKeepAtMostSevenBlueZones) {
