@@ -6,6 +6,7 @@
 // process locale.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ enum : uint32_t {
   kT1Flex = 0x400,
   kT1PreferredFamily = 0x20000,
 };
+
+// The bytes every charstring and Subr the writer makes starts with.
+inline constexpr int kT1LenIV = 4;
 
 // Writer errors.
 enum : int16_t { kT1WriteCancelled = 100, kT1WriteGlyphTooLong = 25 };
@@ -113,6 +117,20 @@ class T1ESTREAM {
   // The glyph's encrypted charstring, valid until the next glyph is encoded.
   const std::vector<uint8_t>& EncodeGlyph(FONT* font, int32_t index);
   static void EncryptCharString(uint8_t* data, size_t n);
+
+  // ---- Multiple Master additions (t1_writer_mm.cpp) ----
+  // The blend Subrs, numbered on from the Subrs made so far (5 after the standard ones): one
+  // per value count the master count allows, each handing k values of every master to its
+  // OtherSubr (14 to 18) and taking the k blended values back.
+  void BuildBlendSubrs();
+  // Closes the Blend's Private dictionary, then writes the OtherSubrs: hint replacement
+  // without flex, ten empty procedures, and the blend procedures for the font's masters.
+  void WriteMMOtherSubrs();
+  // The number of masters the writer blends (set by Generate from the font's weights).
+  void SetMasterCount(int32_t masters) { masters_ = std::clamp(masters, 1, 16); }
+  // The Subrs made so far, in order.
+  size_t SubrCount() const { return subrs_.size(); }
+  const std::vector<uint8_t>& SubrBytes(size_t i) const { return subrs_[i].data; }
 
   // The Private dictionary's values as written (sorted, stem snaps thinned).
   const MASTER_INFO& HintValues() const { return hintRecord_; }

@@ -23,7 +23,6 @@
 namespace fontlib {
 namespace {
 
-constexpr int kLenIV = 4;
 constexpr size_t kMostGlyphBytes = 65487;
 constexpr uint32_t kHstem3Flag = 0x40000000;
 constexpr uint32_t kVstem3Flag = 0x80000000;
@@ -99,7 +98,7 @@ void T1ESTREAM::EncryptCharString(uint8_t* data, size_t n) { sfnt::EncryptType1(
 void T1ESTREAM::BuildStandardSubrs() {
   for (const std::vector<uint8_t>& body : kStandardSubrs) {
     CHARSTRING_BUFFER cs;
-    cs.WriteLenIV(kLenIV);
+    cs.WriteLenIV(kT1LenIV);
     cs.AppendBytes(body.data(), body.size());
     std::vector<uint8_t> data = cs.Detach();
     EncryptCharString(data.data(), data.size());
@@ -343,7 +342,7 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
         if (step.code == kStepGroup) {
           closeGroup();
           inGroup = true;
-          group.WriteLenIV(kLenIV);
+          group.WriteLenIV(kT1LenIV);
           continue;
         }
         writeStem(inGroup ? group : initial, step.code, step.value);
@@ -566,7 +565,7 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
 const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
   CHARSTRING_BUFFER& cs = glyphBuffer_;
   cs.Reset();
-  cs.WriteLenIV(kLenIV);
+  cs.WriteLenIV(kT1LenIV);
   const PreparedGlyph& prepared = prepared_[index];
   const GLYPH* source = prepared.glyph;
   std::unique_ptr<GLYPH> instance;
@@ -612,7 +611,7 @@ void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
   };
   if (!hasNotdef) {
     CHARSTRING_BUFFER cs;
-    cs.WriteLenIV(kLenIV);
+    cs.WriteLenIV(kT1LenIV);
     cs.WriteNumber(0);
     cs.WriteNumber(font->info.unitsPerEm / 2);
     cs.WriteOperator(kCsHsbw);

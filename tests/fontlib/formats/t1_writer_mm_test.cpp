@@ -1,0 +1,230 @@
+// The Multiple Master pieces of the library's Type 1 writer: the design-vector procedures run
+// by Ghostscript's PostScript interpreter, the blend Subrs and OtherSubrs for 2, 4 and 9
+// masters, and blended charstring numbers read back as tokens.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/mm_design.h"
+#include "fontlib/formats/t1_charstring_buffer.h"
+#include "fontlib/formats/t1_mm_procedures.h"
+#include "fontlib/formats/t1_writer.h"
+#include "sfnt/type1_cipher.h"
+#include "tests/support/run_program.h"
+
+namespace fontlib {
+namespace {
+
+// Charstring bytes as text: numbers and operator names, one space apart.
+std::string Tokens(const std::vector<uint8_t>& b, size_t skip = 0) {
+  static const std::map<int, const char*> kNames = {
+      {1, "hstem"},      {3, "vstem"},      {4, "vmoveto"},     {5, "rlineto"},     {6, "hlineto"},
+      {7, "vlineto"},    {8, "rrcurveto"},  {10, "callsubr"},   {11, "return"},     {13, "hsbw"},
+      {14, "endchar"},   {21, "rmoveto"},   {22, "hmoveto"},    {30, "vhcurveto"},  {31, "hvcurveto"},
+      {0xC01, "vstem3"}, {0xC02, "hstem3"}, {0xC10, "callothersubr"}, {0xC11, "pop"}};
+  std::string out;
+  for (size_t i = skip; i < b.size();) {
+    const int v = b[i];
+    std::string t;
+    if (v >= 32 && v <= 246) {
+      t = std::to_string(v - 139), i += 1;
+    } else if (v >= 247 && v <= 250 && i + 1 < b.size()) {
+      t = std::to_string((v - 247) * 256 + b[i + 1] + 108), i += 2;
+    } else if (v >= 251 && v <= 254 && i + 1 < b.size()) {
+      t = std::to_string(-(v - 251) * 256 - b[i + 1] - 108), i += 2;
+    } else if (v == 255 && i + 4 < b.size()) {
+      t = std::to_string(static_cast<int32_t>(b[i + 1] << 24 | b[i + 2] << 16 | b[i + 3] << 8 | b[i + 4])), i += 5;
+    } else {
+      int op = v;
+      if (v == 12 && i + 1 < b.size()) op = 0xC00 | b[++i];
+      ++i;
+      const auto it = kNames.find(op);
+      t = it != kNames.end() ? it->second : "op" + std::to_string(op);
+    }
+    out += (out.empty() ? "" : " ") + t;
+  }
+  return out;
+}
+
+// A design of `axes` axes with its masters at the corners, each axis mapped 0..1000 to 0..1.
+void Corners(MM_DESIGN& d, int axes) {
+  d.axisCount = axes;
+  d.masterCount = 1 << axes;
+  for (int j = 0; j < d.masterCount; ++j) {
+    for (int k = 0; k < axes; ++k) d.masters[j].coords.values[k] = (j >> k) & 1;
+  }
+  for (int k = 0; k < axes; ++k) {
+    d.mapCounts[k] = 2;
+    d.designMaps[k][0] = {0, 0};
+    d.designMaps[k][1] = {1000, 1};
+  }
+}
+
+std::string Procedure(const std::vector<std::string>& lines) {
+  std::string out = "{\n";
+  for (const std::string& l : lines) out += l + "\n";
+  return out + "}";
+}
+
+// What Ghostscript leaves on the stack (top last, each "%.4g") after `program`; "" without gs.
+std::string RunPostScript(const std::string& program) {
+  quill::testing::ProgramRun run;
+  run.argv = {"gs", "-q", "-dSAFER", "-dNODISPLAY", "-dBATCH", "-dNOPAUSE", "-c",
+              program + " count array astore { 10000 mul round 10000 div =only ( ) print } forall"};
+  const quill::testing::ProgramResult r = quill::testing::RunProgram(run);
+  if (r.status == -1) return "";
+  return r.output;
+}
+
+TEST(Type1MMProcedures, NormalizeFollowsAThreePointDesignMap) {
+  MM_DESIGN d;
+  Corners(d, 1);
+  d.mapCounts[0] = 3;
+  d.designMaps[0][0] = {100, 0};
+  d.designMaps[0][1] = {400, 0.5};
+  d.designMaps[0][2] = {900, 1};
+  const std::vector<std::string> lines = MMNormalizeDesignVectorLines(d);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "dup 400 le { 100 sub 600 div } {");
+  const std::string proc = Procedure(lines);
+  for (const auto& [design, normalized] : std::vector<std::pair<int, std::string>>{
+           {100, "0.0 "}, {250, "0.25 "}, {400, "0.5 "}, {650, "0.75 "}, {900, "1.0 "}}) {
+    const std::string got = RunPostScript(std::to_string(design) + " " + proc + " exec");
+    if (got.empty()) GTEST_SKIP() << "gs is not installed";
+    EXPECT_EQ(got, normalized) << design << "\n" << proc;
+  }
+}
+
+TEST(Type1MMProcedures, NormalizeAndConvertGiveEachMasterItsWeight) {
+  MM_DESIGN two;
+  Corners(two, 1);
+  EXPECT_EQ(MMConvertDesignVectorLines(two), std::vector<std::string>{"dup 1 exch sub exch"});
+  MM_DESIGN four;
+  Corners(four, 2);
+  four.mapCounts[1] = 4;  // a width map with a flat middle: 0..200 -> 0..0.5, 500 stays, -> 1 at 600
+  four.designMaps[1][0] = {0, 0};
+  four.designMaps[1][1] = {200, 0.5};
+  four.designMaps[1][2] = {500, 0.5};
+  four.designMaps[1][3] = {600, 1};
+  const std::string normalize = Procedure(MMNormalizeDesignVectorLines(four));
+  const std::string convert = Procedure(MMConvertDesignVectorLines(four));
+  const struct {
+    const char* design;
+    const char* normalized;
+    const char* weights;
+  } kCases[] = {
+      {"250 100", "0.25 0.25 ", "0.5625 0.1875 0.1875 0.0625 "},
+      {"1000 350", "1.0 0.5 ", "0.0 0.5 0.0 0.5 "},
+      {"0 600", "0.0 1.0 ", "0.0 0.0 1.0 0.0 "},
+      {"500 550", "0.5 0.75 ", "0.125 0.125 0.375 0.375 "},
+  };
+  for (const auto& c : kCases) {
+    const std::string got = RunPostScript(std::string(c.design) + " " + normalize + " exec");
+    if (got.empty()) GTEST_SKIP() << "gs is not installed";
+    EXPECT_EQ(got, c.normalized) << c.design << "\n" << normalize;
+    EXPECT_EQ(RunPostScript(std::string(c.normalized) + convert + " exec"), c.weights) << c.normalized << "\n" << convert;
+  }
+}
+
+TEST(Type1MMProcedures, BlendProcedureAddsWeightedDifferences) {
+  MM_WEIGHTS w(4);
+  w.x[0] = 0.25, w.x[1] = 0.5, w.x[2] = 0.125, w.x[3] = 0.125;
+  const std::string blend = MMBlendProcedure(w, 4);
+  EXPECT_EQ(blend, "0.5000 mul exch 0.1250 mul add exch 0.1250 mul add add ");
+  // OtherSubr 14 hands $Blend master 0's value on top of the differences in reverse order.
+  const std::string got = RunPostScript("/$Blend {" + blend + "} def 80 40 8 100 " + MMBlendOtherSubrs(4)[0] + " exec");
+  if (!got.empty()) EXPECT_EQ(got, "119.0 ");  // 100 + 8 × 0.5 + 40 × 0.125 + 80 × 0.125
+  MM_WEIGHTS half(2);
+  half.x[0] = half.x[1] = 0.5;
+  EXPECT_EQ(MMBlendProcedure(half, 2), "0.5000 mul add");
+}
+
+TEST(Type1MMWriter, BlendSubrsAndOtherSubrsFollowTheMasterCount) {
+  const struct {
+    int masters;
+    size_t subrs;
+    size_t otherSubrs;
+  } kCases[] = {{2, 5, 5}, {4, 4, 4}, {9, 1, 2}};
+  for (const auto& c : kCases) {
+    T1ESTREAM writer("/dev/null", 0);
+    writer.SetMasterCount(c.masters);
+    writer.BuildBlendSubrs();
+    ASSERT_EQ(writer.SubrCount(), c.subrs) << c.masters;
+    const int kValues[] = {1, 2, 3, 4, 6};
+    for (size_t j = 0; j < c.subrs; ++j) {
+      std::vector<uint8_t> plain = writer.SubrBytes(j);
+      sfnt::DecryptType1(plain, sfnt::kCharstringKey);
+      std::string expected = std::to_string(kValues[j] * c.masters) + " " + std::to_string(14 + j) + " callothersubr";
+      for (int k = 0; k < kValues[j]; ++k) expected += " pop";
+      EXPECT_EQ(Tokens(plain, kT1LenIV), expected + " return") << c.masters << " masters, Subr " << j;
+    }
+    EXPECT_EQ(MMBlendOtherSubrs(c.masters).size(), c.otherSubrs) << c.masters;
+  }
+  EXPECT_EQ(MMBlendOtherSubrs(2)[1], "{ exch 4 -1 roll $Blend exch 3 2 roll $Blend } bind");
+}
+
+TEST(Type1MMCharstrings, NumbersThatDifferAreBlendedThroughTheSubrForTheirCount) {
+  const CsPoint from2[2] = {{0, 0}, {0, 0}};
+  struct Case {
+    const char* label;
+    int masters;
+    std::vector<CsPoint> to;
+    std::string expected;
+  };
+  const std::vector<Case> kCases = {
+      {"same in both masters", 2, {{10, 20}, {10, 20}}, "10 20 rlineto"},
+      {"horizontal in both", 2, {{10, 0}, {30, 0}}, "10 20 5 callsubr hlineto"},
+      {"vertical in both", 2, {{0, 10}, {0, 15}}, "10 5 5 callsubr vlineto"},
+      {"both coordinates vary", 2, {{10, 20}, {12, 25}}, "10 20 2 5 6 callsubr rlineto"},
+      {"x plain, y varies", 2, {{10, 20}, {10, 25}}, "10 20 5 5 callsubr rlineto"},
+      {"x varies, y plain", 2, {{10, 20}, {12, 20}}, "10 2 5 callsubr 20 rlineto"},
+  };
+  for (const Case& c : kCases) {
+    CHARSTRING_BUFFER cs;
+    cs.SetMasters(c.masters);
+    cs.WriteLineOrMoveMM(from2, c.to.data(), true);
+    EXPECT_EQ(Tokens(cs.Bytes()), c.expected) << c.label;
+  }
+  // Nine masters blend two values one at a time.
+  std::vector<CsPoint> from9(9), to9(9);
+  for (int m = 0; m < 9; ++m) to9[m] = {10 + m, 20 + 2 * m};
+  CHARSTRING_BUFFER nine;
+  nine.SetMasters(9);
+  nine.WriteLineOrMoveMM(from9.data(), to9.data(), false);
+  EXPECT_EQ(Tokens(nine.Bytes()), "10 1 2 3 4 5 6 7 8 5 callsubr 20 2 4 6 8 10 12 14 16 5 callsubr rmoveto");
+}
+
+TEST(Type1MMCharstrings, CurvesAndStemsBlendInGroupsTheMasterCountAllows) {
+  // A curve whose every difference is alike in both masters has no blend at all.
+  const CsPoint from[2] = {{0, 0}, {0, 0}};
+  const CsPoint c1[2] = {{10, 5}, {10, 5}}, c2[2] = {{20, 15}, {20, 15}}, e[2] = {{30, 40}, {30, 40}};
+  const CsPoint* same[3] = {c1, c2, e};
+  CHARSTRING_BUFFER cs;
+  cs.SetMasters(2);
+  cs.WriteCurveMM(from, same);
+  EXPECT_EQ(Tokens(cs.Bytes()), "10 5 10 10 10 25 rrcurveto");
+  // Two masters: one blend of six values.
+  const CsPoint e2[2] = {{30, 40}, {31, 42}};
+  const CsPoint* moved[3] = {c1, c2, e2};
+  cs.Reset();
+  cs.WriteCurveMM(from, moved);
+  EXPECT_EQ(Tokens(cs.Bytes()), "10 5 10 10 10 25 0 0 0 0 1 2 9 callsubr rrcurveto");
+  // Starting and ending flat: hvcurveto, its four values one blend with two masters.
+  const CsPoint h1[2] = {{10, 0}, {12, 0}}, h2[2] = {{20, 10}, {20, 10}}, h3[2] = {{20, 30}, {20, 30}};
+  const CsPoint* hv[3] = {h1, h2, h3};
+  cs.Reset();
+  cs.WriteCurveMM(from, hv);
+  EXPECT_EQ(Tokens(cs.Bytes()), "10 10 10 20 2 -2 0 0 8 callsubr hvcurveto");
+  // Stems: plain when alike, a vertical stem measured from each master's side bearing.
+  const int32_t pos[2] = {100, 100}, width[2] = {50, 50}, wider[2] = {50, 70}, sb[2] = {20, 10};
+  cs.Reset();
+  cs.WriteHStem(pos, width);
+  cs.WriteVStem(pos, wider, sb);
+  EXPECT_EQ(Tokens(cs.Bytes()), "100 50 hstem 80 50 10 20 6 callsubr vstem");
+}
+
+}  // namespace
+}  // namespace fontlib
