@@ -45,6 +45,8 @@ enum : uint32_t {
 
 // The bytes every charstring and Subr the writer makes starts with.
 inline constexpr int kT1LenIV = 4;
+// The longest outline charstring written; the rest of a longer outline is dropped and reported.
+inline constexpr size_t kT1MostGlyphBytes = 65487;
 
 // Writer errors.
 enum : int16_t { kT1WriteCancelled = 100, kT1WriteGlyphTooLong = 25 };
@@ -86,6 +88,9 @@ class T1ESTREAM {
   // did not fit). Null weights: the font's current ones.
   int Generate(FONT* font, uint32_t options, const MM_WEIGHTS* weights, const void* instanceInfo,
                const T1Progress& progress);
+  // The font with all its masters as a Multiple Master program, blended at run time by the
+  // interpreter; a font of one master is written by Generate. 1 when written whole, else 0.
+  int GenerateMultipleMaster(FONT* font, uint32_t options, const T1Progress& progress);
   // Puts the written bytes in place of the file (through a temporary file beside it): true
   // when the font was written whole and the file replaced. Nothing is written otherwise.
   bool Close();
@@ -162,6 +167,17 @@ class T1ESTREAM {
 
   void PrepareHintValues(FONT* font);
   void WriteTopDict(FONT* font);
+  // Pieces of the clear text shared by the one-master and the Multiple Master programs.
+  void WriteHeaderAndFontInfo(FONT* font, std::string_view dictLine);
+  void WriteWeightWord(FONT* font);
+  void WriteNameAndType(FONT* font);
+  void WriteMatrixAndBox(FONT* font);
+  // ---- Multiple Master programs (t1_writer_mm.cpp) ----
+  void WriteMMTopDict(FONT* font);
+  void WriteMMPrivateBlend(FONT* font);
+  void EncodeGlyphMM(FONT* font, int32_t index, CHARSTRING_BUFFER& cs);
+  void EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const char* name);
+  void EncodeSeacMM(FONT* font, const GLYPH& glyph, CHARSTRING_BUFFER& cs);
   void WriteEncoding(FONT* font);
   void WritePrivate(FONT* font);
   void StartEexec();
@@ -194,6 +210,8 @@ class T1ESTREAM {
   int32_t flexThreshold_ = 0;
   MASTER_INFO hintRecord_;   // sorted and thinned: zones, BlueScale, stem snaps, box
   MASTER_INFO ownRecord_;    // the font's own (or its blend): StdHW and StdVW
+  MASTER_INFO masterRecords_[16];  // each master's, sorted and thinned like hintRecord_
+  bool mmForm_ = false;            // writing a Multiple Master program
   int32_t stemSnapHCount_ = 0, stemSnapVCount_ = 0;
   std::vector<PreparedGlyph> prepared_;
   std::vector<Subr> subrs_;

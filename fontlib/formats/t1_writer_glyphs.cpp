@@ -23,7 +23,6 @@
 namespace fontlib {
 namespace {
 
-constexpr size_t kMostGlyphBytes = 65487;
 constexpr uint32_t kHstem3Flag = 0x40000000;
 constexpr uint32_t kVstem3Flag = 0x80000000;
 constexpr int32_t kMostStems = 1000;
@@ -444,7 +443,7 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
   int32_t lastMove = 0;
   bool skipping = false;
   for (int32_t i = 0; i < n; ++i) {
-    if (cs.Used() > kMostGlyphBytes) {
+    if (cs.Used() > kT1MostGlyphBytes) {
       // Too long for a charstring: the rest of the outline is dropped and the glyph reported.
       if (progress_) {
         T1_PROBLEM_REPORT problem;
@@ -566,6 +565,12 @@ const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
   CHARSTRING_BUFFER& cs = glyphBuffer_;
   cs.Reset();
   cs.WriteLenIV(kT1LenIV);
+  if (mmForm_) {
+    EncodeGlyphMM(font, index, cs);
+    cs.SwapOut(&encoded_);
+    EncryptCharString(encoded_.data(), encoded_.size());
+    return encoded_;
+  }
   const PreparedGlyph& prepared = prepared_[index];
   const GLYPH* source = prepared.glyph;
   std::unique_ptr<GLYPH> instance;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fontlib/font/mm_design.h"
 #include "fontlib/formats/font_kit_autohint.h"
 #include "fontlib/formats/progress_forward.h"
 #include "fontlib/formats/t1_writer.h"
@@ -108,7 +109,12 @@ int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FO
   const T1Progress report = [progress](int32_t what, intptr_t value) {
     return progress != nullptr ? progress(what, value) : 0;
   };
-  if (stream.Generate(font, flags, nullptr, nullptr, report) == 0) return kType1FileWriterFailed;
+  // A font of several masters asked for as a Multiple Master font keeps all its masters;
+  // otherwise the font is written at its current design.
+  const bool allMasters = options.multipleMaster && font->design != nullptr && font->design->Masters() > 1;
+  const int written = allMasters ? stream.GenerateMultipleMaster(font, flags, report)
+                                 : stream.Generate(font, flags, nullptr, nullptr, report);
+  if (written == 0) return kType1FileWriterFailed;
   if (!stream.Close()) return kType1FileNotPlaced;
   uint32_t sideFiles = 0;
   if (!options.noPfmInf && options.writePfm) sideFiles |= kSidePfm;

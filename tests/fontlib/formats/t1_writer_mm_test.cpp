@@ -8,12 +8,23 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
+#include FT_OUTLINE_H
+
+#include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_helpers.h"
 #include "fontlib/formats/t1_charstring_buffer.h"
 #include "fontlib/formats/t1_mm_procedures.h"
 #include "fontlib/formats/t1_writer.h"
+#include "fontlib/formats/type1_font_file.h"
 #include "sfnt/type1_cipher.h"
+#include "tests/fontlib/formats/t1_written.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace fontlib {
 namespace {
@@ -224,6 +235,141 @@ TEST(Type1MMCharstrings, CurvesAndStemsBlendInGroupsTheMasterCountAllows) {
   cs.WriteHStem(pos, width);
   cs.WriteVStem(pos, wider, sb);
   EXPECT_EQ(Tokens(cs.Bytes()), "100 50 hstem 80 50 10 20 6 callsubr vstem");
+}
+
+// A two-master font on a weight axis: glyph A a box from (50, 0)-(550, 700) wide 600 in the
+// light master to (40, 0)-(600, 720) wide 650 in the bold one, at equal weights.
+std::unique_ptr<FONT> TwoMasterFont() {
+  auto font = std::make_unique<FONT>(0);
+  font->design->AddAxis("Weight");
+  font->info.weights.masters = 2;
+  for (int m = 0; m < 2; ++m) font->info.weights.x[m] = font->info.weights.y[m] = 0.5;
+  SetString(&font->info.fontName, "TestMM");
+  SetString(&font->info.familyName, "TestMM");
+  SetString(&font->info.version, "001.000");
+  font->info.SetUnitsPerEm(1000);
+  font->info.blueValuesCount = 4;
+  for (int m = 0; m < 2; ++m) {
+    MASTER_INFO& r = font->masters.records[m];
+    r.blueValues[0] = -10, r.blueValues[1] = 0, r.blueValues[2] = 700, r.blueValues[3] = 710 + 10 * m;
+    r.blueScale = 0.039625;
+    r.blueShift = 7;
+    r.blueFuzz = 1;
+  }
+  auto* g = new GLYPH(2);
+  g->SetName("A", 0);
+  const int16_t boxes[2][4] = {{50, 0, 550, 700}, {40, 0, 600, 720}};
+  for (int i = 0; i < 4; ++i) {
+    NODE* node = g->AppendNodeSpace(i == 0 ? kNodeMove : kNodeLine);
+    for (int m = 0; m < 2; ++m) {
+      const int16_t* b = boxes[m];
+      const SHORTPOINT corners[4] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}};
+      node->SetPoint(2, corners[i], m, 0);
+    }
+  }
+  g->advances[0] = SHORTPOINT(600, 0);
+  g->advances[1] = SHORTPOINT(650, 0);
+  font->glyphs->Append(&g, 1);
+  return font;
+}
+
+std::vector<long> FreeTypeBoxOfA(FT_Face face, double t) {
+  FT_Fixed coords[1] = {static_cast<FT_Fixed>(t * 65536)};
+  if (FT_Set_MM_Blend_Coordinates(face, 1, coords) != 0) return {};
+  if (FT_Load_Char(face, 'A', FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return {};
+  FT_BBox box;
+  FT_Outline_Get_CBox(&face->glyph->outline, &box);
+  return {box.xMin, box.yMin, box.xMax, box.yMax, face->glyph->metrics.horiAdvance};
+}
+
+TEST(Type1MMWriter, ATwoMasterFontInterpolatesInItsJudges) {
+  auto font = TwoMasterFont();
+  T1ESTREAM writer("/nonexistent/unused.pfb", 0);
+  ASSERT_EQ(writer.GenerateMultipleMaster(font.get(), 1, nullptr), 1) << writer.error;
+  const std::vector<uint8_t> pfb = writer.Bytes();
+  const std::string clear(pfb.begin(), pfb.end());
+  for (const char* expected : {"/Weight (All) readonly def", "/BlendDesignPositions [[0 ][1 ]] def",
+                               "/BlendDesignMap [[[0.0 0.000 ][1000.0 1.000 ]]] def", "/BlendAxisTypes [/Weight ] def",
+                               "/WeightVector [0.5000 0.5000 ] def", "/$Blend { 0.5000 mul add} bind def",
+                               "/FontBBox {45 0 575 710 } readonly def", "/FontBBox {{ 50 40 } { 0 0 } { 550 600 } { 700 720 }} def",
+                               "dup 1 exch sub exch\r"}) {
+    EXPECT_NE(clear.find(expected), std::string::npos) << expected << "\n" << clear.substr(0, 3000);
+  }
+  const std::string priv = test::DecryptedPart(pfb);
+  for (const char* expected : {"/BlueValues [[ -10 -10 ][ 0 0 ][ 700 700 ][ 710 720 ]] def", "/BlueShift [ 7 7 ] def",
+                               "{ 2 1 roll $Blend } bind", "dup /Private 22 dict dup begin"}) {
+    EXPECT_NE(priv.find(expected), std::string::npos) << expected << "\n" << priv.substr(0, 3000);
+  }
+  int status = 0;
+  const std::string text = test::Disassembled(pfb, &status);
+  if (!text.empty()) {
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("dup 9 {"), std::string::npos) << text;  // Subrs 5 to 9 blend
+    EXPECT_EQ(text.find("dup 10 {"), std::string::npos) << text;
+    EXPECT_NE(test::GlyphProgram(text, "A").find("callsubr"), std::string::npos) << text;
+  }
+
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, pfb.data(), static_cast<FT_Long>(pfb.size()), 0, &face), 0);
+  EXPECT_TRUE(FT_HAS_MULTIPLE_MASTERS(face));
+  EXPECT_EQ(FreeTypeBoxOfA(face, 0), (std::vector<long>{50, 0, 550, 700, 600}));
+  EXPECT_EQ(FreeTypeBoxOfA(face, 1), (std::vector<long>{40, 0, 600, 720, 650}));
+  EXPECT_EQ(FreeTypeBoxOfA(face, 0.5), (std::vector<long>{45, 0, 575, 710, 625}));
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+
+  quill::testing::ScratchDir scratch;
+  const std::string path = scratch.Path("TestMM.pfb");
+  quill::testing::WriteFileBytes(path, pfb);
+  // The kit's instances at the axis's ends and middle.
+  const struct {
+    const char* design;
+    const char* glyph;
+  } kInstances[] = {
+      {"0", "600 width\n  50 0 move\n  550 0 line\n  550 700 line\n  50 700 line\n"},
+      {"1000", "650 width\n  40 0 move\n  600 0 line\n  600 720 line\n  40 720 line\n"},
+      {"500", "625 width\n  45 0 move\n  575 0 line\n  575 710 line\n  45 710 line\n"},
+  };
+  for (const auto& i : kInstances) {
+    const auto dumped = quill::testing::RunProgram({"/usr/libexec/afdko/tx", "-dump", "-6", "-U", i.design, path});
+    if (dumped.status == -1) break;  // the kit is not installed
+    EXPECT_EQ(dumped.status, 0) << dumped.output;
+    EXPECT_NE(dumped.output.find(std::string("{A,0x41,\n  ") + i.glyph), std::string::npos) << i.design << "\n" << dumped.output;
+  }
+  // Ghostscript's own Type 1 interpreter (its FreeType bridge does not rebuild Multiple Master
+  // programs) draws the instance at the font's weight vector.
+  quill::testing::ProgramRun run;
+  run.argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dDisableFAPI", "-sDEVICE=bbox", "--permit-file-read=" + path,
+              "-c", "(" + path + ") (r) file .loadfont /TestMM findfont 1000 scalefont setfont 0 0 moveto (A) show showpage"};
+  const quill::testing::ProgramResult r = quill::testing::RunProgram(run);
+  if (r.status != -1) {
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("%%BoundingBox: 44 0 575 710"), std::string::npos) << r.output;
+  }
+}
+
+// The write entry's Type 1 file keeps every master when a Multiple Master font is asked for,
+// and is one design otherwise.
+TEST(Type1MMWriter, TheFileWriterWritesAllMastersWhenAskedTo) {
+  quill::testing::ScratchDir scratch;
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const bool multipleMaster : {true, false}) {
+    auto font = TwoMasterFont();
+    Type1FileOptions options;
+    options.writerFlags = 1;
+    options.multipleMaster = multipleMaster;
+    const std::string path = scratch.Path(multipleMaster ? "mm.pfb" : "one.pfb");
+    ASSERT_EQ(WriteType1FontFile(path.c_str(), nullptr, font.get(), options), kType1FileWritten);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    EXPECT_EQ(FT_HAS_MULTIPLE_MASTERS(face), multipleMaster);
+    if (multipleMaster) EXPECT_EQ(FreeTypeBoxOfA(face, 1), (std::vector<long>{40, 0, 600, 720, 650}));
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
 }
 
 }  // namespace
