@@ -602,6 +602,10 @@ int T1ESTREAM::Generate(FONT* font, uint32_t opts, const MM_WEIGHTS* weights, co
   if (error != 0) return 0;
   Poll(progress);
   BuildHintSubrs(font);
+  return FinishProgram(font, progress);
+}
+
+int T1ESTREAM::FinishProgram(FONT* font, const T1Progress& progress) {
   Poll(progress);
   WriteSubrs();
   Poll(progress);

@@ -185,6 +185,10 @@ class T1ESTREAM {
   void BeginSegment(uint8_t type);
   void EndSegment();
   void Poll(const T1Progress& progress);
+  // Subrs, CharStrings and the trailer, after the glyphs are prepared: 1 when written whole.
+  int FinishProgram(FONT* font, const T1Progress& progress);
+  // Reports the glyph (with its node count) whose charstring grew too long.
+  void ReportTooLong(const char* name, int32_t nodes);
   std::vector<int32_t> GlyphsToWrite(FONT* font) const;
   void AssignWrittenNames(FONT* font);
   const std::string& WrittenName(int32_t index) const;

@@ -444,12 +444,7 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
   bool skipping = false;
   for (int32_t i = 0; i < n; ++i) {
     if (cs.Used() > kT1MostGlyphBytes) {
-      // Too long for a charstring: the rest of the outline is dropped and the glyph reported.
-      if (progress_) {
-        T1_PROBLEM_REPORT problem;
-        progress_(kT1ProgressGlyphTooLong, reinterpret_cast<intptr_t>(&problem.Set(name, -12, n, anyTooLong_ ? 1 : 0)));
-      }
-      anyTooLong_ = true;
+      ReportTooLong(name, n);
       break;
     }
     const NODE* node = i == 0 ? reinterpret_cast<const NODE*>(glyph.nodes) : nextNode;
@@ -559,6 +554,15 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
     cs.WriteOperator(kCsClosepath);
   }
   cs.WriteOperator(kCsEndchar);
+}
+
+void T1ESTREAM::ReportTooLong(const char* name, int32_t nodes) {
+  // Too long for a charstring: the caller drops the rest of the outline.
+  if (progress_) {
+    T1_PROBLEM_REPORT problem;
+    progress_(kT1ProgressGlyphTooLong, reinterpret_cast<intptr_t>(&problem.Set(name, -12, nodes, anyTooLong_ ? 1 : 0)));
+  }
+  anyTooLong_ = true;
 }
 
 const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {

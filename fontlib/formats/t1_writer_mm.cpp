@@ -116,14 +116,7 @@ int T1ESTREAM::GenerateMultipleMaster(FONT* font, uint32_t opts, const T1Progres
   Poll(progress);
   PrepareGlyphs(font, progress);
   if (error != 0) return 0;
-  Poll(progress);
-  WriteSubrs();
-  Poll(progress);
-  WriteCharStrings(font, progress);
-  Poll(progress);
-  WriteTrailer();
-  generated_ = error == 0 && out_.ok();
-  return generated_ ? 1 : 0;
+  return FinishProgram(font, progress);
 }
 
 void T1ESTREAM::WriteMMTopDict(FONT* font) {
@@ -357,12 +350,7 @@ void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const
   bool skipping = false;
   for (int32_t i = 0; i < n; ++i, node = node->Next(gm)) {
     if (cs.Used() > kT1MostGlyphBytes) {
-      // Too long for a charstring: the rest of the outline is dropped and the glyph reported.
-      if (progress_) {
-        T1_PROBLEM_REPORT problem;
-        progress_(kT1ProgressGlyphTooLong, reinterpret_cast<intptr_t>(&problem.Set(name, -12, n, anyTooLong_ ? 1 : 0)));
-      }
-      anyTooLong_ = true;
+      ReportTooLong(name, n);
       break;
     }
     const int type = node->GetType();

@@ -1,9 +1,6 @@
 // Multiple Master output of the program's own Type 1 writer: blended charstrings from the
 // masters' programs, the design-vector procedures, and a two-master font judged by t1disasm and
 // by FreeType's Multiple Master interface at the masters' corners and half way between.
-#include <cstdio>
-#include <cmath>
-
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -155,27 +152,6 @@ std::vector<long> BoxAt(FT_Face face, double t) {
   return {box.xMin, box.yMin, box.xMax, box.yMax, face->glyph->metrics.horiAdvance};
 }
 
-// The box Ghostscript draws glyph A of the font in at the font's own weight vector, at 1000
-// points so that a point is a font unit: "xMin yMin xMax yMax" rounded, "" when gs is missing,
-// else the error it reports. Its FreeType bridge does not rebuild Multiple Master programs, so
-// its own Type 1 interpreter (which blends through the WeightVector) draws the glyph.
-std::string GhostscriptBoxOfA(const std::string& path, const std::string& fontName) {
-  quill::testing::ProgramRun run;
-  run.argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dDisableFAPI", "-sDEVICE=bbox", "--permit-file-read=" + path,
-              "-c", "(" + path + ") (r) file .loadfont /" + fontName + " findfont 1000 scalefont setfont 0 0 moveto (A) show showpage"};
-  const quill::testing::ProgramResult r = quill::testing::RunProgram(run);
-  if (r.status == -1) return "";
-  const size_t at = r.output.find("%%HiResBoundingBox:");
-  if (r.status != 0 || at == std::string::npos) return "gs failed: " + r.output;
-  double box[4] = {};
-  if (std::sscanf(r.output.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &box[0], &box[1], &box[2], &box[3]) != 4) {
-    return "unreadable: " + r.output;
-  }
-  std::string out;
-  for (double v : box) out += (out.empty() ? "" : " ") + std::to_string(std::lround(v));
-  return out;
-}
-
 TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   MakeMM();
   const std::vector<uint8_t> pfb = WriteMultipleMasterFontProgram(light_, kPSFormatMultipleMaster);
@@ -205,26 +181,17 @@ TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   FT_Done_Face(face);
   FT_Done_FreeType(library);
 
-  // The kit's instances at the axis's ends and middle draw the same boxes.
+  // Ghostscript at the font's weights, and the kit at the axis's ends and middle.
   quill::testing::ScratchDir scratch;
   const std::string path = scratch.Path("TestMM.pfb");
   quill::testing::WriteFileBytes(path, pfb);
-  const std::string gsBox = GhostscriptBoxOfA(path, "TestMM");
+  const std::string gsBox = fontlib::test::GhostscriptBoxOfA(path, "TestMM");
   if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 575 710");
-  const struct {
-    const char* design;
-    const char* glyph;
-  } kInstances[] = {
+  fontlib::test::ExpectKitInstancesOfA(path, {
       {"0", "600 width\n  50 0 move\n  550 0 line\n  550 700 line\n  50 700 line\n"},
       {"1000", "650 width\n  40 0 move\n  600 0 line\n  600 720 line\n  40 720 line\n"},
       {"500", "625 width\n  45 0 move\n  575 0 line\n  575 710 line\n  45 710 line\n"},
-  };
-  for (const auto& i : kInstances) {
-    const auto dumped = quill::testing::RunProgram({"/usr/libexec/afdko/tx", "-dump", "-6", "-U", i.design, path});
-    if (dumped.status == -1) break;  // the kit is not installed
-    EXPECT_EQ(dumped.status, 0) << dumped.output;
-    EXPECT_NE(dumped.output.find(std::string("{A,0x41,\n  ") + i.glyph), std::string::npos) << i.design << "\n" << dumped.output;
-  }
+  });
 }
 
 // Two axes of four masters: the narrow and wide forms of each weight, each box its own.
@@ -279,7 +246,7 @@ TEST_F(MMFontOutputTest, FourMastersOnTwoAxesInterpolateInFreeType) {
   quill::testing::ScratchDir scratch;
   const std::string path = scratch.Path("TestMM.pfb");
   quill::testing::WriteFileBytes(path, pfb);
-  const std::string gsBox = GhostscriptBoxOfA(path, "TestMM");
+  const std::string gsBox = fontlib::test::GhostscriptBoxOfA(path, "TestMM");
   if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 695 715");
 }
 

@@ -323,31 +323,14 @@ TEST(Type1MMWriter, ATwoMasterFontInterpolatesInItsJudges) {
   quill::testing::ScratchDir scratch;
   const std::string path = scratch.Path("TestMM.pfb");
   quill::testing::WriteFileBytes(path, pfb);
-  // The kit's instances at the axis's ends and middle.
-  const struct {
-    const char* design;
-    const char* glyph;
-  } kInstances[] = {
+  // The kit's instances at the axis's ends and middle, and Ghostscript at the font's weights.
+  test::ExpectKitInstancesOfA(path, {
       {"0", "600 width\n  50 0 move\n  550 0 line\n  550 700 line\n  50 700 line\n"},
       {"1000", "650 width\n  40 0 move\n  600 0 line\n  600 720 line\n  40 720 line\n"},
       {"500", "625 width\n  45 0 move\n  575 0 line\n  575 710 line\n  45 710 line\n"},
-  };
-  for (const auto& i : kInstances) {
-    const auto dumped = quill::testing::RunProgram({"/usr/libexec/afdko/tx", "-dump", "-6", "-U", i.design, path});
-    if (dumped.status == -1) break;  // the kit is not installed
-    EXPECT_EQ(dumped.status, 0) << dumped.output;
-    EXPECT_NE(dumped.output.find(std::string("{A,0x41,\n  ") + i.glyph), std::string::npos) << i.design << "\n" << dumped.output;
-  }
-  // Ghostscript's own Type 1 interpreter (its FreeType bridge does not rebuild Multiple Master
-  // programs) draws the instance at the font's weight vector.
-  quill::testing::ProgramRun run;
-  run.argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dDisableFAPI", "-sDEVICE=bbox", "--permit-file-read=" + path,
-              "-c", "(" + path + ") (r) file .loadfont /TestMM findfont 1000 scalefont setfont 0 0 moveto (A) show showpage"};
-  const quill::testing::ProgramResult r = quill::testing::RunProgram(run);
-  if (r.status != -1) {
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("%%BoundingBox: 44 0 575 710"), std::string::npos) << r.output;
-  }
+  });
+  const std::string gsBox = test::GhostscriptBoxOfA(path, "TestMM");
+  if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 575 710");
 }
 
 // The write entry's Type 1 file keeps every master when a Multiple Master font is asked for,
