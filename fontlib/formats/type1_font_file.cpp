@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "fontlib/font/mm_design.h"
 #include "fontlib/formats/font_kit_autohint.h"
 #include "fontlib/formats/progress_forward.h"
 #include "fontlib/formats/t1_writer.h"
@@ -109,11 +108,10 @@ int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FO
   const T1Progress report = [progress](int32_t what, intptr_t value) {
     return progress != nullptr ? progress(what, value) : 0;
   };
-  // A font of several masters asked for as a Multiple Master font keeps all its masters;
+  // A Multiple Master font keeps all its masters (a font of one master is written as it is);
   // otherwise the font is written at its current design.
-  const bool allMasters = options.multipleMaster && font->design != nullptr && font->design->Masters() > 1;
-  const int written = allMasters ? stream.GenerateMultipleMaster(font, flags, report)
-                                 : stream.Generate(font, flags, nullptr, nullptr, report);
+  const int written = options.multipleMaster ? stream.GenerateMultipleMaster(font, flags, report)
+                                             : stream.Generate(font, flags, nullptr, nullptr, report);
   if (written == 0) return kType1FileWriterFailed;
   if (!stream.Close()) return kType1FileNotPlaced;
   uint32_t sideFiles = 0;

@@ -333,6 +333,69 @@ TEST(Type1MMWriter, ATwoMasterFontInterpolatesInItsJudges) {
   if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 575 710");
 }
 
+// Four masters on a weight and a width axis: glyph A's top edge a curve whose control points
+// stand 50 units above it, so the curve's numbers blend too.
+TEST(Type1MMWriter, FourMastersOnTwoAxesInterpolateInFreeType) {
+  auto font = std::make_unique<FONT>(0);
+  font->design->AddAxis("Weight");
+  font->design->AddAxis("Width");
+  ASSERT_EQ(font->design->Masters(), 4);
+  font->info.weights.masters = 4;
+  for (int m = 0; m < 4; ++m) {
+    font->design->masters[m].coords.values[0] = m & 1;
+    font->design->masters[m].coords.values[1] = m >> 1;
+    font->info.weights.x[m] = font->info.weights.y[m] = 0.25;
+  }
+  SetString(&font->info.fontName, "TestMM");
+  font->info.SetUnitsPerEm(1000);
+  const int16_t shapes[4][4] = {{50, 550, 700, 600}, {40, 600, 720, 650}, {60, 760, 700, 800}, {30, 870, 740, 902}};
+  auto* g = new GLYPH(4);
+  g->SetName("A", 0);
+  for (int i = 0; i < 4; ++i) {
+    NODE* node = g->AppendNodeSpace(i == 0 ? kNodeMove : i < 3 ? kNodeLine : kNodeCubic);
+    for (int m = 0; m < 4; ++m) {
+      const int16_t l = shapes[m][0], r = shapes[m][1], t = shapes[m][2];
+      const SHORTPOINT ends[4] = {{l, 0}, {r, 0}, {r, t}, {l, t}};
+      node->SetPoint(4, ends[i], m, 0);
+      if (i == 3) {
+        node->SetPoint(4, SHORTPOINT(static_cast<int16_t>(r - 100), static_cast<int16_t>(t + 50)), m, 1);
+        node->SetPoint(4, SHORTPOINT(static_cast<int16_t>(l + 100), static_cast<int16_t>(t + 50)), m, 2);
+      }
+    }
+  }
+  for (int m = 0; m < 4; ++m) g->advances[m] = SHORTPOINT(shapes[m][3], 0);
+  font->glyphs->Append(&g, 1);
+  T1ESTREAM writer("/nonexistent/unused.pfb", 0);
+  ASSERT_EQ(writer.GenerateMultipleMaster(font.get(), 1, nullptr), 1) << writer.error;
+  const std::vector<uint8_t> pfb = writer.Bytes();
+  int status = 0;
+  const std::string text = test::Disassembled(pfb, &status);
+  if (!text.empty()) {
+    EXPECT_NE(text.find("dup 8 {"), std::string::npos) << text;  // Subrs 5 to 8 blend
+    EXPECT_EQ(text.find("dup 9 {"), std::string::npos) << text;
+    EXPECT_NE(test::GlyphProgram(text, "A").find("7 callsubr"), std::string::npos) << text;  // three values at a time
+  }
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, pfb.data(), static_cast<FT_Long>(pfb.size()), 0, &face), 0);
+  const auto box = [&](double weight, double width) {
+    FT_Fixed coords[2] = {static_cast<FT_Fixed>(weight * 65536), static_cast<FT_Fixed>(width * 65536)};
+    if (FT_Set_MM_Blend_Coordinates(face, 2, coords) != 0) return std::vector<long>{};
+    if (FT_Load_Char(face, 'A', FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return std::vector<long>{};
+    FT_BBox b;
+    FT_Outline_Get_CBox(&face->glyph->outline, &b);
+    return std::vector<long>{b.xMin, b.yMin, b.xMax, b.yMax, face->glyph->metrics.horiAdvance};
+  };
+  EXPECT_EQ(box(0, 0), (std::vector<long>{50, 0, 550, 750, 600}));
+  EXPECT_EQ(box(1, 0), (std::vector<long>{40, 0, 600, 770, 650}));
+  EXPECT_EQ(box(0, 1), (std::vector<long>{60, 0, 760, 750, 800}));
+  EXPECT_EQ(box(1, 1), (std::vector<long>{30, 0, 870, 790, 902}));
+  EXPECT_EQ(box(0.5, 0.5), (std::vector<long>{45, 0, 695, 765, 738}));  // the mean of the corners
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
 // The write entry's Type 1 file keeps every master when a Multiple Master font is asked for,
 // and is one design otherwise.
 TEST(Type1MMWriter, TheFileWriterWritesAllMastersWhenAskedTo) {
