@@ -178,6 +178,10 @@ class T1ESTREAM {
   void EncodeGlyphMM(FONT* font, int32_t index, CHARSTRING_BUFFER& cs);
   void EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const char* name);
   void EncodeSeacMM(FONT* font, const GLYPH& glyph, CHARSTRING_BUFFER& cs);
+  // hstem3 or vstem3 when the glyph asks for it and its three stems (16 masters each) form one
+  // in every master; false when the stems are to be written one by one.
+  bool WriteThreeStemsMM(const GLYPH& glyph, const std::vector<STEM>& all, bool horizontal, const int32_t* sideBearing,
+                         CHARSTRING_BUFFER& cs);
   void WriteEncoding(FONT* font);
   void WritePrivate(FONT* font);
   void StartEexec();

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fontlib/font/font.h"
+#include "fontlib/formats/t1_three_stems.h"
 #include "fontlib/formats/t1_writer.h"
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
@@ -23,8 +24,6 @@
 namespace fontlib {
 namespace {
 
-constexpr uint32_t kHstem3Flag = 0x40000000;
-constexpr uint32_t kVstem3Flag = 0x80000000;
 constexpr int32_t kMostStems = 1000;
 constexpr int32_t kFlexHeight = 50;
 
@@ -72,22 +71,6 @@ STEM BlendStem(const STEM* stems, int32_t masters, const double* w) {
   out.position = static_cast<int16_t>(std::lround(position));
   out.width = static_cast<int16_t>(std::lround(width));
   return out;
-}
-
-// Three stems (sorted by position) that may be written as one hstem3 or vstem3: outer widths
-// equal and centres equally spaced.
-bool FormsThreeStems(std::vector<STEM> s) {
-  if (s.size() != 3) return false;
-  std::sort(s.begin(), s.end(), [](const STEM& a, const STEM& b) { return a.position < b.position; });
-  if (s[0].width != s[2].width) return false;
-  const int32_t c0 = 2 * s[0].position + s[0].width, c1 = 2 * s[1].position + s[1].width,
-                c2 = 2 * s[2].position + s[2].width;
-  return c1 - c0 == c2 - c1;
-}
-
-std::vector<STEM> Sorted(std::vector<STEM> s) {
-  std::sort(s.begin(), s.end(), [](const STEM& a, const STEM& b) { return a.position < b.position; });
-  return s;
 }
 
 }  // namespace
@@ -302,7 +285,7 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
       cs.WriteOperator(code == kStepHorizontal ? kCsHstem : kCsVstem);
     };
     auto writeThree = [&](CHARSTRING_BUFFER& cs, const std::vector<STEM>& stems, int32_t offset, uint16_t op) {
-      for (const STEM& s : Sorted(stems)) {
+      for (const STEM& s : SortedStems(stems)) {
         cs.WriteNumber(s.position - offset);
         cs.WriteNumber(s.width);
       }

@@ -9,6 +9,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/formats/t1_mm_procedures.h"
+#include "fontlib/formats/t1_three_stems.h"
 #include "fontlib/formats/t1_writer.h"
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
@@ -302,6 +303,28 @@ void T1ESTREAM::EncodeSeacMM(FONT* font, const GLYPH& glyph, CHARSTRING_BUFFER& 
   cs.WriteOperator(kCsSeac);
 }
 
+bool T1ESTREAM::WriteThreeStemsMM(const GLYPH& glyph, const std::vector<STEM>& all, bool horizontal,
+                                  const int32_t* sideBearing, CHARSTRING_BUFFER& cs) {
+  if ((glyph.flags & (horizontal ? kHstem3Flag : kVstem3Flag)) == 0 || all.size() != 3 * 16) return false;
+  // Each master's three stems in position order; every master must form the three.
+  std::array<PerMaster, 3> position{}, width{};
+  for (int32_t m = 0; m < masters_; ++m) {
+    const size_t at = static_cast<size_t>(std::min(m, glyph.masters - 1));
+    const std::vector<STEM> stems = {all[at], all[16 + at], all[32 + at]};
+    if (!FormsThreeStems(stems)) return false;
+    const std::vector<STEM> sorted = SortedStems(stems);
+    for (int k = 0; k < 3; ++k) position[k][m] = sorted[k].position, width[k][m] = sorted[k].width;
+  }
+  const int32_t* p[3] = {position[0].data(), position[1].data(), position[2].data()};
+  const int32_t* w[3] = {width[0].data(), width[1].data(), width[2].data()};
+  if (horizontal) {
+    cs.WriteHStem3(p, w);
+  } else {
+    cs.WriteVStem3(p, w, sideBearing);
+  }
+  return true;
+}
+
 void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const char* name) {
   const int32_t gm = glyph.masters;
   const auto master = [&](int32_t m) { return std::min(m, gm - 1); };
@@ -321,6 +344,7 @@ void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const
     CollectStems(*glyph.hints, &glyph, &h, &v, nullptr, true);
     for (int dir = 0; dir < 2; ++dir) {
       const std::vector<STEM>& all = dir == 0 ? h : v;
+      if (WriteThreeStemsMM(glyph, all, dir == 0, sbx.data(), cs)) continue;
       for (size_t k = 0; k + 16 <= all.size(); k += 16) {
         PerMaster pos{}, wid{};
         for (int32_t m = 0; m < masters_; ++m) {

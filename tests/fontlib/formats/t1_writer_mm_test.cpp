@@ -16,9 +16,11 @@
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
 #include "fontlib/formats/t1_charstring_buffer.h"
 #include "fontlib/formats/t1_mm_procedures.h"
+#include "fontlib/formats/t1_three_stems.h"
 #include "fontlib/formats/t1_writer.h"
 #include "fontlib/formats/type1_font_file.h"
 #include "sfnt/type1_cipher.h"
@@ -333,6 +335,32 @@ TEST(Type1MMWriter, ATwoMasterFontInterpolatesInItsJudges) {
   if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 575 710");
 }
 
+// Stems of every master: a horizontal stem alike in both is plain, three vertical stems the
+// glyph marks as vstem3 are one vstem3 blending six values, measured from each side bearing.
+TEST(Type1MMWriter, StemsOfEveryMasterAreBlended) {
+  auto font = TwoMasterFont();
+  GLYPH* g = font->glyphs->data[0];
+  g->hints = new HINTS(2);
+  g->flags |= kVstem3Flag;
+  // A stem of a two-master glyph is one record per master.
+  STEM s[2];
+  for (STEM& m : s) m.position = 0, m.width = 30;
+  g->hints->horizontal->Append(s, 1);
+  const int16_t vertical[3][2][2] = {{{50, 40}, {40, 50}}, {{250, 40}, {300, 50}}, {{450, 40}, {560, 50}}};
+  for (const auto& stem : vertical) {
+    for (int m = 0; m < 2; ++m) s[m].position = stem[m][0], s[m].width = stem[m][1];
+    g->hints->vertical->Append(s, 1);
+  }
+  T1ESTREAM writer("/nonexistent/unused.pfb", 0);
+  ASSERT_EQ(writer.GenerateMultipleMaster(font.get(), 1, nullptr), 1);
+  int status = 0;
+  const std::string text = test::Disassembled(writer.Bytes(), &status);
+  if (text.empty()) GTEST_SKIP() << "t1disasm is not installed";
+  const std::string program = test::GlyphProgram(text, "A");
+  EXPECT_NE(program.find("hsbw 0 30 hstem 0 40 200 40 400 40 0 10 60 10 120 10 9 callsubr vstem3"), std::string::npos)
+      << program;
+}
+
 // Four masters on a weight and a width axis: glyph A's top edge a curve whose control points
 // stand 50 units above it, so the curve's numbers blend too.
 TEST(Type1MMWriter, FourMastersOnTwoAxesInterpolateInFreeType) {
@@ -402,17 +430,23 @@ TEST(Type1MMWriter, TheFileWriterWritesAllMastersWhenAskedTo) {
   quill::testing::ScratchDir scratch;
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  for (const bool multipleMaster : {true, false}) {
+  const struct {
+    bool multipleMaster, ascii;
+    const char* name;
+  } kCases[] = {{true, false, "mm.pfb"}, {true, true, "mm.pfa"}, {false, false, "one.pfb"}};
+  for (const auto& c : kCases) {
+    const bool multipleMaster = c.multipleMaster;
     auto font = TwoMasterFont();
     Type1FileOptions options;
     options.writerFlags = 1;
     options.multipleMaster = multipleMaster;
-    const std::string path = scratch.Path(multipleMaster ? "mm.pfb" : "one.pfb");
+    options.asciiOutput = c.ascii;
+    const std::string path = scratch.Path(c.name);
     ASSERT_EQ(WriteType1FontFile(path.c_str(), nullptr, font.get(), options), kType1FileWritten);
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
-    EXPECT_EQ(FT_HAS_MULTIPLE_MASTERS(face), multipleMaster);
-    if (multipleMaster) EXPECT_EQ(FreeTypeBoxOfA(face, 1), (std::vector<long>{40, 0, 600, 720, 650}));
+    EXPECT_EQ(FT_HAS_MULTIPLE_MASTERS(face), multipleMaster) << c.name;
+    if (multipleMaster) EXPECT_EQ(FreeTypeBoxOfA(face, 1), (std::vector<long>{40, 0, 600, 720, 650})) << c.name;
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
