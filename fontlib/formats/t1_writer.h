@@ -165,6 +165,7 @@ class T1ESTREAM {
     bool hasSideBearing = false;
   };
 
+  void EncodeOutlineMM(const GLYPH& glyph, const PreparedGlyph& prepared, CHARSTRING_BUFFER& cs, const char* name);
   void PrepareHintValues(FONT* font);
   void WriteTopDict(FONT* font);
   // Pieces of the clear text shared by the one-master and the Multiple Master programs.
@@ -176,7 +177,6 @@ class T1ESTREAM {
   void WriteMMTopDict(FONT* font);
   void WriteMMPrivateBlend(FONT* font);
   void EncodeGlyphMM(FONT* font, int32_t index, CHARSTRING_BUFFER& cs);
-  void EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const char* name);
   void EncodeSeacMM(FONT* font, const GLYPH& glyph, CHARSTRING_BUFFER& cs);
   // hstem3 or vstem3 when the glyph asks for it and its three stems (16 masters each) form one
   // in every master; false when the stems are to be written one by one.

@@ -4,6 +4,7 @@
 // charstrings with the shortest path operators, flex and seac, and the Subrs and CharStrings
 // dictionaries.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "fontlib/font/font.h"
+#include "fontlib/formats/t1_hint_calls.h"
 #include "fontlib/formats/t1_three_stems.h"
 #include "fontlib/formats/t1_writer.h"
 #include "fontlib/glyph/autohint.h"
@@ -250,6 +252,8 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
   for (PreparedGlyph& p : prepared_) {
     const GLYPH* g = p.glyph;
     if (g == nullptr || g->nodeCount == 0 || g->hints == nullptr) continue;
+    // A Multiple Master glyph without hint replacement writes its stems with its outline.
+    if (mmForm_ && g->hints->program.count == 0) continue;
     const int32_t index = static_cast<int32_t>(&p - prepared_.data());
     BOX bounds;
     if (masters_ > 1) {
@@ -276,7 +280,31 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
     };
     const std::vector<STEM>& h = instanceStems(hAll, weights_.y, instanceStems_[0]);
     const std::vector<STEM>& v = instanceStems(vAll, weights_.x, instanceStems_[1]);
+    // A Multiple Master program's stems carry every master's values, vertical ones measured
+    // from each master's side bearing.
+    std::array<int32_t, 16> sbxOf{};
+    for (int32_t m = 0; mmForm_ && m < masters_; ++m) {
+      BOX b;
+      g->CONTOUR::GetBounds(&b, std::min(m, g->masters - 1));
+      sbxOf[m] = b.IsEmpty() ? 0 : b.min.x;
+    }
     auto writeStem = [&](CHARSTRING_BUFFER& cs, int16_t code, int32_t index) {
+      if (mmForm_) {
+        const std::vector<STEM>& all = code == kStepHorizontal ? hAll : vAll;
+        if (index < 0 || static_cast<size_t>(index + 1) * 16 > all.size()) return;
+        std::array<int32_t, 16> position{}, width{};
+        for (int32_t m = 0; m < masters_; ++m) {
+          const STEM& s = all[static_cast<size_t>(index) * 16 + static_cast<size_t>(std::min(m, g->masters - 1))];
+          position[m] = s.position, width[m] = s.width;
+        }
+        cs.SetMasters(masters_);
+        if (code == kStepHorizontal) {
+          cs.WriteHStem(position.data(), width.data());
+        } else {
+          cs.WriteVStem(position.data(), width.data(), sbxOf.data());
+        }
+        return;
+      }
       const std::vector<STEM>& stems = code == kStepHorizontal ? h : v;
       if (index < 0 || index >= static_cast<int32_t>(stems.size())) return;
       const STEM& s = stems[index];
@@ -395,30 +423,9 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
 
   const bool skipMarked = (options & kT1SkipMarkedContours) && glyph.HasMarkedContour();
   const bool replacing = !skipMarked && !prepared.hintSubrs.empty() && prepared.glyph->hints != nullptr;
-  const HintProgram* program = replacing ? &prepared.glyph->hints->program : nullptr;
-  // The group markers in program order; each is called once, in that order, where the
-  // charstring reaches its key (two groups may switch at one place).
-  std::vector<int32_t> markers;
-  if (program != nullptr) {
-    for (int32_t k = 0; k < program->count; ++k) {
-      if (program->data[k].code == kStepGroup) markers.push_back(int32_t{program->data[k].value});
-    }
-  }
-  size_t groupsCalled = 0;
-  auto replaceHints = [&](int32_t key) {
-    bool called = false;
-    while (groupsCalled < markers.size() && groupsCalled < prepared.hintSubrs.size() && markers[groupsCalled] == key) {
-      const int32_t n = prepared.hintSubrs[groupsCalled++];
-      if (n >= 0) {
-        cs.WriteNumber(n);
-        cs.WriteNumber(4);
-        cs.WriteOperator(kCsCallsubr);
-      }
-      called = true;
-    }
-    return called;
-  };
-  auto startsGroup = [&](int32_t key) { return groupsCalled < markers.size() && markers[groupsCalled] == key; };
+  HintGroupCalls groups(replacing ? &prepared.glyph->hints->program : nullptr, prepared.hintSubrs);
+  auto replaceHints = [&](int32_t key) { return groups.Call(key, cs); };
+  auto startsGroup = [&](int32_t key) { return groups.StartsAt(key); };
 
   const int32_t n = glyph.nodeCount;
   const NODE* nextNode = nullptr;

@@ -8,6 +8,7 @@
 
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/formats/t1_hint_calls.h"
 #include "fontlib/formats/t1_mm_procedures.h"
 #include "fontlib/formats/t1_three_stems.h"
 #include "fontlib/formats/t1_writer.h"
@@ -117,6 +118,8 @@ int T1ESTREAM::GenerateMultipleMaster(FONT* font, uint32_t opts, const T1Progres
   Poll(progress);
   PrepareGlyphs(font, progress);
   if (error != 0) return 0;
+  Poll(progress);
+  BuildHintSubrs(font);
   return FinishProgram(font, progress);
 }
 
@@ -260,7 +263,7 @@ void T1ESTREAM::EncodeGlyphMM(FONT* font, int32_t index, CHARSTRING_BUFFER& cs) 
   cs.SetMasters(masters_);
   const PreparedGlyph& prepared = prepared_[index];
   const GLYPH& g = *prepared.glyph;
-  if (g.nodeCount > 0) return EncodeOutlineMM(g, cs, WrittenName(index).c_str());
+  if (g.nodeCount > 0) return EncodeOutlineMM(g, prepared, cs, WrittenName(index).c_str());
   if (prepared.seac) return EncodeSeacMM(font, g, cs);
   PerMaster width{};
   for (int32_t m = 0; m < masters_; ++m) width[m] = g.advances[std::min(m, g.masters - 1)].x;
@@ -325,7 +328,8 @@ bool T1ESTREAM::WriteThreeStemsMM(const GLYPH& glyph, const std::vector<STEM>& a
   return true;
 }
 
-void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const char* name) {
+void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, const PreparedGlyph& prepared, CHARSTRING_BUFFER& cs,
+                                const char* name) {
   const int32_t gm = glyph.masters;
   const auto master = [&](int32_t m) { return std::min(m, gm - 1); };
   PerMaster sbx{}, width{};
@@ -337,8 +341,11 @@ void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const
   }
   cs.WriteBlend({sbx.data(), width.data()});
   cs.WriteOperator(kCsHsbw);
-  // Stems of every master, when the glyph's hints need no replacement.
-  if (glyph.hints != nullptr && !HasConflictingHints(&glyph)) {
+  // Stems of every master: the first hint group's when the glyph's hints are replaced on
+  // the way (the groups were made with the Subrs), else all of them.
+  const bool replacing = glyph.hints != nullptr && glyph.hints->program.count > 0;
+  cs.AppendBytes(prepared.initialHints.data(), prepared.initialHints.size());
+  if (glyph.hints != nullptr && !replacing) {
     std::vector<STEM>& h = collected_[0];
     std::vector<STEM>& v = collected_[1];
     CollectStems(*glyph.hints, &glyph, &h, &v, nullptr, true);
@@ -360,6 +367,7 @@ void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const
     }
   }
   const bool skipMarked = (options & kT1SkipMarkedContours) && glyph.HasMarkedContour();
+  HintGroupCalls groups(replacing && !skipMarked ? &glyph.hints->program : nullptr, prepared.hintSubrs);
   std::array<CsPoint, 16> cur{}, to{}, c1{}, c2{};
   for (int32_t m = 0; m < masters_; ++m) cur[m] = {sbx[m], 0};
   const auto point = [&](const NODE* node, int p, std::array<CsPoint, 16>& out) {
@@ -379,16 +387,21 @@ void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const
     }
     const int type = node->GetType();
     if (type == kNodeMove) {
-      if (i - lastMove > 1 && !skipping) cs.WriteOperator(kCsClosepath);
+      if (i - lastMove > 1 && !skipping) {
+        groups.Call(-(i - 1), cs);
+        cs.WriteOperator(kCsClosepath);
+      }
       lastMove = i;
       skipping = skipMarked && (node->Flags() & kNodeMark);
       if (skipping) continue;
+      groups.Call(i, cs);
       point(node, 0, to);
       cs.WriteLineOrMoveMM(cur.data(), to.data(), false);
       cur = to;
       continue;
     }
     if (skipping) continue;
+    groups.Call(i, cs);
     point(node, 0, to);
     if (type == kNodeCubic) {
       point(node, 1, c1);
@@ -400,7 +413,10 @@ void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, CHARSTRING_BUFFER& cs, const
     }
     cur = to;
   }
-  if (n - lastMove - 1 > 1 && !skipping) cs.WriteOperator(kCsClosepath);
+  if (n - lastMove - 1 > 1 && !skipping) {
+    if (!groups.Call(-n, cs)) groups.Call(n, cs);
+    cs.WriteOperator(kCsClosepath);
+  }
   cs.WriteOperator(kCsEndchar);
 }
 

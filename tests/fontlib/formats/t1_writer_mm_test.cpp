@@ -3,6 +3,7 @@
 // masters, and blended charstring numbers read back as tokens.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -239,6 +240,18 @@ TEST(Type1MMCharstrings, CurvesAndStemsBlendInGroupsTheMasterCountAllows) {
   EXPECT_EQ(Tokens(cs.Bytes()), "100 50 hstem 80 50 10 20 6 callsubr vstem");
 }
 
+// A contour of a two-master glyph: per master the box left, bottom, right, top.
+void AddBox(GLYPH* g, const std::array<std::array<int16_t, 4>, 2>& boxes) {
+  for (int i = 0; i < 4; ++i) {
+    NODE* node = g->AppendNodeSpace(i == 0 ? kNodeMove : kNodeLine);
+    for (int m = 0; m < 2; ++m) {
+      const auto& b = boxes[m];
+      const SHORTPOINT corners[4] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}};
+      node->SetPoint(2, corners[i], m, 0);
+    }
+  }
+}
+
 // A two-master font on a weight axis: glyph A a box from (50, 0)-(550, 700) wide 600 in the
 // light master to (40, 0)-(600, 720) wide 650 in the bold one, at equal weights.
 std::unique_ptr<FONT> TwoMasterFont() {
@@ -260,15 +273,7 @@ std::unique_ptr<FONT> TwoMasterFont() {
   }
   auto* g = new GLYPH(2);
   g->SetName("A", 0);
-  const int16_t boxes[2][4] = {{50, 0, 550, 700}, {40, 0, 600, 720}};
-  for (int i = 0; i < 4; ++i) {
-    NODE* node = g->AppendNodeSpace(i == 0 ? kNodeMove : kNodeLine);
-    for (int m = 0; m < 2; ++m) {
-      const int16_t* b = boxes[m];
-      const SHORTPOINT corners[4] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}};
-      node->SetPoint(2, corners[i], m, 0);
-    }
-  }
+  AddBox(g, {{{50, 0, 550, 700}, {40, 0, 600, 720}}});
   g->advances[0] = SHORTPOINT(600, 0);
   g->advances[1] = SHORTPOINT(650, 0);
   font->glyphs->Append(&g, 1);
@@ -359,6 +364,41 @@ TEST(Type1MMWriter, StemsOfEveryMasterAreBlended) {
   const std::string program = test::GlyphProgram(text, "A");
   EXPECT_NE(program.find("hsbw 0 30 hstem 0 40 200 40 400 40 0 10 60 10 120 10 9 callsubr vstem3"), std::string::npos)
       << program;
+}
+
+// Stems that overlap are replaced on the way: the groups after the first become Subrs after
+// the blend Subrs, each stem in them blended like those of the charstring.
+TEST(Type1MMWriter, OverlappingStemsAreReplacedThroughSubrs) {
+  auto font = TwoMasterFont();
+  GLYPH* g = font->glyphs->data[0];
+  // A second box above the first; horizontal stems at each box's bottom and top that overlap.
+  AddBox(g, {{{50, 650, 550, 900}, {40, 660, 600, 930}}});
+  g->hints = new HINTS(2);
+  STEM s[2];
+  const int16_t stems[2][2][2] = {{{620, 80}, {640, 80}}, {{650, 60}, {660, 70}}};
+  for (const auto& stem : stems) {
+    for (int m = 0; m < 2; ++m) s[m].position = stem[m][0], s[m].width = stem[m][1];
+    g->hints->horizontal->Append(s, 1);
+  }
+  T1ESTREAM writer("/nonexistent/unused.pfb", 0);
+  ASSERT_EQ(writer.GenerateMultipleMaster(font.get(), 1, nullptr), 1);
+  ASSERT_GT(writer.SubrCount(), 10u);  // 0-4 standard, 5-9 blend, then the hint groups
+  std::vector<uint8_t> group = writer.SubrBytes(10);
+  sfnt::DecryptType1(group, sfnt::kCharstringKey);
+  EXPECT_NE(Tokens(group, kT1LenIV).find("callsubr hstem"), std::string::npos) << Tokens(group, kT1LenIV);
+  int status = 0;
+  const std::string text = test::Disassembled(writer.Bytes(), &status);
+  if (!text.empty()) {
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(test::GlyphProgram(text, "A").find("10 4 callsubr"), std::string::npos) << test::GlyphProgram(text, "A");
+  }
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, writer.Bytes().data(), static_cast<FT_Long>(writer.Bytes().size()), 0, &face), 0);
+  EXPECT_EQ(FreeTypeBoxOfA(face, 1), (std::vector<long>{40, 0, 600, 930, 650}));
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }
 
 // Four masters on a weight and a width axis: glyph A's top edge a curve whose control points
