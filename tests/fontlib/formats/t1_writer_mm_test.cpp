@@ -401,6 +401,53 @@ TEST(Type1MMWriter, OverlappingStemsAreReplacedThroughSubrs) {
   FT_Done_FreeType(library);
 }
 
+// An accented glyph of two standard parts is kept as seac: its side bearing, width and accent
+// offset blended, so each master draws the accent where that master puts it.
+TEST(Type1MMWriter, AnAccentedGlyphIsASeacOfBlendedOffsets) {
+  auto font = TwoMasterFont();
+  auto* grave = new GLYPH(2);
+  grave->SetName("grave", 0);
+  AddBox(grave, {{{200, 750, 300, 800}, {220, 760, 330, 820}}});
+  grave->advances[0] = grave->advances[1] = SHORTPOINT(300, 0);
+  font->glyphs->Append(&grave, 1);
+  auto* accented = new GLYPH(2);
+  accented->SetName("Agrave", 0);
+  accented->components = new GlyphComponents();
+  COMPONENT parts[2];
+  parts[0].Init();
+  parts[0].glyph = 0;
+  parts[1].Init();
+  parts[1].glyph = 1;
+  parts[1].offsets[0] = SHORTPOINT(50, 0);
+  parts[1].offsets[1] = SHORTPOINT(60, 10);
+  accented->components->Append(parts, 2);
+  accented->advances[0] = SHORTPOINT(600, 0);
+  accented->advances[1] = SHORTPOINT(650, 0);
+  font->glyphs->Append(&accented, 1);
+  T1ESTREAM writer("/nonexistent/unused.pfb", 0);
+  ASSERT_EQ(writer.GenerateMultipleMaster(font.get(), 1, nullptr), 1);
+  int status = 0;
+  const std::string text = test::Disassembled(writer.Bytes(), &status);
+  if (!text.empty()) EXPECT_NE(test::GlyphProgram(text, "Agrave").find("200 20 5 callsubr 200 0 40 10 6 callsubr 65 193 seac"), std::string::npos) << text;
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, writer.Bytes().data(), static_cast<FT_Long>(writer.Bytes().size()), 0, &face), 0);
+  const auto box = [&](double t) {
+    FT_Fixed coords[1] = {static_cast<FT_Fixed>(t * 65536)};
+    const FT_UInt index = FT_Get_Name_Index(face, "Agrave");
+    if (index == 0 || FT_Set_MM_Blend_Coordinates(face, 1, coords) != 0) return std::vector<long>{};
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return std::vector<long>{};
+    FT_BBox b;
+    FT_Outline_Get_CBox(&face->glyph->outline, &b);
+    return std::vector<long>{b.xMin, b.yMin, b.xMax, b.yMax, face->glyph->metrics.horiAdvance};
+  };
+  EXPECT_EQ(box(0), (std::vector<long>{50, 0, 550, 800, 600}));
+  EXPECT_EQ(box(1), (std::vector<long>{40, 0, 600, 830, 650}));
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
 // Four masters on a weight and a width axis: glyph A's top edge a curve whose control points
 // stand 50 units above it, so the curve's numbers blend too.
 TEST(Type1MMWriter, FourMastersOnTwoAxesInterpolateInFreeType) {
