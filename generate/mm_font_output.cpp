@@ -65,6 +65,13 @@ std::string Format(const char* format, double value) {
   return buffer;
 }
 
+// A master's coordinate on an axis: integral ones as integers, as interpreters that build the
+// blend from the design positions refuse a font whose corner positions are real numbers.
+std::string DesignCoordinate(double v) {
+  if (v == std::round(v) && std::abs(v) < 1e9) return std::to_string(static_cast<int64_t>(v)) + " ";
+  return Format("%.3f ", v);
+}
+
 void Log(std::string_view text) {
   if (!fontio::LogFileIsOpen()) TryWithFrame([] { fontio::LogFileOpen(); }, [](int16_t, int32_t) {});
   fontio::LogWrite(text);
@@ -623,7 +630,7 @@ bool WriteMMType1Field(MStream& stream, ObjRef font, int32_t code, std::string_v
   } else if (code == field('c')) {
     for (int j = 0; j < m; ++j) {
       WriteText(stream, "[");
-      for (int k = 0; k < s.axis_count; ++k) WriteText(stream, Format("%.3f ", s.masters[j].design[k]));
+      for (int k = 0; k < s.axis_count; ++k) WriteText(stream, DesignCoordinate(s.masters[j].design[k]));
       WriteText(stream, "]");
     }
   } else if (code == field('d')) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "sfnt/type1_number.h"
@@ -35,6 +36,15 @@ enum : uint16_t {
   kCsPop = sfnt::kType1Escape | 17,
   kCsSetcurrentpoint = sfnt::kType1Escape | 33,
 };
+
+// A point of a charstring, in whole font units.
+struct CsPoint {
+  int32_t x = 0, y = 0;
+};
+
+// The Subr that blends k values of a Multiple Master charstring (through OtherSubrs 14 to 18):
+// 5 for one value, 6, 7 and 8 for two to four, 9 for six; 0 for any other count.
+int32_t BlendSubrFor(int32_t k);
 
 class CHARSTRING_BUFFER {
  public:
@@ -74,6 +84,32 @@ class CHARSTRING_BUFFER {
     out->swap(bytes_);
     bytes_.clear();
   }
+  // ---- Multiple Master charstrings (t1_charstring_blend.cpp) ----
+  // Every list below holds one value (or point) per master, for the masters set here (1..16).
+  void SetMasters(int32_t masters);
+  int32_t Masters() const { return masters_; }
+  // k values: written plainly when each is equal in all masters; else master 0's values, then
+  // for each value its differences master i - master 0, then the blend Subr's call. Two values
+  // where one is equal in all masters blend only the other; with nine masters or more two
+  // values are blended one at a time.
+  void WriteBlend(std::initializer_list<const int32_t*> values);
+  void WriteBlend1(const int32_t* values);
+  // The differences to - from, as one value.
+  void WriteBlend1Diff(const int32_t* from, const int32_t* to);
+  // The differences toA - fromA and toB - fromB, as two values.
+  void WriteBlend2(const int32_t* fromA, const int32_t* toA, const int32_t* fromB, const int32_t* toB);
+  // 1 when the move from -> to is horizontal in every master, 2 when vertical in every
+  // master, else 0.
+  int32_t AxisTest(const CsPoint* from, const CsPoint* to) const;
+  void WriteLineOrMoveMM(const CsPoint* from, const CsPoint* to, bool isLine);
+  // A curve from `from` through node[0] and node[1] (the control points) to node[2].
+  void WriteCurveMM(const CsPoint* from, const CsPoint* const node[3]);
+  void WriteHStem(const int32_t* position, const int32_t* width);
+  // The positions less the side bearing of each master.
+  void WriteVStem(const int32_t* position, const int32_t* width, const int32_t* sideBearing);
+  void WriteHStem3(const int32_t* const position[3], const int32_t* const width[3]);
+  void WriteVStem3(const int32_t* const position[3], const int32_t* const width[3], const int32_t* sideBearing);
+
   // A copy of the bytes; the buffer is emptied and keeps its room.
   std::vector<uint8_t> Detach() {
     std::vector<uint8_t> out = bytes_;
@@ -82,7 +118,15 @@ class CHARSTRING_BUFFER {
   }
 
  private:
+  bool Constant(const int32_t* values) const;
+  // k values blended as they are, through the blend Subr for k.
+  void EmitBlend(const int32_t* const* values, int32_t k);
+  void WriteBlendGroups(const std::vector<const int32_t*>& values, int32_t groupSize);
+  void WriteThreeStems(const int32_t* const position[3], const int32_t* const width[3], const int32_t* sideBearing,
+                       uint16_t op);
+
   std::vector<uint8_t> bytes_;
+  int32_t masters_ = 1;
 };
 
 }  // namespace fontlib

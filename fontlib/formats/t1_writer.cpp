@@ -314,6 +314,7 @@ void T1ESTREAM::PrepareHintValues(FONT* font) {
   }
   stemSnapHCount_ = ThinStemSnaps(records, masters_, nullptr, std::clamp(info.stemSnapHCount, 0, 12), SnapH);
   stemSnapVCount_ = ThinStemSnaps(records, masters_, nullptr, std::clamp(info.stemSnapVCount, 0, 12), SnapV);
+  for (int32_t m = 0; m < 16; ++m) masterRecords_[m] = records[m];
   if (masters_ <= 1) {
     hintRecord_ = records[0];
     ownRecord_ = font->masters.records[0];
@@ -328,6 +329,16 @@ void T1ESTREAM::PrepareHintValues(FONT* font) {
 }
 
 void T1ESTREAM::WriteTopDict(FONT* font) {
+  WriteHeaderAndFontInfo(font, "11 dict begin");
+  WriteWeightWord(font);
+  WriteToken("end readonly def", true);
+  WriteNameAndType(font);
+  WriteMatrixAndBox(font);
+  WriteToken("currentdict end", true);
+  WriteToken("currentfile eexec", true);
+}
+
+void T1ESTREAM::WriteHeaderAndFontInfo(FONT* font, std::string_view dictLine) {
   const FONT_INFO& info = font->info;
   target_ = 1;
   const char* fontName = HasText(info.fontName) && info.fontName[0] != 0 ? info.fontName : "Untitled";
@@ -345,7 +356,7 @@ void T1ESTREAM::WriteTopDict(FONT* font) {
     WriteToken(date, true);
   }
   WriteToken("%%VMusage: 120000 150000", true);
-  WriteToken("11 dict begin", true);
+  WriteToken(dictLine, true);
   WriteToken("/FontInfo 15 dict dup begin", true);
   WriteToken("/version", false);
   WritePSString((options & kT1ConversionFont) || info.version == nullptr ? "001.001" : info.version);
@@ -393,19 +404,30 @@ void T1ESTREAM::WriteTopDict(FONT* font) {
     WriteClamped(font->ttInfo.fsType, 0, 64, false);
     WriteToken("def", true);
   }
+}
+
+void T1ESTREAM::WriteWeightWord(FONT* font) {
   WriteToken("/Weight", false);
-  const char* weight = info.weightWord;
+  const char* weight = font->info.weightWord;
   if (weight == nullptr || weight[0] == 0 || EqualsNoCase(weight, "all")) {
     weight = font->masters.ForceBoldOfBlend(weights_) ? "Bold" : "Roman";
   }
   WritePSString(weight);
-  WriteToken("end readonly def", true);
+}
+
+void T1ESTREAM::WriteNameAndType(FONT* font) {
+  const FONT_INFO& info = font->info;
+  const char* fontName = HasText(info.fontName) && info.fontName[0] != 0 ? info.fontName : "Untitled";
   WriteToken("/FontName", false);
   WriteToken(std::string("/") + fontName, false);
   WriteToken("def", true);
   WriteEncoding(font);
   WriteToken("/PaintType 0 def", true);
   WriteToken("/FontType 1 def", true);
+}
+
+void T1ESTREAM::WriteMatrixAndBox(FONT* font) {
+  const FONT_INFO& info = font->info;
   const int precision = (options & kT1PreciseMatrix) ? 10 : 7;
   const double upm = info.unitsPerEm > 0 ? info.unitsPerEm : 1000;
   WriteToken("/FontMatrix", false);
@@ -438,8 +460,6 @@ void T1ESTREAM::WriteTopDict(FONT* font) {
   WriteInt(box.max.x, false);
   WriteInt(box.max.y, false);
   WriteToken("} readonly def", true);
-  WriteToken("currentdict end", true);
-  WriteToken("currentfile eexec", true);
 }
 
 void T1ESTREAM::WriteEncoding(FONT* font) {
@@ -488,7 +508,7 @@ void T1ESTREAM::WritePrivate(FONT* font) {
   const FONT_INFO& info = font->info;
   const MASTER_INFO& r = hintRecord_;
   target_ = 2;
-  WriteToken("dup /Private 18 dict dup begin", true);
+  WriteToken(mmForm_ ? "dup /Private 22 dict dup begin" : "dup /Private 18 dict dup begin", true);
   WriteToken("/RD { string currentfile exch readstring pop } executeonly def", true);
   WriteToken("/ND { noaccess def } executeonly def", true);
   WriteToken("/NP { noaccess put } executeonly def", true);
@@ -550,6 +570,7 @@ void T1ESTREAM::WritePrivate(FONT* font) {
     WriteIntArray(r.stemSnapV, stemSnapVCount_, -4000, 4000);
     WriteToken(" ND", true);
   }
+  if (mmForm_) return;  // the Blend's Private values and the blending OtherSubrs follow
   WriteSection(Type1Text::OtherSubrsComment);
   WriteSection((options & kT1Flex) ? Type1Text::FlexOtherSubrs : Type1Text::HintReplacementOtherSubrs);
 }
@@ -581,6 +602,10 @@ int T1ESTREAM::Generate(FONT* font, uint32_t opts, const MM_WEIGHTS* weights, co
   if (error != 0) return 0;
   Poll(progress);
   BuildHintSubrs(font);
+  return FinishProgram(font, progress);
+}
+
+int T1ESTREAM::FinishProgram(FONT* font, const T1Progress& progress) {
   Poll(progress);
   WriteSubrs();
   Poll(progress);

@@ -6,6 +6,7 @@
 // process locale.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,11 @@ enum : uint32_t {
   kT1Flex = 0x400,
   kT1PreferredFamily = 0x20000,
 };
+
+// The bytes every charstring and Subr the writer makes starts with.
+inline constexpr int kT1LenIV = 4;
+// The longest outline charstring written; the rest of a longer outline is dropped and reported.
+inline constexpr size_t kT1MostGlyphBytes = 65487;
 
 // Writer errors.
 enum : int16_t { kT1WriteCancelled = 100, kT1WriteGlyphTooLong = 25 };
@@ -82,6 +88,9 @@ class T1ESTREAM {
   // did not fit). Null weights: the font's current ones.
   int Generate(FONT* font, uint32_t options, const MM_WEIGHTS* weights, const void* instanceInfo,
                const T1Progress& progress);
+  // The font with all its masters as a Multiple Master program, blended at run time by the
+  // interpreter; a font of one master is written by Generate. 1 when written whole, else 0.
+  int GenerateMultipleMaster(FONT* font, uint32_t options, const T1Progress& progress);
   // Puts the written bytes in place of the file (through a temporary file beside it): true
   // when the font was written whole and the file replaced. Nothing is written otherwise.
   bool Close();
@@ -114,6 +123,20 @@ class T1ESTREAM {
   const std::vector<uint8_t>& EncodeGlyph(FONT* font, int32_t index);
   static void EncryptCharString(uint8_t* data, size_t n);
 
+  // ---- Multiple Master additions (t1_writer_mm.cpp) ----
+  // The blend Subrs, numbered on from the Subrs made so far (5 after the standard ones): one
+  // per value count the master count allows, each handing k values of every master to its
+  // OtherSubr (14 to 18) and taking the k blended values back.
+  void BuildBlendSubrs();
+  // Closes the Blend's Private dictionary, then writes the OtherSubrs: hint replacement
+  // without flex, ten empty procedures, and the blend procedures for the font's masters.
+  void WriteMMOtherSubrs();
+  // The number of masters the writer blends (set by Generate from the font's weights).
+  void SetMasterCount(int32_t masters) { masters_ = std::clamp(masters, 1, 16); }
+  // The Subrs made so far, in order.
+  size_t SubrCount() const { return subrs_.size(); }
+  const std::vector<uint8_t>& SubrBytes(size_t i) const { return subrs_[i].data; }
+
   // The Private dictionary's values as written (sorted, stem snaps thinned).
   const MASTER_INFO& HintValues() const { return hintRecord_; }
   int32_t StemSnapHCount() const { return stemSnapHCount_; }
@@ -142,8 +165,23 @@ class T1ESTREAM {
     bool hasSideBearing = false;
   };
 
+  void EncodeOutlineMM(const GLYPH& glyph, const PreparedGlyph& prepared, CHARSTRING_BUFFER& cs, const char* name);
   void PrepareHintValues(FONT* font);
   void WriteTopDict(FONT* font);
+  // Pieces of the clear text shared by the one-master and the Multiple Master programs.
+  void WriteHeaderAndFontInfo(FONT* font, std::string_view dictLine);
+  void WriteWeightWord(FONT* font);
+  void WriteNameAndType(FONT* font);
+  void WriteMatrixAndBox(FONT* font);
+  // ---- Multiple Master programs (t1_writer_mm.cpp) ----
+  void WriteMMTopDict(FONT* font);
+  void WriteMMPrivateBlend(FONT* font);
+  void EncodeGlyphMM(FONT* font, int32_t index, CHARSTRING_BUFFER& cs);
+  void EncodeSeacMM(FONT* font, const GLYPH& glyph, CHARSTRING_BUFFER& cs);
+  // hstem3 or vstem3 when the glyph asks for it and its three stems (16 masters each) form one
+  // in every master; false when the stems are to be written one by one.
+  bool WriteThreeStemsMM(const GLYPH& glyph, const std::vector<STEM>& all, bool horizontal, const int32_t* sideBearing,
+                         CHARSTRING_BUFFER& cs);
   void WriteEncoding(FONT* font);
   void WritePrivate(FONT* font);
   void StartEexec();
@@ -151,6 +189,10 @@ class T1ESTREAM {
   void BeginSegment(uint8_t type);
   void EndSegment();
   void Poll(const T1Progress& progress);
+  // Subrs, CharStrings and the trailer, after the glyphs are prepared: 1 when written whole.
+  int FinishProgram(FONT* font, const T1Progress& progress);
+  // Reports the glyph (with its node count) whose charstring grew too long.
+  void ReportTooLong(const char* name, int32_t nodes);
   std::vector<int32_t> GlyphsToWrite(FONT* font) const;
   void AssignWrittenNames(FONT* font);
   const std::string& WrittenName(int32_t index) const;
@@ -176,6 +218,8 @@ class T1ESTREAM {
   int32_t flexThreshold_ = 0;
   MASTER_INFO hintRecord_;   // sorted and thinned: zones, BlueScale, stem snaps, box
   MASTER_INFO ownRecord_;    // the font's own (or its blend): StdHW and StdVW
+  MASTER_INFO masterRecords_[16];  // each master's, sorted and thinned like hintRecord_
+  bool mmForm_ = false;            // writing a Multiple Master program
   int32_t stemSnapHCount_ = 0, stemSnapVCount_ = 0;
   std::vector<PreparedGlyph> prepared_;
   std::vector<Subr> subrs_;

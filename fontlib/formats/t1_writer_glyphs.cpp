@@ -4,6 +4,7 @@
 // charstrings with the shortest path operators, flex and seac, and the Subrs and CharStrings
 // dictionaries.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <string_view>
 
 #include "fontlib/font/font.h"
+#include "fontlib/formats/t1_hint_calls.h"
+#include "fontlib/formats/t1_three_stems.h"
 #include "fontlib/formats/t1_writer.h"
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
@@ -23,10 +26,6 @@
 namespace fontlib {
 namespace {
 
-constexpr int kLenIV = 4;
-constexpr size_t kMostGlyphBytes = 65487;
-constexpr uint32_t kHstem3Flag = 0x40000000;
-constexpr uint32_t kVstem3Flag = 0x80000000;
 constexpr int32_t kMostStems = 1000;
 constexpr int32_t kFlexHeight = 50;
 
@@ -76,22 +75,6 @@ STEM BlendStem(const STEM* stems, int32_t masters, const double* w) {
   return out;
 }
 
-// Three stems (sorted by position) that may be written as one hstem3 or vstem3: outer widths
-// equal and centres equally spaced.
-bool FormsThreeStems(std::vector<STEM> s) {
-  if (s.size() != 3) return false;
-  std::sort(s.begin(), s.end(), [](const STEM& a, const STEM& b) { return a.position < b.position; });
-  if (s[0].width != s[2].width) return false;
-  const int32_t c0 = 2 * s[0].position + s[0].width, c1 = 2 * s[1].position + s[1].width,
-                c2 = 2 * s[2].position + s[2].width;
-  return c1 - c0 == c2 - c1;
-}
-
-std::vector<STEM> Sorted(std::vector<STEM> s) {
-  std::sort(s.begin(), s.end(), [](const STEM& a, const STEM& b) { return a.position < b.position; });
-  return s;
-}
-
 }  // namespace
 
 void T1ESTREAM::EncryptCharString(uint8_t* data, size_t n) { sfnt::EncryptType1({data, n}, sfnt::kCharstringKey); }
@@ -99,7 +82,7 @@ void T1ESTREAM::EncryptCharString(uint8_t* data, size_t n) { sfnt::EncryptType1(
 void T1ESTREAM::BuildStandardSubrs() {
   for (const std::vector<uint8_t>& body : kStandardSubrs) {
     CHARSTRING_BUFFER cs;
-    cs.WriteLenIV(kLenIV);
+    cs.WriteLenIV(kT1LenIV);
     cs.AppendBytes(body.data(), body.size());
     std::vector<uint8_t> data = cs.Detach();
     EncryptCharString(data.data(), data.size());
@@ -269,6 +252,8 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
   for (PreparedGlyph& p : prepared_) {
     const GLYPH* g = p.glyph;
     if (g == nullptr || g->nodeCount == 0 || g->hints == nullptr) continue;
+    // A Multiple Master glyph without hint replacement writes its stems with its outline.
+    if (mmForm_ && g->hints->program.count == 0) continue;
     const int32_t index = static_cast<int32_t>(&p - prepared_.data());
     BOX bounds;
     if (masters_ > 1) {
@@ -295,7 +280,31 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
     };
     const std::vector<STEM>& h = instanceStems(hAll, weights_.y, instanceStems_[0]);
     const std::vector<STEM>& v = instanceStems(vAll, weights_.x, instanceStems_[1]);
+    // A Multiple Master program's stems carry every master's values, vertical ones measured
+    // from each master's side bearing.
+    std::array<int32_t, 16> sbxOf{};
+    for (int32_t m = 0; mmForm_ && m < masters_; ++m) {
+      BOX b;
+      g->CONTOUR::GetBounds(&b, std::min(m, g->masters - 1));
+      sbxOf[m] = b.IsEmpty() ? 0 : b.min.x;
+    }
     auto writeStem = [&](CHARSTRING_BUFFER& cs, int16_t code, int32_t index) {
+      if (mmForm_) {
+        const std::vector<STEM>& all = code == kStepHorizontal ? hAll : vAll;
+        if (index < 0 || static_cast<size_t>(index + 1) * 16 > all.size()) return;
+        std::array<int32_t, 16> position{}, width{};
+        for (int32_t m = 0; m < masters_; ++m) {
+          const STEM& s = all[static_cast<size_t>(index) * 16 + static_cast<size_t>(std::min(m, g->masters - 1))];
+          position[m] = s.position, width[m] = s.width;
+        }
+        cs.SetMasters(masters_);
+        if (code == kStepHorizontal) {
+          cs.WriteHStem(position.data(), width.data());
+        } else {
+          cs.WriteVStem(position.data(), width.data(), sbxOf.data());
+        }
+        return;
+      }
       const std::vector<STEM>& stems = code == kStepHorizontal ? h : v;
       if (index < 0 || index >= static_cast<int32_t>(stems.size())) return;
       const STEM& s = stems[index];
@@ -304,7 +313,7 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
       cs.WriteOperator(code == kStepHorizontal ? kCsHstem : kCsVstem);
     };
     auto writeThree = [&](CHARSTRING_BUFFER& cs, const std::vector<STEM>& stems, int32_t offset, uint16_t op) {
-      for (const STEM& s : Sorted(stems)) {
+      for (const STEM& s : SortedStems(stems)) {
         cs.WriteNumber(s.position - offset);
         cs.WriteNumber(s.width);
       }
@@ -343,7 +352,7 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
         if (step.code == kStepGroup) {
           closeGroup();
           inGroup = true;
-          group.WriteLenIV(kLenIV);
+          group.WriteLenIV(kT1LenIV);
           continue;
         }
         writeStem(inGroup ? group : initial, step.code, step.value);
@@ -414,30 +423,9 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
 
   const bool skipMarked = (options & kT1SkipMarkedContours) && glyph.HasMarkedContour();
   const bool replacing = !skipMarked && !prepared.hintSubrs.empty() && prepared.glyph->hints != nullptr;
-  const HintProgram* program = replacing ? &prepared.glyph->hints->program : nullptr;
-  // The group markers in program order; each is called once, in that order, where the
-  // charstring reaches its key (two groups may switch at one place).
-  std::vector<int32_t> markers;
-  if (program != nullptr) {
-    for (int32_t k = 0; k < program->count; ++k) {
-      if (program->data[k].code == kStepGroup) markers.push_back(int32_t{program->data[k].value});
-    }
-  }
-  size_t groupsCalled = 0;
-  auto replaceHints = [&](int32_t key) {
-    bool called = false;
-    while (groupsCalled < markers.size() && groupsCalled < prepared.hintSubrs.size() && markers[groupsCalled] == key) {
-      const int32_t n = prepared.hintSubrs[groupsCalled++];
-      if (n >= 0) {
-        cs.WriteNumber(n);
-        cs.WriteNumber(4);
-        cs.WriteOperator(kCsCallsubr);
-      }
-      called = true;
-    }
-    return called;
-  };
-  auto startsGroup = [&](int32_t key) { return groupsCalled < markers.size() && markers[groupsCalled] == key; };
+  HintGroupCalls groups(replacing ? &prepared.glyph->hints->program : nullptr, prepared.hintSubrs);
+  auto replaceHints = [&](int32_t key) { return groups.Call(key, cs); };
+  auto startsGroup = [&](int32_t key) { return groups.StartsAt(key); };
 
   const int32_t n = glyph.nodeCount;
   const NODE* nextNode = nullptr;
@@ -445,13 +433,8 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
   int32_t lastMove = 0;
   bool skipping = false;
   for (int32_t i = 0; i < n; ++i) {
-    if (cs.Used() > kMostGlyphBytes) {
-      // Too long for a charstring: the rest of the outline is dropped and the glyph reported.
-      if (progress_) {
-        T1_PROBLEM_REPORT problem;
-        progress_(kT1ProgressGlyphTooLong, reinterpret_cast<intptr_t>(&problem.Set(name, -12, n, anyTooLong_ ? 1 : 0)));
-      }
-      anyTooLong_ = true;
+    if (cs.Used() > kT1MostGlyphBytes) {
+      ReportTooLong(name, n);
       break;
     }
     const NODE* node = i == 0 ? reinterpret_cast<const NODE*>(glyph.nodes) : nextNode;
@@ -563,10 +546,25 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
   cs.WriteOperator(kCsEndchar);
 }
 
+void T1ESTREAM::ReportTooLong(const char* name, int32_t nodes) {
+  // Too long for a charstring: the caller drops the rest of the outline.
+  if (progress_) {
+    T1_PROBLEM_REPORT problem;
+    progress_(kT1ProgressGlyphTooLong, reinterpret_cast<intptr_t>(&problem.Set(name, -12, nodes, anyTooLong_ ? 1 : 0)));
+  }
+  anyTooLong_ = true;
+}
+
 const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
   CHARSTRING_BUFFER& cs = glyphBuffer_;
   cs.Reset();
-  cs.WriteLenIV(kLenIV);
+  cs.WriteLenIV(kT1LenIV);
+  if (mmForm_) {
+    EncodeGlyphMM(font, index, cs);
+    cs.SwapOut(&encoded_);
+    EncryptCharString(encoded_.data(), encoded_.size());
+    return encoded_;
+  }
   const PreparedGlyph& prepared = prepared_[index];
   const GLYPH* source = prepared.glyph;
   std::unique_ptr<GLYPH> instance;
@@ -612,7 +610,7 @@ void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
   };
   if (!hasNotdef) {
     CHARSTRING_BUFFER cs;
-    cs.WriteLenIV(kLenIV);
+    cs.WriteLenIV(kT1LenIV);
     cs.WriteNumber(0);
     cs.WriteNumber(font->info.unitsPerEm / 2);
     cs.WriteOperator(kCsHsbw);

@@ -108,7 +108,11 @@ int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FO
   const T1Progress report = [progress](int32_t what, intptr_t value) {
     return progress != nullptr ? progress(what, value) : 0;
   };
-  if (stream.Generate(font, flags, nullptr, nullptr, report) == 0) return kType1FileWriterFailed;
+  // A Multiple Master font keeps all its masters (a font of one master is written as it is);
+  // otherwise the font is written at its current design.
+  const int written = options.multipleMaster ? stream.GenerateMultipleMaster(font, flags, report)
+                                             : stream.Generate(font, flags, nullptr, nullptr, report);
+  if (written == 0) return kType1FileWriterFailed;
   if (!stream.Close()) return kType1FileNotPlaced;
   uint32_t sideFiles = 0;
   if (!options.noPfmInf && options.writePfm) sideFiles |= kSidePfm;

@@ -161,7 +161,7 @@ TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   const std::string text = fontlib::test::Disassembled(pfb, &status);
   if (!text.empty()) {
     EXPECT_EQ(status, 0) << text;
-    EXPECT_NE(text.find("/BlendDesignPositions[[0.000 ][1.000 ]]def"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("/BlendDesignPositions[[0 ][1 ]]def"), std::string::npos) << text.substr(0, 2000);
     EXPECT_NE(text.find("/WeightVector[0.500 0.500 ]def"), std::string::npos);
     EXPECT_NE(fontlib::test::GlyphProgram(text, "A").find("callsubr"), std::string::npos) << text;
   }
@@ -181,24 +181,17 @@ TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   FT_Done_Face(face);
   FT_Done_FreeType(library);
 
-  // The kit's instances at the axis's ends and middle draw the same boxes.
+  // Ghostscript at the font's weights, and the kit at the axis's ends and middle.
   quill::testing::ScratchDir scratch;
   const std::string path = scratch.Path("TestMM.pfb");
   quill::testing::WriteFileBytes(path, pfb);
-  const struct {
-    const char* design;
-    const char* glyph;
-  } kInstances[] = {
+  const std::string gsBox = fontlib::test::GhostscriptBoxOfA(path, "TestMM");
+  if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 575 710");
+  fontlib::test::ExpectKitInstancesOfA(path, {
       {"0", "600 width\n  50 0 move\n  550 0 line\n  550 700 line\n  50 700 line\n"},
       {"1000", "650 width\n  40 0 move\n  600 0 line\n  600 720 line\n  40 720 line\n"},
       {"500", "625 width\n  45 0 move\n  575 0 line\n  575 710 line\n  45 710 line\n"},
-  };
-  for (const auto& i : kInstances) {
-    const auto dumped = quill::testing::RunProgram({"/usr/libexec/afdko/tx", "-dump", "-6", "-U", i.design, path});
-    if (dumped.status == -1) break;  // the kit is not installed
-    EXPECT_EQ(dumped.status, 0) << dumped.output;
-    EXPECT_NE(dumped.output.find(std::string("{A,0x41,\n  ") + i.glyph), std::string::npos) << i.design << "\n" << dumped.output;
-  }
+  });
 }
 
 // Two axes of four masters: the narrow and wide forms of each weight, each box its own.
@@ -250,6 +243,11 @@ TEST_F(MMFontOutputTest, FourMastersOnTwoAxesInterpolateInFreeType) {
   EXPECT_EQ(box(0.5, 0.5), (std::vector<long>{45, 0, 695, 715, 738}));
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+  quill::testing::ScratchDir scratch;
+  const std::string path = scratch.Path("TestMM.pfb");
+  quill::testing::WriteFileBytes(path, pfb);
+  const std::string gsBox = fontlib::test::GhostscriptBoxOfA(path, "TestMM");
+  if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 695 715");
 }
 
 TEST_F(MMFontOutputTest, BlendedPrivateValuesKeepAtMostSevenBlueZones) {

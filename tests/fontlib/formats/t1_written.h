@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,44 @@ inline std::string GlyphProgram(const std::string& text, const std::string& name
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
+}
+
+// The box Ghostscript draws glyph A of a written font in at the font's own weight vector, at
+// 1000 points so that a point is a font unit: "xMin yMin xMax yMax" rounded, "" when gs is
+// missing, else the error it reports. Its FreeType bridge does not rebuild Multiple Master
+// programs, so its own Type 1 interpreter (which blends through the WeightVector) draws.
+inline std::string GhostscriptBoxOfA(const std::string& path, const std::string& fontName) {
+  quill::testing::ProgramRun run;
+  run.argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dDisableFAPI", "-sDEVICE=bbox", "--permit-file-read=" + path,
+              "-c", "(" + path + ") (r) file .loadfont /" + fontName + " findfont 1000 scalefont setfont 0 0 moveto (A) show showpage"};
+  const quill::testing::ProgramResult r = quill::testing::RunProgram(run);
+  if (r.status == -1) return "";
+  const size_t at = r.output.find("%%HiResBoundingBox:");
+  if (r.status != 0 || at == std::string::npos) return "gs failed: " + r.output;
+  double box[4] = {};
+  if (std::sscanf(r.output.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &box[0], &box[1], &box[2], &box[3]) != 4) {
+    return "unreadable: " + r.output;
+  }
+  std::string out;
+  for (double v : box) out += (out.empty() ? "" : " ") + std::to_string(std::lround(v));
+  return out;
+}
+
+// One instance of a Multiple Master font the kit's tx dumps: its design coordinate and the
+// dump of glyph A expected there.
+struct KitInstance {
+  const char* design;
+  const char* glyph;
+};
+
+// Glyph A of each instance as tx -dump -U draws it; nothing when the kit is not installed.
+inline void ExpectKitInstancesOfA(const std::string& path, const std::vector<KitInstance>& instances) {
+  for (const KitInstance& i : instances) {
+    const auto dumped = quill::testing::RunProgram({"/usr/libexec/afdko/tx", "-dump", "-6", "-U", i.design, path});
+    if (dumped.status == -1) return;
+    EXPECT_EQ(dumped.status, 0) << dumped.output;
+    EXPECT_NE(dumped.output.find(std::string("{A,0x41,\n  ") + i.glyph), std::string::npos) << i.design << "\n" << dumped.output;
+  }
 }
 
 }  // namespace fontlib::test

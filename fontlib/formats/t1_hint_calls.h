@@ -1,0 +1,47 @@
+// The hint-replacement groups a Type 1 charstring calls while it draws: each group of the
+// glyph's hint program is keyed by the node it starts at (negative for the closepath before
+// it) and called once, in program order, where the outline reaches its key.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fontlib/formats/t1_charstring_buffer.h"
+#include "fontlib/glyph/glyph_hints.h"
+
+namespace fontlib {
+
+class HintGroupCalls {
+ public:
+  // No program: nothing is ever called. `subrs` holds the Subr of each group after the first.
+  HintGroupCalls(const HintProgram* program, const std::vector<int32_t>& subrs) : subrs_(subrs) {
+    if (program == nullptr) return;
+    for (int32_t k = 0; k < program->count; ++k) {
+      if (program->data[k].code == kStepGroup) markers_.push_back(int32_t{program->data[k].value});
+    }
+  }
+  // Calls the groups keyed by `key` that come next (two groups may switch at one place);
+  // true when one did.
+  bool Call(int32_t key, CHARSTRING_BUFFER& cs) {
+    bool called = false;
+    while (called_ < markers_.size() && called_ < subrs_.size() && markers_[called_] == key) {
+      const int32_t n = subrs_[called_++];
+      if (n >= 0) {
+        cs.WriteNumber(n);
+        cs.WriteNumber(4);
+        cs.WriteOperator(kCsCallsubr);
+      }
+      called = true;
+    }
+    return called;
+  }
+  // Whether the next group starts at `key`.
+  bool StartsAt(int32_t key) const { return called_ < markers_.size() && markers_[called_] == key; }
+
+ private:
+  std::vector<int32_t> markers_;
+  const std::vector<int32_t>& subrs_;
+  size_t called_ = 0;
+};
+
+}  // namespace fontlib
