@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <strings.h>
 
 #include "bytes/utf.h"
@@ -332,14 +333,21 @@ std::vector<std::string> KitGlyphOrder(const FONT& f) {
 
 std::string KitGlyphOrderFile(const FONT& f) {
   std::string out;
+  // A code belongs to the first glyph in the order that holds it: the kit refuses a font whose
+  // cmap would map one code to two glyphs (a "uniXXXX" glyph beside the glyph the name table
+  // gives the same value, for instance).
+  std::unordered_set<uint32_t> given;
   for (const auto& [name, g] : OrderedGlyphs(f)) {
     out += name + '\t' + name;
+    bool first = true;
     for (int32_t u = 0; g != nullptr && u < g->GetUnicodeCount(); ++u) {
+      const uint32_t v = g->GetUnicode(u);
+      if (!given.insert(v).second) continue;
       char code[16];
-      uint32_t v = g->GetUnicode(u);
       std::snprintf(code, sizeof code, v > 0xFFFF ? "u%X" : "uni%04X", v);
-      out += u == 0 ? "\t" : ",";
+      out += first ? "\t" : ",";
       out += code;
+      first = false;
     }
     out += '\n';
   }

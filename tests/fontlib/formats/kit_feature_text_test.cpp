@@ -121,6 +121,18 @@ TEST(KernFeatureBlock, FindsAKernFeatureInText) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(HasKernFeature(text), expected) << text;
 }
 
+// A code two glyphs hold goes to the first of them in the glyph order only: the kit refuses a
+// cmap that maps one code to two glyphs.
+TEST(KitFontValues, TheGlyphOrderGivesACodeToOneGlyph) {
+  auto font = FontOf({".notdef", "Omega", "uni2126", "A"});
+  font->GetGlyph(1)->AddUnicode(0x2126);
+  font->GetGlyph(2)->AddUnicode(0x2126);
+  font->GetGlyph(3)->AddUnicode(0x41);
+  font->GetGlyph(3)->AddUnicode(0x2126);
+  EXPECT_EQ(KitGlyphOrderFile(*font),
+            ".notdef\t.notdef\nOmega\tOmega\tuni2126\nuni2126\tuni2126\nA\tA\tuni0041\n");
+}
+
 TEST(KitFontValues, RevisionRoundsHalvesDown) {
   const struct {
     int32_t major, minor, revision;
