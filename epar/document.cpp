@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "epar/vocabulary.h"
+
 namespace epar {
 
 namespace {
@@ -33,7 +35,7 @@ LanguageText Section::StringEnumerator::next() {
 }
 
 SmartPtr<Section> Section::newSection(std::uint16_t category, std::uint16_t kind) {
-  return newSection((std::uint32_t{category} << 16) | kind);
+  return newSection(sectionId(category, kind));
 }
 
 SmartPtr<Section> Section::newSection(std::uint32_t id) {

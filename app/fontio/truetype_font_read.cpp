@@ -4,6 +4,7 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "app/fontio/truetype_file_tables.h"
 #include "bytes/reader.h"
@@ -266,12 +267,15 @@ class FontReader {
                             {uint32_t(e->tag >> 24), uint32_t((e->tag >> 16) & 0xFF), uint32_t((e->tag >> 8) & 0xFF),
                              uint32_t(e->tag & 0xFF), uint32_t{0}, at, e->length});
       const uint32_t padded = (e->length + 3) & ~3u;
+      // The table's bytes as far as the file holds them, zeros after: kept as big-endian words.
+      std::vector<uint8_t> table(padded, 0);
+      if (e->offset < file_.size()) {
+        const size_t held = std::min<size_t>(e->length, file_.size() - e->offset);
+        std::copy_n(file_.begin() + static_cast<std::ptrdiff_t>(e->offset), held, table.begin());
+      }
+      bytes::Reader in(table);
       for (uint32_t i = 0; i < padded; i += 4) {
-        uint32_t word = 0;
-        for (uint32_t b = 0; b < 4; ++b) {
-          const uint64_t where = uint64_t(e->offset) + i + b;
-          word = (word << 8) | (where < file_.size() ? file_[where] : 0);
-        }
+        uint32_t word = in.U32();
         ArrayAppendItem(words, &word);
       }
       at += padded;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/documents/info_commands.h"
+#include "bytes/word_halves.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
 #include "model/document/encoding_loader.h"
@@ -173,7 +174,7 @@ void LoadValues(ObjRef font, FontInfoRecord& r) {
   if (TagKnown(font, kTagFontVersion)) {
     r.version = TagReal(font, kTagFontVersion);
   } else {
-    r.version = TagKnown(font, kTagVersion) ? static_cast<int32_t>(static_cast<uint32_t>(TagLong(font, kTagVersion)) << 16)
+    r.version = TagKnown(font, kTagVersion) ? static_cast<int32_t>(bytes::JoinHalves(static_cast<uint16_t>(TagLong(font, kTagVersion)), 0))
                                             : 0x10000;
   }
   r.build_credits = Switch(font, kTagBuildCreditsAutomaticaly, true) ? 1 : 0;
@@ -359,8 +360,7 @@ void ReadFields(FontInfoRecord& r, int32_t* state_out) {
   r.vendor = Limited(FieldText(kVendorCode), 4);
   r.credit6.text = Limited(FieldText(kVendorUrl), kLongText);
   r.credit5.text = Limited(FieldText(kDesignerUrl), kLongText);
-  r.version = static_cast<int32_t>((static_cast<uint32_t>(FieldNumber(kVersionMajor)) << 16) |
-                                   static_cast<uint32_t>(FieldNumber(kVersionMinor)));
+  r.version = FieldVersion();
   r.version_text.text = Limited(FieldText(kVersionRecord), kLongText);
   r.copyright_text.text = Limited(FieldText(kCopyright), kLongText);
   r.trademark_text.text = Limited(FieldText(kTrademark), kLongText);
@@ -553,6 +553,10 @@ int32_t FieldNumber(int16_t item) {
   int32_t value = 0;
   ParseInteger(FieldText(item), &value);
   return value;
+}
+int32_t FieldVersion() {
+  return static_cast<int32_t>(bytes::JoinHalves(static_cast<uint16_t>(FieldNumber(kVersionMajor)),
+                                                static_cast<uint16_t>(FieldNumber(kVersionMinor))));
 }
 int32_t PopupRow(int16_t item) { return fw::GetPopupSelection(item) - 1; }
 

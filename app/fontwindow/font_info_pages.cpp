@@ -8,6 +8,7 @@
 #include "app/fontwindow/font_info_rules.h"
 #include "app/fontwindow/font_info_working.h"
 #include "app/fontwindow/vendor_registry.h"
+#include "bytes/word_halves.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/encodings.h"
 #include "model/document/naming_tables.h"
@@ -557,9 +558,9 @@ void DefineCreditItems(const FontInfoRecord& r) {
   fw::DefineTextItem(kDesigner, r.designer.text.c_str());
   fw::DefineTextItem(kDesignerUrl, r.credit5.text.c_str());
   fw::DefineDateItem(kCreationDate, r.creation_date[0], r.creation_date[1]);
-  fw::DefineIntegerField(kVersionMajor, static_cast<int32_t>(static_cast<uint32_t>(r.version) >> 16), 1, 65534);
+  fw::DefineIntegerField(kVersionMajor, bytes::HighHalf(static_cast<uint32_t>(r.version)), 1, 65534);
   fw::DefineSpinButtons(kMajorArrows, kVersionMajor);
-  fw::DefineIntegerField(kVersionMinor, r.version & 0xFFFF, 0, 999);
+  fw::DefineIntegerField(kVersionMinor, bytes::LowHalf(static_cast<uint32_t>(r.version)), 0, 999);
   fw::DefineSpinButtons(kMinorArrows, kVersionMinor);
   fw::DefineCheckBox(kCreditsAuto, r.build_credits != 0);
   fw::DefineButton(kBuildCredits);
@@ -580,8 +581,7 @@ void BuildCreditsNow() {
   r.full_name = FieldText(kFullName);
   r.manufacturer.text = FieldText(EasyMode() ? kEasyVendor : kVendorName);
   r.designer.text = FieldText(EasyMode() ? kEasyDesigner : kDesigner);
-  r.version = static_cast<int32_t>((static_cast<uint32_t>(FieldNumber(kVersionMajor)) << 16) |
-                                   static_cast<uint32_t>(FieldNumber(kVersionMinor) & 0xFFFF));
+  r.version = FieldVersion();
   fw::GetDateItemValue(kCreationDate, &r.creation_date[0], &r.creation_date[1]);
   FontInfoBuildCredits(&r);
   SetFieldText(kVersionRecord, r.version_text.text);

@@ -79,6 +79,8 @@ std::string FieldText(int16_t item);
 void SetFieldText(int16_t item, const std::string& text);
 bool Checked(int16_t item);
 int32_t FieldNumber(int16_t item);
+// The font version the major and minor fields show, as 16.16.
+int32_t FieldVersion();
 int32_t PopupRow(int16_t item);  // the table row of a design popup (entry − 1)
 
 // Item procedures of the pages.

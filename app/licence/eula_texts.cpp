@@ -13,8 +13,8 @@ namespace licence {
 namespace {
 
 constexpr std::uint16_t kPrimaryLanguage = 1033;
-constexpr std::uint32_t Permission(std::uint16_t kind) { return (std::uint32_t(epar::kPermission) << 16) | kind; }
-constexpr std::uint32_t Information(std::uint16_t kind) { return (std::uint32_t(epar::kInformation) << 16) | kind; }
+constexpr std::uint32_t Permission(std::uint16_t kind) { return epar::sectionId(epar::kPermission, kind); }
+constexpr std::uint32_t Information(std::uint16_t kind) { return epar::sectionId(epar::kInformation, kind); }
 
 constexpr std::uint32_t kConversion = Permission(3), kLicensingUnits = Permission(4), kSite = Permission(6);
 constexpr std::uint32_t kModifications = Permission(11), kTransfer = Permission(12), kSharing = Permission(13);
