@@ -1,14 +1,16 @@
 #include "app/tools/freehand_stroke.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/tools/shape_paths.h"
+#include "geometry/fitting/sample_types.h"
+#include "model/paths/sample_fit_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/core/pending_service.h"
 #include "runtime/numeric/em_units.h"
 #include "winapi/user.h"
 
@@ -19,6 +21,9 @@ constexpr int kSampleShift = 13;
 constexpr int kLowerKeys[] = {0x31, 0xDB, 0x61, 0x25};
 constexpr int kRaiseKeys[] = {0x32, 0xDD, 0x62, 0x27};
 constexpr Fixed kSmallestClickRadius = 5 << 16;
+constexpr int16_t kSampleUnit = 8;  // a sample step is an eighth of a unit
+constexpr uint16_t kSmoothPointFlag = 0x2;
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr StrokeFitParams kTightParams{{8, 2, 16, 16, 16, 20, 5, 75, 16, 1000, 80, 2, 0}, {1, 1, 0, 0, 1, 0, 0}};
 constexpr StrokeFitParams kLooseParams{{15, 2, 20, 20, 20, 30, 5, 75, 30, 1000, 100, 2, 0}, {1, 1, 0, 0, 1, 0, 0}};
 
@@ -28,8 +33,23 @@ KeyHeld& Keys() {
   return held;
 }
 
+// The sample fitter of the path operations in pen mode, the samples as its 8-byte points (the
+// same layout: the reserved byte is the point's angle, the width its weight) and the parameter
+// values in the record's order.
+ObjRef FitWithSampleFitter(const StrokeFitParams& p, std::span<const StrokeSample> samples, bool* widths) {
+  const auto& v = p.values;
+  const auto& b = p.bytes;
+  const CurveFitParams params{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12],
+                              b[0], b[1], b[2], b[3], b[4], b[5], b[6], 0};
+  std::vector<SamplePoint> points;
+  points.reserve(samples.size());
+  for (const StrokeSample& s : samples) points.push_back({s.x, s.y, s.kind, s.reserved, s.width});
+  const auto count = static_cast<int16_t>(std::min<size_t>(points.size(), INT16_MAX));
+  return FitSamplesToPath(params, points, kFitModePen, widths, kSampleUnit, count);
+}
+
 StrokeFitter& Fitter() {
-  static StrokeFitter fitter;
+  static StrokeFitter fitter = FitWithSampleFitter;
   return fitter;
 }
 
@@ -96,11 +116,56 @@ StrokeFitParams StrokeFitParamsFor(bool tight, bool calligraphic, Fixed pen_angl
   return p;
 }
 
-void SetStrokeFitter(StrokeFitter fitter) { Fitter() = std::move(fitter); }
+void SetStrokeFitter(StrokeFitter fitter) { Fitter() = fitter ? std::move(fitter) : StrokeFitter(FitWithSampleFitter); }
 
 ObjRef FitStrokeSamples(const StrokeFitParams& params, std::span<const StrokeSample> samples, bool* widths) {
-  if (!Fitter()) PendingService("fitting samples to a path (FitSamplesToPath)", "auto tracing (geometry/fitting/)");
   return Fitter()(params, samples, widths);
+}
+
+void StrokeAlignHandles(ObjRef path, Fixed pen_angle) {
+  double nib = std::fmod(FixedToDouble(pen_angle), 180.0);
+  if (nib > 90.0) nib -= 180.0;
+  if (nib <= -90.0) nib += 180.0;
+  const double c = std::cos(nib * kRadiansPerDegree), s = std::sin(nib * kRadiansPerDegree);
+  const int32_t count = PathCountTriples(path);
+  for (int32_t i = 0; i < count; ++i) {
+    PathTriple t{};
+    PathGetTriple(path, i, t);
+    if ((t.on.flags & kSmoothPointFlag) == 0 && i != 0 && i != count - 1) continue;
+    const double dx = FixedToDouble(t.in.x - t.out.x), dy = FixedToDouble(t.in.y - t.out.y);
+    if (dx == 0.0 && dy == 0.0) continue;
+    const double line = std::atan2(dy, dx) / kRadiansPerDegree;
+    const double off = std::fabs(line - nib);
+    double ux = 0.0, uy = 0.0;
+    if (off > 0.0 && off <= 2.0) {
+      ux = c, uy = s;
+    } else if (off > 178.0 && off <= 182.0 && off != 180.0) {
+      ux = -c, uy = -s;
+    } else if (off >= 88.0 && off <= 92.0 && off != 90.0) {
+      ux = line <= 0.0 ? s : -s, uy = line <= 0.0 ? -c : c;
+    } else {
+      continue;
+    }
+    const double x = FixedToDouble(t.on.x), y = FixedToDouble(t.on.y);
+    const double in = std::hypot(FixedToDouble(t.in.x) - x, FixedToDouble(t.in.y) - y);
+    const double out = std::hypot(FixedToDouble(t.out.x) - x, FixedToDouble(t.out.y) - y);
+    t.in.x = DoubleToFixed(x + ux * in), t.in.y = DoubleToFixed(y + uy * in);
+    t.out.x = DoubleToFixed(x - ux * out), t.out.y = DoubleToFixed(y - uy * out);
+    PathSetTriple(path, i, t);
+  }
+}
+
+void StrokeRescaleWidths(ObjRef path, Fixed factor) {
+  const int32_t count = PathCountTriples(path);
+  for (int32_t i = 0; i < count; ++i) {
+    PathTriple t{};
+    PathGetTriple(path, i, t);
+    const auto width = static_cast<int16_t>(t.out.flags);
+    if (width == 0) continue;
+    const Fixed scaled = FixedRound(FixedMultiply(width * 8192, factor) * 8);
+    t.out.flags = static_cast<uint16_t>(static_cast<int16_t>(scaled));
+    PathSetTriple(path, i, t);
+  }
 }
 
 ObjRef StrokeClickShape(const FreehandMode& mode, FixedPoint at, Fixed width) {

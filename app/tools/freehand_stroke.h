@@ -71,12 +71,22 @@ struct StrokeFitParams {
 StrokeFitParams StrokeFitParamsFor(bool tight, bool calligraphic, Fixed pen_angle);
 
 // The curve fitter: a new path (in sample units) through the samples, or none; sets *widths
-// when the path's points carry widths. Installed by the path operations.
+// when the path's points carry widths (each in its outgoing handle's flag word, in 64ths of a
+// unit). The path operations' sample fitter in pen mode unless a caller installs its own; none
+// puts it back.
 using StrokeFitter = std::function<ObjRef(const StrokeFitParams& params, std::span<const StrokeSample> samples,
                                           bool* widths)>;
 void SetStrokeFitter(StrokeFitter fitter);
-// The installed fitter over the samples, or the failure naming it.
+// The installed fitter over the samples.
 ObjRef FitStrokeSamples(const StrokeFitParams& params, std::span<const StrokeSample> samples, bool* widths);
+
+// Lines the handles of a calligraphic stroke up with the nib: at the path's ends and at its
+// smooth points (on-curve flag 0x2), handles within two degrees of the pen angle, of its
+// reverse or of its perpendicular are put exactly on it, each keeping its length; handles
+// already exactly on one are left alone.
+void StrokeAlignHandles(ObjRef path, Fixed pen_angle);
+// Scales every nonzero width kept in an outgoing handle's flag word by the factor, rounded.
+void StrokeRescaleWidths(ObjRef path, Fixed factor);
 
 // What a click makes (a new closed path the caller owns, or none): nothing in plain mode or
 // when the width's half is under 5 units; a thin rectangle across the nib of a calligraphic

@@ -10,12 +10,16 @@
 #include "app/tools/freehand_stroke.h"
 #include "app/tools/path_insertion.h"
 #include "app/tools/tool_framework.h"
+#include "geometry/engine/bez_path.h"
+#include "geometry/engine/bez_pen.h"
+#include "model/bitmaps/contour_tracer.h"
+#include "model/edit/stroke_commands.h"
+#include "model/paths/engine_adapters.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/core/pending_service.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/rect_ops.h"
@@ -24,7 +28,7 @@
 namespace app::tools {
 namespace {
 
-constexpr size_t kSwitchesOffset = 16, kPressureSwitch = 1, kCalligraphicSwitch = 2;
+constexpr size_t kSwitchesOffset = 16, kPressureSwitch = 1, kCalligraphicSwitch = 2, kCapSwitch = 4, kJoinSwitch = 5;
 constexpr Fixed kSampleScale = 0x2000;  // 1/8: sample units back to path units
 constexpr int kSampleShift = 13;
 constexpr int16_t kSpacingPixels = 3;
@@ -110,26 +114,94 @@ intptr_t FeedbackMethod(uint32_t, MessageArgs a) {
   return 0;
 }
 
-// The fitted centre line in path units, or the failure naming the service a pen needs.
-ObjRef FittedStroke(const FreehandMode& mode, std::span<const StrokeSample> samples) {
-  bool widths = false;
+// A fitted stroke: its centre line in path units with each point's width (eighths of a unit)
+// in its outgoing handle's flag word, and the outline of the pen around it, if the pen has one.
+struct FittedStroke {
+  ObjRef path = kNullObject;
+  BezPath* outline = nullptr;
+};
+
+// The fitter's path with its handles made smooth (and lined up with a calligraphic nib) and its
+// on-curve flags cleared, still in sample units.
+ObjRef FitCentreLine(const FreehandMode& mode, std::span<const StrokeSample> samples, bool* widths) {
   const ObjRef fitted = FitStrokeSamples(StrokeFitParamsFor(mode.tight, mode.calligraphic, mode.pen_angle), samples,
-                                         &widths);
+                                         widths);
   if (fitted == kNullObject) return kNullObject;
   const ObjRef path = Retain(fitted);
   WithCleanupOnFailure(
       [&] {
-        if (mode.pressure || mode.calligraphic) {
-          PendingService("the outline of a pen stroke (EngineExpandStroke, EngineCalligraphicStroke)",
-                         "path operations (geometry/)");
-        }
-        XformRecord eighth{};
-        XformSetScale(eighth, kSampleScale, kSampleScale);
-        PathTransform(path, eighth);
-        CharCleanupPaths(path, kNullObject);
+        bitmaps::AlignSmoothHandles(path);
+        if (mode.calligraphic) StrokeAlignHandles(path, mode.pen_angle);
+        uint32_t on_curve = kClearPointFlags;
+        PathTripleForAll(path, ClearTripleFlags, &on_curve);
       },
       [&] { Release(path); });
   return path;
+}
+
+// The flat nib's sweep: half the pen's width along the pen angle (one unit when the width is
+// 0) and a sixteenth of a unit across it.
+BezPath* CalligraphicOutline(const FreehandMode& mode, ObjRef path) {
+  const Fixed width = InternalToFontUnits(mode.pen_width);
+  XformRecord rotation{};
+  XformSetRotate(rotation, mode.pen_angle);
+  FixedPoint nib{};
+  XformVector(rotation, width != 0 ? width / 2 : kFixedOne, 0, nib);
+  XformSetRotate(rotation, mode.pen_angle - 90 * kFixedOne);
+  FixedPoint cross{};
+  XformVector(rotation, kFixedOne / 16, 0, cross);
+  BezPath* engine = BezPathNew();
+  BezPath* outline = nullptr;
+  WithCleanupOnFailure(
+      [&] {
+        if (mode.pressure) {
+          PathTriplesToEngine(engine, path);
+        } else {
+          PathToEngine(engine, path);
+        }
+        outline = BezPathExpandStroke(engine, FixedToDouble(nib.x), FixedToDouble(nib.y), FixedToDouble(cross.x),
+                                      FixedToDouble(cross.y));
+      },
+      [&] { BezPathFree(engine); });
+  BezPathFree(engine);
+  return outline;
+}
+
+// The variable-weight pen's outline: the centre line stroked with its points' widths, with the
+// settings' cap and join.
+BezPath* VariableWeightOutline(ObjRef path) {
+  const FreeDrawSettings settings = Settings();
+  BezPath* engine = BezPathNew();
+  Fixed width = 0;
+  WithCleanupOnFailure([&] { width = PathTriplesToEngine(engine, path); }, [&] { BezPathFree(engine); });
+  return EngineExpandStroke(engine, width, EngineJoinCode(settings.switches[kJoinSwitch]),
+                            EngineCapCode(settings.switches[kCapSwitch]));
+}
+
+FittedStroke FitStroke(const FreehandMode& mode, std::span<const StrokeSample> samples) {
+  bool widths = false;
+  FittedStroke stroke;
+  stroke.path = FitCentreLine(mode, samples, &widths);
+  if (stroke.path == kNullObject) return stroke;
+  WithCleanupOnFailure(
+      [&] {
+        StrokeRescaleWidths(stroke.path, kSampleScale);
+        XformRecord eighth{};
+        XformSetScale(eighth, kSampleScale, kSampleScale);
+        PathTransform(stroke.path, eighth);
+        if (mode.calligraphic) {
+          stroke.outline = CalligraphicOutline(mode, stroke.path);
+        } else if (mode.pressure && widths) {
+          stroke.outline = VariableWeightOutline(stroke.path);
+        }
+        ClearFlagsAndCleanup(stroke.path, kNullObject,
+                             kClearIncomingFlags | kClearPointFlags | kClearOutgoingFlags | kClearThenCleanup);
+      },
+      [&] {
+        if (stroke.outline != nullptr) BezPathFree(stroke.outline);
+        Release(stroke.path);
+      });
+  return stroke;
 }
 
 intptr_t EndMethod(uint32_t, MessageArgs a) {
@@ -140,15 +212,14 @@ intptr_t EndMethod(uint32_t, MessageArgs a) {
   s.recorder.Clear();
   if (samples.empty()) return 0;
   const FreehandMode mode = FreehandModeOf(Settings());
-  ObjRef path = kNullObject;
   if (samples.size() == 1) {
     const ObjRef shape = StrokeClickShape(mode, PointOf(samples[0]), samples[0].width << kSampleShift);
-    if (shape != kNullObject) path = Retain(shape);
-  } else {
-    path = FittedStroke(mode, samples);
+    if (shape != kNullObject) AddPathAsCommand(manager, Retain(shape), kFreehandCommandNumber);
+    return 0;
   }
-  if (path == kNullObject) return 0;
-  AddPathAsCommand(manager, path, kFreehandCommandNumber);
+  const FittedStroke stroke = FitStroke(mode, samples);
+  if (stroke.path == kNullObject) return 0;
+  AddStrokeAsCommand(manager, stroke.path, stroke.outline, ToolHitTolerance(true), kFreehandCommandNumber);
   return 0;
 }
 

@@ -80,6 +80,17 @@ void TransformOutline(ObjRef outline, const XformRecord& t) { Send(outline, kMsg
 int EngineCapCode(int16_t cap) { return CapCode(cap - 1); }
 int EngineJoinCode(int16_t join) { return JoinCode(join - 1); }
 
+BezPath* EngineExpandStroke(BezPath* engine, Fixed width, int join_code, int cap_code) {
+  const Fixed pen = width == 0 ? kFixedOne : width;
+  BezPath* result = Consuming(engine, [&](BezPath* e) {
+    BezPathForAllContours(e);
+    return BezPathStrokeOutline(e, FixedToDouble(pen), join_code, kMiterLimit, cap_code);
+  });
+  WithCleanupOnFailure([&] { BezPathForAllNodes(result, FixedToDouble(pen / 20), true); },
+                       [&] { BezPathFree(result); });
+  return result;
+}
+
 bool CharStrokeNormalPen(ObjRef character, Fixed width, int cap, int join, bool whole) {
   const ObjRef outline = CharOutline(character);
   if (outline == kNullObject) return false;
@@ -91,13 +102,7 @@ bool CharStrokeNormalPen(ObjRef character, Fixed width, int cap, int join, bool 
     PutLong(style, kTagFlags, 0, TagLong(style, kTagFlags) & ~(kPaintModeMask | kPaintExtra));
     PutReal(style, kTagFillGray, 0, TagReal(style, kTagLineGray));
   }
-  const Fixed pen = width == 0 ? kFixedOne : width;
-  BezPath* result = Consuming(engine, [&](BezPath* e) {
-    BezPathForAllContours(e);
-    return BezPathStrokeOutline(e, FixedToDouble(pen), JoinCode(join), kMiterLimit, CapCode(cap));
-  });
-  WithCleanupOnFailure([&] { BezPathForAllNodes(result, FixedToDouble(pen / 20), true); },
-                       [&] { BezPathFree(result); });
+  BezPath* result = EngineExpandStroke(engine, width, JoinCode(join), CapCode(cap));
   ReturnContours(result, list, !whole);
   CharCleanupPaths(outline, CharFont(character));
   return true;

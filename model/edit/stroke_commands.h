@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "geometry/engine/bez_types.h"
 #include "model/document/change_weight.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
@@ -38,6 +39,12 @@ struct ExpandStrokeRun {
 // Engine codes of the dialog's choices (1-based).
 int EngineCapCode(int16_t cap);
 int EngineJoinCode(int16_t join);
+
+// The outline of a round or square pen of the width (font units; 0 is one unit) around the
+// engine path's contours, with engine join and cap codes: the contours split at inflections
+// first, smooth runs of the result merged after. Takes over the engine path (freed, also on
+// failure); the caller owns the result.
+BezPath* EngineExpandStroke(BezPath* engine, Fixed width, int join_code, int cap_code);
 
 // Answers whether the character changed; the outline is stored back and announced, and the
 // style stops stroking when anything was replaced.

@@ -1,12 +1,14 @@
 // The freehand tool: samples merged within the spacing and kept past any 16-bit count, the
 // pressure level moved by held keys, the fitting parameters, the shapes of a click, the
-// palette's mode cycle, and strokes through the tool messages into the edit tests' glyph with
-// a stand-in fitter (and the failure naming the fitter while none is installed).
+// palette's mode cycle, strokes through the tool messages into the edit tests' glyph (with a
+// stand-in fitter and with the sample fitter), the pens' outlines, joining a stroke onto an open
+// path's end, and the nib's handle alignment.
 #include "app/tools/freehand_tool.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -18,6 +20,7 @@
 #include "app/undo/commands.h"
 #include "model/document/doc_manager.h"
 #include "model/paths/comp_path.h"
+#include "model/paths/path_bounds.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
@@ -147,12 +150,8 @@ TEST_F(FreehandToolTest, AClickMakesADiscOrANibMarkOrNothing) {
   EXPECT_EQ(TagObject(glyph.character, kTagPath), before);
 }
 
-TEST_F(FreehandToolTest, AStrokeIsFittedThroughTheInstalledFitterAndNamesItWhenMissing) {
+TEST_F(FreehandToolTest, AStrokeIsFittedThroughAnInstalledFitter) {
   Mode(false, false);
-  int16_t failure = 0;
-  TryWithFrame([&] { Stroke({{100, 100}, {200, 150}, {300, 100}}); }, [&](int16_t code, int32_t) { failure = code; });
-  EXPECT_EQ(failure, kErrPendingService);
-  EXPECT_EQ(LastCommandNumber(), -1);
   std::vector<StrokeSample> seen;
   SetStrokeFitter([&](const StrokeFitParams&, std::span<const StrokeSample> samples, bool* widths) {
     seen.assign(samples.begin(), samples.end());
@@ -169,6 +168,129 @@ TEST_F(FreehandToolTest, AStrokeIsFittedThroughTheInstalledFitterAndNamesItWhenM
   PathTriple end{};
   PathGetTriple(Added(), 1, end);
   EXPECT_EQ(end.on.x, U(300)) << "sample units scaled back by 1/8";
+}
+
+// Without a fitter of its own the tool fits with the path operations' sample fitter: a quarter
+// circle drawn point by point becomes a few curves that stay on the arc, as one undo step.
+TEST_F(FreehandToolTest, APlainStrokeBecomesAFewCurvesAlongThePointerPath) {
+  Mode(false, false);
+  const int before = int(MListSize(CompPathList(TagObject(glyph.character, kTagPath))));
+  const ObjRef tool = tool_;
+  const double cx = 300, cy = 300, r = 200;
+  const double pi = std::acos(-1.0);
+  Send(tool, kMsgToolBegin, U(cx + r), U(cy), manager_, 1);
+  for (int i = 1; i <= 90; ++i) {
+    const double a = i * pi / 180.0;
+    Send(tool, kMsgToolMoved, U(cx + r * std::cos(a)), U(cy + r * std::sin(a)), manager_);
+  }
+  Send(tool, kMsgToolEnd, manager_);
+  ASSERT_EQ(LastCommandNumber(), kFreehandCommandNumber);
+  const ObjRef added = Added();
+  EXPECT_FALSE(PathIsClosed(added));
+  const int32_t count = PathCountTriples(added);
+  EXPECT_GE(count, 2);
+  EXPECT_LE(count, 10) << "a quarter circle of 91 samples needs only a few curves";
+  for (int32_t i = 0; i < count; ++i) {
+    PathTriple t{};
+    PathGetTriple(added, i, t);
+    const double d = std::hypot(FixedToDouble(t.on.x) - cx, FixedToDouble(t.on.y) - cy);
+    EXPECT_NEAR(d, r, 2.0) << "point " << i;
+    EXPECT_EQ(t.out.flags, 0u) << "no widths are left on the handles";
+  }
+  PathTriple first{}, last{};
+  PathGetTriple(added, 0, first);
+  PathGetTriple(added, count - 1, last);
+  EXPECT_NEAR(FixedToDouble(first.on.x), cx + r, 1.0);
+  EXPECT_NEAR(FixedToDouble(last.on.y), cy + r, 1.0);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(int(MListSize(CompPathList(TagObject(glyph.character, kTagPath)))), before);
+}
+
+// The variable-weight pen leaves the filled outline of its width (25 units at the lowest
+// pressure) around the line, the calligraphic pen the sweep of its 100-unit nib at 45 degrees,
+// and the calligraphic pen with pressure the sweep of a nib as wide as the pressure's width.
+TEST_F(FreehandToolTest, PenStrokesLeaveTheFilledOutlineOfTheirWidth) {
+  struct Case {
+    bool pressure, calligraphic;
+    double height;
+  };
+  for (const Case c : {Case{true, false, 25.0}, Case{false, true, 100.0 * std::sqrt(0.5)},
+                       Case{true, true, 25.0 * std::sqrt(0.5)}}) {
+    SCOPED_TRACE(testing::Message() << "pressure " << c.pressure << " calligraphic " << c.calligraphic);
+    Mode(c.pressure, c.calligraphic);
+    const ObjRef list = CompPathList(TagObject(glyph.character, kTagPath));
+    const int before = int(MListSize(list));
+    Send(tool_, kMsgToolBegin, U(100), U(500), manager_, 1);
+    for (int x = 105; x <= 400; x += 5) Send(tool_, kMsgToolMoved, U(x), U(500), manager_);
+    Send(tool_, kMsgToolEnd, manager_);
+    ASSERT_EQ(LastCommandNumber(), kFreehandCommandNumber);
+    const ObjRef now = CompPathList(TagObject(glyph.character, kTagPath));
+    ASSERT_GT(int(MListSize(now)), before);
+    Rect box{};
+    const ObjRef added = MListAt(now, MListSize(now) - 1);
+    EXPECT_TRUE(PathIsClosed(added)) << "an outline, not a centre line";
+    PathGetBBox(added, box);
+    EXPECT_NEAR(FixedToDouble(box.bottom - box.top), c.height, 2.0);
+    EXPECT_GT(FixedToDouble(box.right - box.left), 295.0);
+    app::undo::DMCmdUndoIt(manager_);
+    EXPECT_EQ(int(MListSize(CompPathList(TagObject(glyph.character, kTagPath)))), before) << "one undo step";
+  }
+}
+
+// A stroke begun where the last one ended continues it: one open contour, not two.
+TEST_F(FreehandToolTest, AStrokeFromTheEndOfAnOpenPathContinuesIt) {
+  Mode(false, false);
+  const int before = int(MListSize(CompPathList(TagObject(glyph.character, kTagPath))));
+  Stroke({{100, 700}, {150, 700}, {200, 700}, {250, 700}, {300, 700}});
+  Stroke({{300, 700}, {300, 750}, {300, 800}, {300, 850}, {300, 900}});
+  const ObjRef list = CompPathList(TagObject(glyph.character, kTagPath));
+  ASSERT_EQ(int(MListSize(list)), before + 1);
+  const ObjRef joined = MListAt(list, MListSize(list) - 1);
+  EXPECT_FALSE(PathIsClosed(joined));
+  Rect box{};
+  PathGetBBox(joined, box);
+  EXPECT_NEAR(FixedToDouble(box.right - box.left), 200.0, 1.0);
+  EXPECT_NEAR(FixedToDouble(box.bottom - box.top), 200.0, 1.0);
+}
+
+// Handles within two degrees of the nib, its reverse or its perpendicular are put on it,
+// keeping their lengths; others, and those exactly on it, stay.
+TEST(StrokeAlignHandles, HandlesNearTheNibAngleAreSnappedToIt) {
+  struct Case {
+    double pen, handle, expected;  // degrees; expected NaN: unchanged
+  };
+  const double same = std::nan("");
+  const Case cases[] = {
+      {45, 44, 45},   {45, 46.5, 45}, {45, 47.5, same}, {45, 45, same},   {45, 224, 225},
+      {45, 136, 135}, {45, 134, 135}, {135, 134, 135}, {0, -91, -90},  {90, 179, 180},
+      {-60, -61, -60}, {-60, 29, 30},
+  };
+  const double pi = std::acos(-1.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pen " << c.pen << " handle " << c.handle);
+    const ObjRef path = ObjectNew(kClassCubicPath);
+    PathPoint on{}, in{}, out{};
+    const double a = c.handle * pi / 180.0;
+    on.x = U(100), on.y = U(100), on.flags = 2;
+    in.x = DoubleToFixed(100 + 30 * std::cos(a)), in.y = DoubleToFixed(100 + 30 * std::sin(a));
+    out.x = DoubleToFixed(100 - 50 * std::cos(a)), out.y = DoubleToFixed(100 - 50 * std::sin(a));
+    PathTriple t{in, on, out};
+    PathInsertTriple(path, 0, true, t);
+    StrokeAlignHandles(path, DoubleToFixed(c.pen));
+    PathTriple got{};
+    PathGetTriple(path, 0, got);
+    if (std::isnan(c.expected)) {
+      EXPECT_EQ(got.in.x, in.x);
+      EXPECT_EQ(got.in.y, in.y);
+    } else {
+      const double e = c.expected * pi / 180.0;
+      EXPECT_NEAR(FixedToDouble(got.in.x), 100 + 30 * std::cos(e), 0.01);
+      EXPECT_NEAR(FixedToDouble(got.in.y), 100 + 30 * std::sin(e), 0.01);
+      EXPECT_NEAR(FixedToDouble(got.out.x), 100 - 50 * std::cos(e), 0.01);
+      EXPECT_NEAR(FixedToDouble(got.out.y), 100 - 50 * std::sin(e), 0.01);
+    }
+    SendFree(path);
+  }
 }
 
 }  // namespace
