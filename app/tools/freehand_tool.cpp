@@ -6,6 +6,7 @@
 
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/free_draw_settings.h"
+#include "app/tools/freehand_feedback.h"
 #include "app/tools/freehand_setup.h"
 #include "app/tools/freehand_stroke.h"
 #include "app/tools/path_insertion.h"
@@ -95,16 +96,28 @@ intptr_t MovedMethod(uint32_t self, MessageArgs a) {
 
 FixedPoint PointOf(const StrokeSample& s) { return {s.x << kSampleShift, s.y << kSampleShift}; }
 
-// The newest piece of the stroke: a dot per sample for a dotted line, else the last segment.
+// The newest piece of the stroke: with a pen, the pen's shape over the last two segments (or at
+// the last sample for a dotted line), its extent included in the bounds; with the plain tool a
+// dot per sample for a dotted line, else the last segment.
 intptr_t FeedbackMethod(uint32_t, MessageArgs a) {
   const auto samples = State().recorder.Samples();
   Rect bounds = kEmptyRect;
   if (!samples.empty()) {
-    const FixedPoint last = PointOf(samples.back());
-    const FixedPoint before = samples.size() > 1 ? PointOf(samples[samples.size() - 2]) : last;
+    const size_t n = samples.size();
+    const FixedPoint last = PointOf(samples[n - 1]);
+    const FixedPoint before = n > 1 ? PointOf(samples[n - 2]) : last;
     bounds = OrderedRect(before, last);
     const bool highlight = a.Int(1) != 0;
-    if (FreehandModeOf(Settings()).dotted) {
+    const FreehandMode mode = FreehandModeOf(Settings());
+    const FreehandState& s = State();
+    if (mode.pressure || mode.calligraphic) {
+      if (mode.dotted) {
+        StrokeDrawSegment(mode, last, last, s.previous, s.current, bounds);
+      } else if (n == 1 || !(before == last)) {
+        if (n > 2) StrokeDrawSegment(mode, PointOf(samples[n - 3]), before, s.previous, s.current, bounds);
+        StrokeDrawSegment(mode, before, last, s.previous, s.current, bounds);
+      }
+    } else if (mode.dotted) {
       DrawPointMarker(7, last.x, last.y, highlight);
     } else if (!(before == last)) {
       DrawDragFrame(before, last, highlight);

@@ -237,6 +237,32 @@ TEST_F(FreehandToolTest, PenStrokesLeaveTheFilledOutlineOfTheirWidth) {
   }
 }
 
+// While drawing, the pens show the stroke as they would leave it: the variable-weight pen a
+// band 25 units wide, the calligraphic pen the parallelogram its 45-degree nib sweeps; the
+// plain tool only the line.
+TEST_F(FreehandToolTest, TheFeedbackShowsThePensShape) {
+  struct Case {
+    bool pressure, calligraphic;
+    bool inked_10_above, inked_30_above;
+  };
+  for (const Case c : {Case{false, false, false, false}, Case{true, false, true, false},
+                       Case{false, true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "pressure " << c.pressure << " calligraphic " << c.calligraphic);
+    Mode(c.pressure, c.calligraphic);
+    canvas->Clear();
+    Send(tool_, kMsgToolBegin, U(50), U(100), manager_, 1);
+    Send(tool_, kMsgToolMoved, U(150), U(100), manager_);
+    Rect bounds{};
+    Send(tool_, kMsgToolGrafFeedback, manager_, 0, &bounds);
+    EXPECT_NE(canvas->PixelAt(100, 100), 0xFFFFFFu) << "the line itself";
+    EXPECT_EQ(canvas->PixelAt(100, 110) != 0xFFFFFFu, c.inked_10_above);
+    EXPECT_EQ(canvas->PixelAt(100, 130) != 0xFFFFFFu, c.inked_30_above);
+    EXPECT_EQ(canvas->PixelAt(100, 160), 0xFFFFFFu);
+    if (c.calligraphic) EXPECT_GE(bounds.bottom, U(135)) << "the bounds hold what was drawn";
+    Send(tool_, kMsgToolEnd, manager_);
+  }
+}
+
 // A stroke begun where the last one ended continues it: one open contour, not two.
 TEST_F(FreehandToolTest, AStrokeFromTheEndOfAnOpenPathContinuesIt) {
   Mode(false, false);
