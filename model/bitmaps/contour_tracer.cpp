@@ -114,10 +114,15 @@ int TraceContour(TraceContext& cx, int x0, int y0, int c) {
 
 namespace {
 
+// Point (x, y) of the bordered image is the pixel at (left + x - 1, bottom + y - 1) of the
+// bitmap; the walk passes through pixel centres, half a pixel further on, and the offset after
+// the fit pushes the contour from the centres out to the pixels' edges.
+constexpr double kBorderToCentre = -0.5;
+
 bool ScalePoints(TraceContext& cx, double left, double bottom, TraceRatio ratio, int32_t glyph) {
   for (SamplePoint& pt : cx.points) {
-    const double sx = std::trunc((pt.x + left) * ratio.u / ratio.e);
-    const double sy = std::trunc((pt.y + bottom) * ratio.u / ratio.e);
+    const double sx = std::trunc((pt.x + kBorderToCentre + left) * ratio.u / ratio.e);
+    const double sy = std::trunc((pt.y + kBorderToCentre + bottom) * ratio.u / ratio.e);
     if (sx < INT16_MIN || sx > INT16_MAX || sy < INT16_MIN || sy > INT16_MAX) {
       FailWithExplanation(kErrTraceTooComplex, 0,
                           "The traced outline of glyph " + std::to_string(glyph) +

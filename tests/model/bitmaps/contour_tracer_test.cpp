@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/paths/path_bounds.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
 #include "model/paths/paths.h"
@@ -134,6 +135,46 @@ TEST(ContourTracer, TracedSquarePixelsBecomeARectangleOfFourCorners) {
   Traced t = Trace(Picture(rows));
   ASSERT_EQ(t.pointCounts.size(), 1u);
   EXPECT_EQ(t.pointCounts[0], 4);
+}
+
+// Traced contours lie on the pixels' edges: a block of pixels and the hole in a ring come out
+// as rectangles around their pixels (8 units a pixel), wherever the bitmap stands, within what
+// the fit takes off the corners — not half a pixel up and to the right.
+TEST(ContourTracer, ContoursLieOnTheEdgesOfTheirPixels) {
+  constexpr double kFitSlack = 1.5;
+  struct Case {
+    std::vector<std::string> rows;
+    int left, bottom;
+    std::vector<Rect> boxes;  // in pixels: left, bottom, right, top
+  };
+  std::vector<std::string> block(12, std::string(16, '#'));
+  std::vector<std::string> ring(block);
+  for (int y = 3; y < 9; ++y) ring[y].replace(4, 8, 8, '.');
+  const Case cases[] = {
+      {block, 10, 20, {{10, 20, 26, 32}}},
+      {block, -7, -3, {{-7, -3, 9, 9}}},
+      {ring, 0, 0, {{0, 0, 16, 12}, {4, 3, 12, 9}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.left << ", " << c.bottom);
+    bitmaps::TraceContext cx;
+    std::vector<Rect> boxes;
+    bitmaps::TraceBitmapContours(cx, Picture(c.rows, c.left, c.bottom), TraceParams(), {8, 1}, IdentityXform, 65,
+                                 nullptr, [&](ObjRef path) {
+                                   Rect box{};
+                                   PathGetBBox(path, box);
+                                   boxes.push_back(box);
+                                   ObjectFree(path);
+                                 });
+    ASSERT_EQ(boxes.size(), c.boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const Rect& want = c.boxes[i];
+      EXPECT_NEAR(FixedToDouble(boxes[i].left), want.left * 8.0, kFitSlack) << "contour " << i;
+      EXPECT_NEAR(FixedToDouble(boxes[i].top), want.top * 8.0, kFitSlack) << "contour " << i;
+      EXPECT_NEAR(FixedToDouble(boxes[i].right), want.right * 8.0, kFitSlack) << "contour " << i;
+      EXPECT_NEAR(FixedToDouble(boxes[i].bottom), want.bottom * 8.0, kFitSlack) << "contour " << i;
+    }
+  }
 }
 
 }  // namespace contour_tracer_test

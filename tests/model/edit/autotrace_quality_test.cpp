@@ -110,10 +110,9 @@ double TraceIoU(const GrayRaster& source, const AutotraceOptions& options, int32
     PathToEngine(traced, path);
     SendFree(path);
   });
-  // The tracer's points keep the image's one-pixel border, so the traced square of pixel c spans
-  // c + 0.5 to c + 1.5 where the pixel spans c to c + 1: it is drawn back half a pixel down and
-  // left, so that the comparison measures the fit and not the placement.
-  const GrayRaster back = RasterizePath(traced, {{0.5, 0.5, w + 0.5, h + 0.5}, 1.0, 0}, true);
+  // Rendered over the same pixel box as the source: the comparison measures the placement as
+  // well as the fit.
+  const GrayRaster back = RasterizePath(traced, {{0, 0, double(w), double(h)}, 1.0, 0}, true);
   BezPathFree(traced);
   int both = 0, either = 0;
   for (size_t i = 0; i < source.coverage.size(); ++i) {
