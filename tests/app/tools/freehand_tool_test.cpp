@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -204,6 +206,62 @@ TEST_F(FreehandToolTest, APlainStrokeBecomesAFewCurvesAlongThePointerPath) {
   EXPECT_NEAR(FixedToDouble(last.on.y), cy + r, 1.0);
   app::undo::DMCmdUndoIt(manager_);
   EXPECT_EQ(int(MListSize(CompPathList(TagObject(glyph.character, kTagPath)))), before);
+}
+
+// Recorded strokes (a spiral, an S, a wavering line, one point a unit or two apart) are fitted
+// with far fewer curves than samples, and every sample stays within the tight fit's error (one
+// unit) of the fitted line.
+TEST_F(FreehandToolTest, RecordedStrokesAreFittedWithinTheFitTolerance) {
+  const double pi = std::acos(-1.0);
+  struct Fixture {
+    const char* name;
+    std::function<std::pair<double, double>(double)> at;  // t in [0, 1]
+    int samples;
+  };
+  const Fixture fixtures[] = {
+      {"spiral", [&](double t) { const double a = 3 * pi * t, r = 60 + 120 * t;
+                                 return std::pair{500 + r * std::cos(a), 500 + r * std::sin(a)}; }, 600},
+      {"S", [&](double t) { const double a = 2 * pi * t;
+                            return std::pair{300 + 200 * t, 500 + 120 * std::sin(a)}; }, 300},
+      {"wobble", [&](double t) { return std::pair{100 + 600 * t, 400 + 25 * std::sin(12 * t) + 30 * t * t}; }, 400},
+  };
+  SetViewScale(8 << 16);  // zoomed in: the recorder keeps every one of these points
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    Mode(false, false);
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i <= f.samples; ++i) points.push_back(f.at(double(i) / f.samples));
+    Send(tool_, kMsgToolBegin, U(points[0].first), U(points[0].second), manager_, 1);
+    for (size_t i = 1; i < points.size(); ++i)
+      Send(tool_, kMsgToolMoved, U(points[i].first), U(points[i].second), manager_);
+    Send(tool_, kMsgToolEnd, manager_);
+    ASSERT_EQ(LastCommandNumber(), kFreehandCommandNumber);
+    const ObjRef fitted = Added();
+    const int32_t count = PathCountTriples(fitted);
+    std::vector<std::pair<double, double>> line;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+      PathTriple a{}, b{};
+      PathGetTriple(fitted, i, a);
+      PathGetTriple(fitted, i + 1, b);
+      const double x[4] = {FixedToDouble(a.on.x), FixedToDouble(a.out.x), FixedToDouble(b.in.x), FixedToDouble(b.on.x)};
+      const double y[4] = {FixedToDouble(a.on.y), FixedToDouble(a.out.y), FixedToDouble(b.in.y), FixedToDouble(b.on.y)};
+      for (int k = 0; k <= 400; ++k) {
+        const double t = k / 400.0, u = 1 - t;
+        const double w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+        line.emplace_back(w[0] * x[0] + w[1] * x[1] + w[2] * x[2] + w[3] * x[3],
+                          w[0] * y[0] + w[1] * y[1] + w[2] * y[2] + w[3] * y[3]);
+      }
+    }
+    double worst = 0;
+    for (const auto& [px, py] : points) {
+      double nearest = 1e9;
+      for (const auto& [lx, ly] : line) nearest = std::min(nearest, std::hypot(px - lx, py - ly));
+      worst = std::max(worst, nearest);
+    }
+    std::printf("%s: %zu samples, %d curves, worst deviation %.2f units\n", f.name, points.size(), count - 1, worst);
+    EXPECT_LT(count, int(points.size()) / 10);
+    EXPECT_LE(worst, 1.0);
+  }
 }
 
 // The variable-weight pen leaves the filled outline of its width (25 units at the lowest
