@@ -2,3 +2,8 @@
 quill_benchmark(outline_view_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/outline_view_bench.cpp
   LIBS quill_app_outline)
+
+# Freehand tool: fitting the 2,000 samples of a stroke at mouse-up.
+quill_benchmark(tools_freehand_fit_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tools_freehand_fit_bench.cpp
+  LIBS quill_app_tools)
