@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -1144,4 +1145,76 @@ TEST_F(MainRoad, TheOutlineToolsCutScrollSelectDuplicateAndStepThroughGlyphs) {
   capture("7_next_glyph");
   EXPECT_NE(ViewPixels(screen_, a), a_shown) << "Ctrl+] did not move on\n" << program.Output();
   EXPECT_NE(selected, opened);
+}
+
+namespace {
+
+// Presses the left button and moves along a half circle of the radius around the centre before
+// letting go, as a hand draws an arc.
+void DrawArc(XScreen& screen, int cx, int cy, int radius) {
+  const double pi = std::acos(-1.0);
+  screen.MoveTo(cx - radius, cy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  XTestFakeButtonEvent(screen.display(), 1, True, CurrentTime);
+  XFlush(screen.display());
+  for (int step = 1; step <= 24; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const double a = pi - pi * step / 24;
+    screen.MoveTo(cx + int(radius * std::cos(a)), cy - int(radius * std::sin(a)));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  XTestFakeButtonEvent(screen.display(), 1, False, CurrentTime);
+  XFlush(screen.display());
+}
+
+}  // namespace
+
+// The drawing tools as a user reaches them with the digit keys, each step captured: 1 draws a
+// rounded rectangle, 2 a polygon, 5 a freehand arc beside "A"; Ctrl+Z takes the arc back and
+// leaves the shapes.
+TEST_F(MainRoad, TheDrawingToolsAddShapesAndAFreehandStrokeThatUndoes) {
+  StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
+  OutlineOfA a;
+  ASSERT_TRUE(OpensTheOutlineOfA(started, &a));
+  auto& program = started.program;
+  const std::string folder = std::filesystem::temp_directory_path().string() + "/drawing_tools_";
+  const auto capture = [&](const char* step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    screen_.Grab();
+    screen_.SavePng(folder + step + ".png");
+    std::printf("step %s captured as %s%s.png\n", step, folder.c_str(), step);
+  };
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
+  const int width = a.right - a.left, height = a.bottom - a.top;
+  settle();
+  const std::vector<unsigned long> opened = ViewPixels(screen_, a);
+  capture("1_opened");
+
+  screen_.KeyChord({"1"});
+  Drag(screen_, a.left + width / 10, a.top + height / 10, a.left + width / 4, a.top + height / 4);
+  settle();
+  const std::vector<unsigned long> rectangle = ViewPixels(screen_, a);
+  capture("2_rounded_rectangle");
+  EXPECT_NE(rectangle, opened) << "the rounded rectangle tool drew nothing\n" << program.Output();
+
+  screen_.KeyChord({"2"});
+  Drag(screen_, a.right - width / 6, a.top + height / 6, a.right - width / 10, a.top + height / 4);
+  settle();
+  const std::vector<unsigned long> polygon = ViewPixels(screen_, a);
+  capture("3_polygon");
+  EXPECT_NE(polygon, rectangle) << "the polygon tool drew nothing\n" << program.Output();
+
+  screen_.KeyChord({"5"});
+  DrawArc(screen_, a.left + width / 5, a.bottom - height / 5, std::min(width, height) / 8);
+  settle();
+  const std::vector<unsigned long> stroke = ViewPixels(screen_, a);
+  capture("4_freehand");
+  EXPECT_NE(stroke, polygon) << "the freehand tool drew nothing\n" << program.Output();
+
+  screen_.KeyChord({"Control_L", "z"});
+  const std::vector<unsigned long> undone = WaitForPicture(screen_, a, polygon, 0, 3000);
+  capture("5_undo");
+  EXPECT_EQ(Differing(undone, polygon), 0u) << "Ctrl+Z did not take the stroke back (" << Differing(stroke, polygon)
+                                             << " pixels changed by the stroke)";
+  EXPECT_TRUE(program.Running()) << program.Output();
 }
