@@ -14,6 +14,7 @@
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
+#include "model/paths/segment_removal.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/atom.h"
@@ -240,11 +241,9 @@ ObjRef OutlineCopySelected(ObjRef outline) { return OutlineFilteredCopy(outline,
 ObjRef OutlineDeleteSelected(ObjRef outline, bool cut) {
   if (cut) return Building(OutlineFilteredCopy(outline, kFilterUnselected), DropEmptyPaths);
   return Building(static_cast<ObjRef>(Send(outline, kMsgClone)), [](ObjRef copy) {
-    // Each selected point goes; the curve from the point before it to the point after it
-    // keeps their handles, so the two curves become one.
-    for (int32_t i = PathCountTriples(copy) - 1; i >= 0; --i) {
-      if (Selected(TripleAt(copy, i))) PathDeleteTriple(copy, i);
-    }
+    // Each selected point goes, its two curves merged into one of nearly the same shape.
+    bool only_selected = true;
+    PathTripleSegForAll(copy, SegmentRemovePoint, &only_selected);
     // Selected components go too.
     const ObjRef list = CompPathList(copy);
     for (int32_t i = MListSize(list) - 1; i >= 0; --i) {
