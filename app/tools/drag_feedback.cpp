@@ -228,7 +228,7 @@ bool PreviewComponent(ObjRef comp, int32_t position, void* data) {
   Rect box{};
   PathGetBBox(comp, box);
   if (!RectNormaliseEmpty(box)) Unite(*c.area, box);
-  if (c.marks && selected) DrawCompBox(comp, nullptr, c.border, *c.area);
+  if (c.marks && selected) DrawComponentFrame(comp, nullptr, c.border, *c.area);
   return false;
 }
 
@@ -403,7 +403,7 @@ void CharMarqueePreview(ObjRef character, const Rect& marquee, bool toggle, bool
   out = kEmptyRect;
   if (const ObjRef path = TagObjectIfKnown(character, kTagPath)) {
     Rect drawn = kEmptyRect;
-    DrawPathMarksInRect(path, marquee, toggle, border, drawn);
+    PathMarqueePreview(path, marquee, toggle, border, drawn);
     Unite(out, drawn);
   }
   if (const ObjRef bits = TagObjectIfKnown(character, kTagBits)) {

@@ -209,7 +209,7 @@ void DrawTriple(const PathTriple& triple, int32_t index, bool border, Rect* out)
   GrowByPoint(out, p.x, p.y);
 }
 
-void DrawCompBox(ObjRef component, const XformRecord* transform, bool border, Rect& out) {
+void DrawComponentFrame(ObjRef component, const XformRecord* transform, bool border, Rect& out) {
   Rect box{};
   PathGetBBox(component, box);
   TransformRecord matrix{};
@@ -255,12 +255,12 @@ void DrawPathMarks(ObjRef path, bool border, Rect& out) {
   } comps{border, &out};
   CharForAllCompsBack(path, [](ObjRef comp, int32_t, void* data) {
     auto& w = *static_cast<CompWalk*>(data);
-    if (GetUserPathFlags(comp) & kUserPathSelected) DrawCompBox(comp, nullptr, w.border, *w.out);
+    if (GetUserPathFlags(comp) & kUserPathSelected) DrawComponentFrame(comp, nullptr, w.border, *w.out);
     return false;
   }, &comps);
 }
 
-void DrawPathMarksInRect(ObjRef path, const Rect& marquee, bool toggle, bool border, Rect& out) {
+void PathMarqueePreview(ObjRef path, const Rect& marquee, bool toggle, bool border, Rect& out) {
   out = kEmptyRect;
   MarqueeWalk walk{&marquee, toggle, border, &out};
   PathTripleForAll(path, DrawMarqueeTriple, &walk);
@@ -271,7 +271,7 @@ void DrawPathMarksInRect(ObjRef path, const Rect& marquee, bool toggle, bool bor
     PathGetBBox(comp, box);
     const bool inside = RectContainsRect(*w.marquee, box);
     if (SelectedUnderMarquee(GetUserPathFlags(comp) & kUserPathSelected, inside, w.toggle)) {
-      DrawCompBox(comp, nullptr, w.border, *w.out);
+      DrawComponentFrame(comp, nullptr, w.border, *w.out);
     }
     return false;
   }, &walk);

@@ -44,9 +44,9 @@ void DrawTriple(const PathTriple& triple, int32_t index, bool border, Rect* out)
 void DrawPathMarks(ObjRef path, bool border, Rect& out);
 // The marquee preview: points and components drawn selected as the marquee would leave
 // them (`toggle` is the Shift key of the drag).
-void DrawPathMarksInRect(ObjRef path, const Rect& marquee, bool toggle, bool border, Rect& out);
+void PathMarqueePreview(ObjRef path, const Rect& marquee, bool toggle, bool border, Rect& out);
 // A component's box through its matrix (and `transform` after it when given).
-void DrawCompBox(ObjRef component, const XformRecord* transform, bool border, Rect& out);
+void DrawComponentFrame(ObjRef component, const XformRecord* transform, bool border, Rect& out);
 
 // Bits of PathSegmentHit's flags.
 inline constexpr uint32_t kHitSelectSegment = 0x1;

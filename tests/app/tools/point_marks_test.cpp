@@ -141,10 +141,10 @@ TEST_F(PointMarksTest, MarqueePreviewSelectsInsideAndTogglesWithShift) {
   // corner marker (5 × 5) instead of the hollow selected square (7 × 7).
   const Rect marquee{U(10), U(10), U(30), U(30)};
   Rect area{};
-  DrawPathMarksInRect(path, marquee, false, false, area);
+  PathMarqueePreview(path, marquee, false, false, area);
   EXPECT_EQ(canvas->PixelAt(160 - 3, 40), 0xFFFFFFu);  // no 7 × 7 outline at (80,20)
   canvas->Clear();
-  DrawPathMarksInRect(path, marquee, true, false, area);
+  PathMarqueePreview(path, marquee, true, false, area);
   EXPECT_EQ(canvas->PixelAt(160 - 3, 40), 0x3E3E3Eu);  // kept selected under Shift
   EXPECT_EQ(canvas->PixelAt(40 - 3, 40), 0xFFFFFFu);   // (20,20) toggled off: small marker
   Release(path);
