@@ -287,10 +287,9 @@ intptr_t InitRows(uint32_t self, MessageArgs) {
 }
 
 intptr_t SetFlags(uint32_t self, MessageArgs a) {
-  const ObjRef layers = LayersOf(self);
   const int row = a.Int(0);
-  if (!layers || row < 0) return 0;
-  if (const ObjRef layer = MListAt(layers, row)) SetLayerFlags(layer, a.Int(1), int16_t(a.Int(2)));
+  if (row < 0) return 0;
+  if (const ObjRef layer = LayerViewLayerAt(self, row)) SetLayerFlags(layer, a.Int(1), int16_t(a.Int(2)));
   return 0;
 }
 
@@ -352,6 +351,12 @@ int SnapLayerWindowHeight(int height) {
 }
 
 ObjRef LayerWindowView(ObjRef window) { return ObjRef(LoadInstanceI32(window, kLayerWindowViewOffset)); }
+
+ObjRef LayerViewLayerAt(ObjRef view, int32_t index) {
+  const ObjRef layers = LayersOf(view);
+  if (index == -1 || layers == kNullObject) return kNullObject;
+  return MListAt(layers, index);
+}
 
 ObjRef NewLayerView(const Rect& frame, ObjRef layers) {
   ObjRef view = kNullObject;

@@ -37,6 +37,10 @@ ObjRef LayerWindowView(ObjRef window);
 // `NewLayerView`: the list control over `frame` showing `layers` (retained).
 ObjRef NewLayerView(const Rect& frame, ObjRef layers);
 
+// The layer at `index` of the view's layer list; none for index -1 (the list is not touched)
+// or when the view has no list.
+ObjRef LayerViewLayerAt(ObjRef view, int32_t index);
+
 // The palette made once at start-up: made, "LayerWinVisible" = "Yes" and "LayerWin" posted.
 // FreeLayerPalette lets it go at the program's end.
 void NewLayerPalette();

@@ -4,6 +4,7 @@
 
 #include "app/documents/document_view.h"
 #include "app/facts/app_facts.h"
+#include "app/outline/outline_menu_values.h"
 #include "app/facts/fact_names.h"
 #include "app/outline/modifier_switch.h"
 #include "app/outline/outline_keys.h"
@@ -213,6 +214,7 @@ intptr_t BecomeKey(uint32_t self, MessageArgs) {
   SetKeyView(self, true);
   FillViewMenus(w->View());
   UpdateOutlineMenus(w->View(), self, true);
+  app::outline::ReadOutlineViewMenuValues();
   return 0;
 }
 

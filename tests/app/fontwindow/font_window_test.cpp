@@ -1460,6 +1460,10 @@ TEST_F(FontWindowTest, TheLayersPaletteFollowsTheKeyViewAndReportsClicksAsLayerF
     EXPECT_EQ(frame.bottom - frame.top, 4 * (row.bottom - row.top) + GetSystemMetrics(SM_CYDLGFRAME));
     headless::SaveWindowPng(hwnd, "layers_palette.png");  // for a look
 
+    const ObjRef view = LayerWindowView(palette);
+    EXPECT_EQ(LayerViewLayerAt(view, 1), MListAt(app::facts::PeekAppFact(FactName(Fact::kLayerList)), 1));
+    EXPECT_EQ(LayerViewLayerAt(view, -1), kNullObject);
+
     ASSERT_EQ(flags(1) & 1, 1);
     SetFocus(list);  // as a click on the list gives it
     set_state(list, 1, 1u << 12, LVIS_STATEIMAGEMASK);  // the Template check box off

@@ -2,6 +2,8 @@
 // picture is compared with FreeType's own render of the same outline at the same scale.
 #include "tests/app/outline/outline_window_fixture.h"
 
+#include "app/outline/outline_menu_values.h"
+
 namespace {
 
 
@@ -125,6 +127,20 @@ TEST_F(OutlineWindowTest, TheKeyViewFillsTheMagnificationMenuAndChecksItsScale) 
   // The view menu's checks follow the view: points shown, no preview.
   EXPECT_EQ(ui::framework::LoadElement(menu_, *ui::framework::FindElement(menu_, 260)).value, 1);
   EXPECT_EQ(ui::framework::LoadElement(menu_, *ui::framework::FindElement(menu_, 250)).value, 0);
+}
+
+// Becoming the key view leaves the View menu's values in the program-wide settings.
+TEST_F(OutlineWindowTest, TheKeyViewsMenuValuesAreKeptProgramWide) {
+  OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  Send(w->ViewObject(), kMsgMWinBecomeKey);
+  const app::outline::OutlineViewMenuValues& v = app::outline::CurrentOutlineViewMenuValues();
+  EXPECT_EQ(v.show_points, 1);
+  EXPECT_EQ(v.preview, 0);
+  Send(menu_, kMsgMMenuSetValue, int32_t(250), int32_t(1));
+  Send(menu_, kMsgMMenuSetValue, int32_t(630), int32_t(1));
+  EXPECT_EQ(app::outline::ReadOutlineViewMenuValues(), 1) << "the last item read, the tool palette's";
+  EXPECT_EQ(v.preview, 1);
+  EXPECT_EQ(v.tool_palette, 1);
 }
 
 TEST_F(OutlineWindowTest, TheScrollBarsFollowTheViewAndMoveIt) {
