@@ -461,14 +461,15 @@ void SfntWriter::AddGlyph(int32_t code, ObjRef character, const std::string& nam
   if (composite != kNullObject) box = GetGlyphInfo(composite);
   else if (simple != kNullObject) box = GetGlyphInfo(simple);
   metrics_.push_back({advance, box.x_min});
-  if (simple != kNullObject || composite != kNullObject) {
+  advanceWidthMax_ = std::max(advanceWidthMax_, advance);
+  // The font's box and side bearing extremes come from glyphs that draw something.
+  if (box.x_min < box.x_max || box.y_min < box.y_max) {
     xMin_ = std::min(xMin_, box.x_min), yMin_ = std::min(yMin_, box.y_min);
     xMax_ = std::max(xMax_, box.x_max), yMax_ = std::max(yMax_, box.y_max);
+    minLsb_ = std::min(minLsb_, box.x_min);
+    minRsb_ = std::min<int16_t>(minRsb_, int16_t(advance - box.x_max));
+    xMaxExtent_ = std::max<int16_t>(xMaxExtent_, box.x_max);
   }
-  advanceWidthMax_ = std::max(advanceWidthMax_, advance);
-  minLsb_ = std::min(minLsb_, box.x_min);
-  minRsb_ = std::min<int16_t>(minRsb_, int16_t(advance - box.x_max));
-  xMaxExtent_ = std::max<int16_t>(xMaxExtent_, box.x_max);
   if (composite != kNullObject) {
     maxComponentElements_ = std::max<uint16_t>(maxComponentElements_, uint16_t(CompGlyphElements(composite).size()));
   }

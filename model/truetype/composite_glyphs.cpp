@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/document/characters.h"
+#include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/paths/comp_path.h"
@@ -127,8 +128,11 @@ ObjRef CharToCompGlyph(ObjRef character, TrueTypeGlyphContext& context) {
   context.current_composite = glyph;
   WithCleanupOnFailure(
       [&] {
+        // The box of the whole outline, components included; a composite of empty glyphs (a
+        // no-break space made of the space) has none and answers zeros.
         Rect box{};
-        TagDictGetRect(character, kTagBbox, box);
+        CharGetBBox(character, &box);
+        if (box.left > box.right || box.top > box.bottom) box = Rect{0, 0, 0, 0};
         SetGlyphInfo(glyph, {-1, FontToInternalUnitsRounded(std::min(box.left, box.right)),
                              FontToInternalUnitsRounded(std::min(box.top, box.bottom)),
                              FontToInternalUnitsRounded(std::max(box.left, box.right)),

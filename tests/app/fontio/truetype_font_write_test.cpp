@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BBOX_H
 
 #include <algorithm>
 #include <array>
@@ -121,12 +123,42 @@ TEST_F(TrueTypeFontWriteTest, RealFontsWrittenAgainPassOtsLoadInFreeTypeAndReadB
     EXPECT_EQ(quill::testing::RunProgram({"ots-sanitize", target, scratch_.Path("sanitized.ttf")}, &output), 0) << output;
 
     FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    FT_Face face = nullptr, source = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     ASSERT_EQ(FT_New_Face(library, target.c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_New_Face(library, path, 0, &source), 0);
     for (FT_Long g = 0; g < face->num_glyphs; ++g) {
       EXPECT_EQ(FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0) << g;
     }
+    // Every character's outline keeps its exact extent (curves included) within a unit, every
+    // glyph's left side bearing is the leftmost of its points, and the font's box is the
+    // source's.
+    int moved = 0, characters = 0;
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(source, &index); index != 0; code = FT_Get_Next_Char(source, code, &index)) {
+      const FT_UInt written_index = FT_Get_Char_Index(face, code);
+      if (written_index == 0 || FT_Load_Glyph(source, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) continue;
+      FT_BBox a{}, b{};
+      FT_Outline_Get_BBox(&source->glyph->outline, &a);
+      ASSERT_EQ(FT_Load_Glyph(face, written_index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+      FT_Outline_Get_BBox(&face->glyph->outline, &b);
+      ++characters;
+      if (std::max({std::abs(a.xMin - b.xMin), std::abs(a.yMin - b.yMin), std::abs(a.xMax - b.xMax),
+                    std::abs(a.yMax - b.yMax)}) > 1) {
+        ++moved;
+      }
+      if (face->glyph->outline.n_points > 0) {
+        FT_BBox points{};
+        FT_Outline_Get_CBox(&face->glyph->outline, &points);
+        EXPECT_EQ(face->glyph->metrics.horiBearingX, points.xMin) << "side bearing of " << code;
+      }
+    }
+    EXPECT_LE(moved * 1000, characters) << moved << " of " << characters << " characters moved";
+    for (const auto [ours, theirs] : {std::pair{face->bbox.xMin, source->bbox.xMin}, std::pair{face->bbox.yMin, source->bbox.yMin},
+                                      std::pair{face->bbox.xMax, source->bbox.xMax}, std::pair{face->bbox.yMax, source->bbox.yMax}}) {
+      EXPECT_LE(std::abs(ours - theirs), 2) << "the font's box";
+    }
+    FT_Done_Face(source);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 
@@ -134,9 +166,9 @@ TEST_F(TrueTypeFontWriteTest, RealFontsWrittenAgainPassOtsLoadInFreeTypeAndReadB
     const auto before = Shapes(font), after = Shapes(back);
     EXPECT_GT(before.size(), 2000u);
     // The cubic outlines go back to quadratic ones with points added where a curve needs
-    // them: the outline keeps its extent to within a unit, widths and components stay. A few
-    // curves move further, and the characters at the codes the writer keeps for its own
-    // glyphs (tab, return) give way to them.
+    // them (at its extremes among others, so the extent of the on-curve points can grow to the
+    // curve's own): widths and components stay, and the characters at the codes the writer
+    // keeps for its own glyphs (tab, return) give way to them.
     int differ = 0;
     for (const auto& [name, shape] : before) {
       if (name == "controlHT" || name == "controlCR") continue;
