@@ -5,3 +5,8 @@ quill_benchmark(bitmaps_scan_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmaps_scan_bench.cpp
           ${PROJECT_SOURCE_DIR}/tests/model/bitmaps/freetype_judge.cpp
   LIBS quill_model_bitmaps PkgConfig::QUILL_BITMAPS_BENCH_FT)
+
+# Auto Trace: tracing and fitting every glyph of DejaVu Sans rendered at 200 pixels per em.
+quill_benchmark(bitmaps_autotrace_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmaps_autotrace_bench.cpp
+  LIBS quill_model_bitmaps PkgConfig::QUILL_BITMAPS_BENCH_FT)

@@ -1,0 +1,94 @@
+// Auto Trace over every glyph of DejaVu Sans rendered one bit deep by FreeType at 200 pixels
+// per em: each iteration traces every region boundary of every glyph and fits it with the
+// Normal preset, as the Auto Trace command does for a background bitmap (the glyph's
+// conversion to outline commands left out). The counter "glyphs_per_second" is the rate.
+#include <benchmark/benchmark.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <vector>
+
+#include "model/bitmaps/contour_tracer.h"
+#include "model/bitmaps/mono_bitmap.h"
+#include "model/paths/autotrace_options.h"
+#include "model/paths/paths.h"
+#include "runtime/core/object.h"
+#include "runtime/numeric/xform.h"
+
+namespace {
+
+constexpr char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kPixelsPerEm = 200;
+constexpr int16_t kUserEm = 1000, kEm = 125;
+
+// Every glyph of the font with ink, as one-bit bitmaps placed at their pixel positions.
+std::vector<bitmaps::MonoBitmap> RenderedGlyphs() {
+  std::vector<bitmaps::MonoBitmap> glyphs;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return glyphs;
+  if (FT_New_Face(library, kDejaVuSans, 0, &face) == 0 && FT_Set_Pixel_Sizes(face, 0, kPixelsPerEm) == 0) {
+    for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+      if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING) != 0) continue;
+      const FT_Bitmap& b = face->glyph->bitmap;
+      if (b.width == 0 || b.rows == 0) continue;
+      const int left = face->glyph->bitmap_left, top = face->glyph->bitmap_top - 1;
+      const bitmaps::GlyphRect box{left * bitmaps::kWhole, (top - int(b.rows) + 1) * bitmaps::kWhole,
+                                   (left + int(b.width) - 1) * bitmaps::kWhole, top * bitmaps::kWhole};
+      bitmaps::MonoBitmap pixels(&box);
+      for (unsigned r = 0; r < b.rows; ++r)
+        for (unsigned c = 0; c < b.width; ++c)
+          if (b.buffer[r * b.pitch + c / 8] & (0x80 >> (c % 8))) pixels.Row(int(r))[c / 8] |= uint8_t(0x80 >> (c % 8));
+      glyphs.push_back(std::move(pixels));
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return glyphs;
+}
+
+CurveFitParams NormalParams() {
+  CurveFitParams p;
+  p.maxError = p.lineTolerance = p.minLineLength = p.snapOffset = p.closeDistance = 2;
+  p.tangentReach = 6;
+  p.tangentPoints = 5;
+  p.cornerAngle = 75;
+  p.mergeDistance = 2;
+  p.maxSpan = 1000;
+  p.jogLength = 12;
+  p.handleShrinkShift = 1;
+  p.snapAxes = p.findExtrema = p.smoothConnectors = p.flatAsLine = 1;
+  ScaleFitParams(p, kUserEm, kEm);
+  ApplyAutotraceOptions(p, AutotraceOptions{});
+  return p;
+}
+
+void TraceEveryGlyph(benchmark::State& state) {
+  RegisterPathClasses();
+  const std::vector<bitmaps::MonoBitmap> glyphs = RenderedGlyphs();
+  if (glyphs.empty()) {
+    state.SkipWithError("cannot render the font");
+    return;
+  }
+  const CurveFitParams params = NormalParams();
+  XformRecord back{};
+  XformSetScale(back, FixedDivide(kEm << 16, kUserEm << 16), FixedDivide(kEm << 16, kUserEm << 16));
+  bitmaps::TraceContext context;
+  int64_t traced = 0, contours = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      bitmaps::TraceBitmapContours(context, glyphs[i], params, {kUserEm, kEm}, back, int32_t(i), {}, [&](ObjRef path) {
+        ++contours;
+        ObjectFree(path);
+      });
+      ++traced;
+    }
+  }
+  state.counters["glyphs_per_second"] = benchmark::Counter(double(traced), benchmark::Counter::kIsRate);
+  state.counters["glyphs"] = double(glyphs.size());
+  state.counters["contours_per_glyph"] = traced > 0 ? double(contours) / double(traced) : 0;
+}
+BENCHMARK(TraceEveryGlyph)->Unit(benchmark::kMillisecond);
+
+}  // namespace
