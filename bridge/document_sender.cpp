@@ -553,6 +553,7 @@ void Qlm2ZTTransfer::Walk() {
 
 Qlm2ZTTransfer* NewQlm2ZTTransfer(ObjRef font, const TransferSettings* settings) {
   if (font == kNullObject) return nullptr;
+  ProgressSetText("Preparing to export font...");
   // The glyph-name mapping file the program hands the library, as an open does.
   const std::string mapping = GetOpenFontHost().GlyphNameMappingPath();
   fontlib::InitLibrary(mapping.empty() ? nullptr : mapping.c_str());

@@ -20,3 +20,7 @@ void ProgressSetValue(int bar, int32_t value) {
 void ProgressAdvance(int bar, int32_t amount) {
   if (Io().progress != nullptr) Io().progress->Advance(bar, amount);
 }
+
+void ProgressSetText(std::string_view utf8) {
+  if (Io().progress != nullptr) Io().progress->SetText(utf8);
+}

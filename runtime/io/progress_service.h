@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class ProgressService {
  public:
@@ -14,6 +15,8 @@ class ProgressService {
   // Adds to the bar, keeps the window responsive and raises the user's Cancel
   // (Failure(0, 0x10000)) when Cancel was pressed.
   virtual void Advance(int bar, int32_t amount) = 0;
+  // The line of text above the bars (UTF-8); a window without one ignores it.
+  virtual void SetText(std::string_view) {}
 };
 
 // Installs the progress window's implementation (null removes it); answers the previous one.
@@ -22,3 +25,4 @@ ProgressService* SetProgressService(ProgressService* service);
 void ProgressSetMax(int bar, int32_t maximum, bool reset);
 void ProgressSetValue(int bar, int32_t value);
 void ProgressAdvance(int bar, int32_t amount);
+void ProgressSetText(std::string_view utf8);

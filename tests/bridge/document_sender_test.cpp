@@ -15,6 +15,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "fontlib/font/font.h"
 #include "fontlib/formats/library_write.h"
@@ -299,6 +302,31 @@ TEST_F(DocumentSenderTest, BitmapStrikesGoBackAsTheyCame) {
   EXPECT_EQ(sender.bitmaps[0].pixelsPerEm, 16);
   EXPECT_EQ(sender.bitmaps[0].advance, 9);
   EXPECT_EQ(sender.bitmaps[0].ink, RecordingSender::Ink(image, 2, -1));
+}
+
+// The progress window says what happens while the font is walked.
+class TextRecordingProgress : public ProgressService {
+ public:
+  void SetMax(int, int32_t, bool) override {}
+  void SetValue(int, int32_t) override {}
+  void Advance(int, int32_t) override {}
+  void SetText(std::string_view text) override { texts.emplace_back(text); }
+  std::vector<std::string> texts;
+};
+
+TEST_F(DocumentSenderTest, ThePreparationIsAnnouncedInTheProgressWindow) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
+  d.receiver.EndGlyph();
+  TextRecordingProgress recording;
+  ProgressService* previous = SetProgressService(&recording);
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  std::unique_ptr<Qlm2ZTTransfer> transfer(NewQlm2ZTTransfer(d.Font(), &settings));
+  SetProgressService(previous);
+  ASSERT_NE(transfer, nullptr);
+  EXPECT_EQ(recording.texts, std::vector<std::string>{"Preparing to export font..."});
 }
 
 // The progress window's Cancel, pressed while a library writer runs, reaches the generator's

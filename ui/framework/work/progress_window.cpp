@@ -165,6 +165,7 @@ class WindowProgressService : public ProgressService {
   }
   void SetValue(int bar, int32_t value) override { ProgressSetValue(static_cast<int16_t>(bar), value); }
   void Advance(int bar, int32_t amount) override { ProgressAdvance(static_cast<int16_t>(bar), amount); }
+  void SetText(std::string_view utf8) override { ProgressSetText(utf8); }
 };
 
 }  // namespace
