@@ -9,6 +9,8 @@
 #include "app/facts/app_facts.h"
 #include "app/metrics/glyph_line_layout.h"
 #include "app/metrics/line_edits.h"
+#include "app/metrics/metrics_menus.h"
+#include "app/undo/commands.h"
 #include "app/metrics/text_line_spelling.h"
 #include "bytes/utf.h"
 #include "model/document/doc_manager.h"
@@ -126,14 +128,41 @@ void MetricsWindow::PlaceTable() {
 
 void MetricsWindow::MetricsChanged() {
   picture_ = PictureOfList(font_, characters_);
+  if (source_ != nullptr) source_->SetLine(characters_);
   if (table_ != nullptr) table_->ReloadData();
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  RefreshMenus(false);
+}
+
+MetricsMenuState MetricsWindow::MenuState() const {
+  MetricsMenuState state;
+  state.font = font_;
+  state.manager = manager_;
+  if (selected_ >= 0 && selected_ < MListSize(characters_)) state.selected_glyph = MListAt(characters_, selected_);
+  state.vertical = vertical_;
+  return state;
+}
+
+void MetricsWindow::RefreshMenus(bool becoming_key) {
+  // Only the window in front owns the menu bar.
+  if (font_bb_pushed_) UpdateMetricsMenus(MenuState(), becoming_key);
+}
+
+void MetricsWindow::Revert(bool redo) {
+  if (manager_ == kNullObject) return;
+  if (redo) {
+    app::undo::DMCmdRedoIt(manager_);
+  } else {
+    app::undo::DMCmdUndoIt(manager_);
+  }
+  MetricsChanged();
 }
 
 void MetricsWindow::Select(int32_t index) {
   const int32_t count = MListSize(characters_);
   selected_ = count == 0 ? -1 : std::clamp(index, 0, count - 1);
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  RefreshMenus(false);
 }
 
 void MetricsWindow::SetLineText(std::string_view text) {
@@ -278,6 +307,7 @@ struct MetricsWindowMethods {
       app::facts::AAPushBB(app, DMAttachFontBB(w->manager_));
       w->font_bb_pushed_ = true;
     }
+    if (w != nullptr) w->RefreshMenus(true);
     return result;
   }
 
@@ -319,6 +349,16 @@ struct MetricsWindowMethods {
 
   static intptr_t KerningOnOff(uint32_t self, MessageArgs) {
     if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->SetUseKerning(!w->UseKerning());
+    return 0;
+  }
+
+  // Undo and Redo of the Edit menu take back or do again the document's last metric edit.
+  static intptr_t Undo(uint32_t self, MessageArgs) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->Revert(false);
+    return 0;
+  }
+  static intptr_t Redo(uint32_t self, MessageArgs) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->Revert(true);
     return 0;
   }
 
@@ -401,6 +441,8 @@ void InstallMetricsWindowMethods() {
   DefineMethod(kClassMetricsWin, kMsgWinParentTitle, MetricsWindowMethods::ParentTitle);
   DefineMethod(kClassMetricsWin, kMsgWinInvalidate, MetricsWindowMethods::Invalidate);
   DefineMethod(kClassMetricsWin, kMsgDoKerningOnOff, MetricsWindowMethods::KerningOnOff);
+  DefineMethod(kClassMetricsWin, kMsgDoUndo, MetricsWindowMethods::Undo);
+  DefineMethod(kClassMetricsWin, kMsgDoRedo, MetricsWindowMethods::Redo);
   DefineMethod(kClassMetricsWin, kMsgMetricsWinGetAView, MetricsWindowMethods::GetAView);
   DefineMethod(kClassMetricsWin, kMsgNewMetricsWin, MetricsWindowMethods::NewWin);
   DefineMethod(kClassMetricsWin, kMsgNew, MetricsWindowMethods::New);

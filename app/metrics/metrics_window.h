@@ -13,6 +13,7 @@
 
 #include "app/fontwindow/paint_surface.h"
 #include "app/metrics/glyph_line_drawing.h"
+#include "app/metrics/metrics_menus.h"
 #include "app/metrics/metrics_table.h"
 #include "app/metrics/win_table_view.h"
 #include "runtime/core/object.h"
@@ -47,8 +48,11 @@ class MetricsWindow {
   // The numeric table under the line (made again whenever the line changes).
   WinTableView* Table() const { return table_.get(); }
   MetricsTableSource& TableSource() { return *source_; }
-  // The line and the table read the glyphs' metrics again after an edit.
+  // The line and the table read the glyphs' metrics again after an edit (and the menus follow).
   void MetricsChanged();
+  // Undoes (or redoes) the document's last command; the line and the table follow.
+  void Revert(bool redo);
+  bool Vertical() const { return vertical_; }
 
   // Replaces the line's characters (the list is retained); the selection stays on the same
   // index when it still exists, else the first glyph.
@@ -75,6 +79,8 @@ class MetricsWindow {
   friend MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters);
   friend struct MetricsWindowMethods;
   LineView View(int width, int height) const;
+  MetricsMenuState MenuState() const;
+  void RefreshMenus(bool becoming_key);
   void MakeTable();
   void PlaceTable();
 
@@ -91,6 +97,7 @@ class MetricsWindow {
   fontwindow::PaintSurface surface_;
   int32_t selected_ = -1;
   bool use_kerning_ = true;
+  bool vertical_ = false;
   bool setting_text_ = false;
   bool font_bb_pushed_ = false;  // the font's blackboard is on the application's
   double scale_ = 0.1;

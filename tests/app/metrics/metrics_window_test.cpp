@@ -18,6 +18,7 @@
 #include "winapi/controls/edit.h"
 #include "runtime/core/failure.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/menus/menu.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
@@ -190,6 +191,39 @@ TEST_F(MetricsWindowTest, AWidthTypedIntoTheTableIsOneUndoStep) {
   EXPECT_FALSE(w->TableSource().GetItemData(4, 1, shown));
   EXPECT_TRUE(w->TableSource().GetItemData(4, 2, shown));
   DMCharBBsPop(manager);
+}
+
+// Undo and Redo chosen from the Edit menu (as Ctrl+Z and Ctrl+Y choose them) while the metrics
+// window is in front take back and do again a width typed into its table: the items are
+// offered and named after the edit, and the line and the table show the restored value.
+TEST_F(MetricsWindowTest, TheEditMenusUndoAndRedoReachTheFrontMetricsWindow) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"AB");
+  const Fixed before = TagReal(glyph.character, kTagWidth);
+  TableItemData typed;
+  typed.kind = kItemNumber;
+  typed.number = 600;
+  ASSERT_TRUE(w->TableSource().SetItemData(1, 1, typed));
+  ASSERT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+  ASSERT_TRUE(Enabled(120)) << "Undo is offered for the width just typed";
+  EXPECT_NE(ItemText(120), "Undo") << ItemText(120);
+
+  ui::framework::MenuExecute(menu, 120);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), before);
+  EXPECT_EQ(w->Origins()[1], before) << "the line follows the undo";
+  TableItemData shown;
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  EXPECT_EQ(shown.number, before / 65536.0) << "the table follows the undo";
+  EXPECT_FALSE(Enabled(120)) << "nothing more to undo";
+  ASSERT_TRUE(Enabled(130));
+
+  ui::framework::MenuExecute(menu, 130);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+  EXPECT_EQ(w->Origins()[1], ef::U(600));
+  EXPECT_TRUE(Enabled(120));
+  EXPECT_FALSE(Enabled(130));
 }
 
 // The table shows values in the units the user works in (the font's UserEm) and stores them in
