@@ -52,7 +52,8 @@ int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> ori
     const double ink_right = x + s * std::max(Units(g.advance), Units(g.box.right));
     if (ink_right < 0 || ink_left > view.width || g.empty) continue;
     bitmaps::DrawInRect rect{};
-    rect.left = static_cast<int>(std::lround(x));
+    const double shift = static_cast<int32_t>(i) == view.selected ? s * Units(view.selected_shift) : 0;
+    rect.left = static_cast<int>(std::lround(x + shift));
     rect.top = top;
     rect.right = rect.left + std::max(2, static_cast<int>(std::lround(s * Units(g.advance))) + 1);
     rect.bottom = bottom + 1;
@@ -64,7 +65,8 @@ int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> ori
     const double x = view.left + s * Units(origins[i]);
     SetDCPenColor(dc, RGB(0, 0, 255));
     VerticalLine(dc, static_cast<int>(std::lround(x)), 0, view.height);
-    VerticalLine(dc, static_cast<int>(std::lround(x + s * Units(picture.line[i].advance))), 0, view.height);
+    const Fixed advance = view.selected_advance.value_or(picture.line[i].advance);
+    VerticalLine(dc, static_cast<int>(std::lround(x + s * Units(advance))), 0, view.height);
   }
   SelectObject(dc, old_pen);
   return drawn;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct LineView {
   double left = 0, baseline = 0, scale = 0;
   int width = 0, height = 0;
   int32_t selected = -1;
+  // While the metric tool drags: the selected glyph's outline moved by this many stored units
+  // and its advance as dragged.
+  Fixed selected_shift = 0;
+  std::optional<Fixed> selected_advance;
 };
 // Draws the line with the glyph origins given; answers how many glyphs were drawn.
 int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> origins, const LineView& view);

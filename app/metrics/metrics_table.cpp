@@ -72,6 +72,10 @@ bool MetricsTableSource::SetItemData(int32_t row, int32_t column, const TableIte
   return true;
 }
 
+void MetricsTableSource::ShowLive(int32_t index, const ColumnMetrics& data) {
+  if (index >= 0 && static_cast<size_t>(index) < columns_.size()) SetColumnData(columns_, index, data);
+}
+
 std::vector<TableColumn> MetricsTableColumns(int32_t glyphs) {
   std::vector<TableColumn> columns(static_cast<size_t>(glyphs) + 1);
   columns[0].Init(-1, kItemText, 40, 1);

@@ -30,6 +30,10 @@ class MetricsTableSource : public TableDataSource {
   bool GetItemData(int32_t row, int32_t column, TableItemData& item) override;
   bool SetItemData(int32_t row, int32_t column, const TableItemData& item) override;
 
+  // Shows the live values of the column of the line's glyph `index` while the metric tool
+  // drags it: every column of that glyph or pair follows.
+  void ShowLive(int32_t index, const ColumnMetrics& data);
+
   // The row of the table a metric row is shown in, and back.
   static MetricRow RowMetric(int32_t row) { return static_cast<MetricRow>(row + 1); }
 

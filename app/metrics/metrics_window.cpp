@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <map>
 
 #include "app/documents/document_window.h"
@@ -21,6 +22,8 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+#include "runtime/numeric/em_units.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/windows/mdi_child_placement.h"
@@ -46,6 +49,7 @@ constexpr int32_t kStateOffset = fw::kWindowSize;
 constexpr int32_t kMetricsWinSize = kStateOffset + static_cast<int32_t>(sizeof(MetricsWindow*));
 constexpr int kTextLineId = 1;
 constexpr double kLineStartPixels = 20;
+constexpr int kPrefGridStep = 3;
 
 struct MetricsWindows {
   std::map<HWND, MetricsWindow*> open;
@@ -239,7 +243,42 @@ void MetricsWindow::PaintLine(HDC dc, int width, int height) const {
   const RECT all{0, 0, width, height};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   // The walk already moves a first glyph whose ink starts left of its origin.
-  DrawGlyphLine(dc, picture_, Origins(), View(width, height));
+  std::vector<Fixed> origins = Origins();
+  LineView view = View(width, height);
+  if (const std::optional<ColumnMetrics> live = tool_.Live()) {
+    view.selected = tool_.Index();
+    view.selected_shift = PreviewOrigins(origins, tool_.Index(), tool_.Drag().start, *live);
+    view.selected_advance = live->advance;
+  }
+  DrawGlyphLine(dc, picture_, origins, view);
+}
+
+LineView MetricsWindow::AreaView() const {
+  return View(width_, std::max(height_ - kMetricsToolbarHeight - kMetricsTableHeight, 1));
+}
+
+void MetricsWindow::PressLine(int x, int y) {
+  const LinePress press = tool_.Begin(font_, characters_, picture_, Origins(), AreaView(), x, y, use_kerning_,
+                                      vertical_, static_cast<int64_t>(std::time(nullptr)));
+  // A press on no line and no ink still selects the glyph whose cell holds it.
+  const int32_t select = press.select >= 0 ? press.select : GlyphAt(x);
+  if (select >= 0) Select(select);
+  if (press.dragging && hwnd_ != nullptr) SetCapture(hwnd_);
+}
+
+void MetricsWindow::DragLine(int x, int y, const LineMoveKeys& keys) {
+  const std::optional<ColumnMetrics> live = tool_.Move(x, y, keys, static_cast<int64_t>(std::time(nullptr)));
+  if (!live) return;
+  if (source_ != nullptr) source_->ShowLive(tool_.Index(), *live);
+  if (table_ != nullptr) table_->ReloadData();
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::ReleaseLine() {
+  if (!tool_.Active()) return;
+  WithCleanupOnFailure([&] { tool_.End(manager_, font_); }, [&] { MetricsChanged(); });
+  if (hwnd_ != nullptr && GetCapture() == hwnd_) ReleaseCapture();
+  MetricsChanged();
 }
 
 void MetricsWindow::Resized(int width, int height) {
@@ -494,13 +533,28 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_LBUTTONDOWN: {
-            // A click in the glyph line selects the glyph under it and gives the line the keys.
-            const int32_t hit = w->GlyphAt(GET_X_LPARAM(lParam));
-            if (GET_Y_LPARAM(lParam) >= kMetricsToolbarHeight && hit >= 0) w->Select(hit);
+            // A press in the glyph line goes to the metric tool and gives the line the keys.
+            const int y = GET_Y_LPARAM(lParam) - kMetricsToolbarHeight;
+            if (y >= 0) w->PressLine(GET_X_LPARAM(lParam), y);
             SetFocus(hwnd);
             handled = false;
             break;
           }
+          case WM_MOUSEMOVE:
+            if (w->Tool().Active()) {
+              LineMoveKeys keys;
+              keys.shift = (wParam & MK_SHIFT) != 0;
+              keys.menu_key = (GetKeyState(VK_MENU) & 0x8000) != 0;
+              keys.grid = w->SnapToGrid() ? InternalToFontUnits(static_cast<Fixed>(GetPref(kPrefGridStep))) : 0;
+              w->DragLine(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) - kMetricsToolbarHeight, keys);
+            } else {
+              handled = false;
+            }
+            break;
+          case WM_LBUTTONUP:
+            w->ReleaseLine();
+            handled = false;
+            break;
           case WM_COMMAND:
             if (LOWORD(wParam) == kTextLineId && HIWORD(wParam) == EN_CHANGE) {
               char16_t text[2048] = {};

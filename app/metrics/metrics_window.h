@@ -13,6 +13,7 @@
 
 #include "app/fontwindow/paint_surface.h"
 #include "app/metrics/glyph_line_drawing.h"
+#include "app/metrics/glyph_line_tool.h"
 #include "app/metrics/metrics_menus.h"
 #include "app/metrics/metrics_table.h"
 #include "app/metrics/win_table_view.h"
@@ -71,6 +72,17 @@ class MetricsWindow {
   int32_t GlyphAt(int x) const;
   // Draws the glyph line into a device context of the glyph area's size.
   void PaintLine(HDC dc, int width, int height) const;
+  // The glyph line's geometry in the glyph area (below the text line's strip, above the table).
+  LineView AreaView() const;
+  // The metric tool in the glyph area (points in the area's pixels): a press selects and may
+  // grab a line or a glyph, moves show the live values, the release records one command.
+  void PressLine(int x, int y);
+  void DragLine(int x, int y, const LineMoveKeys& keys);
+  void ReleaseLine();
+  const GlyphLineTool& Tool() const { return tool_; }
+  // Snapping of the tool's drags to the grid (the View menu's Snap to grid).
+  void SetSnapToGrid(bool on) { snap_ = on; }
+  bool SnapToGrid() const { return snap_; }
   void Resized(int width, int height);
   // The bitmap the line is drawn in before it is shown, kept between repaints.
   fontwindow::PaintSurface& Surface() { return surface_; }
@@ -98,6 +110,8 @@ class MetricsWindow {
   int32_t selected_ = -1;
   bool use_kerning_ = true;
   bool vertical_ = false;
+  bool snap_ = false;
+  GlyphLineTool tool_;
   bool setting_text_ = false;
   bool font_bb_pushed_ = false;  // the font's blackboard is on the application's
   double scale_ = 0.1;

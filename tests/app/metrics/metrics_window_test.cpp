@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "glyph_command_fixture.h"
@@ -14,6 +16,8 @@
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
 #include "model/document/kerning.h"
+#include "app/metrics/glyph_line_layout.h"
+#include "model/document/styles.h"
 #include "runtime/numeric/em_units.h"
 #include "winapi/controls/edit.h"
 #include "runtime/core/failure.h"
@@ -224,6 +228,81 @@ TEST_F(MetricsWindowTest, TheEditMenusUndoAndRedoReachTheFrontMetricsWindow) {
   EXPECT_EQ(w->Origins()[1], ef::U(600));
   EXPECT_TRUE(Enabled(120));
   EXPECT_FALSE(Enabled(130));
+}
+
+// The metric tool in the glyph line at half a pixel per unit: a press on the selected glyph's
+// right or left line, on the kerning line of the second glyph or on a glyph's ink, and a move of
+// 40 pixels (80 units) change the advance, the first sidebearing or the pair's kerning as a
+// user expects; the release records one command that Undo of the Edit menu takes back whole.
+// A click that does not move records nothing.
+TEST_F(MetricsWindowTest, DraggingALineOrTheGlyphIsOneUndoStep) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"AB");
+  w->SetScale(0.5);
+  const auto lsb = [&] {
+    Rect box;
+    CharGetBBox(glyph.character, &box);
+    return box.left;
+  };
+  const auto kern = [&] { return FontPairKerning(glyph.font, false)('A', 'B').value_or(0); };
+  const Fixed advance = TagReal(glyph.character, kTagWidth), first = lsb();
+  ASSERT_LT(advance, ef::U(900)) << "room for the drag within the em";
+  enum Grab { kRight, kLeft, kKerning, kBody };
+  struct Case {
+    const char* what;
+    Grab grab;
+    Fixed advance, first, kern;
+  };
+  const Case cases[] = {
+      {"right line", kRight, advance + ef::U(80), first, 0},
+      {"left line", kLeft, advance - ef::U(80), first - ef::U(80), 0},
+      {"kerning line of B", kKerning, advance, first, ef::U(80)},
+      {"ink of A", kBody, advance, first + ef::U(80), 0},
+  };
+  const auto press = [&](int x, int y, int dx) {
+    const int top = kMetricsToolbarHeight;
+    SendMessageW(w->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y + top));
+    SendMessageW(w->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx / 2, y + top));
+    SendMessageW(w->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y + top));
+    SendMessageW(w->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + top));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->Select(c.grab == kKerning ? 1 : 0);
+    const LineView v = w->AreaView();
+    const std::vector<Fixed> origins = w->Origins();
+    const auto pixel = [&](Fixed units) { return static_cast<int>(std::lround(v.left + v.scale * units / 65536.0)); };
+    const auto row = [&](Fixed units) { return static_cast<int>(std::lround(v.baseline - v.scale * units / 65536.0)); };
+    Rect box;
+    CharGetBBox(glyph.character, &box);
+    int x = 0, y = v.height / 2;
+    switch (c.grab) {
+      case kRight: x = pixel(origins[0] + advance); break;
+      case kLeft: x = pixel(origins[0]); break;
+      case kKerning: x = pixel(origins[1] + TagReal(b_, kTagWidth) / 2); break;
+      case kBody:
+        x = pixel(origins[0] + (box.left + box.right) / 2);
+        y = row((box.top + box.bottom) / 2);
+        break;
+    }
+    press(x, y, 40);
+    EXPECT_EQ(TagReal(glyph.character, kTagWidth), c.advance);
+    EXPECT_EQ(lsb(), c.first);
+    EXPECT_EQ(kern(), c.kern);
+    ASSERT_TRUE(Enabled(120));
+    ui::framework::MenuExecute(menu, 120);
+    EXPECT_EQ(TagReal(glyph.character, kTagWidth), advance);
+    EXPECT_EQ(lsb(), first);
+    EXPECT_EQ(kern(), 0);
+    EXPECT_FALSE(Enabled(120)) << "the drag was one command";
+  }
+  w->Select(0);
+  const LineView v = w->AreaView();
+  press(static_cast<int>(std::lround(v.left + v.scale * (w->Origins()[0] + advance) / 65536.0)), v.height / 2, 0);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), advance);
+  EXPECT_FALSE(Enabled(120)) << "a click records nothing";
 }
 
 // The table shows values in the units the user works in (the font's UserEm) and stores them in
