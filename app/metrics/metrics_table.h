@@ -12,6 +12,7 @@
 
 #include "app/metrics/metric_edits.h"
 #include "app/metrics/table_view.h"
+#include "runtime/numeric/em_units.h"
 #include "runtime/core/object.h"
 
 namespace app::metrics {
@@ -43,6 +44,9 @@ class MetricsTableSource : public TableDataSource {
   std::vector<ColumnMetrics> columns_;
   std::function<void()> changed_;
 };
+
+// The user sees the font's own units: values are converted with its em and stored em.
+EmUnitScope FontEmScope(ObjRef font);
 
 // The table's columns for a line of `glyphs` glyphs: the row names, then one number column per
 // glyph (its tag the glyph's index in the line).

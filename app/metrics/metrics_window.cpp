@@ -346,7 +346,11 @@ struct MetricsWindowMethods {
       app::facts::AAPushBB(app, DMAttachFontBB(w->manager_));
       w->font_bb_pushed_ = true;
     }
-    if (w != nullptr) w->RefreshMenus(true);
+    if (w != nullptr) {
+      w->RefreshMenus(true);
+      w->ShowMagnification(true);
+      if (const ObjRef menu = fw::MenuBar()) w->SetSnapToGrid(Send(menu, kMsgMMenuGetValue, int32_t(330)) != 0);
+    }
     return result;
   }
 
@@ -487,6 +491,7 @@ void InstallMetricsWindowMethods() {
   DefineMethod(kClassMetricsWin, kMsgNew, MetricsWindowMethods::New);
   DefineMethod(kClassMetricsWin, kMsgEdgeBecomeKey, MetricsWindowMethods::Nothing);
   DefineMethod(kClassMetricsWin, kMsgEdgeResignKey, MetricsWindowMethods::Nothing);
+  InstallMetricsWindowCommands();
 }
 
 LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -571,11 +576,32 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             if (step != 0 && count > 0) {
               w->Select(WrappedSelection(w->Selected(), step, count));
               UpdateWindow(hwnd);
+            } else if (wParam != VK_UP && wParam != VK_DOWN) {  // up and down are swallowed
+              handled = false;
+            }
+            break;
+          }
+          case WM_SYSKEYDOWN: {
+            // With the menu key the arrows nudge the kerning with the glyph before, by 10 with
+            // Shift.
+            const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+            const int32_t step = wParam == VK_LEFT || wParam == VK_DOWN ? -1 : wParam == VK_RIGHT || wParam == VK_UP ? 1 : 0;
+            if (step != 0) {
+              w->NudgeKerning(shift ? step * 10 : step);
             } else {
               handled = false;
             }
             break;
           }
+          case WM_CHAR:
+            // A typed character replaces the selected glyph by the glyph it names.
+            if (wParam >= 0x20 && wParam != 0x7F) {
+              const char16_t typed[2] = {static_cast<char16_t>(wParam), 0};
+              w->TypeSelectedGlyph(bytes::Utf16ToUtf8(typed));
+            } else {
+              handled = false;
+            }
+            break;
           case WM_MOUSEWHEEL:
             if (LOWORD(wParam) & MK_CONTROL) {
               const Fixed scale = WheelZoomScale(static_cast<Fixed>(w->Scale() * 65536), static_cast<int16_t>(HIWORD(wParam)) / 120);

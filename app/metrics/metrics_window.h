@@ -80,10 +80,28 @@ class MetricsWindow {
   void DragLine(int x, int y, const LineMoveKeys& keys);
   void ReleaseLine();
   const GlyphLineTool& Tool() const { return tool_; }
+
+  // The glyph line's keys and commands. The selected glyph becomes the one `delta` codes on;
+  // a typed text's first glyph replaces it.
+  void StepSelectedGlyph(int32_t delta);
+  void TypeSelectedGlyph(std::string_view text);
+  // Shows the next (or previous) kerning pair of the font as the selected glyph and the one
+  // before it.
+  void StepKerningPair(bool backward);
+  // The kerning of the selected glyph with the one before it changes by `step` user units.
+  void NudgeKerning(int32_t step);
+  // The selected glyph's outline is centred in its advance, or (move_width) its advance
+  // moves to give it equal sidebearings.
+  void EqualizeSelected(bool move_width);
+  // The magnification menu's value: a step, or 10 zoom in, 11 zoom out.
+  void Magnify(int32_t menu_value);
+  // The magnification menu shows the window's levels with the current one ticked.
+  void ShowMagnification(bool fill) const;
   // Snapping of the tool's drags to the grid (the View menu's Snap to grid).
   void SetSnapToGrid(bool on) { snap_ = on; }
   bool SnapToGrid() const { return snap_; }
   void Resized(int width, int height);
+  ObjRef Manager() const { return manager_; }
   // The bitmap the line is drawn in before it is shown, kept between repaints.
   fontwindow::PaintSurface& Surface() { return surface_; }
 
@@ -125,5 +143,7 @@ class MetricsWindow {
 MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters);
 void CloseAllMetricsWindows();
 void InstallMetricsWindowMethods();
+// The glyph line's menu commands (installed with the window's methods).
+void InstallMetricsWindowCommands();
 
 }  // namespace app::metrics

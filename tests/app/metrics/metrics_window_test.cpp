@@ -241,6 +241,7 @@ TEST_F(MetricsWindowTest, DraggingALineOrTheGlyphIsOneUndoStep) {
   ASSERT_NE(w, nullptr);
   SetWindowTextW(w->TextLine(), u"AB");
   w->SetScale(0.5);
+  w->SetSnapToGrid(false);
   const auto lsb = [&] {
     Rect box;
     CharGetBBox(glyph.character, &box);
@@ -300,9 +301,81 @@ TEST_F(MetricsWindowTest, DraggingALineOrTheGlyphIsOneUndoStep) {
   }
   w->Select(0);
   const LineView v = w->AreaView();
-  press(static_cast<int>(std::lround(v.left + v.scale * (w->Origins()[0] + advance) / 65536.0)), v.height / 2, 0);
+  const int right = static_cast<int>(std::lround(v.left + v.scale * (w->Origins()[0] + advance) / 65536.0));
+  press(right, v.height / 2, 0);
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), advance);
   EXPECT_FALSE(Enabled(120)) << "a click records nothing";
+  // Snapping to the grid (30 units here) lands the dragged advance on the grid.
+  w->SetSnapToGrid(true);
+  press(right, v.height / 2, 40);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth) % ef::U(30), 0);
+  EXPECT_NEAR(TagReal(glyph.character, kTagWidth), advance + ef::U(80), ef::U(15));
+}
+
+// The glyph line's commands and keys: the next and previous glyph, the kerning pairs through
+// the View menu (wrapping around the font's pairs), a typed letter, the kerning nudge with the
+// menu key, equalizing and the magnification menu.
+TEST_F(MetricsWindowTest, TheLinesCommandsAndKeysChangeTheLine) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  ObjRef kerning = NewKerning();
+  PutObject(glyph.font, kTagKernPairs, kTagHandOver, kerning);
+  PutPair(kerning, 'A', 'B', ef::U(-50));
+  PutPair(kerning, 'B', 'A', ef::U(-30));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  const ObjRef window = w->Object();
+  using Line = std::vector<int32_t>;
+  Send(window, kMsgDoNextChar);
+  EXPECT_EQ(Codes(*w), Line{'B'});
+  Send(window, kMsgDoPrevChar);
+  EXPECT_EQ(Codes(*w), Line{'A'});
+  ASSERT_TRUE(Enabled(274));
+  struct PairStep {
+    uint16_t item;
+    Line line;
+  };
+  const PairStep steps[] = {{274, {'A', 'B'}}, {274, {'B', 'A'}}, {274, {'A', 'B'}}, {290, {'B', 'A'}}};
+  for (const PairStep& step : steps) {
+    ui::framework::MenuExecute(menu, step.item);
+    EXPECT_EQ(Codes(*w), step.line) << step.item;
+    EXPECT_EQ(w->Selected(), 1) << "the right glyph of the pair is selected";
+  }
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(GetPair(kerning, 'B', 'A'), ef::U(-29));
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, VK_DOWN, 0);
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(GetPair(kerning, 'B', 'A'), ef::U(-31));
+  ui::framework::MenuExecute(menu, 120);
+  EXPECT_EQ(GetPair(kerning, 'B', 'A'), ef::U(-30)) << "each nudge is one undo step";
+  w->Select(0);
+  SendMessageW(w->Handle(), WM_LBUTTONDOWN, 0, 0);  // the line takes the keys
+  SendMessageW(w->Handle(), WM_CHAR, 'A', 0);
+  EXPECT_EQ(Codes(*w), (Line{'A', 'A'})) << "a typed letter replaces the selected glyph";
+
+  const Fixed advance = TagReal(glyph.character, kTagWidth);
+  Rect box;
+  CharGetBBox(glyph.character, &box);
+  Send(window, kMsgDoCenterChar);
+  Rect centred;
+  CharGetBBox(glyph.character, &centred);
+  EXPECT_NEAR(centred.left, advance - centred.right, 2) << "equal sidebearings";
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), advance);
+  ui::framework::MenuExecute(menu, 120);
+  CharGetBBox(glyph.character, &centred);
+  EXPECT_EQ(centred.left, box.left);
+
+  struct Zoom {
+    int32_t value;
+    double scale;
+    int32_t shown;
+  };
+  const Zoom zooms[] = {{4, 8, 4}, {10, 16, 5}, {11, 8, 4}, {0, 0.5, 0}, {11, 0.5, 0}};
+  for (const Zoom& z : zooms) {
+    Send(menu, kMsgMMenuSetValue, int32_t(700), z.value);
+    Send(window, kMsgDoMagnify);
+    EXPECT_EQ(w->Scale(), z.scale) << z.value;
+    EXPECT_EQ(Send(menu, kMsgMMenuGetValue, int32_t(700)), z.shown) << z.value;
+  }
 }
 
 // The table shows values in the units the user works in (the font's UserEm) and stores them in
