@@ -257,13 +257,14 @@ LineView MetricsWindow::AreaView() const {
   return View(width_, std::max(height_ - kMetricsToolbarHeight - kMetricsTableHeight, 1));
 }
 
-void MetricsWindow::PressLine(int x, int y) {
+bool MetricsWindow::PressLine(int x, int y) {
   const LinePress press = tool_.Begin(font_, characters_, picture_, Origins(), AreaView(), x, y, use_kerning_,
                                       vertical_, static_cast<int64_t>(std::time(nullptr)));
   // A press on no line and no ink still selects the glyph whose cell holds it.
   const int32_t select = press.select >= 0 ? press.select : GlyphAt(x);
   if (select >= 0) Select(select);
   if (press.dragging && hwnd_ != nullptr) SetCapture(hwnd_);
+  return press.dragging;
 }
 
 void MetricsWindow::DragLine(int x, int y, const LineMoveKeys& keys) {
@@ -538,11 +539,13 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_LBUTTONDOWN: {
-            // A press in the glyph line goes to the metric tool and gives the line the keys.
+            // A press in the glyph line goes to the metric tool and gives the line the keys. A
+            // grab keeps the press from the window's own tracking of the mouse, which would take
+            // the moves the drag needs.
             const int y = GET_Y_LPARAM(lParam) - kMetricsToolbarHeight;
-            if (y >= 0) w->PressLine(GET_X_LPARAM(lParam), y);
+            const bool grabbed = y >= 0 && w->PressLine(GET_X_LPARAM(lParam), y);
             SetFocus(hwnd);
-            handled = false;
+            handled = grabbed;
             break;
           }
           case WM_MOUSEMOVE:

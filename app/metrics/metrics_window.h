@@ -75,8 +75,8 @@ class MetricsWindow {
   // The glyph line's geometry in the glyph area (below the text line's strip, above the table).
   LineView AreaView() const;
   // The metric tool in the glyph area (points in the area's pixels): a press selects and may
-  // grab a line or a glyph, moves show the live values, the release records one command.
-  void PressLine(int x, int y);
+  // grab a line or a glyph (true), moves show the live values, the release records one command.
+  bool PressLine(int x, int y);
   void DragLine(int x, int y, const LineMoveKeys& keys);
   void ReleaseLine();
   const GlyphLineTool& Tool() const { return tool_; }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/road_test.h"
@@ -47,6 +48,28 @@ class MetricsWindowRoad : public e2e::RoadTest {
       }
     }
     return first < 0 ? 0 : last - first + 1;
+  }
+
+  // The selected glyph's left and right metric lines (pure blue columns) on a row of the glyph
+  // line near its top; false unless exactly two are found.
+  bool MetricLines(int x, int y, int length, int* left, int* right) {
+    if (!screen_.Grab()) return false;
+    const int row = y + kCaptionHeight + kToolbarHeight + 8;
+    std::vector<int> columns;
+    for (int column = x + 2; column < x + length - 2; ++column) {
+      if (screen_.Pixel(column, row) == 0x0000FF) columns.push_back(column);
+    }
+    if (columns.size() != 2) return false;
+    *left = columns[0];
+    *right = columns[1];
+    return true;
+  }
+
+  // The distance in pixels between the selected glyph's metric lines: its advance on screen;
+  // -1 when they are not found.
+  int DrawnAdvance(int x, int y, int length) {
+    int left = 0, right = 0;
+    return MetricLines(x, y, length, &left, &right) ? right - left : -1;
   }
 
   // The screen point in the middle of the table's Width cell of the line's first glyph: the
@@ -104,6 +127,19 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   const int three = InkWidth(x, y, length);
   EXPECT_GT(three, one * 5 / 2) << "the line shows three glyphs: " << one << " then " << three;
 
+  // The first A is selected: its right metric line dragged 30 pixels to the right widens it
+  // on screen by those 30 pixels.
+  int left_line = 0, right_line = 0;
+  ASSERT_TRUE(MetricLines(x, y, length, &left_line, &right_line)) << "the selected A shows its metric lines";
+  const int advance = right_line - left_line;
+  constexpr int kDragged = 30;
+  const int grab_y = y + kCaptionHeight + kToolbarHeight + 30;
+  screen_.Drag(right_line, grab_y, right_line + kDragged, grab_y);
+  Pause(800);
+  Keep("dragged");
+  const int dragged = DrawnAdvance(x, y, length);
+  EXPECT_NEAR(dragged, advance + kDragged, 1) << "the right line moved with the mouse" << program.Output();
+
   // A click selects the Width row, a second one opens the cell's editor; 600 and Return store
   // the width, and the glyphs after the first A move left.
   int cell_x = 0, cell_y = 0;
@@ -119,6 +155,16 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   const int narrowed = InkWidth(x, y, length);
   EXPECT_LT(narrowed, three - 20) << "the first A's advance went from 1401 to 600: " << three << " then " << narrowed;
   EXPECT_TRUE(program.Running()) << program.Output();
+
+  // Ctrl+Z takes back the typed width, then the drag: the A is as wide as at the start.
+  screen_.KeyChord({"Control_L", "z"});
+  Pause(800);
+  Keep("undone-width");
+  EXPECT_NEAR(DrawnAdvance(x, y, length), advance + kDragged, 1) << "the first undo gives the dragged width back";
+  screen_.KeyChord({"Control_L", "z"});
+  Pause(800);
+  Keep("undone-drag");
+  EXPECT_NEAR(DrawnAdvance(x, y, length), advance, 1) << "the second undo takes the drag back";
 
   screen_.Focus(frame);
   screen_.KeyChord({"Alt_L", "f"});
