@@ -8,6 +8,7 @@
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
 #include "app/metrics/glyph_line_layout.h"
 #include "app/metrics/line_edits.h"
 #include "app/metrics/metrics_menus.h"
@@ -113,6 +114,7 @@ void MetricsWindow::SetCharacters(ObjRef list) {
     setting_text_ = false;
   }
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  PostLineFacts();
 }
 
 void MetricsWindow::MakeTable() {
@@ -167,6 +169,7 @@ void MetricsWindow::Select(int32_t index) {
   selected_ = count == 0 ? -1 : std::clamp(index, 0, count - 1);
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
   RefreshMenus(false);
+  PostLineFacts();
 }
 
 void MetricsWindow::SetLineText(std::string_view text) {
@@ -191,6 +194,7 @@ void MetricsWindow::SetLineText(std::string_view text) {
 void MetricsWindow::SetUseKerning(bool on) {
   use_kerning_ = on;
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  PostLineFacts();
 }
 
 void MetricsWindow::SetScale(double scale) {
@@ -348,6 +352,9 @@ struct MetricsWindowMethods {
       w->font_bb_pushed_ = true;
     }
     if (w != nullptr) {
+      w->FollowKeyFacts(true);
+      app::facts::EnableAppFacts(true);
+      w->PostLineFacts();
       w->RefreshMenus(true);
       w->ShowMagnification(true);
       if (const ObjRef menu = fw::MenuBar()) w->SetSnapToGrid(Send(menu, kMsgMMenuGetValue, int32_t(330)) != 0);
@@ -358,6 +365,10 @@ struct MetricsWindowMethods {
   static void PopFontBlackboard(MetricsWindow* w) {
     const ObjRef app = app::facts::FactApplication();
     if (w == nullptr || !w->font_bb_pushed_) return;
+    if (app::facts::FactNamesReady()) {
+      w->FollowKeyFacts(false);
+      app::facts::PostCharSelection(kNullObject);
+    }
     if (app != kNullObject) app::facts::AAPopBB(app);
     w->font_bb_pushed_ = false;
   }
@@ -375,6 +386,10 @@ struct MetricsWindowMethods {
 
   static intptr_t Free(uint32_t self, MessageArgs a) {
     MetricsWindow* w = MetricsWindow::FromObject(self);
+    if (w != nullptr && app::facts::FactNamesReady()) {
+      w->FollowKeyFacts(false);
+      w->FollowDocument(false);
+    }
     StoreState(self, nullptr);
     WithCleanupOnFailure([&] { Inherited(kMsgFree)(self, a); }, [&] { delete w; });
     delete w;
@@ -421,6 +436,11 @@ struct MetricsWindowMethods {
   }
 
   static intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
+
+  static intptr_t Receiver(uint32_t self, MessageArgs a) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->ReceiveFact(a.Obj(0), a.Obj(1));
+    return 0;
+  }
 };
 
 MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
@@ -446,6 +466,7 @@ MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
         w->height_ = std::max<int>(client.bottom, 1);
         w->SetCharacters(characters);
         w->Select(MListSize(w->characters_) > 0 ? 0 : -1);
+        w->FollowDocument(true);
         w->FitLine();
         app::documents::WinSetParent(window, font_window);
         w->SetParentTitle(app::documents::WindowTitle(font_window));
@@ -492,6 +513,7 @@ void InstallMetricsWindowMethods() {
   DefineMethod(kClassMetricsWin, kMsgNew, MetricsWindowMethods::New);
   DefineMethod(kClassMetricsWin, kMsgEdgeBecomeKey, MetricsWindowMethods::Nothing);
   DefineMethod(kClassMetricsWin, kMsgEdgeResignKey, MetricsWindowMethods::Nothing);
+  DefineMethod(kClassMetricsWin, kMsgBBReceiver, MetricsWindowMethods::Receiver);
   InstallMetricsWindowCommands();
 }
 
@@ -525,6 +547,13 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_ERASEBKGND: result = 1; break;
+          default:
+            if (message == MetricsRefreshMessage()) {
+              w->MetricsChanged();
+            } else {
+              handled = false;
+            }
+            break;
           case WM_NOTIFY: {
             // The table's list tells its painting to the table and its changes to the flags the
             // table posts.
@@ -617,7 +646,6 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             w->Resized(LOWORD(lParam), HIWORD(lParam));
             handled = false;
             break;
-          default: handled = false;
         }
       },
       [](int16_t code, int32_t extra) { ReportFailure(code, extra); });

@@ -81,6 +81,14 @@ class MetricsWindow {
   void ReleaseLine();
   const GlyphLineTool& Tool() const { return tool_; }
 
+  // The blackboards: the facts of the line posted while the window is in front, the facts it
+  // follows then (the line's glyphs, selection and kerning display) and for its whole life
+  // (the font's changes).
+  void PostLineFacts();
+  void ReceiveFact(ObjRef key, ObjRef value);
+  void FollowDocument(bool on);
+  void FollowKeyFacts(bool on);
+
   // The glyph line's keys and commands. The selected glyph becomes the one `delta` codes on;
   // a typed text's first glyph replaces it.
   void StepSelectedGlyph(int32_t delta);
@@ -129,6 +137,7 @@ class MetricsWindow {
   bool use_kerning_ = true;
   bool vertical_ = false;
   bool snap_ = false;
+  bool following_key_ = false, posting_ = false;
   GlyphLineTool tool_;
   bool setting_text_ = false;
   bool font_bb_pushed_ = false;  // the font's blackboard is on the application's
@@ -143,6 +152,8 @@ class MetricsWindow {
 MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters);
 void CloseAllMetricsWindows();
 void InstallMetricsWindowMethods();
+// The message a metrics window posts itself to read its glyphs' metrics again after a change.
+UINT MetricsRefreshMessage();
 // The glyph line's menu commands (installed with the window's methods).
 void InstallMetricsWindowCommands();
 

@@ -12,7 +12,9 @@
 #include "app/documents/documents.h"
 #include "glyph_command_fixture.h"
 #include "app/documents/document_view.h"
+#include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
+#include "app/facts/fact_names.h"
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
 #include "model/document/kerning.h"
@@ -376,6 +378,39 @@ TEST_F(MetricsWindowTest, TheLinesCommandsAndKeysChangeTheLine) {
     EXPECT_EQ(w->Scale(), z.scale) << z.value;
     EXPECT_EQ(Send(menu, kMsgMMenuGetValue, int32_t(700)), z.shown) << z.value;
   }
+}
+
+// In front, the window posts the facts of its line and follows them when others post them;
+// a change of one of its glyphs posted by any command shows in the line.
+TEST_F(MetricsWindowTest, TheWindowInFrontPostsAndFollowsItsLinesFacts) {
+  using app::facts::Fact;
+  using app::facts::FactName;
+  using app::facts::PeekAppFact;
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"AB");
+  EXPECT_EQ(PeekAppFact(FactName(Fact::kKernChars)), w->Characters());
+  EXPECT_EQ(PeekAppFact(FactName(Fact::kUseKerning)), FactName(Fact::kYes));
+  EXPECT_EQ(PeekAppFact(FactName(Fact::kKeyViewType)), FactName(Fact::kMetricView));
+  w->Select(1);
+  EXPECT_EQ(app::facts::PeekAppFactInteger(FactName(Fact::kKernSelection)), 1 << 16);
+  const ObjRef selection = PeekAppFact(FactName(Fact::kCharSelection));
+  ASSERT_NE(selection, kNullObject);
+  ASSERT_EQ(MListSize(selection), 1);
+  EXPECT_EQ(MListAt(selection, 0), b_) << "the selected glyph is the character selection";
+
+  app::facts::PostAppFactNumber(FactName(Fact::kKernSelection), 0);
+  EXPECT_EQ(w->Selected(), 0);
+  app::facts::PostAppFact(FactName(Fact::kUseKerning), FactName(Fact::kNo));
+  EXPECT_FALSE(w->UseKerning());
+
+  PutReal(glyph.character, kTagWidth, 0, ef::U(432));
+  app::facts::PostAppFact(FactName(Fact::kDictChanged), glyph.character);
+  hl::RunUntilIdle();
+  EXPECT_EQ(w->Origins()[1], ef::U(432)) << "the line follows a change of its glyph";
+  TableItemData shown;
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  EXPECT_EQ(shown.number, 432);
 }
 
 // The table shows values in the units the user works in (the font's UserEm) and stores them in
