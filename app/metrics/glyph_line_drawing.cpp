@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "app/bitmaps/glyph_preview_drawing.h"
+#include "ui/framework/canvas/gdiplus_helpers.h"
+#include "ui/framework/canvas/marker_images.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
@@ -15,6 +17,35 @@ double Units(Fixed value) { return value / 65536.0; }
 void VerticalLine(HDC dc, int x, int top, int bottom) {
   MoveToEx(dc, x, top, nullptr);
   LineTo(dc, x, bottom);
+}
+
+void HorizontalLine(HDC dc, int y, int width) {
+  MoveToEx(dc, 0, y, nullptr);
+  LineTo(dc, width, y);
+}
+
+constexpr int kLineInset = 4;      // the metric lines stop 4 pixels short of both ends
+constexpr int kMarkerCentre = 6;   // markers are centred 6 pixels inside the ends
+const COLORREF kGuideColour = RGB(0x80, 0x80, 0xE4);
+const COLORREF kMetricLineColour = RGB(0, 0, 255);
+
+// The marker images, loaded once and kept for the run.
+Gdiplus::Bitmap* Marker(int which) {
+  static Gdiplus::Bitmap* markers[3] = {};
+  static const char16_t* const kNames[3] = {u"MetricMarkerL", u"MetricMarkerR", u"MetricMarkerK"};
+  if (markers[which] == nullptr) markers[which] = ui::framework::LoadPNGResource(kNames[which]);
+  return markers[which];
+}
+
+// A metric line at device x over the view's height with its marker at both ends.
+void MetricLine(HDC dc, int x, const LineView& view, int marker) {
+  if (view.metric_lines) VerticalLine(dc, x, kLineInset, view.height - kLineInset);
+  if (Gdiplus::Bitmap* image = Marker(marker)) {
+    const float left = float(x) - float(ui::framework::ImageWidth(image)) / 2;
+    const float half = float(ui::framework::ImageHeight(image)) / 2;
+    ui::framework::DrawGdiplusImage(dc, image, left, float(kLineInset + kMarkerCentre) - half);
+    ui::framework::DrawGdiplusImage(dc, image, left, float(view.height - kLineInset - kMarkerCentre) - half);
+  }
 }
 
 }  // namespace
@@ -39,9 +70,12 @@ int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> ori
   const int top = static_cast<int>(std::lround(view.baseline - s * Units(picture.ascent)));
   const int bottom = static_cast<int>(std::lround(view.baseline + s * Units(picture.descent)));
   HGDIOBJ old_pen = SelectObject(dc, GetStockObject(DC_PEN));
-  SetDCPenColor(dc, RGB(160, 160, 160));
-  MoveToEx(dc, 0, static_cast<int>(std::lround(view.baseline)), nullptr);
-  LineTo(dc, view.width, static_cast<int>(std::lround(view.baseline)));
+  if (view.guides) {
+    SetDCPenColor(dc, kGuideColour);
+    HorizontalLine(dc, static_cast<int>(std::lround(view.baseline)), view.width);
+    HorizontalLine(dc, top, view.width);
+    HorizontalLine(dc, bottom, view.width);
+  }
   int drawn = 0;
   const size_t count = std::min(picture.glyphs.size(), origins.size());
   for (size_t i = 0; i < count; ++i) {
@@ -63,10 +97,11 @@ int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> ori
   if (view.selected >= 0 && static_cast<size_t>(view.selected) < count) {
     const size_t i = static_cast<size_t>(view.selected);
     const double x = view.left + s * Units(origins[i]);
-    SetDCPenColor(dc, RGB(0, 0, 255));
-    VerticalLine(dc, static_cast<int>(std::lround(x)), 0, view.height);
+    SetDCPenColor(dc, kMetricLineColour);
     const Fixed advance = view.selected_advance.value_or(picture.line[i].advance);
-    VerticalLine(dc, static_cast<int>(std::lround(x + s * Units(advance))), 0, view.height);
+    MetricLine(dc, static_cast<int>(std::lround(x)), view, 0);
+    MetricLine(dc, static_cast<int>(std::lround(x + s * Units(advance))), view, 1);
+    if (view.kerning_line && i > 0) MetricLine(dc, static_cast<int>(std::lround(x + s * Units(advance) / 2)), view, 2);
   }
   SelectObject(dc, old_pen);
   return drawn;

@@ -1,6 +1,8 @@
 // The picture of the metrics window's glyph line: every glyph of the line that falls inside the
-// view drawn at its origin on a common baseline, at the line's scale, and the metric lines of
-// the selected glyph (its origin and its advance) with the baseline across the view.
+// view drawn at its origin on a common baseline, at the line's scale; the guides (baseline,
+// ascender and descender) across the view; the metric lines of the selected glyph (its origin,
+// its advance and, after the first glyph with kerning shown, the kerning line half way) with
+// their markers at both ends, or the markers alone while the lines are hidden.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,9 @@ struct LineView {
   // and its advance as dragged.
   Fixed selected_shift = 0;
   std::optional<Fixed> selected_advance;
+  bool guides = true;        // the baseline, ascender and descender lines
+  bool metric_lines = true;  // the selected glyph's lines (else their markers only)
+  bool kerning_line = false; // the kerning line of the selected glyph
 };
 // Draws the line with the glyph origins given; answers how many glyphs were drawn.
 int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> origins, const LineView& view);

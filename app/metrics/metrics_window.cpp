@@ -191,6 +191,16 @@ void MetricsWindow::SetLineText(std::string_view text) {
   Release(list);
 }
 
+void MetricsWindow::ShowGuides(bool on) {
+  guides_ = on;
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::ShowMetricLines(bool on) {
+  metric_lines_ = on;
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void MetricsWindow::SetUseKerning(bool on) {
   use_kerning_ = on;
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -240,6 +250,9 @@ LineView MetricsWindow::View(int width, int height) const {
   view.left = kLineStartPixels - scroll_;
   view.baseline = height * 0.5 + scale_ * (picture_.ascent - picture_.descent) / 65536.0 / 2;
   view.selected = selected_;
+  view.guides = guides_;
+  view.metric_lines = metric_lines_;
+  view.kerning_line = use_kerning_;
   return view;
 }
 
@@ -605,7 +618,12 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             const int32_t count = MListSize(w->Characters());
             const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
             const int32_t step = wParam == VK_TAB ? (shift ? -1 : 1) : wParam == VK_LEFT ? -1 : wParam == VK_RIGHT ? 1 : 0;
-            if (step != 0 && count > 0) {
+            const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+            if (caps && (wParam == 'G' || wParam == 'H')) {
+              // With Caps Lock on, G and H switch the guides and the metric lines.
+              if (wParam == 'G') w->ShowGuides(!w->GuidesShown());
+              if (wParam == 'H') w->ShowMetricLines(!w->MetricLinesShown());
+            } else if (step != 0 && count > 0) {
               w->Select(WrappedSelection(w->Selected(), step, count));
               UpdateWindow(hwnd);
             } else if (wParam != VK_UP && wParam != VK_DOWN) {  // up and down are swallowed
@@ -618,7 +636,10 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             // Shift.
             const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
             const int32_t step = wParam == VK_LEFT || wParam == VK_DOWN ? -1 : wParam == VK_RIGHT || wParam == VK_UP ? 1 : 0;
-            if (step != 0) {
+            if (wParam == 'G' || wParam == 'H') {
+              if (wParam == 'G') w->ShowGuides(!w->GuidesShown());
+              if (wParam == 'H') w->ShowMetricLines(!w->MetricLinesShown());
+            } else if (step != 0) {
               w->NudgeKerning(shift ? step * 10 : step);
             } else {
               handled = false;

@@ -107,6 +107,12 @@ class MetricsWindow {
   void ShowMagnification(bool fill) const;
   // Snapping of the tool's drags to the grid (the View menu's Snap to grid).
   void SetSnapToGrid(bool on) { snap_ = on; }
+  // The guides and the metric lines of the line, shown or hidden (the G and H keys with Caps
+  // Lock or the menu key).
+  void ShowGuides(bool on);
+  void ShowMetricLines(bool on);
+  bool GuidesShown() const { return guides_; }
+  bool MetricLinesShown() const { return metric_lines_; }
   bool SnapToGrid() const { return snap_; }
   void Resized(int width, int height);
   ObjRef Manager() const { return manager_; }
@@ -137,6 +143,7 @@ class MetricsWindow {
   bool use_kerning_ = true;
   bool vertical_ = false;
   bool snap_ = false;
+  bool guides_ = true, metric_lines_ = true;
   bool following_key_ = false, posting_ = false;
   GlyphLineTool tool_;
   bool setting_text_ = false;

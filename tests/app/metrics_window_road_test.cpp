@@ -51,10 +51,10 @@ class MetricsWindowRoad : public e2e::RoadTest {
   }
 
   // The selected glyph's left and right metric lines (pure blue columns) on a row of the glyph
-  // line near its top; false unless exactly two are found.
+  // line below their end markers; false unless exactly two are found.
   bool MetricLines(int x, int y, int length, int* left, int* right) {
     if (!screen_.Grab()) return false;
-    const int row = y + kCaptionHeight + kToolbarHeight + 8;
+    const int row = y + kCaptionHeight + kToolbarHeight + 24;
     std::vector<int> columns;
     for (int column = x + 2; column < x + length - 2; ++column) {
       if (screen_.Pixel(column, row) == 0x0000FF) columns.push_back(column);

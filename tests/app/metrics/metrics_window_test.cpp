@@ -353,6 +353,12 @@ TEST_F(MetricsWindowTest, TheLinesCommandsAndKeysChangeTheLine) {
   SendMessageW(w->Handle(), WM_LBUTTONDOWN, 0, 0);  // the line takes the keys
   SendMessageW(w->Handle(), WM_CHAR, 'A', 0);
   EXPECT_EQ(Codes(*w), (Line{'A', 'A'})) << "a typed letter replaces the selected glyph";
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, 'G', 0);
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, 'H', 0);
+  EXPECT_FALSE(w->GuidesShown());
+  EXPECT_FALSE(w->MetricLinesShown());
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, 'G', 0);
+  EXPECT_TRUE(w->GuidesShown()) << "the menu key with G switches the guides back on";
 
   const Fixed advance = TagReal(glyph.character, kTagWidth);
   Rect box;
