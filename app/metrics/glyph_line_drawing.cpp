@@ -50,9 +50,9 @@ void MetricLine(HDC dc, int x, const LineView& view, int marker) {
 
 }  // namespace
 
-LinePicture PictureOfList(ObjRef font, ObjRef list) {
+LinePicture PictureOfList(ObjRef font, ObjRef list, bool vertical) {
   LinePicture picture;
-  picture.line = LineGlyphsOfList(font, list, false);
+  picture.line = LineGlyphsOfList(font, list, vertical);
   picture.ascent = font != kNullObject ? TagReal(font, kTagAscent) : 0;
   picture.descent = font != kNullObject ? std::abs(TagReal(font, kTagDescent)) : 0;
   const int32_t count = list != kNullObject ? MListSize(list) : 0;
@@ -73,8 +73,10 @@ int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> ori
   if (view.guides) {
     SetDCPenColor(dc, kGuideColour);
     HorizontalLine(dc, static_cast<int>(std::lround(view.baseline)), view.width);
-    HorizontalLine(dc, top, view.width);
-    HorizontalLine(dc, bottom, view.width);
+    if (!view.vertical) {
+      HorizontalLine(dc, top, view.width);
+      HorizontalLine(dc, bottom, view.width);
+    }
   }
   int drawn = 0;
   const size_t count = std::min(picture.glyphs.size(), origins.size());

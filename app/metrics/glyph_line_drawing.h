@@ -24,7 +24,8 @@ struct LinePicture {
   std::vector<bitmaps::PreviewStyle> styles;
   Fixed ascent = 0, descent = 0;  // the font's, descent positive below the baseline
 };
-LinePicture PictureOfList(ObjRef font, ObjRef list);
+// In vertical mode the glyphs advance by their vertical extent.
+LinePicture PictureOfList(ObjRef font, ObjRef list, bool vertical = false);
 
 // Where and how large the line is drawn: device x of line x 0, the baseline's device y, and
 // device pixels per unit.
@@ -39,6 +40,7 @@ struct LineView {
   bool guides = true;        // the baseline, ascender and descender lines
   bool metric_lines = true;  // the selected glyph's lines (else their markers only)
   bool kerning_line = false; // the kerning line of the selected glyph
+  bool vertical = false;     // vertical metrics: no ascender and descender guides
 };
 // Draws the line with the glyph origins given; answers how many glyphs were drawn.
 int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> origins, const LineView& view);

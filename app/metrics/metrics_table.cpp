@@ -26,7 +26,7 @@ MetricsTableSource::MetricsTableSource(ObjRef font, ObjRef manager, std::functio
 
 void MetricsTableSource::SetLine(ObjRef line) {
   line_ = line;
-  columns_ = LineColumns(font_, line_, false);
+  columns_ = LineColumns(font_, line_, vertical_);
 }
 
 bool MetricsTableSource::GetItemData(int32_t row, int32_t column, TableItemData& item) {
@@ -65,8 +65,8 @@ bool MetricsTableSource::SetItemData(int32_t row, int32_t column, const TableIte
   Fixed value = 0;
   const std::string text = FormatTableNumber(item.number, 2);
   if (CheckMetricValue(text, metric, c, MetricLimit(font_), &value) != CellCheck::kAccepted) return false;
-  if (!CommitMetricValue(manager_, font_, c, metric, value, false)) return false;
-  columns_ = LineColumns(font_, line_, false);
+  if (!CommitMetricValue(manager_, font_, c, metric, value, vertical_)) return false;
+  columns_ = LineColumns(font_, line_, vertical_);
   if (changed_) changed_();
   return true;
 }

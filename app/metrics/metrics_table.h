@@ -25,6 +25,9 @@ class MetricsTableSource : public TableDataSource {
   MetricsTableSource(ObjRef font, ObjRef manager, std::function<void()> changed);
   // The line shown: its columns are read again.
   void SetLine(ObjRef line);
+  // Vertical metrics: the rows show the vertical advance, the top and bottom sidebearings and
+  // the vertical kerning (read again with the next SetLine).
+  void SetVertical(bool on) { vertical_ = on; }
   int32_t Columns() const { return static_cast<int32_t>(columns_.size()) + 1; }
 
   int32_t NumberOfRows() override { return kMetricsTableRows; }
@@ -43,6 +46,7 @@ class MetricsTableSource : public TableDataSource {
   ObjRef line_ = kNullObject;
   std::vector<ColumnMetrics> columns_;
   std::function<void()> changed_;
+  bool vertical_ = false;
 };
 
 // The user sees the font's own units: values are converted with its em and stored em.

@@ -50,7 +50,7 @@ constexpr int32_t kStateOffset = fw::kWindowSize;
 constexpr int32_t kMetricsWinSize = kStateOffset + static_cast<int32_t>(sizeof(MetricsWindow*));
 constexpr int kTextLineId = 1;
 constexpr double kLineStartPixels = 20;
-constexpr int kPrefGridStep = 3;
+constexpr int kPrefGridStep = 3, kPrefVerticalMetrics = 25;
 
 struct MetricsWindows {
   std::map<HWND, MetricsWindow*> open;
@@ -103,7 +103,7 @@ void MetricsWindow::SetCharacters(ObjRef list) {
   const ObjRef kept = list != kNullObject ? Retain(list) : NewList();
   Release(characters_);
   characters_ = kept;
-  picture_ = PictureOfList(font_, characters_);
+  picture_ = PictureOfList(font_, characters_, vertical_);
   const int32_t count = MListSize(characters_);
   selected_ = count == 0 ? -1 : std::clamp(selected_, 0, count - 1);
   if (source_ != nullptr) MakeTable();
@@ -133,7 +133,7 @@ void MetricsWindow::PlaceTable() {
 }
 
 void MetricsWindow::MetricsChanged() {
-  picture_ = PictureOfList(font_, characters_);
+  picture_ = PictureOfList(font_, characters_, vertical_);
   if (source_ != nullptr) source_->SetLine(characters_);
   if (table_ != nullptr) table_->ReloadData();
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -191,6 +191,13 @@ void MetricsWindow::SetLineText(std::string_view text) {
   Release(list);
 }
 
+void MetricsWindow::SetVertical(bool on) {
+  vertical_ = on;
+  if (source_ != nullptr) source_->SetVertical(on);
+  MetricsChanged();
+  PostLineFacts();
+}
+
 void MetricsWindow::ShowGuides(bool on) {
   guides_ = on;
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -213,7 +220,7 @@ void MetricsWindow::SetScale(double scale) {
 }
 
 void MetricsWindow::FitLine() {
-  const PairKerning kerning = FontPairKerning(font_, false);
+  const PairKerning kerning = FontPairKerning(font_, vertical_);
   const double length = LineLength(picture_.line, kerning, use_kerning_, 0) / 65536.0;
   const double em = (picture_.ascent + picture_.descent) / 65536.0;
   const int area = std::max(1, height_ - kMetricsToolbarHeight - kMetricsTableHeight);
@@ -228,7 +235,7 @@ void MetricsWindow::SetParentTitle(std::string_view parent) {
 }
 
 std::vector<Fixed> MetricsWindow::Origins() const {
-  return LineOrigins(picture_.line, FontPairKerning(font_, false), use_kerning_, 0);
+  return LineOrigins(picture_.line, FontPairKerning(font_, vertical_), use_kerning_, 0);
 }
 
 int32_t MetricsWindow::GlyphAt(int x) const {
@@ -253,6 +260,7 @@ LineView MetricsWindow::View(int width, int height) const {
   view.guides = guides_;
   view.metric_lines = metric_lines_;
   view.kerning_line = use_kerning_;
+  view.vertical = vertical_;
   return view;
 }
 
@@ -424,6 +432,11 @@ struct MetricsWindowMethods {
     return 0;
   }
 
+  static intptr_t VerticalModeOnOff(uint32_t self, MessageArgs) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->SetVertical(!w->Vertical());
+    return 0;
+  }
+
   // Undo and Redo of the Edit menu take back or do again the document's last metric edit.
   static intptr_t Undo(uint32_t self, MessageArgs) {
     if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->Revert(false);
@@ -467,6 +480,9 @@ MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
   w->font_ = font;
   w->manager_ = QlmDocDM(document);
   w->source_ = std::make_unique<MetricsTableSource>(font, w->manager_, [w] { w->MetricsChanged(); });
+  // Vertical metrics from the start when the preferences ask for them.
+  w->vertical_ = GetPref(kPrefVerticalMetrics) != 0;
+  w->source_->SetVertical(w->vertical_);
   StoreState(window, w);
   Windows().open[w->hwnd_] = w;
   WithCleanupOnFailure(
@@ -519,6 +535,7 @@ void InstallMetricsWindowMethods() {
   DefineMethod(kClassMetricsWin, kMsgWinParentTitle, MetricsWindowMethods::ParentTitle);
   DefineMethod(kClassMetricsWin, kMsgWinInvalidate, MetricsWindowMethods::Invalidate);
   DefineMethod(kClassMetricsWin, kMsgDoKerningOnOff, MetricsWindowMethods::KerningOnOff);
+  DefineMethod(kClassMetricsWin, kMsgDoVerticalModeOnOff, MetricsWindowMethods::VerticalModeOnOff);
   DefineMethod(kClassMetricsWin, kMsgDoUndo, MetricsWindowMethods::Undo);
   DefineMethod(kClassMetricsWin, kMsgDoRedo, MetricsWindowMethods::Redo);
   DefineMethod(kClassMetricsWin, kMsgMetricsWinGetAView, MetricsWindowMethods::GetAView);

@@ -62,6 +62,9 @@ class MetricsWindow {
   // The text line's text read into glyphs of the font: the line follows it.
   void SetLineText(std::string_view text);
   void SetUseKerning(bool on);
+  // Vertical metrics: the glyphs advance by their vertical extent, the table and the edits
+  // work on the vertical advance, sidebearings and kerning.
+  void SetVertical(bool on);
   void SetScale(double scale);
   // The scale that shows the whole line in the glyph area.
   void FitLine();

@@ -19,6 +19,7 @@
 #include "model/document/font_document.h"
 #include "model/document/kerning.h"
 #include "app/metrics/glyph_line_layout.h"
+#include "model/document/characters.h"
 #include "model/document/styles.h"
 #include "runtime/numeric/em_units.h"
 #include "winapi/controls/edit.h"
@@ -417,6 +418,43 @@ TEST_F(MetricsWindowTest, TheWindowInFrontPostsAndFollowsItsLinesFacts) {
   TableItemData shown;
   ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
   EXPECT_EQ(shown.number, 432);
+}
+
+// Vertical mode: the glyphs advance by their vertical extent with the vertical kerning, the
+// table shows and takes the vertical advance as one undoable command, and the mode is posted.
+TEST_F(MetricsWindowTest, VerticalModeLaysOutAndEditsTheVerticalMetrics) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  ObjRef kerning = NewKerning();
+  PutObject(glyph.font, kTagVertKernPairs, kTagHandOver, kerning);
+  PutPair(kerning, 'A', 'B', ef::U(-40));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"AB");
+  const std::vector<Fixed> horizontal = w->Origins();
+  Send(w->Object(), kMsgDoVerticalModeOnOff);
+  ASSERT_TRUE(w->Vertical());
+  const Fixed extent = CharVertExtent(glyph.character);
+  EXPECT_EQ(w->Origins()[1], extent - ef::U(40));
+  TableItemData shown;
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  EXPECT_EQ(shown.number, extent / 65536.0);
+  ASSERT_TRUE(w->TableSource().GetItemData(4, 2, shown));
+  EXPECT_EQ(shown.number, -40);
+  const ObjRef mode = app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kVerticalMode));
+  ASSERT_NE(mode, kNullObject);
+  EXPECT_EQ(MListAt(mode, 1), app::facts::FactName(app::facts::Fact::kYes));
+
+  TableItemData typed;
+  typed.kind = kItemNumber;
+  typed.number = extent / 65536.0 - 100;
+  ASSERT_TRUE(w->TableSource().SetItemData(1, 1, typed));
+  EXPECT_EQ(CharVertExtent(glyph.character), extent - ef::U(100));
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), horizontal[1]) << "the horizontal advance stays";
+  ui::framework::MenuExecute(menu, 120);
+  EXPECT_EQ(CharVertExtent(glyph.character), extent);
+
+  Send(w->Object(), kMsgDoVerticalModeOnOff);
+  EXPECT_EQ(w->Origins(), horizontal);
 }
 
 // The table shows values in the units the user works in (the font's UserEm) and stores them in
