@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/documents/document_window.h"
+#include "app/documents/document_view.h"
 #include "app/documents/documents.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
@@ -30,6 +31,8 @@
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/mdi_client.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/app/responder.h"
+#include "ui/framework/views/view.h"
 #include "ui/framework/canvas/window_placement.h"
 #include "winapi/controls/edit.h"
 #include "winapi/controls/listview.h"
@@ -68,6 +71,22 @@ Method Inherited(MessageId message) { return LookupMethod(kClassQKWindow, messag
 
 ObjRef NewList() { return Retain(static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew))); }
 
+std::map<ObjRef, ObjRef>& LineViews() {
+  static std::map<ObjRef, ObjRef> views;  // document view → metrics window
+  return views;
+}
+
+// The glyph line's document view: the window's first responder, on the document's manager.
+ObjRef MakeLineView(ObjRef window, ObjRef manager) {
+  const Rect frame{0, 0, 1 << 16, 1 << 16};
+  const ObjRef view = fw::NewView(kClassMetricsOutlineView, &frame);
+  LineViews()[view] = window;
+  app::documents::DVSetDocMan(view, manager);
+  fw::RespondSetNext(view, window);
+  Send(window, kMsgMWinSetFirstResponder, view);
+  return view;
+}
+
 std::vector<int32_t> CodesOf(ObjRef list) {
   std::vector<int32_t> codes;
   for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) {
@@ -83,6 +102,11 @@ MetricsWindow::~MetricsWindow() {
   if (hwnd_ != nullptr) Windows().open.erase(hwnd_);
   table_.reset();
   Release(characters_);
+}
+
+ObjRef MetricsWindowOfLineView(ObjRef view) {
+  const auto it = LineViews().find(view);
+  return it == LineViews().end() ? kNullObject : it->second;
 }
 
 int MetricsWindow::OpenCount() { return static_cast<int>(Windows().open.size()); }
@@ -386,10 +410,8 @@ struct MetricsWindowMethods {
   static void PopFontBlackboard(MetricsWindow* w) {
     const ObjRef app = app::facts::FactApplication();
     if (w == nullptr || !w->font_bb_pushed_) return;
-    if (app::facts::FactNamesReady()) {
-      w->FollowKeyFacts(false);
-      app::facts::PostCharSelection(kNullObject);
-    }
+    w->FollowKeyFacts(false);
+    if (app::facts::FactNamesReady()) app::facts::PostCharSelection(kNullObject);
     if (app != kNullObject) app::facts::AAPopBB(app);
     w->font_bb_pushed_ = false;
   }
@@ -407,11 +429,17 @@ struct MetricsWindowMethods {
 
   static intptr_t Free(uint32_t self, MessageArgs a) {
     MetricsWindow* w = MetricsWindow::FromObject(self);
-    if (w != nullptr && app::facts::FactNamesReady()) {
+    if (w != nullptr) {
       w->FollowKeyFacts(false);
       w->FollowDocument(false);
     }
     StoreState(self, nullptr);
+    if (w != nullptr && w->line_view_ != kNullObject) {
+      LineViews().erase(w->line_view_);
+      const ObjRef view = w->line_view_;
+      w->line_view_ = kNullObject;
+      TryWithFrame([&] { Send(view, kMsgFree); }, [](int16_t, int32_t) {});
+    }
     WithCleanupOnFailure([&] { Inherited(kMsgFree)(self, a); }, [&] { delete w; });
     delete w;
     return 0;
@@ -496,6 +524,7 @@ MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
         w->SetCharacters(characters);
         w->Select(MListSize(w->characters_) > 0 ? 0 : -1);
         w->FollowDocument(true);
+        w->line_view_ = MakeLineView(window, w->manager_);
         w->FitLine();
         app::documents::WinSetParent(window, font_window);
         w->SetParentTitle(app::documents::WindowTitle(font_window));

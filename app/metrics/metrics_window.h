@@ -8,10 +8,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 
 #include "app/fontwindow/paint_surface.h"
+#include "app/facts/fact_names.h"
 #include "app/metrics/glyph_line_drawing.h"
 #include "app/metrics/glyph_line_tool.h"
 #include "app/metrics/metrics_menus.h"
@@ -137,6 +140,7 @@ class MetricsWindow {
   ObjRef font_ = kNullObject;
   ObjRef characters_ = kNullObject;
   ObjRef manager_ = kNullObject;
+  ObjRef line_view_ = kNullObject;  // the first responder: the glyph line's document view
   HWND list_ = nullptr;
   std::unique_ptr<MetricsTableSource> source_;
   std::unique_ptr<WinTableView> table_;
@@ -147,7 +151,14 @@ class MetricsWindow {
   bool vertical_ = false;
   bool snap_ = false;
   bool guides_ = true, metric_lines_ = true;
-  bool following_key_ = false, posting_ = false;
+  bool posting_ = false;
+  // The facts followed on the font's blackboard: while in front, and for the window's life.
+  struct FollowedFacts {
+    ObjRef board = kNullObject;
+    std::vector<ObjRef> keys;
+  };
+  void Follow(FollowedFacts& followed, std::span<const app::facts::Fact> facts, bool on);
+  FollowedFacts key_facts_, document_facts_;
   GlyphLineTool tool_;
   bool setting_text_ = false;
   bool font_bb_pushed_ = false;  // the font's blackboard is on the application's
@@ -164,6 +175,8 @@ void CloseAllMetricsWindows();
 void InstallMetricsWindowMethods();
 // The message a metrics window posts itself to read its glyphs' metrics again after a change.
 UINT MetricsRefreshMessage();
+// The metrics window whose glyph line the document view is; none for another view.
+ObjRef MetricsWindowOfLineView(ObjRef view);
 // The glyph line's menu commands (installed with the window's methods).
 void InstallMetricsWindowCommands();
 

@@ -1,5 +1,9 @@
 // The menu commands and keys of the metrics window's glyph line: the next and previous glyph,
-// the kerning pairs, equalizing, the kerning nudge, magnification, fit and snapping.
+// the kerning pairs, equalizing, the kerning nudge, magnification, fit and snapping. The
+// window's first responder is its glyph line's document view (a MetricsOutlineView): it takes
+// the glyph line's own commands to the window and leaves the document's commands (saving, Set
+// Metrics, Set width, exports…) to the document view it is, on the font's document manager and
+// the selected glyph.
 #include <cstdlib>
 
 #include "app/metrics/glyph_line_layout.h"
@@ -108,7 +112,44 @@ void MetricsWindow::ShowMagnification(bool fill) const {
   Send(menu, kMsgMMenuSetValue, int32_t(kMagnifyMenu), MagnifyIndex(static_cast<Fixed>(scale_ * 65536)));
 }
 
+namespace {
+
+// The glyph line's commands reach the window that holds the view.
+intptr_t ToWindow(uint32_t self, MessageArgs a, MessageId message) {
+  const ObjRef window = MetricsWindowOfLineView(self);
+  return window != kNullObject ? Send(window, message, a.Int(0), a.Int(1)) : 0;
+}
+template <MessageId kMessage>
+intptr_t Forward(uint32_t self, MessageArgs a) {
+  return ToWindow(self, a, kMessage);
+}
+intptr_t Yes(uint32_t, MessageArgs) { return 1; }
+
+}  // namespace
+
 void InstallMetricsWindowCommands() {
+  struct ViewRow {
+    MessageId message;
+    Method method;
+  };
+  static constexpr ViewRow kViewRows[] = {
+      {kMsgMRespAcceptsFirstResponder, Yes},
+      {kMsgMRespBecomeFirstResponder, Yes},
+      {kMsgMRespResignFirstResponder, Yes},
+      {kMsgDoUndo, Forward<kMsgDoUndo>},
+      {kMsgDoRedo, Forward<kMsgDoRedo>},
+      {kMsgDoNextChar, Forward<kMsgDoNextChar>},
+      {kMsgDoPrevChar, Forward<kMsgDoPrevChar>},
+      {kMsgDoCenterChar, Forward<kMsgDoCenterChar>},
+      {kMsgDoFitInWindow, Forward<kMsgDoFitInWindow>},
+      {kMsgDoMagnify, Forward<kMsgDoMagnify>},
+      {kMsgDoSnapToGrid, Forward<kMsgDoSnapToGrid>},
+      {kMsgDoKerningOnOff, Forward<kMsgDoKerningOnOff>},
+      {kMsgDoVerticalModeOnOff, Forward<kMsgDoVerticalModeOnOff>},
+      {kMsgMRespStdMsg, Forward<kMsgMRespStdMsg>},
+  };
+  for (const ViewRow& row : kViewRows) DefineMethod(kClassMetricsOutlineView, row.message, row.method);
+
   struct Row {
     MessageId message;
     Method method;

@@ -4,6 +4,7 @@
 // follows the font's changes ("DictChanged", "EmChanged") so that an edit made anywhere,
 // undone or redone, shows in the line and the table.
 #include <algorithm>
+#include <span>
 
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
@@ -33,32 +34,26 @@ ObjRef YesNo(bool on) { return FactName(on ? Fact::kYes : Fact::kNo); }
 
 UINT MetricsRefreshMessage() { return kRefreshMessage; }
 
-void MetricsWindow::FollowDocument(bool on) {
-  if (manager_ == kNullObject) return;
-  const ObjRef board = DMAttachFontBB(manager_);
-  if (board == kNullObject) return;
-  for (Fact fact : kDocumentFacts) {
-    if (on) {
-      app::facts::RPAddReceiver(board, FactName(fact), object_, kMsgBBReceiver);
-    } else {
-      app::facts::RPRemoveReceiver(board, FactName(fact), object_);
+// The requests are removed with the keys and the blackboard they were made with, so that a
+// window closed late (the names already gone) still leaves none behind.
+void MetricsWindow::Follow(FollowedFacts& followed, std::span<const Fact> facts, bool on) {
+  if (on) {
+    if (manager_ == kNullObject || !followed.keys.empty()) return;
+    followed.board = DMAttachFontBB(manager_);
+    if (followed.board == kNullObject) return;
+    for (Fact fact : facts) {
+      followed.keys.push_back(FactName(fact));
+      app::facts::RPAddReceiver(followed.board, followed.keys.back(), object_, kMsgBBReceiver);
     }
+    return;
   }
+  for (const ObjRef key : followed.keys) app::facts::RPRemoveReceiver(followed.board, key, object_);
+  followed.keys.clear();
+  followed.board = kNullObject;
 }
 
-void MetricsWindow::FollowKeyFacts(bool on) {
-  if (manager_ == kNullObject || following_key_ == on) return;
-  const ObjRef board = DMAttachFontBB(manager_);
-  if (board == kNullObject) return;
-  for (Fact fact : kKeyFacts) {
-    if (on) {
-      app::facts::RPAddReceiver(board, FactName(fact), object_, kMsgBBReceiver);
-    } else {
-      app::facts::RPRemoveReceiver(board, FactName(fact), object_);
-    }
-  }
-  following_key_ = on;
-}
+void MetricsWindow::FollowDocument(bool on) { Follow(document_facts_, kDocumentFacts, on); }
+void MetricsWindow::FollowKeyFacts(bool on) { Follow(key_facts_, kKeyFacts, on); }
 
 void MetricsWindow::PostLineFacts() {
   if (!font_bb_pushed_ || posting_) return;
@@ -79,6 +74,7 @@ void MetricsWindow::PostLineFacts() {
             [&] { Release(mode); });
         Release(mode);
         app::facts::PostAppFact(FactName(Fact::kKeyViewType), FactName(Fact::kMetricView));
+        app::facts::PostAppFactTop(FactName(Fact::kFont), font_);
         const bool selected = selected_ >= 0 && selected_ < MListSize(characters_);
         app::facts::PostCharSelection(selected ? MListAt(characters_, selected_) : kNullObject);
       },

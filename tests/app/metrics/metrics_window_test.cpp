@@ -457,6 +457,23 @@ TEST_F(MetricsWindowTest, VerticalModeLaysOutAndEditsTheVerticalMetrics) {
   EXPECT_EQ(w->Origins(), horizontal);
 }
 
+// The document's commands chosen while the metrics window is in front reach its glyph line's
+// document view, on the selected glyph: Align width to grid (a grid of 30 here) rounds the
+// selected A's advance. (The line following such a change is the facts test's.)
+TEST_F(MetricsWindowTest, TheDocumentsCommandsActOnTheSelectedGlyph) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  PutReal(glyph.character, kTagWidth, 0, ef::U(611));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  const ObjRef first = static_cast<ObjRef>(Send(w->Object(), kMsgMWinGetFirstResponder));
+  ASSERT_NE(first, kNullObject);
+  EXPECT_TRUE(IsKindOf(first, kClassMetricsOutlineView));
+  EXPECT_EQ(app::documents::DVGetDocMan(first), manager);
+  ASSERT_TRUE(Enabled(576));
+  ui::framework::MenuExecute(menu, 576);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+}
+
 // The table shows values in the units the user works in (the font's UserEm) and stores them in
 // the font's em: with an em of 2048 and 1000 user units, a stored advance of 800 shows as
 // 390.625, 500 typed stores 1024, and a value beyond the em is refused.
