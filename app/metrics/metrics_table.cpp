@@ -9,7 +9,9 @@
 namespace app::metrics {
 namespace {
 
-constexpr const char* kRowNames[kMetricsTableRows] = {"Glyph", "Width", "LSB", "RSB", "Kerning"};
+// The row labels; in vertical mode the middle three name the vertical metrics.
+constexpr const char* kRowNames[kMetricsTableRows] = {"Glyph:", "Width:", "Left:", "Right:", "Kerning:"};
+constexpr const char* kVerticalRowNames[kMetricsTableRows] = {"Glyph:", "Height:", "Top:", "Bottom:", "Kerning:"};
 
 // A stored value in the units the user sees (the converse of the typed value's conversion).
 double Shown(Fixed stored) { return FontToInternalUnits(stored) / 65536.0; }
@@ -35,7 +37,7 @@ bool MetricsTableSource::GetItemData(int32_t row, int32_t column, TableItemData&
   const EmUnitScope units = FontEmScope(font_);
   if (column == 0) {
     item.kind = kItemText;
-    item.text = kRowNames[row];
+    item.text = (vertical_ ? kVerticalRowNames : kRowNames)[row];
     return true;
   }
   const ColumnMetrics& c = columns_[static_cast<size_t>(column - 1)];

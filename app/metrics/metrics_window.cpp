@@ -31,9 +31,11 @@
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/mdi_client.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/file_dialogs/file_prompts.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/canvas/window_placement.h"
+#include "winapi/controls/button.h"
 #include "winapi/controls/edit.h"
 #include "winapi/controls/listview.h"
 #include "winapi/gdi.h"
@@ -232,8 +234,37 @@ void MetricsWindow::ShowMetricLines(bool on) {
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+bool MetricsWindow::LoadTextFile(const std::string& path) {
+  if (!bar_.LoadFile(path)) return false;
+  ShowTextLine(bar_.Text().CurrentLine());
+  return true;
+}
+
+void MetricsWindow::StepTextLine(int control) {
+  if (const std::optional<std::string> line = bar_.StepLine(control)) ShowTextLine(*line);
+}
+
+void MetricsWindow::ShowTextLine(const std::string& line) {
+  // The text line shows it (and the glyph line follows); the glyph line takes the keys.
+  if (text_line_ != nullptr) SetWindowTextW(text_line_, bytes::Utf8ToUtf16(line).c_str());
+  if (hwnd_ != nullptr) SetFocus(hwnd_);
+}
+
+void MetricsWindow::ButtonPressed(int control) {
+  switch (control) {
+    case kTextFileButton:
+      if (const FileRef file = fw::PromptOpenTextFile()) LoadTextFile(MFileGetPathname(*file));
+      break;
+    case kPreviousLineButton:
+    case kNextLineButton: StepTextLine(control); break;
+    case kKerningBox: SetUseKerning(bar_.KerningTicked()); break;
+    default: break;
+  }
+}
+
 void MetricsWindow::SetUseKerning(bool on) {
   use_kerning_ = on;
+  bar_.SetKerningTicked(on);
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
   PostLineFacts();
 }
@@ -334,7 +365,9 @@ void MetricsWindow::ReleaseLine() {
 void MetricsWindow::Resized(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
-  if (text_line_ != nullptr) MoveWindow(text_line_, 60, 18, std::max(width_ - 80, 10), 22, TRUE);
+  if (text_line_ != nullptr) {
+    MoveWindow(text_line_, kButtonBarWidth, 20, std::max(width_ - kButtonBarWidth - 20, 10), 22, TRUE);
+  }
   PlaceTable();
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -517,6 +550,7 @@ MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
       [&] {
         w->text_line_ = CreateWindowExW(0, u"edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 60, 18, 400,
                                         22, w->hwnd_, reinterpret_cast<HMENU>(kTextLineId), nullptr, nullptr);
+        w->bar_.Create(w->hwnd_);
         RECT client{};
         GetClientRect(w->hwnd_, &client);
         w->width_ = std::max<int>(client.right, 1);
@@ -652,7 +686,9 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             handled = false;
             break;
           case WM_COMMAND:
-            if (LOWORD(wParam) == kTextLineId && HIWORD(wParam) == EN_CHANGE) {
+            if (LOWORD(wParam) >= kPreviousLineButton && LOWORD(wParam) <= kKerningBox && HIWORD(wParam) == BN_CLICKED) {
+              w->ButtonPressed(LOWORD(wParam));
+            } else if (LOWORD(wParam) == kTextLineId && HIWORD(wParam) == EN_CHANGE) {
               char16_t text[2048] = {};
               GetWindowTextW(w->TextLine(), text, 2048);
               w->SetLineText(bytes::Utf16ToUtf8(text));

@@ -16,6 +16,7 @@
 #include "app/fontwindow/paint_surface.h"
 #include "app/facts/fact_names.h"
 #include "app/metrics/glyph_line_drawing.h"
+#include "app/metrics/metrics_button_bar.h"
 #include "app/metrics/glyph_line_tool.h"
 #include "app/metrics/metrics_menus.h"
 #include "app/metrics/metrics_table.h"
@@ -86,6 +87,13 @@ class MetricsWindow {
   void DragLine(int x, int y, const LineMoveKeys& keys);
   void ReleaseLine();
   const GlyphLineTool& Tool() const { return tool_; }
+
+  // The button bar: a text file's lines shown in the text line one at a time (false when the
+  // file cannot be read), the arrows' steps through them, the kerning box.
+  bool LoadTextFile(const std::string& path);
+  void StepTextLine(int control);
+  void ButtonPressed(int control);
+  const MetricsButtonBar& ButtonBar() const { return bar_; }
 
   // The blackboards: the facts of the line posted while the window is in front, the facts it
   // follows then (the line's glyphs, selection and kerning display) and for its whole life
@@ -160,6 +168,8 @@ class MetricsWindow {
   void Follow(FollowedFacts& followed, std::span<const app::facts::Fact> facts, bool on);
   FollowedFacts key_facts_, document_facts_;
   GlyphLineTool tool_;
+  MetricsButtonBar bar_;
+  void ShowTextLine(const std::string& line);
   bool setting_text_ = false;
   bool font_bb_pushed_ = false;  // the font's blackboard is on the application's
   double scale_ = 0.1;

@@ -22,6 +22,7 @@
 #include "model/document/characters.h"
 #include "model/document/styles.h"
 #include "runtime/numeric/em_units.h"
+#include "winapi/controls/button.h"
 #include "winapi/controls/edit.h"
 #include "runtime/core/failure.h"
 #include "ui/framework/app/application.h"
@@ -472,6 +473,51 @@ TEST_F(MetricsWindowTest, TheDocumentsCommandsActOnTheSelectedGlyph) {
   ASSERT_TRUE(Enabled(576));
   ui::framework::MenuExecute(menu, 576);
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+}
+
+// The button bar: a text file's lines shown one at a time in the text line, the arrows stepping
+// through them and wrapping at both ends, the kerning box following and switching the display;
+// the table's row labels name the vertical metrics in vertical mode.
+TEST_F(MetricsWindowTest, TheButtonBarShowsATextFilesLinesAndSwitchesKerning) {
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  const HWND previous = w->ButtonBar().Control(kPreviousLineButton), next = w->ButtonBar().Control(kNextLineButton);
+  EXPECT_FALSE(IsWindowEnabled(previous)) << "no text yet";
+  const std::string path = folder + "/lines.txt";
+  app::documents::testing::WriteText(path, "AB\r\nBA\rBB\n");
+  ASSERT_TRUE(w->LoadTextFile(path));
+  EXPECT_TRUE(IsWindowEnabled(previous));
+  EXPECT_TRUE(IsWindowEnabled(next));
+  using Line = std::vector<int32_t>;
+  EXPECT_EQ(Codes(*w), (Line{'A', 'B'}));
+  struct Step {
+    int button;
+    Line line;
+  };
+  const Step steps[] = {{kNextLineButton, {'B', 'A'}}, {kNextLineButton, {'B', 'B'}}, {kNextLineButton, {'A', 'B'}},
+                        {kPreviousLineButton, {'B', 'B'}}};
+  for (const Step& step : steps) {
+    SendMessageW(w->Handle(), WM_COMMAND, MAKEWPARAM(step.button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(w->ButtonBar().Control(step.button)));
+    EXPECT_EQ(Codes(*w), step.line) << step.button;
+  }
+  EXPECT_FALSE(w->LoadTextFile(folder + "/missing.txt"));
+  EXPECT_EQ(Codes(*w), (Line{'B', 'B'})) << "the loaded text stays";
+
+  const HWND box = w->ButtonBar().Control(kKerningBox);
+  EXPECT_TRUE(w->ButtonBar().KerningTicked());
+  SendMessageW(box, BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageW(w->Handle(), WM_COMMAND, MAKEWPARAM(kKerningBox, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+  EXPECT_FALSE(w->UseKerning());
+  Send(w->Object(), kMsgDoKerningOnOff);
+  EXPECT_TRUE(w->ButtonBar().KerningTicked()) << "the box follows the menu's switch";
+
+  TableItemData label;
+  ASSERT_TRUE(w->TableSource().GetItemData(2, 0, label));
+  EXPECT_EQ(label.text, "Left:");
+  Send(w->Object(), kMsgDoVerticalModeOnOff);
+  ASSERT_TRUE(w->TableSource().GetItemData(2, 0, label));
+  EXPECT_EQ(label.text, "Top:");
 }
 
 // The table shows values in the units the user works in (the font's UserEm) and stores them in
