@@ -67,6 +67,18 @@ class GlyphLineDrawingTest : public ::testing::Test {
   uint32_t Pixel(int x, int y) const { return surface_->Pixel(x, y); }
   bool Inked(int x, int y) const { return Pixel(x, y) == 0; }
   std::unique_ptr<testing::DibSurface> surface_;
+  // At 0.1 pixels per unit, the line's x 0 at 20 and the baseline at 150, the second glyph
+  // selected.
+  static LineView SecondSelected() {
+    LineView view;
+    view.left = 20;
+    view.baseline = 150;
+    view.scale = 0.1;
+    view.width = kWidth;
+    view.height = kHeight;
+    view.selected = 1;
+    return view;
+  }
 };
 
 // At 0.1 pixels per unit with the baseline at 150: the first square covers x 10..50 (plus the
@@ -75,13 +87,7 @@ class GlyphLineDrawingTest : public ::testing::Test {
 TEST_F(GlyphLineDrawingTest, GlyphsSitAtTheirOriginsOnTheBaseline) {
   const LinePicture picture = ThreeSquares();
   const std::vector<Fixed> origins = {0, 500 * kUnit, 3900 * kUnit};
-  LineView view;
-  view.left = 20;
-  view.baseline = 150;
-  view.scale = 0.1;
-  view.width = kWidth;
-  view.height = kHeight;
-  view.selected = 1;
+  LineView view = SecondSelected();
   EXPECT_EQ(DrawGlyphLine(dc(), picture, origins, view), 2);
   struct Probe {
     int x, y;
@@ -105,13 +111,7 @@ TEST_F(GlyphLineDrawingTest, GlyphsSitAtTheirOriginsOnTheBaseline) {
 TEST_F(GlyphLineDrawingTest, GuidesMetricLinesAndTheKerningLineFollowTheirSwitches) {
   const LinePicture picture = ThreeSquares();
   const std::vector<Fixed> origins = {0, 500 * kUnit, 3900 * kUnit};
-  LineView view;
-  view.left = 20;
-  view.baseline = 150;
-  view.scale = 0.1;
-  view.width = kWidth;
-  view.height = kHeight;
-  view.selected = 1;
+  LineView view = SecondSelected();
   view.guides = false;
   view.metric_lines = false;
   view.kerning_line = true;

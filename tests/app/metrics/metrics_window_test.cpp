@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <tuple>
 
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
@@ -77,6 +79,13 @@ class MetricsWindowTest : public GlyphCommandTest {
     for (int32_t i = 0; i < MListSize(w.Characters()); ++i) codes.push_back(TagLong(MListAt(w.Characters(), i), kTagCharNum));
     return codes;
   }
+  // Gives the font a kerning dictionary under the tag with the pairs (left, right, amount).
+  ObjRef GiveKerning(uint16_t tag, std::initializer_list<std::tuple<int32_t, int32_t, Fixed>> pairs) {
+    const ObjRef kerning = NewKerning();
+    PutObject(glyph.font, tag, kTagHandOver, kerning);
+    for (const auto& [left, right, amount] : pairs) PutPair(kerning, left, right, amount);
+    return kerning;
+  }
   ObjRef font_window_ = kNullObject, document_ = kNullObject, b_ = kNullObject;
 };
 
@@ -114,9 +123,7 @@ TEST_F(MetricsWindowTest, OpensOnTheSelectedGlyphsUnderTheFontWindow) {
 // kerned pair moves by the pair's kerning while kerning is shown, and not when it is switched
 // off.
 TEST_F(MetricsWindowTest, TypedTextAndKerningSetTheLine) {
-  ObjRef kerning = NewKerning();
-  PutObject(glyph.font, kTagKernPairs, kTagHandOver, kerning);
-  PutPair(kerning, 'A', 'B', ef::U(-120));
+  GiveKerning(kTagKernPairs, {{'A', 'B', ef::U(-120)}});
   MetricsWindow* w = Open(glyphs);
   ASSERT_NE(w, nullptr);
   SetWindowTextW(w->TextLine(), u"ABA");
@@ -321,10 +328,7 @@ TEST_F(MetricsWindowTest, DraggingALineOrTheGlyphIsOneUndoStep) {
 // menu key, equalizing and the magnification menu.
 TEST_F(MetricsWindowTest, TheLinesCommandsAndKeysChangeTheLine) {
   EmUnitScope same(ef::U(1000), ef::U(1000));
-  ObjRef kerning = NewKerning();
-  PutObject(glyph.font, kTagKernPairs, kTagHandOver, kerning);
-  PutPair(kerning, 'A', 'B', ef::U(-50));
-  PutPair(kerning, 'B', 'A', ef::U(-30));
+  const ObjRef kerning = GiveKerning(kTagKernPairs, {{'A', 'B', ef::U(-50)}, {'B', 'A', ef::U(-30)}});
   MetricsWindow* w = Open(glyphs);
   ASSERT_NE(w, nullptr);
   const ObjRef window = w->Object();
@@ -425,9 +429,7 @@ TEST_F(MetricsWindowTest, TheWindowInFrontPostsAndFollowsItsLinesFacts) {
 // table shows and takes the vertical advance as one undoable command, and the mode is posted.
 TEST_F(MetricsWindowTest, VerticalModeLaysOutAndEditsTheVerticalMetrics) {
   EmUnitScope same(ef::U(1000), ef::U(1000));
-  ObjRef kerning = NewKerning();
-  PutObject(glyph.font, kTagVertKernPairs, kTagHandOver, kerning);
-  PutPair(kerning, 'A', 'B', ef::U(-40));
+  GiveKerning(kTagVertKernPairs, {{'A', 'B', ef::U(-40)}});
   MetricsWindow* w = Open(glyphs);
   ASSERT_NE(w, nullptr);
   SetWindowTextW(w->TextLine(), u"AB");
