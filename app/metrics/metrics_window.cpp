@@ -362,6 +362,15 @@ void MetricsWindow::ReleaseLine() {
   MetricsChanged();
 }
 
+void MetricsWindow::OpenSelectedOutline() {
+  if (selected_ < 0 || selected_ >= MListSize(characters_)) return;
+  const int32_t code = TagLong(MListAt(characters_, selected_), kTagCharNum);
+  const ObjRef parent = object_ != kNullObject ? app::documents::WinGetParent(object_) : kNullObject;
+  if (code != -1 && parent != kNullObject && RespondsTo(parent, kMsgDoOpenOutlineChar)) {
+    Send(parent, kMsgDoOpenOutlineChar, code);
+  }
+}
+
 void MetricsWindow::Resized(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
@@ -670,6 +679,9 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             handled = grabbed;
             break;
           }
+          case WM_LBUTTONDBLCLK:
+            if (GET_Y_LPARAM(lParam) >= kMetricsToolbarHeight) w->OpenSelectedOutline();
+            break;
           case WM_MOUSEMOVE:
             if (w->Tool().Active()) {
               LineMoveKeys keys;

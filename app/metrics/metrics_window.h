@@ -86,6 +86,8 @@ class MetricsWindow {
   bool PressLine(int x, int y);
   void DragLine(int x, int y, const LineMoveKeys& keys);
   void ReleaseLine();
+  // A double click on the line opens the selected glyph's outline window from the font window.
+  void OpenSelectedOutline();
   const GlyphLineTool& Tool() const { return tool_; }
 
   // The button bar: a text file's lines shown in the text line one at a time (false when the

@@ -162,6 +162,16 @@ TEST_F(MetricsWindowTest, SelectionKeysWrapAroundTheLine) {
   SendMessageW(w->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(second, y));
   EXPECT_EQ(w->Selected(), 1);
   EXPECT_EQ(w->GlyphAt(5000), -1);
+  // A double click asks the font window for the selected glyph's outline window.
+  static int32_t opened = -1;
+  const Method before = LookupMethod(kClassFontWin, kMsgDoOpenOutlineChar);
+  DefineMethod(kClassFontWin, kMsgDoOpenOutlineChar, [](uint32_t, MessageArgs a) -> intptr_t {
+    opened = a.Int(0);
+    return 0;
+  });
+  SendMessageW(w->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(second, y));
+  EXPECT_EQ(opened, 'B');
+  if (before != nullptr) DefineMethod(kClassFontWin, kMsgDoOpenOutlineChar, before);
 }
 
 // A width typed into the table's cell and Return: the glyph takes it as one undoable command
