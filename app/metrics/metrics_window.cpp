@@ -130,6 +130,7 @@ void MetricsWindow::SetCharacters(ObjRef list) {
   Release(characters_);
   characters_ = kept;
   picture_ = PictureOfList(font_, characters_, vertical_);
+  ScrollTo(scroll_);  // a shorter line keeps its end at the right edge
   const int32_t count = MListSize(characters_);
   selected_ = count == 0 ? -1 : std::clamp(selected_, 0, count - 1);
   if (source_ != nullptr) MakeTable();
@@ -282,6 +283,7 @@ void MetricsWindow::FitLine() {
   double scale = em > 0 ? area * 0.6 / em : 0.1;
   if (length > 0) scale = std::min(scale, (width_ - 2 * kLineStartPixels) / length);
   SetScale(std::max(scale, 0.005));
+  ScrollTo(0);  // the whole line from its start
 }
 
 void MetricsWindow::SetParentTitle(std::string_view parent) {
@@ -360,6 +362,39 @@ void MetricsWindow::ReleaseLine() {
   WithCleanupOnFailure([&] { tool_.End(manager_, font_); }, [&] { MetricsChanged(); });
   if (hwnd_ != nullptr && GetCapture() == hwnd_) ReleaseCapture();
   MetricsChanged();
+}
+
+void MetricsWindow::ScrollTo(double pixels) {
+  const double length = LineLength(picture_.line, FontPairKerning(font_, vertical_), use_kerning_, 0) / 65536.0;
+  // The line's length holds its margin: scrolled to the end, the margin meets the right edge.
+  const double end = std::max(0.0, kLineStartPixels + length * scale_ - width_);
+  scroll_ = std::clamp(pixels, 0.0, end);
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::HandPress(int x) {
+  hand_x_ = x;
+  if (hwnd_ != nullptr) SetCapture(hwnd_);
+}
+
+bool MetricsWindow::HandMove(int x) {
+  if (!hand_x_) return false;
+  ScrollTo(scroll_ - (x - *hand_x_));
+  hand_x_ = x;
+  return true;
+}
+
+void MetricsWindow::HandRelease() {
+  if (!hand_x_) return;
+  hand_x_.reset();
+  if (hwnd_ != nullptr && GetCapture() == hwnd_) ReleaseCapture();
+}
+
+void MetricsWindow::ZoomAbout(double scale, int x) {
+  const double units = (x - (kLineStartPixels - scroll_)) / scale_;
+  SetScale(scale);
+  ScrollTo(kLineStartPixels + units * scale_ - x);
+  ShowMagnification(false);
 }
 
 void MetricsWindow::OpenSelectedOutline() {
@@ -670,11 +705,25 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_LBUTTONDOWN: {
-            // A press in the glyph line goes to the metric tool and gives the line the keys. A
-            // grab keeps the press from the window's own tracking of the mouse, which would take
-            // the moves the drag needs.
-            const int y = GET_Y_LPARAM(lParam) - kMetricsToolbarHeight;
-            const bool grabbed = y >= 0 && w->PressLine(GET_X_LPARAM(lParam), y);
+            // A press in the glyph line goes to the tool of the modifiers: with Space the hand
+            // (the line follows the mouse), with Control and Space the magnifier (out with the
+            // menu key), else the metric tool, and gives the line the keys. A grab keeps the
+            // press from the window's own tracking of the mouse, which would take the moves.
+            const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam) - kMetricsToolbarHeight;
+            const bool space = (GetKeyState(VK_SPACE) & 0x8000) != 0;
+            const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+            bool grabbed = false;
+            if (y >= 0 && space && control) {
+              const bool out = (GetKeyState(VK_MENU) & 0x8000) != 0;
+              const int32_t step = out ? 11 : 10;
+              w->ZoomAbout(MagnifyScale(step, static_cast<Fixed>(w->Scale() * 65536)) / 65536.0, x);
+              grabbed = true;
+            } else if (y >= 0 && space) {
+              w->HandPress(x);
+              grabbed = true;
+            } else if (y >= 0) {
+              grabbed = w->PressLine(x, y);
+            }
             SetFocus(hwnd);
             handled = grabbed;
             break;
@@ -683,6 +732,7 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             if (GET_Y_LPARAM(lParam) >= kMetricsToolbarHeight) w->OpenSelectedOutline();
             break;
           case WM_MOUSEMOVE:
+            if (w->HandMove(GET_X_LPARAM(lParam))) break;  // the hand scrolls the line
             if (w->Tool().Active()) {
               LineMoveKeys keys;
               keys.shift = (wParam & MK_SHIFT) != 0;
@@ -694,6 +744,7 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             }
             break;
           case WM_LBUTTONUP:
+            w->HandRelease();
             w->ReleaseLine();
             handled = false;
             break;
@@ -749,14 +800,22 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
               handled = false;
             }
             break;
-          case WM_MOUSEWHEEL:
+          case WM_MOUSEWHEEL: {
+            // Control with the wheel zooms about the pointer; the wheel alone scrolls the line
+            // by an eighth of the window's width a notch.
+            const int notches = static_cast<int16_t>(HIWORD(wParam)) / 120;
+            POINT pointer{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(hwnd, &pointer);
             if (LOWORD(wParam) & MK_CONTROL) {
-              const Fixed scale = WheelZoomScale(static_cast<Fixed>(w->Scale() * 65536), static_cast<int16_t>(HIWORD(wParam)) / 120);
-              w->SetScale(scale / 65536.0);
+              const Fixed scale = WheelZoomScale(static_cast<Fixed>(w->Scale() * 65536), notches);
+              w->ZoomAbout(scale / 65536.0, pointer.x);
             } else {
-              handled = false;
+              RECT client{};
+              GetClientRect(hwnd, &client);
+              w->ScrollTo(w->Scroll() - notches * client.right / 8.0);
             }
             break;
+          }
           case WM_SIZE:
             w->Resized(LOWORD(lParam), HIWORD(lParam));
             handled = false;

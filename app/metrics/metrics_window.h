@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 #include <string>
@@ -86,6 +87,16 @@ class MetricsWindow {
   bool PressLine(int x, int y);
   void DragLine(int x, int y, const LineMoveKeys& keys);
   void ReleaseLine();
+  // The line's horizontal scroll in pixels, kept between the line's start and its end at the
+  // window's right edge.
+  void ScrollTo(double pixels);
+  double Scroll() const { return scroll_; }
+  // The hand tool: the line follows the mouse from a press at x until the release.
+  void HandPress(int x);
+  bool HandMove(int x);  // false when the hand holds nothing
+  void HandRelease();
+  // A zoom that keeps the line's point under the window's x where it is.
+  void ZoomAbout(double scale, int x);
   // A double click on the line opens the selected glyph's outline window from the font window.
   void OpenSelectedOutline();
   const GlyphLineTool& Tool() const { return tool_; }
@@ -176,6 +187,7 @@ class MetricsWindow {
   bool font_bb_pushed_ = false;  // the font's blackboard is on the application's
   double scale_ = 0.1;
   double scroll_ = 0;  // device x of line x 0 is 20 pixels minus this
+  std::optional<int> hand_x_;  // the hand tool's last x while Space drags the line
   int width_ = 1, height_ = 1;
   std::string title_;
 };

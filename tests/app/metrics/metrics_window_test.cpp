@@ -532,6 +532,43 @@ TEST_F(MetricsWindowTest, TheButtonBarShowsATextFilesLinesAndSwitchesKerning) {
   EXPECT_EQ(label.text, "Top:");
 }
 
+// A long line scrolls: the wheel by an eighth of the window a notch, kept between the line's
+// start and its end; Space with a drag moves the line with the mouse; Control with the wheel
+// zooms keeping the point under the pointer in its place.
+TEST_F(MetricsWindowTest, TheLineScrollsWithTheWheelAndTheHandAndZoomsAboutThePointer) {
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"ABABABABABABABABABAB");
+  w->SetScale(1);
+  RECT client{};
+  GetClientRect(w->Handle(), &client);
+  POINT origin{0, 0};
+  ClientToScreen(w->Handle(), &origin);
+  const auto wheel = [&](int notches, WPARAM keys, int x) {
+    SendMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(keys, notches * 120),
+                 MAKELPARAM(origin.x + x, origin.y + kMetricsToolbarHeight + 20));
+  };
+  wheel(-2, 0, 10);
+  EXPECT_NEAR(w->Scroll(), client.right / 4.0, 0.01);
+  wheel(5, 0, 10);
+  EXPECT_EQ(w->Scroll(), 0) << "never before the line's start";
+  wheel(-200, 0, 10);
+  const double end = w->Scroll();
+  EXPECT_GT(end, 0);
+  const double margin = kLineMargin / 65536.0 * w->Scale();
+  EXPECT_NEAR(w->AreaView().left + w->Scale() * (w->Origins().back() + TagReal(b_, kTagWidth)) / 65536.0 + margin,
+              client.right, 1)
+      << "the line's end and its margin meet the window's right edge";
+  w->HandPress(100);
+  w->HandMove(160);
+  w->HandRelease();
+  EXPECT_NEAR(w->Scroll(), end - 60, 0.01);
+  const double under = (300 - w->AreaView().left) / w->Scale();
+  wheel(1, MK_CONTROL, 300);
+  EXPECT_NEAR(w->Scale(), 1.5, 0.01);
+  EXPECT_NEAR((300 - w->AreaView().left) / w->Scale(), under, 1) << "the point under the pointer stays";
+}
+
 // The table shows values in the units the user works in (the font's UserEm) and stores them in
 // the font's em: with an em of 2048 and 1000 user units, a stored advance of 800 shows as
 // 390.625, 500 typed stores 1024, and a value beyond the em is refused.
