@@ -43,6 +43,8 @@
 #include "winapi/user.h"
 
 namespace fw = ui::framework;
+using app::facts::Fact;
+using app::facts::FactName;
 
 namespace app::metrics {
 
@@ -476,6 +478,9 @@ struct MetricsWindowMethods {
     if (w != nullptr) {
       w->FollowKeyFacts(true);
       app::facts::EnableAppFacts(true);
+      // The document's commands convert the user's numbers with this font's units.
+      if (TagKnown(w->font_, kTagUserEm)) SetInternalUnitsScale(TagReal(w->font_, kTagUserEm));
+      if (TagKnown(w->font_, kTagEm)) SetFontUnitsScale(TagReal(w->font_, kTagEm));
       w->PostLineFacts();
       w->RefreshMenus(true);
       w->ShowMagnification(true);
@@ -488,7 +493,10 @@ struct MetricsWindowMethods {
     const ObjRef app = app::facts::FactApplication();
     if (w == nullptr || !w->font_bb_pushed_) return;
     w->FollowKeyFacts(false);
-    if (app::facts::FactNamesReady()) app::facts::PostCharSelection(kNullObject);
+    if (app::facts::FactNamesReady()) {
+      app::facts::PostCharSelection(kNullObject);
+      app::facts::PostAppFactTop(FactName(Fact::kFont), kNullObject);
+    }
     if (app != kNullObject) app::facts::AAPopBB(app);
     w->font_bb_pushed_ = false;
   }

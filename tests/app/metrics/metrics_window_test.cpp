@@ -402,14 +402,19 @@ TEST_F(MetricsWindowTest, TheLinesCommandsAndKeysChangeTheLine) {
   }
 }
 
-// In front, the window posts the facts of its line and follows them when others post them;
-// a change of one of its glyphs posted by any command shows in the line.
+// In front, the window posts the facts of its line (and its font, whose units the numbers are
+// read in) and follows them when others post them; a change of one of its glyphs posted by any
+// command shows in the line.
 TEST_F(MetricsWindowTest, TheWindowInFrontPostsAndFollowsItsLinesFacts) {
   using app::facts::Fact;
   using app::facts::FactName;
   using app::facts::PeekAppFact;
+  EmUnitScope kept(GetFontUnitsPerEm(), GetInternalUnitsPerEm());
+  PutReal(glyph.font, kTagEm, 0, ef::U(2048));
   MetricsWindow* w = Open(glyphs);
   ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetFontUnitsPerEm(), ef::U(2048)) << "the document's commands read numbers in this font's units";
+  EXPECT_EQ(PeekAppFact(FactName(Fact::kFont)), glyph.font);
   SetWindowTextW(w->TextLine(), u"AB");
   EXPECT_EQ(PeekAppFact(FactName(Fact::kKernChars)), w->Characters());
   EXPECT_EQ(PeekAppFact(FactName(Fact::kUseKerning)), FactName(Fact::kYes));
@@ -432,7 +437,7 @@ TEST_F(MetricsWindowTest, TheWindowInFrontPostsAndFollowsItsLinesFacts) {
   EXPECT_EQ(w->Origins()[1], ef::U(432)) << "the line follows a change of its glyph";
   TableItemData shown;
   ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
-  EXPECT_EQ(shown.number, 432);
+  EXPECT_NEAR(shown.number, 432 * 1000.0 / 2048, 0.001) << "shown in 1000 units to the em of 2048";
 }
 
 // Vertical mode: the glyphs advance by their vertical extent with the vertical kerning, the
