@@ -6,6 +6,7 @@
 // the selected glyph.
 #include <cstdlib>
 
+#include "app/documents/document_window.h"
 #include "app/metrics/glyph_line_layout.h"
 #include "app/metrics/line_edits.h"
 #include "app/metrics/metrics_window.h"
@@ -40,8 +41,19 @@ intptr_t OnWindow(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-void NextChar(MetricsWindow& w, MessageArgs) { w.StepSelectedGlyph(1); }
-void PrevChar(MetricsWindow& w, MessageArgs) { w.StepSelectedGlyph(-1); }
+// The font window is drawn again after a glyph step (a glyph may have been made).
+void RedrawFontWindow(MetricsWindow& w) {
+  const ObjRef parent = app::documents::WinGetParent(w.Object());
+  if (parent != kNullObject && RespondsTo(parent, kMsgWinInvalidate)) Send(parent, kMsgWinInvalidate);
+}
+void NextChar(MetricsWindow& w, MessageArgs) {
+  w.StepSelectedGlyph(1);
+  RedrawFontWindow(w);
+}
+void PrevChar(MetricsWindow& w, MessageArgs) {
+  w.StepSelectedGlyph(-1);
+  RedrawFontWindow(w);
+}
 void CenterChar(MetricsWindow& w, MessageArgs) { w.EqualizeSelected(MenuKeyHeld()); }
 void FitInWindow(MetricsWindow& w, MessageArgs) {
   w.FitLine();
