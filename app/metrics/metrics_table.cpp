@@ -77,6 +77,11 @@ void MetricsTableSource::ShowLive(int32_t index, const ColumnMetrics& data) {
   if (index >= 0 && static_cast<size_t>(index) < columns_.size()) SetColumnData(columns_, index, data);
 }
 
+void MetricsWinTable::EditCell(int32_t row, int32_t column) {
+  WinTableView::EditCell(row, column);
+  if (EditedRow() >= 0 && EditedColumn() >= 1 && editing_) editing_(EditedColumn() - 1);
+}
+
 std::vector<TableColumn> MetricsTableColumns(int32_t glyphs) {
   std::vector<TableColumn> columns(static_cast<size_t>(glyphs) + 1);
   columns[0].Init(-1, kItemText, 40, 1);

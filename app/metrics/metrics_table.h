@@ -12,6 +12,7 @@
 
 #include "app/metrics/metric_edits.h"
 #include "app/metrics/table_view.h"
+#include "app/metrics/win_table_view.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/core/object.h"
 
@@ -51,6 +52,19 @@ class MetricsTableSource : public TableDataSource {
 
 // The user sees the font's own units: values are converted with its em and stored em.
 EmUnitScope FontEmScope(ObjRef font);
+
+// The metrics table in the window: a cell taken for editing tells the window its glyph's index
+// in the line (the column's glyph becomes the selected one).
+class MetricsWinTable : public WinTableView {
+ public:
+  MetricsWinTable(HWND list, std::vector<TableColumn> columns, TableDataSource* source,
+                  std::function<void(int32_t glyph)> editing)
+      : WinTableView(list, std::move(columns), source), editing_(std::move(editing)) {}
+  void EditCell(int32_t row, int32_t column) override;
+
+ private:
+  std::function<void(int32_t)> editing_;
+};
 
 // The table's columns for a line of `glyphs` glyphs: the row names, then one number column per
 // glyph (its tag the glyph's index in the line).

@@ -153,7 +153,8 @@ void MetricsWindow::MakeTable() {
   source_->SetLine(characters_);
   list_ = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                           0, 0, 10, 10, hwnd_, nullptr, nullptr, nullptr);
-  table_ = std::make_unique<WinTableView>(list_, MetricsTableColumns(MListSize(characters_)), source_.get());
+  table_ = std::make_unique<MetricsWinTable>(list_, MetricsTableColumns(MListSize(characters_)), source_.get(),
+                                             [this](int32_t glyph) { Select(glyph); });
   PlaceTable();
 }
 

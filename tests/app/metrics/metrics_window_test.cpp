@@ -206,6 +206,11 @@ TEST_F(MetricsWindowTest, AWidthTypedIntoTheTableIsOneUndoStep) {
   Send(view, kMsgDoRedo);
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
 
+  // A cell taken for editing selects its column's glyph in the line.
+  table->EditCell(1, 2);
+  EXPECT_EQ(w->Selected(), 1);
+  table->EndEditing();
+
   // Out of the em's range, or the first glyph's kerning: nothing stored, nothing to edit.
   table->EditCell(1, 1);
   SetWindowTextW(table->Editor(), u"5000");
