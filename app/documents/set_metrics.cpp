@@ -204,7 +204,10 @@ std::vector<ObjRef> SetMetricsGlyphs(ObjRef font, const SetMetricsSettings& sett
   auto addCodes = [&](const std::vector<int32_t>& codes) {
     const int16_t slot = GroupEncodingSlot();
     for (const int32_t code : codes) {
-      const int32_t value = CharGetUnicode(EncodingNameOfCode(slot, code));
+      // Codes below 128 are ASCII in the Macintosh encoding: they stand for themselves when
+      // that encoding is not loaded.
+      const ObjRef name = EncodingNameOfCode(slot, code);
+      const int32_t value = name != kNullObject ? CharGetUnicode(name) : code < 128 ? code : -1;
       const int32_t number = value >= 0 ? FontGetCharNumByUnicode(font, value) : -1;
       if (number >= 0) add(FontGetChar(font, number, nullptr, false));
     }

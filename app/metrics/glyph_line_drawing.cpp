@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "app/bitmaps/glyph_preview_drawing.h"
+#include "ui/framework/canvas/gdiplus_helpers.h"
+#include "ui/framework/canvas/marker_images.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
@@ -17,11 +19,40 @@ void VerticalLine(HDC dc, int x, int top, int bottom) {
   LineTo(dc, x, bottom);
 }
 
+void HorizontalLine(HDC dc, int y, int width) {
+  MoveToEx(dc, 0, y, nullptr);
+  LineTo(dc, width, y);
+}
+
+constexpr int kLineInset = 4;      // the metric lines stop 4 pixels short of both ends
+constexpr int kMarkerCentre = 6;   // markers are centred 6 pixels inside the ends
+const COLORREF kGuideColour = RGB(0x80, 0x80, 0xE4);
+const COLORREF kMetricLineColour = RGB(0, 0, 255);
+
+// The marker images, loaded once and kept for the run.
+Gdiplus::Bitmap* Marker(int which) {
+  static Gdiplus::Bitmap* markers[3] = {};
+  static const char16_t* const kNames[3] = {u"MetricMarkerL", u"MetricMarkerR", u"MetricMarkerK"};
+  if (markers[which] == nullptr) markers[which] = ui::framework::LoadPNGResource(kNames[which]);
+  return markers[which];
+}
+
+// A metric line at device x over the view's height with its marker at both ends.
+void MetricLine(HDC dc, int x, const LineView& view, int marker) {
+  if (view.metric_lines) VerticalLine(dc, x, kLineInset, view.height - kLineInset);
+  if (Gdiplus::Bitmap* image = Marker(marker)) {
+    const float left = float(x) - float(ui::framework::ImageWidth(image)) / 2;
+    const float half = float(ui::framework::ImageHeight(image)) / 2;
+    ui::framework::DrawGdiplusImage(dc, image, left, float(kLineInset + kMarkerCentre) - half);
+    ui::framework::DrawGdiplusImage(dc, image, left, float(view.height - kLineInset - kMarkerCentre) - half);
+  }
+}
+
 }  // namespace
 
-LinePicture PictureOfList(ObjRef font, ObjRef list) {
+LinePicture PictureOfList(ObjRef font, ObjRef list, bool vertical) {
   LinePicture picture;
-  picture.line = LineGlyphsOfList(font, list, false);
+  picture.line = LineGlyphsOfList(font, list, vertical);
   picture.ascent = font != kNullObject ? TagReal(font, kTagAscent) : 0;
   picture.descent = font != kNullObject ? std::abs(TagReal(font, kTagDescent)) : 0;
   const int32_t count = list != kNullObject ? MListSize(list) : 0;
@@ -39,9 +70,14 @@ int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> ori
   const int top = static_cast<int>(std::lround(view.baseline - s * Units(picture.ascent)));
   const int bottom = static_cast<int>(std::lround(view.baseline + s * Units(picture.descent)));
   HGDIOBJ old_pen = SelectObject(dc, GetStockObject(DC_PEN));
-  SetDCPenColor(dc, RGB(160, 160, 160));
-  MoveToEx(dc, 0, static_cast<int>(std::lround(view.baseline)), nullptr);
-  LineTo(dc, view.width, static_cast<int>(std::lround(view.baseline)));
+  if (view.guides) {
+    SetDCPenColor(dc, kGuideColour);
+    HorizontalLine(dc, static_cast<int>(std::lround(view.baseline)), view.width);
+    if (!view.vertical) {
+      HorizontalLine(dc, top, view.width);
+      HorizontalLine(dc, bottom, view.width);
+    }
+  }
   int drawn = 0;
   const size_t count = std::min(picture.glyphs.size(), origins.size());
   for (size_t i = 0; i < count; ++i) {
@@ -52,7 +88,8 @@ int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> ori
     const double ink_right = x + s * std::max(Units(g.advance), Units(g.box.right));
     if (ink_right < 0 || ink_left > view.width || g.empty) continue;
     bitmaps::DrawInRect rect{};
-    rect.left = static_cast<int>(std::lround(x));
+    const double shift = static_cast<int32_t>(i) == view.selected ? s * Units(view.selected_shift) : 0;
+    rect.left = static_cast<int>(std::lround(x + shift));
     rect.top = top;
     rect.right = rect.left + std::max(2, static_cast<int>(std::lround(s * Units(g.advance))) + 1);
     rect.bottom = bottom + 1;
@@ -62,9 +99,11 @@ int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> ori
   if (view.selected >= 0 && static_cast<size_t>(view.selected) < count) {
     const size_t i = static_cast<size_t>(view.selected);
     const double x = view.left + s * Units(origins[i]);
-    SetDCPenColor(dc, RGB(0, 0, 255));
-    VerticalLine(dc, static_cast<int>(std::lround(x)), 0, view.height);
-    VerticalLine(dc, static_cast<int>(std::lround(x + s * Units(picture.line[i].advance))), 0, view.height);
+    SetDCPenColor(dc, kMetricLineColour);
+    const Fixed advance = view.selected_advance.value_or(picture.line[i].advance);
+    MetricLine(dc, static_cast<int>(std::lround(x)), view, 0);
+    MetricLine(dc, static_cast<int>(std::lround(x + s * Units(advance))), view, 1);
+    if (view.kerning_line && i > 0) MetricLine(dc, static_cast<int>(std::lround(x + s * Units(advance) / 2)), view, 2);
   }
   SelectObject(dc, old_pen);
   return drawn;

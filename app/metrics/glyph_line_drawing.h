@@ -1,9 +1,12 @@
 // The picture of the metrics window's glyph line: every glyph of the line that falls inside the
-// view drawn at its origin on a common baseline, at the line's scale, and the metric lines of
-// the selected glyph (its origin and its advance) with the baseline across the view.
+// view drawn at its origin on a common baseline, at the line's scale; the guides (baseline,
+// ascender and descender) across the view; the metric lines of the selected glyph (its origin,
+// its advance and, after the first glyph with kerning shown, the kerning line half way) with
+// their markers at both ends, or the markers alone while the lines are hidden.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,7 +24,8 @@ struct LinePicture {
   std::vector<bitmaps::PreviewStyle> styles;
   Fixed ascent = 0, descent = 0;  // the font's, descent positive below the baseline
 };
-LinePicture PictureOfList(ObjRef font, ObjRef list);
+// In vertical mode the glyphs advance by their vertical extent.
+LinePicture PictureOfList(ObjRef font, ObjRef list, bool vertical = false);
 
 // Where and how large the line is drawn: device x of line x 0, the baseline's device y, and
 // device pixels per unit.
@@ -29,6 +33,14 @@ struct LineView {
   double left = 0, baseline = 0, scale = 0;
   int width = 0, height = 0;
   int32_t selected = -1;
+  // While the metric tool drags: the selected glyph's outline moved by this many stored units
+  // and its advance as dragged.
+  Fixed selected_shift = 0;
+  std::optional<Fixed> selected_advance;
+  bool guides = true;        // the baseline, ascender and descender lines
+  bool metric_lines = true;  // the selected glyph's lines (else their markers only)
+  bool kerning_line = false; // the kerning line of the selected glyph
+  bool vertical = false;     // vertical metrics: no ascender and descender guides
 };
 // Draws the line with the glyph origins given; answers how many glyphs were drawn.
 int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> origins, const LineView& view);

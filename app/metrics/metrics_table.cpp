@@ -9,25 +9,26 @@
 namespace app::metrics {
 namespace {
 
-constexpr const char* kRowNames[kMetricsTableRows] = {"Glyph", "Width", "LSB", "RSB", "Kerning"};
+// The row labels; in vertical mode the middle three name the vertical metrics.
+constexpr const char* kRowNames[kMetricsTableRows] = {"Glyph:", "Width:", "Left:", "Right:", "Kerning:"};
+constexpr const char* kVerticalRowNames[kMetricsTableRows] = {"Glyph:", "Height:", "Top:", "Bottom:", "Kerning:"};
 
 // A stored value in the units the user sees (the converse of the typed value's conversion).
 double Shown(Fixed stored) { return FontToInternalUnits(stored) / 65536.0; }
 
-// The user sees the font's own units: values are converted with its em and stored em.
+}  // namespace
+
 EmUnitScope FontEmScope(ObjRef font) {
   const Fixed em = TagReal(font, kTagEm), stored = TagReal(font, kTagUserEm);
   return EmUnitScope(em > 0 ? em : GetFontUnitsPerEm(), stored > 0 ? stored : GetInternalUnitsPerEm());
 }
-
-}  // namespace
 
 MetricsTableSource::MetricsTableSource(ObjRef font, ObjRef manager, std::function<void()> changed)
     : font_(font), manager_(manager), changed_(std::move(changed)) {}
 
 void MetricsTableSource::SetLine(ObjRef line) {
   line_ = line;
-  columns_ = LineColumns(font_, line_, false);
+  columns_ = LineColumns(font_, line_, vertical_);
 }
 
 bool MetricsTableSource::GetItemData(int32_t row, int32_t column, TableItemData& item) {
@@ -36,7 +37,7 @@ bool MetricsTableSource::GetItemData(int32_t row, int32_t column, TableItemData&
   const EmUnitScope units = FontEmScope(font_);
   if (column == 0) {
     item.kind = kItemText;
-    item.text = kRowNames[row];
+    item.text = (vertical_ ? kVerticalRowNames : kRowNames)[row];
     return true;
   }
   const ColumnMetrics& c = columns_[static_cast<size_t>(column - 1)];
@@ -66,10 +67,19 @@ bool MetricsTableSource::SetItemData(int32_t row, int32_t column, const TableIte
   Fixed value = 0;
   const std::string text = FormatTableNumber(item.number, 2);
   if (CheckMetricValue(text, metric, c, MetricLimit(font_), &value) != CellCheck::kAccepted) return false;
-  if (!CommitMetricValue(manager_, font_, c, metric, value, false)) return false;
-  columns_ = LineColumns(font_, line_, false);
+  if (!CommitMetricValue(manager_, font_, c, metric, value, vertical_)) return false;
+  columns_ = LineColumns(font_, line_, vertical_);
   if (changed_) changed_();
   return true;
+}
+
+void MetricsTableSource::ShowLive(int32_t index, const ColumnMetrics& data) {
+  if (index >= 0 && static_cast<size_t>(index) < columns_.size()) SetColumnData(columns_, index, data);
+}
+
+void MetricsWinTable::EditCell(int32_t row, int32_t column) {
+  WinTableView::EditCell(row, column);
+  if (EditedRow() >= 0 && EditedColumn() >= 1 && editing_) editing_(EditedColumn() - 1);
 }
 
 std::vector<TableColumn> MetricsTableColumns(int32_t glyphs) {

@@ -12,6 +12,8 @@
 
 #include "app/metrics/metric_edits.h"
 #include "app/metrics/table_view.h"
+#include "app/metrics/win_table_view.h"
+#include "runtime/numeric/em_units.h"
 #include "runtime/core/object.h"
 
 namespace app::metrics {
@@ -24,11 +26,18 @@ class MetricsTableSource : public TableDataSource {
   MetricsTableSource(ObjRef font, ObjRef manager, std::function<void()> changed);
   // The line shown: its columns are read again.
   void SetLine(ObjRef line);
+  // Vertical metrics: the rows show the vertical advance, the top and bottom sidebearings and
+  // the vertical kerning (read again with the next SetLine).
+  void SetVertical(bool on) { vertical_ = on; }
   int32_t Columns() const { return static_cast<int32_t>(columns_.size()) + 1; }
 
   int32_t NumberOfRows() override { return kMetricsTableRows; }
   bool GetItemData(int32_t row, int32_t column, TableItemData& item) override;
   bool SetItemData(int32_t row, int32_t column, const TableItemData& item) override;
+
+  // Shows the live values of the column of the line's glyph `index` while the metric tool
+  // drags it: every column of that glyph or pair follows.
+  void ShowLive(int32_t index, const ColumnMetrics& data);
 
   // The row of the table a metric row is shown in, and back.
   static MetricRow RowMetric(int32_t row) { return static_cast<MetricRow>(row + 1); }
@@ -38,6 +47,23 @@ class MetricsTableSource : public TableDataSource {
   ObjRef line_ = kNullObject;
   std::vector<ColumnMetrics> columns_;
   std::function<void()> changed_;
+  bool vertical_ = false;
+};
+
+// The user sees the font's own units: values are converted with its em and stored em.
+EmUnitScope FontEmScope(ObjRef font);
+
+// The metrics table in the window: a cell taken for editing tells the window its glyph's index
+// in the line (the column's glyph becomes the selected one).
+class MetricsWinTable : public WinTableView {
+ public:
+  MetricsWinTable(HWND list, std::vector<TableColumn> columns, TableDataSource* source,
+                  std::function<void(int32_t glyph)> editing)
+      : WinTableView(list, std::move(columns), source), editing_(std::move(editing)) {}
+  void EditCell(int32_t row, int32_t column) override;
+
+ private:
+  std::function<void(int32_t)> editing_;
 };
 
 // The table's columns for a line of `glyphs` glyphs: the row names, then one number column per

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <map>
 
 #include "app/documents/document_window.h"
+#include "app/documents/document_view.h"
 #include "app/documents/documents.h"
 #include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
 #include "app/metrics/glyph_line_layout.h"
 #include "app/metrics/line_edits.h"
+#include "app/metrics/metrics_menus.h"
+#include "app/undo/commands.h"
 #include "app/metrics/text_line_spelling.h"
 #include "bytes/utf.h"
 #include "model/document/doc_manager.h"
@@ -19,12 +24,18 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+#include "runtime/numeric/em_units.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/mdi_client.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/file_dialogs/file_prompts.h"
+#include "ui/framework/app/responder.h"
+#include "ui/framework/views/view.h"
 #include "ui/framework/canvas/window_placement.h"
+#include "winapi/controls/button.h"
 #include "winapi/controls/edit.h"
 #include "winapi/controls/listview.h"
 #include "winapi/gdi.h"
@@ -32,6 +43,8 @@
 #include "winapi/user.h"
 
 namespace fw = ui::framework;
+using app::facts::Fact;
+using app::facts::FactName;
 
 namespace app::metrics {
 
@@ -44,6 +57,7 @@ constexpr int32_t kStateOffset = fw::kWindowSize;
 constexpr int32_t kMetricsWinSize = kStateOffset + static_cast<int32_t>(sizeof(MetricsWindow*));
 constexpr int kTextLineId = 1;
 constexpr double kLineStartPixels = 20;
+constexpr int kPrefGridStep = 3, kPrefVerticalMetrics = 25;
 
 struct MetricsWindows {
   std::map<HWND, MetricsWindow*> open;
@@ -61,6 +75,22 @@ Method Inherited(MessageId message) { return LookupMethod(kClassQKWindow, messag
 
 ObjRef NewList() { return Retain(static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew))); }
 
+std::map<ObjRef, ObjRef>& LineViews() {
+  static std::map<ObjRef, ObjRef> views;  // document view → metrics window
+  return views;
+}
+
+// The glyph line's document view: the window's first responder, on the document's manager.
+ObjRef MakeLineView(ObjRef window, ObjRef manager) {
+  const Rect frame{0, 0, 1 << 16, 1 << 16};
+  const ObjRef view = fw::NewView(kClassMetricsOutlineView, &frame);
+  LineViews()[view] = window;
+  app::documents::DVSetDocMan(view, manager);
+  fw::RespondSetNext(view, window);
+  Send(window, kMsgMWinSetFirstResponder, view);
+  return view;
+}
+
 std::vector<int32_t> CodesOf(ObjRef list) {
   std::vector<int32_t> codes;
   for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) {
@@ -76,6 +106,11 @@ MetricsWindow::~MetricsWindow() {
   if (hwnd_ != nullptr) Windows().open.erase(hwnd_);
   table_.reset();
   Release(characters_);
+}
+
+ObjRef MetricsWindowOfLineView(ObjRef view) {
+  const auto it = LineViews().find(view);
+  return it == LineViews().end() ? kNullObject : it->second;
 }
 
 int MetricsWindow::OpenCount() { return static_cast<int>(Windows().open.size()); }
@@ -96,7 +131,8 @@ void MetricsWindow::SetCharacters(ObjRef list) {
   const ObjRef kept = list != kNullObject ? Retain(list) : NewList();
   Release(characters_);
   characters_ = kept;
-  picture_ = PictureOfList(font_, characters_);
+  picture_ = PictureOfList(font_, characters_, vertical_);
+  ScrollTo(scroll_);  // a shorter line keeps its end at the right edge
   const int32_t count = MListSize(characters_);
   selected_ = count == 0 ? -1 : std::clamp(selected_, 0, count - 1);
   if (source_ != nullptr) MakeTable();
@@ -107,6 +143,7 @@ void MetricsWindow::SetCharacters(ObjRef list) {
     setting_text_ = false;
   }
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  PostLineFacts();
 }
 
 void MetricsWindow::MakeTable() {
@@ -116,7 +153,8 @@ void MetricsWindow::MakeTable() {
   source_->SetLine(characters_);
   list_ = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                           0, 0, 10, 10, hwnd_, nullptr, nullptr, nullptr);
-  table_ = std::make_unique<WinTableView>(list_, MetricsTableColumns(MListSize(characters_)), source_.get());
+  table_ = std::make_unique<MetricsWinTable>(list_, MetricsTableColumns(MListSize(characters_)), source_.get(),
+                                             [this](int32_t glyph) { Select(glyph); });
   PlaceTable();
 }
 
@@ -125,15 +163,43 @@ void MetricsWindow::PlaceTable() {
 }
 
 void MetricsWindow::MetricsChanged() {
-  picture_ = PictureOfList(font_, characters_);
+  picture_ = PictureOfList(font_, characters_, vertical_);
+  if (source_ != nullptr) source_->SetLine(characters_);
   if (table_ != nullptr) table_->ReloadData();
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  RefreshMenus(false);
+}
+
+MetricsMenuState MetricsWindow::MenuState() const {
+  MetricsMenuState state;
+  state.font = font_;
+  state.manager = manager_;
+  if (selected_ >= 0 && selected_ < MListSize(characters_)) state.selected_glyph = MListAt(characters_, selected_);
+  state.vertical = vertical_;
+  return state;
+}
+
+void MetricsWindow::RefreshMenus(bool becoming_key) {
+  // Only the window in front owns the menu bar.
+  if (font_bb_pushed_) UpdateMetricsMenus(MenuState(), becoming_key);
+}
+
+void MetricsWindow::Revert(bool redo) {
+  if (manager_ == kNullObject) return;
+  if (redo) {
+    app::undo::DMCmdRedoIt(manager_);
+  } else {
+    app::undo::DMCmdUndoIt(manager_);
+  }
+  MetricsChanged();
 }
 
 void MetricsWindow::Select(int32_t index) {
   const int32_t count = MListSize(characters_);
   selected_ = count == 0 ? -1 : std::clamp(index, 0, count - 1);
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  RefreshMenus(false);
+  PostLineFacts();
 }
 
 void MetricsWindow::SetLineText(std::string_view text) {
@@ -155,9 +221,56 @@ void MetricsWindow::SetLineText(std::string_view text) {
   Release(list);
 }
 
+void MetricsWindow::SetVertical(bool on) {
+  vertical_ = on;
+  if (source_ != nullptr) source_->SetVertical(on);
+  MetricsChanged();
+  PostLineFacts();
+}
+
+void MetricsWindow::ShowGuides(bool on) {
+  guides_ = on;
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::ShowMetricLines(bool on) {
+  metric_lines_ = on;
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+bool MetricsWindow::LoadTextFile(const std::string& path) {
+  if (!bar_.LoadFile(path)) return false;
+  ShowTextLine(bar_.Text().CurrentLine());
+  return true;
+}
+
+void MetricsWindow::StepTextLine(int control) {
+  if (const std::optional<std::string> line = bar_.StepLine(control)) ShowTextLine(*line);
+}
+
+void MetricsWindow::ShowTextLine(const std::string& line) {
+  // The text line shows it (and the glyph line follows); the glyph line takes the keys.
+  if (text_line_ != nullptr) SetWindowTextW(text_line_, bytes::Utf8ToUtf16(line).c_str());
+  if (hwnd_ != nullptr) SetFocus(hwnd_);
+}
+
+void MetricsWindow::ButtonPressed(int control) {
+  switch (control) {
+    case kTextFileButton:
+      if (const FileRef file = fw::PromptOpenTextFile()) LoadTextFile(MFileGetPathname(*file));
+      break;
+    case kPreviousLineButton:
+    case kNextLineButton: StepTextLine(control); break;
+    case kKerningBox: SetUseKerning(bar_.KerningTicked()); break;
+    default: break;
+  }
+}
+
 void MetricsWindow::SetUseKerning(bool on) {
   use_kerning_ = on;
+  bar_.SetKerningTicked(on);
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  PostLineFacts();
 }
 
 void MetricsWindow::SetScale(double scale) {
@@ -166,13 +279,14 @@ void MetricsWindow::SetScale(double scale) {
 }
 
 void MetricsWindow::FitLine() {
-  const PairKerning kerning = FontPairKerning(font_, false);
+  const PairKerning kerning = FontPairKerning(font_, vertical_);
   const double length = LineLength(picture_.line, kerning, use_kerning_, 0) / 65536.0;
   const double em = (picture_.ascent + picture_.descent) / 65536.0;
   const int area = std::max(1, height_ - kMetricsToolbarHeight - kMetricsTableHeight);
   double scale = em > 0 ? area * 0.6 / em : 0.1;
   if (length > 0) scale = std::min(scale, (width_ - 2 * kLineStartPixels) / length);
   SetScale(std::max(scale, 0.005));
+  ScrollTo(0);  // the whole line from its start
 }
 
 void MetricsWindow::SetParentTitle(std::string_view parent) {
@@ -181,7 +295,7 @@ void MetricsWindow::SetParentTitle(std::string_view parent) {
 }
 
 std::vector<Fixed> MetricsWindow::Origins() const {
-  return LineOrigins(picture_.line, FontPairKerning(font_, false), use_kerning_, 0);
+  return LineOrigins(picture_.line, FontPairKerning(font_, vertical_), use_kerning_, 0);
 }
 
 int32_t MetricsWindow::GlyphAt(int x) const {
@@ -203,6 +317,10 @@ LineView MetricsWindow::View(int width, int height) const {
   view.left = kLineStartPixels - scroll_;
   view.baseline = height * 0.5 + scale_ * (picture_.ascent - picture_.descent) / 65536.0 / 2;
   view.selected = selected_;
+  view.guides = guides_;
+  view.metric_lines = metric_lines_;
+  view.kerning_line = use_kerning_;
+  view.vertical = vertical_;
   return view;
 }
 
@@ -210,13 +328,93 @@ void MetricsWindow::PaintLine(HDC dc, int width, int height) const {
   const RECT all{0, 0, width, height};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   // The walk already moves a first glyph whose ink starts left of its origin.
-  DrawGlyphLine(dc, picture_, Origins(), View(width, height));
+  std::vector<Fixed> origins = Origins();
+  LineView view = View(width, height);
+  if (const std::optional<ColumnMetrics> live = tool_.Live()) {
+    view.selected = tool_.Index();
+    view.selected_shift = PreviewOrigins(origins, tool_.Index(), tool_.Drag().start, *live);
+    view.selected_advance = live->advance;
+  }
+  DrawGlyphLine(dc, picture_, origins, view);
+}
+
+LineView MetricsWindow::AreaView() const {
+  return View(width_, std::max(height_ - kMetricsToolbarHeight - kMetricsTableHeight, 1));
+}
+
+bool MetricsWindow::PressLine(int x, int y) {
+  const LinePress press = tool_.Begin(font_, characters_, picture_, Origins(), AreaView(), x, y, use_kerning_,
+                                      vertical_, static_cast<int64_t>(std::time(nullptr)));
+  // A press on no line and no ink still selects the glyph whose cell holds it.
+  const int32_t select = press.select >= 0 ? press.select : GlyphAt(x);
+  if (select >= 0) Select(select);
+  if (press.dragging && hwnd_ != nullptr) SetCapture(hwnd_);
+  return press.dragging;
+}
+
+void MetricsWindow::DragLine(int x, int y, const LineMoveKeys& keys) {
+  const std::optional<ColumnMetrics> live = tool_.Move(x, y, keys, static_cast<int64_t>(std::time(nullptr)));
+  if (!live) return;
+  if (source_ != nullptr) source_->ShowLive(tool_.Index(), *live);
+  if (table_ != nullptr) table_->ReloadData();
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::ReleaseLine() {
+  if (!tool_.Active()) return;
+  WithCleanupOnFailure([&] { tool_.End(manager_, font_); }, [&] { MetricsChanged(); });
+  if (hwnd_ != nullptr && GetCapture() == hwnd_) ReleaseCapture();
+  MetricsChanged();
+}
+
+void MetricsWindow::ScrollTo(double pixels) {
+  const double length = LineLength(picture_.line, FontPairKerning(font_, vertical_), use_kerning_, 0) / 65536.0;
+  // The line's length holds its margin: scrolled to the end, the margin meets the right edge.
+  const double end = std::max(0.0, kLineStartPixels + length * scale_ - width_);
+  scroll_ = std::clamp(pixels, 0.0, end);
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MetricsWindow::HandPress(int x) {
+  hand_x_ = x;
+  if (hwnd_ != nullptr) SetCapture(hwnd_);
+}
+
+bool MetricsWindow::HandMove(int x) {
+  if (!hand_x_) return false;
+  ScrollTo(scroll_ - (x - *hand_x_));
+  hand_x_ = x;
+  return true;
+}
+
+void MetricsWindow::HandRelease() {
+  if (!hand_x_) return;
+  hand_x_.reset();
+  if (hwnd_ != nullptr && GetCapture() == hwnd_) ReleaseCapture();
+}
+
+void MetricsWindow::ZoomAbout(double scale, int x) {
+  const double units = (x - (kLineStartPixels - scroll_)) / scale_;
+  SetScale(scale);
+  ScrollTo(kLineStartPixels + units * scale_ - x);
+  ShowMagnification(false);
+}
+
+void MetricsWindow::OpenSelectedOutline() {
+  if (selected_ < 0 || selected_ >= MListSize(characters_)) return;
+  const int32_t code = TagLong(MListAt(characters_, selected_), kTagCharNum);
+  const ObjRef parent = object_ != kNullObject ? app::documents::WinGetParent(object_) : kNullObject;
+  if (code != -1 && parent != kNullObject && RespondsTo(parent, kMsgDoOpenOutlineChar)) {
+    Send(parent, kMsgDoOpenOutlineChar, code);
+  }
 }
 
 void MetricsWindow::Resized(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
-  if (text_line_ != nullptr) MoveWindow(text_line_, 60, 18, std::max(width_ - 80, 10), 22, TRUE);
+  if (text_line_ != nullptr) {
+    MoveWindow(text_line_, kButtonBarWidth, 20, std::max(width_ - kButtonBarWidth - 20, 10), 22, TRUE);
+  }
   PlaceTable();
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -278,12 +476,28 @@ struct MetricsWindowMethods {
       app::facts::AAPushBB(app, DMAttachFontBB(w->manager_));
       w->font_bb_pushed_ = true;
     }
+    if (w != nullptr) {
+      w->FollowKeyFacts(true);
+      app::facts::EnableAppFacts(true);
+      // The document's commands convert the user's numbers with this font's units.
+      if (TagKnown(w->font_, kTagUserEm)) SetInternalUnitsScale(TagReal(w->font_, kTagUserEm));
+      if (TagKnown(w->font_, kTagEm)) SetFontUnitsScale(TagReal(w->font_, kTagEm));
+      w->PostLineFacts();
+      w->RefreshMenus(true);
+      w->ShowMagnification(true);
+      if (const ObjRef menu = fw::MenuBar()) w->SetSnapToGrid(Send(menu, kMsgMMenuGetValue, int32_t(330)) != 0);
+    }
     return result;
   }
 
   static void PopFontBlackboard(MetricsWindow* w) {
     const ObjRef app = app::facts::FactApplication();
     if (w == nullptr || !w->font_bb_pushed_) return;
+    w->FollowKeyFacts(false);
+    if (app::facts::FactNamesReady()) {
+      app::facts::PostCharSelection(kNullObject);
+      app::facts::PostAppFactTop(FactName(Fact::kFont), kNullObject);
+    }
     if (app != kNullObject) app::facts::AAPopBB(app);
     w->font_bb_pushed_ = false;
   }
@@ -301,7 +515,17 @@ struct MetricsWindowMethods {
 
   static intptr_t Free(uint32_t self, MessageArgs a) {
     MetricsWindow* w = MetricsWindow::FromObject(self);
+    if (w != nullptr) {
+      w->FollowKeyFacts(false);
+      w->FollowDocument(false);
+    }
     StoreState(self, nullptr);
+    if (w != nullptr && w->line_view_ != kNullObject) {
+      LineViews().erase(w->line_view_);
+      const ObjRef view = w->line_view_;
+      w->line_view_ = kNullObject;
+      TryWithFrame([&] { Send(view, kMsgFree); }, [](int16_t, int32_t) {});
+    }
     WithCleanupOnFailure([&] { Inherited(kMsgFree)(self, a); }, [&] { delete w; });
     delete w;
     return 0;
@@ -322,6 +546,21 @@ struct MetricsWindowMethods {
     return 0;
   }
 
+  static intptr_t VerticalModeOnOff(uint32_t self, MessageArgs) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->SetVertical(!w->Vertical());
+    return 0;
+  }
+
+  // Undo and Redo of the Edit menu take back or do again the document's last metric edit.
+  static intptr_t Undo(uint32_t self, MessageArgs) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->Revert(false);
+    return 0;
+  }
+  static intptr_t Redo(uint32_t self, MessageArgs) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->Revert(true);
+    return 0;
+  }
+
   // The window's views are drawn by the window itself: there are no view objects to hand out.
   static intptr_t GetAView(uint32_t, MessageArgs) { return 0; }
 
@@ -337,6 +576,11 @@ struct MetricsWindowMethods {
   }
 
   static intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
+
+  static intptr_t Receiver(uint32_t self, MessageArgs a) {
+    if (MetricsWindow* w = MetricsWindow::FromObject(self)) w->ReceiveFact(a.Obj(0), a.Obj(1));
+    return 0;
+  }
 };
 
 MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
@@ -350,18 +594,24 @@ MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
   w->font_ = font;
   w->manager_ = QlmDocDM(document);
   w->source_ = std::make_unique<MetricsTableSource>(font, w->manager_, [w] { w->MetricsChanged(); });
+  // Vertical metrics from the start when the preferences ask for them.
+  w->vertical_ = GetPref(kPrefVerticalMetrics) != 0;
+  w->source_->SetVertical(w->vertical_);
   StoreState(window, w);
   Windows().open[w->hwnd_] = w;
   WithCleanupOnFailure(
       [&] {
         w->text_line_ = CreateWindowExW(0, u"edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 60, 18, 400,
                                         22, w->hwnd_, reinterpret_cast<HMENU>(kTextLineId), nullptr, nullptr);
+        w->bar_.Create(w->hwnd_);
         RECT client{};
         GetClientRect(w->hwnd_, &client);
         w->width_ = std::max<int>(client.right, 1);
         w->height_ = std::max<int>(client.bottom, 1);
         w->SetCharacters(characters);
         w->Select(MListSize(w->characters_) > 0 ? 0 : -1);
+        w->FollowDocument(true);
+        w->line_view_ = MakeLineView(window, w->manager_);
         w->FitLine();
         app::documents::WinSetParent(window, font_window);
         w->SetParentTitle(app::documents::WindowTitle(font_window));
@@ -401,11 +651,16 @@ void InstallMetricsWindowMethods() {
   DefineMethod(kClassMetricsWin, kMsgWinParentTitle, MetricsWindowMethods::ParentTitle);
   DefineMethod(kClassMetricsWin, kMsgWinInvalidate, MetricsWindowMethods::Invalidate);
   DefineMethod(kClassMetricsWin, kMsgDoKerningOnOff, MetricsWindowMethods::KerningOnOff);
+  DefineMethod(kClassMetricsWin, kMsgDoVerticalModeOnOff, MetricsWindowMethods::VerticalModeOnOff);
+  DefineMethod(kClassMetricsWin, kMsgDoUndo, MetricsWindowMethods::Undo);
+  DefineMethod(kClassMetricsWin, kMsgDoRedo, MetricsWindowMethods::Redo);
   DefineMethod(kClassMetricsWin, kMsgMetricsWinGetAView, MetricsWindowMethods::GetAView);
   DefineMethod(kClassMetricsWin, kMsgNewMetricsWin, MetricsWindowMethods::NewWin);
   DefineMethod(kClassMetricsWin, kMsgNew, MetricsWindowMethods::New);
   DefineMethod(kClassMetricsWin, kMsgEdgeBecomeKey, MetricsWindowMethods::Nothing);
   DefineMethod(kClassMetricsWin, kMsgEdgeResignKey, MetricsWindowMethods::Nothing);
+  DefineMethod(kClassMetricsWin, kMsgBBReceiver, MetricsWindowMethods::Receiver);
+  InstallMetricsWindowCommands();
 }
 
 LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -438,6 +693,13 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_ERASEBKGND: result = 1; break;
+          default:
+            if (message == MetricsRefreshMessage()) {
+              w->MetricsChanged();
+            } else {
+              handled = false;
+            }
+            break;
           case WM_NOTIFY: {
             // The table's list tells its painting to the table and its changes to the flags the
             // table posts.
@@ -452,15 +714,53 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_LBUTTONDOWN: {
-            // A click in the glyph line selects the glyph under it and gives the line the keys.
-            const int32_t hit = w->GlyphAt(GET_X_LPARAM(lParam));
-            if (GET_Y_LPARAM(lParam) >= kMetricsToolbarHeight && hit >= 0) w->Select(hit);
+            // A press in the glyph line goes to the tool of the modifiers: with Space the hand
+            // (the line follows the mouse), with Control and Space the magnifier (out with the
+            // menu key), else the metric tool, and gives the line the keys. A grab keeps the
+            // press from the window's own tracking of the mouse, which would take the moves.
+            const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam) - kMetricsToolbarHeight;
+            const bool space = (GetKeyState(VK_SPACE) & 0x8000) != 0;
+            const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+            bool grabbed = false;
+            if (y >= 0 && space && control) {
+              const bool out = (GetKeyState(VK_MENU) & 0x8000) != 0;
+              const int32_t step = out ? 11 : 10;
+              w->ZoomAbout(MagnifyScale(step, static_cast<Fixed>(w->Scale() * 65536)) / 65536.0, x);
+              grabbed = true;
+            } else if (y >= 0 && space) {
+              w->HandPress(x);
+              grabbed = true;
+            } else if (y >= 0) {
+              grabbed = w->PressLine(x, y);
+            }
             SetFocus(hwnd);
-            handled = false;
+            handled = grabbed;
             break;
           }
+          case WM_LBUTTONDBLCLK:
+            if (GET_Y_LPARAM(lParam) >= kMetricsToolbarHeight) w->OpenSelectedOutline();
+            break;
+          case WM_MOUSEMOVE:
+            if (w->HandMove(GET_X_LPARAM(lParam))) break;  // the hand scrolls the line
+            if (w->Tool().Active()) {
+              LineMoveKeys keys;
+              keys.shift = (wParam & MK_SHIFT) != 0;
+              keys.menu_key = (GetKeyState(VK_MENU) & 0x8000) != 0;
+              keys.grid = w->SnapToGrid() ? InternalToFontUnits(static_cast<Fixed>(GetPref(kPrefGridStep))) : 0;
+              w->DragLine(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) - kMetricsToolbarHeight, keys);
+            } else {
+              handled = false;
+            }
+            break;
+          case WM_LBUTTONUP:
+            w->HandRelease();
+            w->ReleaseLine();
+            handled = false;
+            break;
           case WM_COMMAND:
-            if (LOWORD(wParam) == kTextLineId && HIWORD(wParam) == EN_CHANGE) {
+            if (LOWORD(wParam) >= kPreviousLineButton && LOWORD(wParam) <= kKerningBox && HIWORD(wParam) == BN_CLICKED) {
+              w->ButtonPressed(LOWORD(wParam));
+            } else if (LOWORD(wParam) == kTextLineId && HIWORD(wParam) == EN_CHANGE) {
               char16_t text[2048] = {};
               GetWindowTextW(w->TextLine(), text, 2048);
               w->SetLineText(bytes::Utf16ToUtf8(text));
@@ -472,27 +772,63 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             const int32_t count = MListSize(w->Characters());
             const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
             const int32_t step = wParam == VK_TAB ? (shift ? -1 : 1) : wParam == VK_LEFT ? -1 : wParam == VK_RIGHT ? 1 : 0;
-            if (step != 0 && count > 0) {
+            const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+            if (caps && (wParam == 'G' || wParam == 'H')) {
+              // With Caps Lock on, G and H switch the guides and the metric lines.
+              if (wParam == 'G') w->ShowGuides(!w->GuidesShown());
+              if (wParam == 'H') w->ShowMetricLines(!w->MetricLinesShown());
+            } else if (step != 0 && count > 0) {
               w->Select(WrappedSelection(w->Selected(), step, count));
               UpdateWindow(hwnd);
+            } else if (wParam != VK_UP && wParam != VK_DOWN) {  // up and down are swallowed
+              handled = false;
+            }
+            break;
+          }
+          case WM_SYSKEYDOWN: {
+            // With the menu key the arrows nudge the kerning with the glyph before, by 10 with
+            // Shift.
+            const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+            const int32_t step = wParam == VK_LEFT || wParam == VK_DOWN ? -1 : wParam == VK_RIGHT || wParam == VK_UP ? 1 : 0;
+            if (wParam == 'G' || wParam == 'H') {
+              if (wParam == 'G') w->ShowGuides(!w->GuidesShown());
+              if (wParam == 'H') w->ShowMetricLines(!w->MetricLinesShown());
+            } else if (step != 0) {
+              w->NudgeKerning(shift ? step * 10 : step);
             } else {
               handled = false;
             }
             break;
           }
-          case WM_MOUSEWHEEL:
-            if (LOWORD(wParam) & MK_CONTROL) {
-              const Fixed scale = WheelZoomScale(static_cast<Fixed>(w->Scale() * 65536), static_cast<int16_t>(HIWORD(wParam)) / 120);
-              w->SetScale(scale / 65536.0);
+          case WM_CHAR:
+            // A typed character replaces the selected glyph by the glyph it names.
+            if (wParam >= 0x20 && wParam != 0x7F) {
+              const char16_t typed[2] = {static_cast<char16_t>(wParam), 0};
+              w->TypeSelectedGlyph(bytes::Utf16ToUtf8(typed));
             } else {
               handled = false;
             }
             break;
+          case WM_MOUSEWHEEL: {
+            // Control with the wheel zooms about the pointer; the wheel alone scrolls the line
+            // by an eighth of the window's width a notch.
+            const int notches = static_cast<int16_t>(HIWORD(wParam)) / 120;
+            POINT pointer{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(hwnd, &pointer);
+            if (LOWORD(wParam) & MK_CONTROL) {
+              const Fixed scale = WheelZoomScale(static_cast<Fixed>(w->Scale() * 65536), notches);
+              w->ZoomAbout(scale / 65536.0, pointer.x);
+            } else {
+              RECT client{};
+              GetClientRect(hwnd, &client);
+              w->ScrollTo(w->Scroll() - notches * client.right / 8.0);
+            }
+            break;
+          }
           case WM_SIZE:
             w->Resized(LOWORD(lParam), HIWORD(lParam));
             handled = false;
             break;
-          default: handled = false;
         }
       },
       [](int16_t code, int32_t extra) { ReportFailure(code, extra); });

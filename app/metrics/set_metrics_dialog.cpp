@@ -129,19 +129,22 @@ void ReadTypedGlyphs(SetMetricsSettings& s) {
   std::strncpy(s.these_glyphs, kept.c_str(), sizeof s.these_glyphs - 1);
 }
 
+// The choices as the controls show them: a box ticked or a radio button chosen with the
+// keyboard tells the dialog nothing until it is read.
 bool ReadAnswer(fw::DialogRecord*) {
   SetMetricsSettings s = Run().settings;
-  s.metric = static_cast<documents::SetMetric>(fw::GetDialogItemValue(kLeftRadio));
-  s.how = static_cast<documents::SetMetricsHow>(fw::GetDialogItemValue(kEqualRadio));
-  s.source = static_cast<documents::SetMetricsSource>(fw::GetDialogItemValue(kSourcePopup));
-  s.sign = static_cast<int16_t>(fw::GetDialogItemValue(kSignPopup));
-  s.equal_units = static_cast<int16_t>(fw::GetDialogItemValue(kEqualUnits));
-  s.direction = static_cast<int16_t>(fw::GetDialogItemValue(kDirectionPopup));
-  s.relative_units = static_cast<int16_t>(fw::GetDialogItemValue(kRelativeUnits));
-  for (int g = 0; g < documents::kGroupCount; ++g) s.groups[g] = fw::GetDialogItemValue(kFirstGroupBox + g) != 0;
+  const auto read = [](int16_t item) { return fw::GetDialogItemNumber(item); };
+  s.metric = static_cast<documents::SetMetric>(read(kLeftRadio));
+  s.how = static_cast<documents::SetMetricsHow>(read(kEqualRadio));
+  s.source = static_cast<documents::SetMetricsSource>(read(kSourcePopup));
+  s.sign = static_cast<int16_t>(read(kSignPopup));
+  s.equal_units = static_cast<int16_t>(read(kEqualUnits));
+  s.direction = static_cast<int16_t>(read(kDirectionPopup));
+  s.relative_units = static_cast<int16_t>(read(kRelativeUnits));
+  for (int g = 0; g < documents::kGroupCount; ++g) s.groups[g] = read(static_cast<int16_t>(kFirstGroupBox + g)) != 0;
   fw::GetDialogItemTextValidated(kReferenceText, s.reference, sizeof s.reference);
   s.these_glyphs[0] = 0;
-  if (fw::GetDialogItemValue(kTheseBox) != 0) fw::GetDialogItemTextValidated(kTheseText, s.these_glyphs, sizeof s.these_glyphs);
+  if (read(kTheseBox) != 0) fw::GetDialogItemTextValidated(kTheseText, s.these_glyphs, sizeof s.these_glyphs);
   if (!ReadReference(s) || !ReadAmount(s)) return false;
   ReadTypedGlyphs(s);
   Run().settings = s;

@@ -552,21 +552,6 @@ bool FindPointMarker(XScreen& screen, int left, int top, int right, int bottom, 
   return false;
 }
 
-// Presses the left button at one point, moves in small steps and lets go at another.
-void Drag(XScreen& screen, int x0, int y0, int x1, int y1) {
-  screen.MoveTo(x0, y0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  XTestFakeButtonEvent(screen.display(), 1, True, CurrentTime);
-  XFlush(screen.display());
-  for (int step = 1; step <= 10; ++step) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    screen.MoveTo(x0 + (x1 - x0) * step / 10, y0 + (y1 - y0) * step / 10);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  XTestFakeButtonEvent(screen.display(), 1, False, CurrentTime);
-  XFlush(screen.display());
-}
-
 // The alert that the program shows beside its frame (titled with the program's name alone),
 // waited for at most `ms`; 0 when none came.
 Window WaitForAlert(XScreen& screen, int ms) {
@@ -659,7 +644,7 @@ class GlyphEdit {
   static bool DragAPointOfA(XScreen& screen, e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid) {
     OutlineOfA a;
     if (!OpenA(screen, program, frame, grid, &a)) return false;
-    Drag(screen, a.marker_x, a.marker_y, a.marker_x + 40, a.marker_y + 30);
+    screen.Drag(a.marker_x, a.marker_y, a.marker_x + 40, a.marker_y + 30);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screen.KeyChord({"Control_L", "F4"});  // the outline window goes; no question
     int after_x = a.caption_x, after_y = a.caption_y;
@@ -808,7 +793,7 @@ TEST_F(MainRoad, ADraggedPointComesBackWithCtrlZAndTheOutlineWindowSavesTheDocum
   const auto area = [&] { return PixelsIn(screen_, a.left, a.top, a.right - a.left, a.bottom - a.top); };
   const std::vector<unsigned long> before = area();
 
-  Drag(screen_, a.marker_x, a.marker_y, a.marker_x + 40, a.marker_y + 30);
+  screen_.Drag(a.marker_x, a.marker_y, a.marker_x + 40, a.marker_y + 30);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   const std::vector<unsigned long> dragged = area();
   const std::size_t moved = Differing(dragged, before);
@@ -1103,7 +1088,7 @@ TEST_F(MainRoad, TheOutlineToolsCutScrollSelectDuplicateAndStepThroughGlyphs) {
 
   // The knife across the middle of the view: the cut adds its points.
   screen_.KeyChord({"7"});
-  Drag(screen_, a.left + width / 8, mid_y, a.right - width / 8, mid_y + 3);
+  screen_.Drag(a.left + width / 8, mid_y, a.right - width / 8, mid_y + 3);
   settle();
   const std::vector<unsigned long> cut = ViewPixels(screen_, a);
   capture("2_knife");
@@ -1118,7 +1103,7 @@ TEST_F(MainRoad, TheOutlineToolsCutScrollSelectDuplicateAndStepThroughGlyphs) {
   // Space held: the hand; the glyph follows the pointer.
   int marker_x = 0, marker_y = 0;
   ASSERT_TRUE(FindPointMarker(screen_, a.left, a.top, a.right, a.bottom, &marker_x, &marker_y));
-  Holding(screen_, "space", [&] { Drag(screen_, a.left + width / 2, mid_y, a.left + width / 2 + 60, mid_y + 40); });
+  Holding(screen_, "space", [&] { screen_.Drag(a.left + width / 2, mid_y, a.left + width / 2 + 60, mid_y + 40); });
   settle();
   screen_.Grab();
   capture("4_space_drag");
@@ -1128,7 +1113,7 @@ TEST_F(MainRoad, TheOutlineToolsCutScrollSelectDuplicateAndStepThroughGlyphs) {
 
   // The arrow back, a marquee over the whole view, two duplicates.
   screen_.KeyChord({"grave"});
-  Drag(screen_, a.left + 4, a.top + 4, a.right - 4, a.bottom - 4);
+  screen_.Drag(a.left + 4, a.top + 4, a.right - 4, a.bottom - 4);
   settle();
   const std::vector<unsigned long> selected = ViewPixels(screen_, a);
   capture("5_marquee");

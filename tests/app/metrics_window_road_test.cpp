@@ -1,17 +1,25 @@
 // The metrics window as a user meets it on a real X display (Xvfb, SDL back end, XTest input):
 // DejaVu Sans opened, Ctrl+K on the selected "A" brings up the metrics window as the active
-// document window, "AVA" typed into its text line sets a line three glyphs long, and 600 typed
-// into the first A's Width cell of the table narrows the line. Pictures of the screen are kept
-// in the temporary folder.
+// document window, "AVA" typed into its text line sets a line three glyphs long, A's right
+// metric line dragged widens it, 600 typed into the first A's Width cell of the table narrows
+// the line, Ctrl+Z twice takes both back; Set metrics… gives A to Z a left sidebearing of 50,
+// the font is saved as a document, and the document opened again in a new run exports those
+// metrics as an AFM file that fontTools reads. Pictures of the screen are kept in the
+// temporary folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
+#include "tests/app/e2e/menu_file_dialog.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -19,6 +27,26 @@ constexpr int kCodeOfA = 65;  // the grid opens at its top with "A" selected
 constexpr int kCaptionHeight = 20, kToolbarHeight = 59;
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// "name width left" of every glyph of an AFM file as fontTools' afmLib reads it (the left edge
+// of its bounding box); empty when it cannot be run.
+std::map<std::string, std::pair<double, double>> AfmWidthsAndLefts(const std::string& path) {
+  constexpr const char* kDump =
+      "import sys\n"
+      "from fontTools.afmLib import AFM\n"
+      "a = AFM(sys.argv[1])\n"
+      "for n in sorted(a._chars): print(n, a._chars[n][1], a._chars[n][2][0])\n";
+  std::string output;
+  std::map<std::string, std::pair<double, double>> glyphs;
+  if (!std::filesystem::exists("/usr/bin/python3") ||
+      quill::testing::RunProgram({"/usr/bin/python3", "-c", kDump, path}, &output) != 0)
+    return glyphs;
+  std::istringstream lines(output);
+  std::string name;
+  double width = 0, left = 0;
+  while (lines >> name >> width >> left) glyphs[name] = {width, left};
+  return glyphs;
+}
 
 class MetricsWindowRoad : public e2e::RoadTest {
  protected:
@@ -47,6 +75,28 @@ class MetricsWindowRoad : public e2e::RoadTest {
       }
     }
     return first < 0 ? 0 : last - first + 1;
+  }
+
+  // The selected glyph's left and right metric lines (pure blue columns) on a row of the glyph
+  // line below their end markers; false unless exactly two are found.
+  bool MetricLines(int x, int y, int length, int* left, int* right) {
+    if (!screen_.Grab()) return false;
+    const int row = y + kCaptionHeight + kToolbarHeight + 24;
+    std::vector<int> columns;
+    for (int column = x + 2; column < x + length - 2; ++column) {
+      if (screen_.Pixel(column, row) == 0x0000FF) columns.push_back(column);
+    }
+    if (columns.size() != 2) return false;
+    *left = columns[0];
+    *right = columns[1];
+    return true;
+  }
+
+  // The distance in pixels between the selected glyph's metric lines: its advance on screen;
+  // -1 when they are not found.
+  int DrawnAdvance(int x, int y, int length) {
+    int left = 0, right = 0;
+    return MetricLines(x, y, length, &left, &right) ? right - left : -1;
   }
 
   // The screen point in the middle of the table's Width cell of the line's first glyph: the
@@ -104,6 +154,19 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   const int three = InkWidth(x, y, length);
   EXPECT_GT(three, one * 5 / 2) << "the line shows three glyphs: " << one << " then " << three;
 
+  // The first A is selected: its right metric line dragged 30 pixels to the right widens it
+  // on screen by those 30 pixels.
+  int left_line = 0, right_line = 0;
+  ASSERT_TRUE(MetricLines(x, y, length, &left_line, &right_line)) << "the selected A shows its metric lines";
+  const int advance = right_line - left_line;
+  constexpr int kDragged = 30;
+  const int grab_y = y + kCaptionHeight + kToolbarHeight + 30;
+  screen_.Drag(right_line, grab_y, right_line + kDragged, grab_y);
+  Pause(800);
+  Keep("dragged");
+  const int dragged = DrawnAdvance(x, y, length);
+  EXPECT_NEAR(dragged, advance + kDragged, 1) << "the right line moved with the mouse" << program.Output();
+
   // A click selects the Width row, a second one opens the cell's editor; 600 and Return store
   // the width, and the glyphs after the first A move left.
   int cell_x = 0, cell_y = 0;
@@ -120,11 +183,82 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   EXPECT_LT(narrowed, three - 20) << "the first A's advance went from 1401 to 600: " << three << " then " << narrowed;
   EXPECT_TRUE(program.Running()) << program.Output();
 
+  // Ctrl+Z takes back the typed width, then the drag: the A is as wide as at the start.
+  screen_.KeyChord({"Control_L", "z"});
+  Pause(800);
+  Keep("undone-width");
+  EXPECT_NEAR(DrawnAdvance(x, y, length), advance + kDragged, 1) << "the first undo gives the dragged width back";
+  screen_.KeyChord({"Control_L", "z"});
+  Pause(800);
+  Keep("undone-drag");
+  EXPECT_NEAR(DrawnAdvance(x, y, length), advance, 1) << "the second undo takes the drag back";
+
+  // Metrics ▸ Set metrics… (Ctrl+Shift+M): the left sidebearing (the first choice) of A-Z,
+  // set equal to the value 50: A-Z ticked with a click on its label (the dialog is 258 by 207
+  // dialog units, its caption about 22 pixels; the label's middle is at 35, 41), then Tab from
+  // there past the other groups to the source of the value, Value, the value itself, and Set.
+  screen_.KeyChord({"Control_L", "Shift_L", "m"});
+  const Window dialog = screen_.WaitForWindow("Set Metrics", 10000);
+  ASSERT_NE(dialog, 0u) << program.Output();
+  screen_.Focus(dialog);
+  Pause(400);
+  int dialog_x = 0, dialog_y = 0, dialog_width = 0, dialog_height = 0;
+  ASSERT_TRUE(screen_.Geometry(dialog, &dialog_x, &dialog_y, &dialog_width, &dialog_height));
+  constexpr int kDialogCaption = 22;
+  screen_.Click(dialog_x + dialog_width * 35 / 258, dialog_y + kDialogCaption + (dialog_height - kDialogCaption) * 41 / 207);
+  Pause(300);
+  for (int i = 0; i < 9; ++i) screen_.KeyChord({"Tab"});
+  screen_.KeyChord({"Down"});
+  screen_.KeyChord({"Tab"});
+  screen_.TypeText("50");
+  Pause(300);
+  Keep("set-metrics");
+  screen_.KeyChord({"Return"});
+  ASSERT_TRUE(screen_.WaitUntilGone("Set Metrics", 10000)) << program.Output();
+  Pause(1000);
+  Keep("metrics-set");
+
+  // File ▸ Save as… keeps the font as a document.
+  const std::string document = home_.root() + "/spaced.qlm";
+  ASSERT_TRUE(e2e::ChooseThroughDialog(screen_, frame, {{"Control_L", "Shift_L", "s"}}, "Save As", document))
+      << program.Output();
+  for (int waited = 0; waited < 10000 && !std::filesystem::exists(document); waited += 200) Pause(200);
+  ASSERT_TRUE(std::filesystem::exists(document)) << program.Output();
+
   screen_.Focus(frame);
   screen_.KeyChord({"Alt_L", "f"});
   Pause(300);
   screen_.KeyChord({"x"});
   if (program.WaitExit(10000) != 0) program.Kill();
+
+  // The document opened in a new run: File ▸ Export ▸ Metrics… writes an AFM file (in units
+  // of 1000 per em; DejaVu Sans has 2048) with A to Z starting 50 units right of their
+  // origins, and A as wide as before the undone edits plus the 34 units its side bearing grew.
+  e2e::ProgramProcess again(e2e::ProgramPath(), {document}, home_, SdlEnvironment());
+  const Window second = StartFrame(again);
+  ASSERT_NE(second, 0u);
+  ASSERT_GE(e2e::WaitForGrid(screen_, second, e2e::kStartMs).columns, 4) << again.Output();
+  Pause(1000);
+  const std::string exported = home_.root() + "/spaced.afm";
+  ASSERT_TRUE(e2e::ChooseThroughDialog(screen_, second, {{"Alt_L", "f"}, {"Up"}, {"Up"}, {"Up"}, {"Up"}, {"Right"}, {"m"}},
+                                       "Save As", exported))
+      << again.Output();
+  for (int waited = 0; waited < 10000 && !std::filesystem::exists(exported); waited += 200) Pause(200);
+  ASSERT_TRUE(std::filesystem::exists(exported)) << again.Output();
+  const auto glyphs = AfmWidthsAndLefts(exported);
+  if (glyphs.empty()) GTEST_SKIP() << "fontTools is not installed";
+  constexpr double kPerEm = 1000.0 / 2048;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    const std::string name(1, c);
+    ASSERT_TRUE(glyphs.count(name)) << name;
+    EXPECT_NEAR(glyphs.at(name).second, 50 * kPerEm, 1) << name;
+  }
+  EXPECT_NEAR(glyphs.at("A").first, (1401 + 50 - 16) * kPerEm, 1);
+  screen_.Focus(second);
+  screen_.KeyChord({"Alt_L", "f"});
+  Pause(300);
+  screen_.KeyChord({"x"});
+  if (again.WaitExit(10000) != 0) again.Kill();
 }
 
 }  // namespace

@@ -198,6 +198,20 @@ void XScreen::Click(int x, int y, int button) {
   Sleep(30);
 }
 
+void XScreen::Drag(int x0, int y0, int x1, int y1) {
+  MoveTo(x0, y0);
+  Sleep(150);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  Flush();
+  for (int step = 1; step <= 10; ++step) {
+    Sleep(40);
+    MoveTo(x0 + (x1 - x0) * step / 10, y0 + (y1 - y0) * step / 10);
+  }
+  Sleep(150);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  Flush();
+}
+
 void XScreen::DoubleClick(int x, int y) {
   MoveTo(x, y);
   for (int i = 0; i < 2; ++i) {

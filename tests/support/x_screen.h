@@ -51,6 +51,9 @@ class XScreen {
   void MoveTo(int x, int y);
   void Click(int x, int y, int button = 1);
   void DoubleClick(int x, int y);
+  // Presses the left button at one point, moves there in ten small steps and lets go at the
+  // other.
+  void Drag(int x0, int y0, int x1, int y1);
   // Presses the keys named (X keysym names, e.g. "Control_L", "s") in order, then releases them
   // in reverse order: KeyChord({"Control_L", "s"}).
   void KeyChord(const std::vector<std::string>& keys);

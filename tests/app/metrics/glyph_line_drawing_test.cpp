@@ -67,6 +67,18 @@ class GlyphLineDrawingTest : public ::testing::Test {
   uint32_t Pixel(int x, int y) const { return surface_->Pixel(x, y); }
   bool Inked(int x, int y) const { return Pixel(x, y) == 0; }
   std::unique_ptr<testing::DibSurface> surface_;
+  // At 0.1 pixels per unit, the line's x 0 at 20 and the baseline at 150, the second glyph
+  // selected.
+  static LineView SecondSelected() {
+    LineView view;
+    view.left = 20;
+    view.baseline = 150;
+    view.scale = 0.1;
+    view.width = kWidth;
+    view.height = kHeight;
+    view.selected = 1;
+    return view;
+  }
 };
 
 // At 0.1 pixels per unit with the baseline at 150: the first square covers x 10..50 (plus the
@@ -75,13 +87,7 @@ class GlyphLineDrawingTest : public ::testing::Test {
 TEST_F(GlyphLineDrawingTest, GlyphsSitAtTheirOriginsOnTheBaseline) {
   const LinePicture picture = ThreeSquares();
   const std::vector<Fixed> origins = {0, 500 * kUnit, 3900 * kUnit};
-  LineView view;
-  view.left = 20;
-  view.baseline = 150;
-  view.scale = 0.1;
-  view.width = kWidth;
-  view.height = kHeight;
-  view.selected = 1;
+  LineView view = SecondSelected();
   EXPECT_EQ(DrawGlyphLine(dc(), picture, origins, view), 2);
   struct Probe {
     int x, y;
@@ -92,10 +98,31 @@ TEST_F(GlyphLineDrawingTest, GlyphsSitAtTheirOriginsOnTheBaseline) {
       {85, 130, true},  {77, 130, false}, {125, 130, false}, // the second: x 80..120 from origin 70
   };
   for (const Probe& p : probes) EXPECT_EQ(Inked(p.x, p.y), p.inked) << p.x << "," << p.y;
-  // The selected glyph's metric lines: at its origin (70) and its advance (130), full height.
-  EXPECT_EQ(Pixel(70, 5), 0x0000FFu);  // blue, as the bitmap stores it
-  EXPECT_EQ(Pixel(130, 195), 0x0000FFu);
-  EXPECT_EQ(Pixel(100, 5), 0xFFFFFFu);
+  // The selected glyph's metric lines: at its origin (70) and its advance (130) over the
+  // view's height (their markers at the ends); the baseline guide across the view.
+  EXPECT_EQ(Pixel(70, 20), 0x0000FFu);  // blue, as the bitmap stores it
+  EXPECT_EQ(Pixel(130, 180), 0x0000FFu);
+  EXPECT_EQ(Pixel(100, 20), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(5, 150), 0x8080E4u);
+}
+
+// Hidden guides leave the baseline white; hidden metric lines leave only their markers; the
+// kerning line stands half way along the selected glyph's advance.
+TEST_F(GlyphLineDrawingTest, GuidesMetricLinesAndTheKerningLineFollowTheirSwitches) {
+  const LinePicture picture = ThreeSquares();
+  const std::vector<Fixed> origins = {0, 500 * kUnit, 3900 * kUnit};
+  LineView view = SecondSelected();
+  view.guides = false;
+  view.metric_lines = false;
+  view.kerning_line = true;
+  DrawGlyphLine(dc(), picture, origins, view);
+  EXPECT_EQ(Pixel(5, 150), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(70, 60), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(100, 60), 0xFFFFFFu);
+  view.metric_lines = true;
+  DrawGlyphLine(dc(), picture, origins, view);
+  EXPECT_EQ(Pixel(70, 60), 0x0000FFu);
+  EXPECT_EQ(Pixel(100, 60), 0x0000FFu) << "the kerning line at 70 + 60 / 2";
 }
 
 TEST_F(GlyphLineDrawingTest, NothingIsDrawnWithoutAScale) {

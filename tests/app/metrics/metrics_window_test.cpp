@@ -6,18 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <initializer_list>
+#include <tuple>
+
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "glyph_command_fixture.h"
 #include "app/documents/document_view.h"
+#include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
+#include "app/facts/fact_names.h"
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
 #include "model/document/kerning.h"
+#include "app/metrics/glyph_line_layout.h"
+#include "model/document/characters.h"
+#include "model/document/styles.h"
 #include "runtime/numeric/em_units.h"
+#include "winapi/controls/button.h"
 #include "winapi/controls/edit.h"
 #include "runtime/core/failure.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/menus/menu.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
@@ -68,6 +79,13 @@ class MetricsWindowTest : public GlyphCommandTest {
     for (int32_t i = 0; i < MListSize(w.Characters()); ++i) codes.push_back(TagLong(MListAt(w.Characters(), i), kTagCharNum));
     return codes;
   }
+  // Gives the font a kerning dictionary under the tag with the pairs (left, right, amount).
+  ObjRef GiveKerning(uint16_t tag, std::initializer_list<std::tuple<int32_t, int32_t, Fixed>> pairs) {
+    const ObjRef kerning = NewKerning();
+    PutObject(glyph.font, tag, kTagHandOver, kerning);
+    for (const auto& [left, right, amount] : pairs) PutPair(kerning, left, right, amount);
+    return kerning;
+  }
   ObjRef font_window_ = kNullObject, document_ = kNullObject, b_ = kNullObject;
 };
 
@@ -105,9 +123,7 @@ TEST_F(MetricsWindowTest, OpensOnTheSelectedGlyphsUnderTheFontWindow) {
 // kerned pair moves by the pair's kerning while kerning is shown, and not when it is switched
 // off.
 TEST_F(MetricsWindowTest, TypedTextAndKerningSetTheLine) {
-  ObjRef kerning = NewKerning();
-  PutObject(glyph.font, kTagKernPairs, kTagHandOver, kerning);
-  PutPair(kerning, 'A', 'B', ef::U(-120));
+  GiveKerning(kTagKernPairs, {{'A', 'B', ef::U(-120)}});
   MetricsWindow* w = Open(glyphs);
   ASSERT_NE(w, nullptr);
   SetWindowTextW(w->TextLine(), u"ABA");
@@ -146,6 +162,16 @@ TEST_F(MetricsWindowTest, SelectionKeysWrapAroundTheLine) {
   SendMessageW(w->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(second, y));
   EXPECT_EQ(w->Selected(), 1);
   EXPECT_EQ(w->GlyphAt(5000), -1);
+  // A double click asks the font window for the selected glyph's outline window.
+  static int32_t opened = -1;
+  const Method before = LookupMethod(kClassFontWin, kMsgDoOpenOutlineChar);
+  DefineMethod(kClassFontWin, kMsgDoOpenOutlineChar, [](uint32_t, MessageArgs a) -> intptr_t {
+    opened = a.Int(0);
+    return 0;
+  });
+  SendMessageW(w->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(second, y));
+  EXPECT_EQ(opened, 'B');
+  if (before != nullptr) DefineMethod(kClassFontWin, kMsgDoOpenOutlineChar, before);
 }
 
 // A width typed into the table's cell and Return: the glyph takes it as one undoable command
@@ -180,6 +206,11 @@ TEST_F(MetricsWindowTest, AWidthTypedIntoTheTableIsOneUndoStep) {
   Send(view, kMsgDoRedo);
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
 
+  // A cell taken for editing selects its column's glyph in the line.
+  table->EditCell(1, 2);
+  EXPECT_EQ(w->Selected(), 1);
+  table->EndEditing();
+
   // Out of the em's range, or the first glyph's kerning: nothing stored, nothing to edit.
   table->EditCell(1, 1);
   SetWindowTextW(table->Editor(), u"5000");
@@ -190,6 +221,362 @@ TEST_F(MetricsWindowTest, AWidthTypedIntoTheTableIsOneUndoStep) {
   EXPECT_FALSE(w->TableSource().GetItemData(4, 1, shown));
   EXPECT_TRUE(w->TableSource().GetItemData(4, 2, shown));
   DMCharBBsPop(manager);
+}
+
+// Undo and Redo chosen from the Edit menu (as Ctrl+Z and Ctrl+Y choose them) while the metrics
+// window is in front take back and do again a width typed into its table: the items are
+// offered and named after the edit, and the line and the table show the restored value.
+TEST_F(MetricsWindowTest, TheEditMenusUndoAndRedoReachTheFrontMetricsWindow) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"AB");
+  const Fixed before = TagReal(glyph.character, kTagWidth);
+  TableItemData typed;
+  typed.kind = kItemNumber;
+  typed.number = 600;
+  ASSERT_TRUE(w->TableSource().SetItemData(1, 1, typed));
+  ASSERT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+  ASSERT_TRUE(Enabled(120)) << "Undo is offered for the width just typed";
+  EXPECT_NE(ItemText(120), "Undo") << ItemText(120);
+
+  ui::framework::MenuExecute(menu, 120);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), before);
+  EXPECT_EQ(w->Origins()[1], before) << "the line follows the undo";
+  TableItemData shown;
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  EXPECT_EQ(shown.number, before / 65536.0) << "the table follows the undo";
+  EXPECT_FALSE(Enabled(120)) << "nothing more to undo";
+  ASSERT_TRUE(Enabled(130));
+
+  ui::framework::MenuExecute(menu, 130);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+  EXPECT_EQ(w->Origins()[1], ef::U(600));
+  EXPECT_TRUE(Enabled(120));
+  EXPECT_FALSE(Enabled(130));
+}
+
+// The metric tool in the glyph line at half a pixel per unit: a press on the selected glyph's
+// right or left line, on the kerning line of the second glyph or on a glyph's ink, and a move of
+// 40 pixels (80 units) change the advance, the first sidebearing or the pair's kerning as a
+// user expects; the release records one command that Undo of the Edit menu takes back whole.
+// A click that does not move records nothing.
+TEST_F(MetricsWindowTest, DraggingALineOrTheGlyphIsOneUndoStep) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"AB");
+  w->SetScale(0.5);
+  w->SetSnapToGrid(false);
+  const auto lsb = [&] {
+    Rect box;
+    CharGetBBox(glyph.character, &box);
+    return box.left;
+  };
+  const auto kern = [&] { return FontPairKerning(glyph.font, false)('A', 'B').value_or(0); };
+  const Fixed advance = TagReal(glyph.character, kTagWidth), first = lsb();
+  ASSERT_LT(advance, ef::U(900)) << "room for the drag within the em";
+  enum Grab { kRight, kLeft, kKerning, kBody };
+  struct Case {
+    const char* what;
+    Grab grab;
+    Fixed advance, first, kern;
+  };
+  const Case cases[] = {
+      {"right line", kRight, advance + ef::U(80), first, 0},
+      {"left line", kLeft, advance - ef::U(80), first - ef::U(80), 0},
+      {"kerning line of B", kKerning, advance, first, ef::U(80)},
+      {"ink of A", kBody, advance, first + ef::U(80), 0},
+  };
+  const auto press = [&](int x, int y, int dx) {
+    const int top = kMetricsToolbarHeight;
+    SendMessageW(w->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y + top));
+    SendMessageW(w->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx / 2, y + top));
+    SendMessageW(w->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y + top));
+    SendMessageW(w->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + top));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->Select(c.grab == kKerning ? 1 : 0);
+    const LineView v = w->AreaView();
+    const std::vector<Fixed> origins = w->Origins();
+    const auto pixel = [&](Fixed units) { return static_cast<int>(std::lround(v.left + v.scale * units / 65536.0)); };
+    const auto row = [&](Fixed units) { return static_cast<int>(std::lround(v.baseline - v.scale * units / 65536.0)); };
+    Rect box;
+    CharGetBBox(glyph.character, &box);
+    int x = 0, y = v.height / 2;
+    switch (c.grab) {
+      case kRight: x = pixel(origins[0] + advance); break;
+      case kLeft: x = pixel(origins[0]); break;
+      case kKerning: x = pixel(origins[1] + TagReal(b_, kTagWidth) / 2); break;
+      case kBody:
+        x = pixel(origins[0] + (box.left + box.right) / 2);
+        y = row((box.top + box.bottom) / 2);
+        break;
+    }
+    press(x, y, 40);
+    EXPECT_EQ(TagReal(glyph.character, kTagWidth), c.advance);
+    EXPECT_EQ(lsb(), c.first);
+    EXPECT_EQ(kern(), c.kern);
+    ASSERT_TRUE(Enabled(120));
+    ui::framework::MenuExecute(menu, 120);
+    EXPECT_EQ(TagReal(glyph.character, kTagWidth), advance);
+    EXPECT_EQ(lsb(), first);
+    EXPECT_EQ(kern(), 0);
+    EXPECT_FALSE(Enabled(120)) << "the drag was one command";
+  }
+  w->Select(0);
+  const LineView v = w->AreaView();
+  const int right = static_cast<int>(std::lround(v.left + v.scale * (w->Origins()[0] + advance) / 65536.0));
+  press(right, v.height / 2, 0);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), advance);
+  EXPECT_FALSE(Enabled(120)) << "a click records nothing";
+  // Snapping to the grid (30 units here) lands the dragged advance on the grid.
+  w->SetSnapToGrid(true);
+  press(right, v.height / 2, 40);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth) % ef::U(30), 0);
+  EXPECT_NEAR(TagReal(glyph.character, kTagWidth), advance + ef::U(80), ef::U(15));
+}
+
+// The glyph line's commands and keys: the next and previous glyph, the kerning pairs through
+// the View menu (wrapping around the font's pairs), a typed letter, the kerning nudge with the
+// menu key, equalizing and the magnification menu.
+TEST_F(MetricsWindowTest, TheLinesCommandsAndKeysChangeTheLine) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  const ObjRef kerning = GiveKerning(kTagKernPairs, {{'A', 'B', ef::U(-50)}, {'B', 'A', ef::U(-30)}});
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  const ObjRef window = w->Object();
+  using Line = std::vector<int32_t>;
+  Send(window, kMsgDoNextChar);
+  EXPECT_EQ(Codes(*w), Line{'B'});
+  Send(window, kMsgDoPrevChar);
+  EXPECT_EQ(Codes(*w), Line{'A'});
+  ASSERT_TRUE(Enabled(274));
+  struct PairStep {
+    uint16_t item;
+    Line line;
+  };
+  const PairStep steps[] = {{274, {'A', 'B'}}, {274, {'B', 'A'}}, {274, {'A', 'B'}}, {290, {'B', 'A'}}};
+  for (const PairStep& step : steps) {
+    ui::framework::MenuExecute(menu, step.item);
+    EXPECT_EQ(Codes(*w), step.line) << step.item;
+    EXPECT_EQ(w->Selected(), 1) << "the right glyph of the pair is selected";
+  }
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(GetPair(kerning, 'B', 'A'), ef::U(-29));
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, VK_DOWN, 0);
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(GetPair(kerning, 'B', 'A'), ef::U(-31));
+  ui::framework::MenuExecute(menu, 120);
+  EXPECT_EQ(GetPair(kerning, 'B', 'A'), ef::U(-30)) << "each nudge is one undo step";
+  w->Select(0);
+  SendMessageW(w->Handle(), WM_LBUTTONDOWN, 0, 0);  // the line takes the keys
+  SendMessageW(w->Handle(), WM_CHAR, 'A', 0);
+  EXPECT_EQ(Codes(*w), (Line{'A', 'A'})) << "a typed letter replaces the selected glyph";
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, 'G', 0);
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, 'H', 0);
+  EXPECT_FALSE(w->GuidesShown());
+  EXPECT_FALSE(w->MetricLinesShown());
+  SendMessageW(w->Handle(), WM_SYSKEYDOWN, 'G', 0);
+  EXPECT_TRUE(w->GuidesShown()) << "the menu key with G switches the guides back on";
+
+  const Fixed advance = TagReal(glyph.character, kTagWidth);
+  Rect box;
+  CharGetBBox(glyph.character, &box);
+  Send(window, kMsgDoCenterChar);
+  Rect centred;
+  CharGetBBox(glyph.character, &centred);
+  EXPECT_NEAR(centred.left, advance - centred.right, 2) << "equal sidebearings";
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), advance);
+  ui::framework::MenuExecute(menu, 120);
+  CharGetBBox(glyph.character, &centred);
+  EXPECT_EQ(centred.left, box.left);
+
+  struct Zoom {
+    int32_t value;
+    double scale;
+    int32_t shown;
+  };
+  const Zoom zooms[] = {{4, 8, 4}, {10, 16, 5}, {11, 8, 4}, {0, 0.5, 0}, {11, 0.5, 0}};
+  for (const Zoom& z : zooms) {
+    Send(menu, kMsgMMenuSetValue, int32_t(700), z.value);
+    Send(window, kMsgDoMagnify);
+    EXPECT_EQ(w->Scale(), z.scale) << z.value;
+    EXPECT_EQ(Send(menu, kMsgMMenuGetValue, int32_t(700)), z.shown) << z.value;
+  }
+}
+
+// In front, the window posts the facts of its line (and its font, whose units the numbers are
+// read in) and follows them when others post them; a change of one of its glyphs posted by any
+// command shows in the line.
+TEST_F(MetricsWindowTest, TheWindowInFrontPostsAndFollowsItsLinesFacts) {
+  using app::facts::Fact;
+  using app::facts::FactName;
+  using app::facts::PeekAppFact;
+  EmUnitScope kept(GetFontUnitsPerEm(), GetInternalUnitsPerEm());
+  PutReal(glyph.font, kTagEm, 0, ef::U(2048));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetFontUnitsPerEm(), ef::U(2048)) << "the document's commands read numbers in this font's units";
+  EXPECT_EQ(PeekAppFact(FactName(Fact::kFont)), glyph.font);
+  SetWindowTextW(w->TextLine(), u"AB");
+  EXPECT_EQ(PeekAppFact(FactName(Fact::kKernChars)), w->Characters());
+  EXPECT_EQ(PeekAppFact(FactName(Fact::kUseKerning)), FactName(Fact::kYes));
+  EXPECT_EQ(PeekAppFact(FactName(Fact::kKeyViewType)), FactName(Fact::kMetricView));
+  w->Select(1);
+  EXPECT_EQ(app::facts::PeekAppFactInteger(FactName(Fact::kKernSelection)), 1 << 16);
+  const ObjRef selection = PeekAppFact(FactName(Fact::kCharSelection));
+  ASSERT_NE(selection, kNullObject);
+  ASSERT_EQ(MListSize(selection), 1);
+  EXPECT_EQ(MListAt(selection, 0), b_) << "the selected glyph is the character selection";
+
+  app::facts::PostAppFactNumber(FactName(Fact::kKernSelection), 0);
+  EXPECT_EQ(w->Selected(), 0);
+  app::facts::PostAppFact(FactName(Fact::kUseKerning), FactName(Fact::kNo));
+  EXPECT_FALSE(w->UseKerning());
+
+  PutReal(glyph.character, kTagWidth, 0, ef::U(432));
+  app::facts::PostAppFact(FactName(Fact::kDictChanged), glyph.character);
+  hl::RunUntilIdle();
+  EXPECT_EQ(w->Origins()[1], ef::U(432)) << "the line follows a change of its glyph";
+  TableItemData shown;
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  EXPECT_NEAR(shown.number, 432 * 1000.0 / 2048, 0.001) << "shown in 1000 units to the em of 2048";
+}
+
+// Vertical mode: the glyphs advance by their vertical extent with the vertical kerning, the
+// table shows and takes the vertical advance as one undoable command, and the mode is posted.
+TEST_F(MetricsWindowTest, VerticalModeLaysOutAndEditsTheVerticalMetrics) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  GiveKerning(kTagVertKernPairs, {{'A', 'B', ef::U(-40)}});
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"AB");
+  const std::vector<Fixed> horizontal = w->Origins();
+  Send(w->Object(), kMsgDoVerticalModeOnOff);
+  ASSERT_TRUE(w->Vertical());
+  const Fixed extent = CharVertExtent(glyph.character);
+  EXPECT_EQ(w->Origins()[1], extent - ef::U(40));
+  TableItemData shown;
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  EXPECT_EQ(shown.number, extent / 65536.0);
+  ASSERT_TRUE(w->TableSource().GetItemData(4, 2, shown));
+  EXPECT_EQ(shown.number, -40);
+  const ObjRef mode = app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kVerticalMode));
+  ASSERT_NE(mode, kNullObject);
+  EXPECT_EQ(MListAt(mode, 1), app::facts::FactName(app::facts::Fact::kYes));
+
+  TableItemData typed;
+  typed.kind = kItemNumber;
+  typed.number = extent / 65536.0 - 100;
+  ASSERT_TRUE(w->TableSource().SetItemData(1, 1, typed));
+  EXPECT_EQ(CharVertExtent(glyph.character), extent - ef::U(100));
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), horizontal[1]) << "the horizontal advance stays";
+  ui::framework::MenuExecute(menu, 120);
+  EXPECT_EQ(CharVertExtent(glyph.character), extent);
+
+  Send(w->Object(), kMsgDoVerticalModeOnOff);
+  EXPECT_EQ(w->Origins(), horizontal);
+}
+
+// The document's commands chosen while the metrics window is in front reach its glyph line's
+// document view, on the selected glyph: Align width to grid (a grid of 30 here) rounds the
+// selected A's advance. (The line following such a change is the facts test's.)
+TEST_F(MetricsWindowTest, TheDocumentsCommandsActOnTheSelectedGlyph) {
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  PutReal(glyph.character, kTagWidth, 0, ef::U(611));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  const ObjRef first = static_cast<ObjRef>(Send(w->Object(), kMsgMWinGetFirstResponder));
+  ASSERT_NE(first, kNullObject);
+  EXPECT_TRUE(IsKindOf(first, kClassMetricsOutlineView));
+  EXPECT_EQ(app::documents::DVGetDocMan(first), manager);
+  ASSERT_TRUE(Enabled(576));
+  ui::framework::MenuExecute(menu, 576);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
+}
+
+// The button bar: a text file's lines shown one at a time in the text line, the arrows stepping
+// through them and wrapping at both ends, the kerning box following and switching the display;
+// the table's row labels name the vertical metrics in vertical mode.
+TEST_F(MetricsWindowTest, TheButtonBarShowsATextFilesLinesAndSwitchesKerning) {
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  const HWND previous = w->ButtonBar().Control(kPreviousLineButton), next = w->ButtonBar().Control(kNextLineButton);
+  EXPECT_FALSE(IsWindowEnabled(previous)) << "no text yet";
+  const std::string path = folder + "/lines.txt";
+  app::documents::testing::WriteText(path, "AB\r\nBA\rBB\n");
+  ASSERT_TRUE(w->LoadTextFile(path));
+  EXPECT_TRUE(IsWindowEnabled(previous));
+  EXPECT_TRUE(IsWindowEnabled(next));
+  using Line = std::vector<int32_t>;
+  EXPECT_EQ(Codes(*w), (Line{'A', 'B'}));
+  struct Step {
+    int button;
+    Line line;
+  };
+  const Step steps[] = {{kNextLineButton, {'B', 'A'}}, {kNextLineButton, {'B', 'B'}}, {kNextLineButton, {'A', 'B'}},
+                        {kPreviousLineButton, {'B', 'B'}}};
+  for (const Step& step : steps) {
+    SendMessageW(w->Handle(), WM_COMMAND, MAKEWPARAM(step.button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(w->ButtonBar().Control(step.button)));
+    EXPECT_EQ(Codes(*w), step.line) << step.button;
+  }
+  EXPECT_FALSE(w->LoadTextFile(folder + "/missing.txt"));
+  EXPECT_EQ(Codes(*w), (Line{'B', 'B'})) << "the loaded text stays";
+
+  const HWND box = w->ButtonBar().Control(kKerningBox);
+  EXPECT_TRUE(w->ButtonBar().KerningTicked());
+  SendMessageW(box, BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageW(w->Handle(), WM_COMMAND, MAKEWPARAM(kKerningBox, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+  EXPECT_FALSE(w->UseKerning());
+  Send(w->Object(), kMsgDoKerningOnOff);
+  EXPECT_TRUE(w->ButtonBar().KerningTicked()) << "the box follows the menu's switch";
+
+  TableItemData label;
+  ASSERT_TRUE(w->TableSource().GetItemData(2, 0, label));
+  EXPECT_EQ(label.text, "Left:");
+  Send(w->Object(), kMsgDoVerticalModeOnOff);
+  ASSERT_TRUE(w->TableSource().GetItemData(2, 0, label));
+  EXPECT_EQ(label.text, "Top:");
+}
+
+// A long line scrolls: the wheel by an eighth of the window a notch, kept between the line's
+// start and its end; Space with a drag moves the line with the mouse; Control with the wheel
+// zooms keeping the point under the pointer in its place.
+TEST_F(MetricsWindowTest, TheLineScrollsWithTheWheelAndTheHandAndZoomsAboutThePointer) {
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"ABABABABABABABABABAB");
+  w->SetScale(1);
+  RECT client{};
+  GetClientRect(w->Handle(), &client);
+  POINT origin{0, 0};
+  ClientToScreen(w->Handle(), &origin);
+  const auto wheel = [&](int notches, WPARAM keys, int x) {
+    SendMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(keys, notches * 120),
+                 MAKELPARAM(origin.x + x, origin.y + kMetricsToolbarHeight + 20));
+  };
+  wheel(-2, 0, 10);
+  EXPECT_NEAR(w->Scroll(), client.right / 4.0, 0.01);
+  wheel(5, 0, 10);
+  EXPECT_EQ(w->Scroll(), 0) << "never before the line's start";
+  wheel(-200, 0, 10);
+  const double end = w->Scroll();
+  EXPECT_GT(end, 0);
+  const double margin = kLineMargin / 65536.0 * w->Scale();
+  EXPECT_NEAR(w->AreaView().left + w->Scale() * (w->Origins().back() + TagReal(b_, kTagWidth)) / 65536.0 + margin,
+              client.right, 1)
+      << "the line's end and its margin meet the window's right edge";
+  w->HandPress(100);
+  w->HandMove(160);
+  w->HandRelease();
+  EXPECT_NEAR(w->Scroll(), end - 60, 0.01);
+  const double under = (300 - w->AreaView().left) / w->Scale();
+  wheel(1, MK_CONTROL, 300);
+  EXPECT_NEAR(w->Scale(), 1.5, 0.01);
+  EXPECT_NEAR((300 - w->AreaView().left) / w->Scale(), under, 1) << "the point under the pointer stays";
 }
 
 // The table shows values in the units the user works in (the font's UserEm) and stores them in

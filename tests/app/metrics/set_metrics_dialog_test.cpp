@@ -14,6 +14,8 @@
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/item_kinds.h"
+#include "winapi/controls/button.h"
+#include "winapi/controls/combobox.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
 
@@ -92,6 +94,25 @@ TEST_F(SetMetricsDialogTest, EachChoiceEnablesItsOwnControls) {
     Click(2);
   }});
   EXPECT_FALSE(RunSetMetricsDialog(glyph.font, settings, answer));
+}
+
+// Boxes ticked and a choice made with the keyboard change only the controls (no click reaches
+// the dialog): the settings still follow what the controls show.
+TEST_F(SetMetricsDialogTest, ChoicesMadeOnTheControlsAreRead) {
+  SetMetricsSettings settings;
+  SetMetricsAnswer answer;
+  quill_test::ModalScript script({[] {
+    SendMessageW(fw::DialogItemWindow(7), BM_SETCHECK, BST_CHECKED, 0);   // A-Z
+    SendMessageW(fw::DialogItemWindow(13), BM_SETCHECK, BST_UNCHECKED, 0);  // selected glyphs
+    SendMessageW(fw::DialogItemWindow(18), CB_SETCURSEL, 1, 0);             // a value
+    Type(20, "50");
+    Click(1);
+  }});
+  ASSERT_TRUE(RunSetMetricsDialog(glyph.font, settings, answer));
+  EXPECT_EQ(settings.groups[app::documents::kGroupUpper], 1);
+  EXPECT_EQ(settings.groups[app::documents::kGroupSelected], 0);
+  EXPECT_EQ(settings.source, app::documents::SetMetricsSource::kValue);
+  EXPECT_STREQ(settings.reference, "50");
 }
 
 TEST_F(SetMetricsDialogTest, ReferencesThatNameNoSingleGlyphOrLieOutOfBoundsAreRefused) {
