@@ -1,0 +1,262 @@
+// The bitmap window opened on a glyph of a 12-pixel strike made from the outlines: a
+// framework window over a "BITMAPWIN" child titled after the font window, the glyph's pixels
+// drawn at the magnification, the Pencil driven by mouse messages through the window layer
+// with each stroke one undoable step, the lock box, the keys and the point-size steps.
+#include "app/bitmaps/bitmap_window.h"
+
+#include <gtest/gtest.h>
+
+#include "app/bitmaps/bit_edit_tools.h"
+#include "app/bitmaps/bitmap_view_object.h"
+#include "app/bitmaps/bitmap_window_layout.h"
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
+#include "app/tools/tool_framework.h"
+#include "glyph_command_fixture.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/bitmap_transform.h"
+#include "model/bitmaps/strike_metrics.h"
+#include "model/bitmaps/strike_update.h"
+#include "model/document/doc_manager.h"
+#include "model/document/font_document.h"
+#include "runtime/core/message_numbers.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/windows/window.h"
+#include "winapi/headless.h"
+#include "winapi/user.h"
+
+namespace bitmaps {
+namespace {
+
+using app::documents::testing::GlyphCommandTest;
+namespace hl = winapi::headless;
+
+class BitmapWindowTest : public GlyphCommandTest {
+ protected:
+  static intptr_t Prefs(int n) { return n == kPrefUndoDepth ? 10 : app::documents::testing::GlyphCommandPrefs::Get(n); }
+  void SetUp() override {
+    GlyphCommandTest::SetUp();
+    SetPreferenceStore({Prefs, app::documents::testing::GlyphCommandPrefs::GetPtr, []() -> int16_t { return 0; }});
+    MakeFrameAndMenu();
+    Send(frame, kMsgMWinOrderFront);
+    RegisterBitmapClasses();
+    InstallStrikeMethods();
+    InstallStrikeUpdate();
+    InstallToolMethods();
+    InstallBitEditToolMethods();
+    InstallBitmapWindowMethods();
+    MakeToolInstances([](const char*) { return kNullObject; });
+    font_window_ = app::documents::NewDocumentWindow(kClassFontWin, 1);
+    app::documents::SetWindowTitle(font_window_, "Serif");
+    document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+    DocSetDM(document_, manager);
+    QlmDocReplaceFont(document_, glyph.font);
+    app::documents::AttachDocumentToWindow(font_window_, document_);
+    PutLong(glyph.character, kTagUnicode, 0, 'A');
+    MakeStrikes({12, 16});
+  }
+  void TearDown() override {
+    CloseAllBitmapWindows();
+    ReleaseToolInstances();
+    app::documents::ForgetWindowDocument(font_window_);
+    Send(font_window_, kMsgFree);
+    Release(document_);
+    GlyphCommandTest::TearDown();
+  }
+  void MakeStrikes(std::vector<int16_t> sizes) {
+    StrikeUpdateRequest request;
+    request.sizes = std::move(sizes);
+    UpdateStrikesFromOutlines(glyph.font, &request);
+  }
+  BitmapWindow* Open(int32_t code) {
+    const ObjRef window = ObjRef(SendToClass(kClassBitmapWin, kMsgNewBitmapWin, font_window_, code));
+    hl::RunUntilIdle();
+    return BitmapWindow::FromObject(window);
+  }
+  static ObjRef Bits(const BitmapWindow& w) { return TagObjectIfKnown(w.BitmapCharacter(), kTagBits); }
+  static bool Inked(const BitmapWindow& w, int x, int y) {
+    const ObjRef bits = Bits(w);
+    return bits != kNullObject && BitmapTestPixel(bits, {x << 16, y << 16}, false, false);
+  }
+  // The client pixel at the centre of glyph pixel (x, y).
+  static POINT Centre(const BitmapWindow& w, int x, int y) {
+    const POINT corner = w.GlyphToClient(x << 16, y << 16);
+    const int s = FixedRound(w.Scale());
+    return {corner.x + s / 2, corner.y - s / 2 - 1};
+  }
+  // The first pixel of the strike's em box that the glyph leaves clear.
+  static std::pair<int, int> ClearPixel(const BitmapWindow& w) {
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        if (!Inked(w, x, y)) return {x, y};
+      }
+    }
+    return {-1, -1};
+  }
+  ObjRef UndoCommand() { return DMCmdStkGetUndoCmd(manager); }
+
+  ObjRef font_window_ = kNullObject, document_ = kNullObject;
+};
+
+TEST_F(BitmapWindowTest, OpensOnTheGlyphOfTheFirstStrikeUnderTheFontWindow) {
+  BitmapWindow* w = Open('A');
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(BitmapWindow::OpenCount(), 1);
+  char16_t class_name[32] = {};
+  GetClassNameW(w->Handle(), class_name, 32);
+  EXPECT_EQ(std::u16string(class_name), u"BITMAPWIN");
+  EXPECT_EQ(app::documents::WinGetParent(w->Object()), font_window_);
+  EXPECT_EQ(w->PointSize(), 12);
+  EXPECT_EQ(w->Title(), "Serif: 12 pt A[0041]");
+  EXPECT_EQ(TagLong(w->BitmapCharacter(), kTagCharNum), 'A');
+  EXPECT_EQ(Send(w->Object(), kMsgBMWinGetBMView), static_cast<intptr_t>(w->ViewObject()));
+  RECT client{};
+  GetClientRect(w->Handle(), &client);
+  EXPECT_EQ(client.right, kBitmapClientWidth);
+  EXPECT_EQ(client.bottom, kBitmapClientHeight);
+  // The glyph's pixels are drawn black at the magnification the fit chose, a clear pixel
+  // white.
+  const ObjRef bits = Bits(*w);
+  ASSERT_NE(bits, kNullObject);
+  const GlyphRect box = BitmapBBox(bits, false, true);
+  bool found = false;
+  for (int y = box.bottom >> 16; y <= box.top >> 16 && !found; ++y) {
+    for (int x = box.left >> 16; x <= box.right >> 16 && !found; ++x) {
+      if (!Inked(*w, x, y)) continue;
+      const POINT p = Centre(*w, x, y);
+      EXPECT_EQ(hl::WindowPixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0)) << x << "," << y;
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found);
+  const auto [cx, cy] = ClearPixel(*w);
+  ASSERT_GE(cx, 0);
+  const POINT clear = Centre(*w, cx, cy);
+  EXPECT_NE(hl::WindowPixelAt(w->Handle(), clear.x, clear.y), RGB(0, 0, 0));
+  EXPECT_GE(w->Scale(), 4 << 16) << "a 12-pixel glyph fills the window";
+}
+
+TEST_F(BitmapWindowTest, NoStrikeOpensNoWindow) {
+  MakeStrikes({});
+  const ObjRef strikes = TagObjectIfKnown(document_, kTagBitmapFonts);
+  if (strikes != kNullObject) Send(strikes, kMsgMListDelAll);
+  EXPECT_EQ(ObjRef(SendToClass(kClassBitmapWin, kMsgNewBitmapWin, font_window_, int32_t('A'))), kNullObject);
+  EXPECT_EQ(BitmapWindow::OpenCount(), 0);
+}
+
+// A pencil click inks the pixel under the pointer and shows it; Undo takes it back; a drag
+// inks the run it passes; each stroke is one undoable step.
+TEST_F(BitmapWindowTest, PencilClicksThroughTheWindowAreUndoableSteps) {
+  BitmapWindow* w = Open('A');
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(ClassOf(BitmapViewTool(w->ViewObject())), kClassPencilTool);
+  const auto [x, y] = ClearPixel(*w);
+  ASSERT_GE(x, 0);
+  const POINT p = Centre(*w, x, y);
+  hl::Click(w->Handle(), p.x, p.y);
+  hl::RunUntilIdle();
+  EXPECT_TRUE(Inked(*w, x, y));
+  EXPECT_EQ(hl::WindowPixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0));
+  ASSERT_NE(UndoCommand(), kNullObject);
+  EXPECT_EQ(app::undo::CmdGetNumber(UndoCommand()), kPencilCommand);
+
+  Send(w->ViewObject(), kMsgDoUndo);
+  hl::RunUntilIdle();
+  EXPECT_FALSE(Inked(*w, x, y));
+  EXPECT_NE(hl::WindowPixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0));
+  Send(w->ViewObject(), kMsgDoRedo);
+  EXPECT_TRUE(Inked(*w, x, y));
+
+  // A click on an inked pixel clears it.
+  hl::Click(w->Handle(), p.x, p.y);
+  hl::RunUntilIdle();
+  EXPECT_FALSE(Inked(*w, x, y));
+}
+
+// Clicks outside the pixel area reach no tool; the lock box flips the keyboard lock.
+TEST_F(BitmapWindowTest, LockBoxAndBandTakeNoPixels) {
+  BitmapWindow* w = Open('A');
+  ASSERT_NE(w, nullptr);
+  const ObjRef before = UndoCommand();
+  hl::Click(w->Handle(), 5, 5);
+  hl::RunUntilIdle();
+  EXPECT_EQ(UndoCommand(), before);
+  EXPECT_TRUE(w->Locked());
+  EXPECT_TRUE(Send(w->LockObject(), kMsgBMLockViewIsLocked));
+  const RECT lock = w->LockBox();
+  hl::Click(w->Handle(), (lock.left + lock.right) / 2, (lock.top + lock.bottom) / 2);
+  hl::RunUntilIdle();
+  EXPECT_FALSE(w->Locked());
+  EXPECT_EQ(UndoCommand(), before);
+}
+
+// Keys: Return toggles the lock; while locked '3' chooses the Pencil and '4' the Eraser;
+// while unlocked a typed letter switches the window to its glyph.
+TEST_F(BitmapWindowTest, KeysChooseToolsWhileLockedAndGlyphsWhileUnlocked) {
+  BitmapWindow* w = Open('A');
+  ASSERT_NE(w, nullptr);
+  const ObjRef view = w->ViewObject();
+  Send(view, kMsgMRespKeyDown, int32_t('4'));
+  EXPECT_EQ(ClassOf(BitmapViewTool(view)), kClassEraserTool);
+  Send(view, kMsgMRespKeyDown, int32_t('3'));
+  EXPECT_EQ(ClassOf(BitmapViewTool(view)), kClassPencilTool);
+  Send(view, kMsgMRespKeyDown, int32_t(0x100D));
+  EXPECT_FALSE(w->Locked());
+  Send(view, kMsgMRespKeyDown, int32_t('B'));
+  EXPECT_EQ(TagLong(w->BitmapCharacter(), kTagCharNum), 'B');
+  EXPECT_EQ(TagLong(w->OutlineCharacter(), kTagCharNum), 'B');
+  EXPECT_EQ(ClassOf(BitmapViewTool(view)), kClassPencilTool) << "unlocked digits and letters pick glyphs";
+}
+
+// Next and previous point size step through the strikes and stop at the ends; next and
+// previous glyph wrap around the character count.
+TEST_F(BitmapWindowTest, PointSizeAndGlyphSteps) {
+  BitmapWindow* w = Open('A');
+  ASSERT_NE(w, nullptr);
+  Send(w->Object(), kMsgDoNextPointSize);
+  EXPECT_EQ(w->PointSize(), 16);
+  EXPECT_EQ(TagLong(w->BitmapCharacter(), kTagCharNum), 'A');
+  EXPECT_EQ(w->Title(), "Serif: 16 pt A[0041]");
+  Send(w->Object(), kMsgDoNextPointSize);
+  EXPECT_EQ(w->PointSize(), 16) << "no strike after the last";
+  Send(w->Object(), kMsgDoPrevPointSize);
+  EXPECT_EQ(w->PointSize(), 12);
+  Send(w->Object(), kMsgDoNextChar);
+  EXPECT_EQ(TagLong(w->BitmapCharacter(), kTagCharNum), 'B');
+  const int32_t count = TagLong(w->Strike(), kTagMaxChars);
+  for (int32_t n = 'B'; n < count; ++n) Send(w->Object(), kMsgDoNextChar);
+  EXPECT_EQ(TagLong(w->BitmapCharacter(), kTagCharNum), 0);
+  Send(w->Object(), kMsgDoPrevChar);
+  EXPECT_EQ(TagLong(w->BitmapCharacter(), kTagCharNum), count - 1);
+}
+
+// Recalculate from Outline puts back the rendered pixels in one step that Undo takes back.
+TEST_F(BitmapWindowTest, RecalculateRestoresTheRenderedGlyph) {
+  BitmapWindow* w = Open('A');
+  ASSERT_NE(w, nullptr);
+  const auto [x, y] = ClearPixel(*w);
+  const POINT p = Centre(*w, x, y);
+  hl::Click(w->Handle(), p.x, p.y);
+  hl::RunUntilIdle();
+  ASSERT_TRUE(Inked(*w, x, y));
+  SendMessageW(w->Handle(), WM_COMMAND, MAKEWPARAM(1, 0), reinterpret_cast<LPARAM>(w->RecalcButton()));
+  EXPECT_FALSE(Inked(*w, x, y));
+  EXPECT_EQ(app::undo::CmdGetNumber(UndoCommand()), 1015);
+  Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_TRUE(Inked(*w, x, y));
+}
+
+TEST(BitmapWindowLayout, TitlesAndSnappedSizes) {
+  EXPECT_EQ(BitmapWindowTitle("Serif", 12, "A", 0x41), "Serif: 12 pt A[0041]");
+  EXPECT_EQ(BitmapWindowTitle("Serif", 10, "glyph9", -1), "Serif: 10 pt glyph9[**]");
+  // At 8x the pixel area holds whole magnified pixels: height k·8 + sv + 43, width k·8 + sh − 1.
+  const FixedPoint size = SnapBitmapWindowSize({700 << 16, 450 << 16}, 8 << 16, 16, 16);
+  EXPECT_EQ(((size.y >> 16) - 16 - 43) % 8, 0);
+  EXPECT_EQ(((size.x >> 16) - 16 + 1) % 8, 0);
+  EXPECT_NEAR(size.y >> 16, 450, 4);
+}
+
+}  // namespace
+}  // namespace bitmaps
