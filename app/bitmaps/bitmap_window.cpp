@@ -292,6 +292,8 @@ void BitmapWindow::Resized(int width, int height) {
 
 void BitmapWindow::Redraw() {
   if (hwnd_ == nullptr) return;
+  // The framework draws the views it was told to onto the window's canvas, which the paint shows.
+  if (view_ != kNullObject) fw::ViewInvalidate(view_, nullptr);
   InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateWindow(hwnd_);
 }

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "app/bitmaps/bit_edit_drag.h"
 #include "app/bitmaps/bit_edit_tools.h"
+#include "app/bitmaps/bitmap_line_tool.h"
 #include "app/bitmaps/bitmap_view_object.h"
 #include "app/bitmaps/bitmap_window_layout.h"
 #include "app/documents/document_window.h"
@@ -97,6 +102,40 @@ class BitmapWindowTest : public GlyphCommandTest {
   }
   ObjRef UndoCommand() { return DMCmdStkGetUndoCmd(manager); }
 
+  // Presses the button at `from` and runs the steps while the view waits for the mouse (the
+  // last step lets go); answers whether every step ran.
+  static inline std::vector<std::function<void()>> script;
+  static intptr_t NextStep(uint32_t, MessageArgs) {
+    if (!script.empty()) {
+      const auto step = script.front();
+      script.erase(script.begin());
+      step();
+    }
+    return 0;
+  }
+  static bool ScriptedDrag(HWND hwnd, POINT from, std::vector<std::function<void()>> steps) {
+    const Method idle = LookupMethod(kClassBitmapView, kMsgMRespMouseIdle);
+    DefineMethod(kClassBitmapView, kMsgMRespMouseIdle, NextStep);
+    script = std::move(steps);
+    hl::MoveMouse(hwnd, from.x, from.y);
+    hl::RunUntilIdle();
+    hl::PressButton();
+    hl::RunUntilIdle();
+    DefineMethod(kClassBitmapView, kMsgMRespMouseIdle, idle);
+    return script.empty();
+  }
+  // A row inside the strike's edge limits that the glyph leaves clear, at least `length`
+  // pixels from x = 0, with two more rows above it inside the limits.
+  static int ClearRow(const BitmapWindow& w, int length) {
+    const GlyphRect limits = StrikeEdgeLimits(w.Strike());
+    for (int y = limits.bottom >> 16; y + 2 <= limits.top >> 16; ++y) {
+      bool clear = true;
+      for (int x = 0; x < length && clear; ++x) clear = !Inked(w, x, y);
+      if (clear) return y;
+    }
+    return 100;
+  }
+
   ObjRef font_window_ = kNullObject, document_ = kNullObject;
 };
 
@@ -112,6 +151,11 @@ TEST_F(BitmapWindowTest, OpensOnTheGlyphOfTheFirstStrikeUnderTheFontWindow) {
   EXPECT_EQ(w->Title(), "Serif: 12 pt A[0041]");
   EXPECT_EQ(TagLong(w->BitmapCharacter(), kTagCharNum), 'A');
   EXPECT_EQ(Send(w->Object(), kMsgBMWinGetBMView), static_cast<intptr_t>(w->ViewObject()));
+  // The pixel view is the key view the tools find, and the window's glyph the bitmap selection.
+  using app::facts::Fact;
+  EXPECT_EQ(app::facts::PeekAppFact(app::facts::FactName(Fact::kKeyView)), w->ViewObject());
+  EXPECT_EQ(app::facts::PeekAppFact(app::facts::FactName(Fact::kBMCharSelection)), w->BitmapCharacter());
+  EXPECT_EQ(app::facts::PeekAppFactInteger(app::facts::FactName(Fact::kPointSize)), 12);
   RECT client{};
   GetClientRect(w->Handle(), &client);
   EXPECT_EQ(client.right, kBitmapClientWidth);
@@ -126,7 +170,7 @@ TEST_F(BitmapWindowTest, OpensOnTheGlyphOfTheFirstStrikeUnderTheFontWindow) {
     for (int x = box.left >> 16; x <= box.right >> 16 && !found; ++x) {
       if (!Inked(*w, x, y)) continue;
       const POINT p = Centre(*w, x, y);
-      EXPECT_EQ(hl::WindowPixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0)) << x << "," << y;
+      EXPECT_EQ(hl::PixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0)) << x << "," << y;
       found = true;
     }
   }
@@ -134,7 +178,7 @@ TEST_F(BitmapWindowTest, OpensOnTheGlyphOfTheFirstStrikeUnderTheFontWindow) {
   const auto [cx, cy] = ClearPixel(*w);
   ASSERT_GE(cx, 0);
   const POINT clear = Centre(*w, cx, cy);
-  EXPECT_NE(hl::WindowPixelAt(w->Handle(), clear.x, clear.y), RGB(0, 0, 0));
+  EXPECT_NE(hl::PixelAt(w->Handle(), clear.x, clear.y), RGB(0, 0, 0));
   EXPECT_GE(w->Scale(), 4 << 16) << "a 12-pixel glyph fills the window";
 }
 
@@ -158,14 +202,14 @@ TEST_F(BitmapWindowTest, PencilClicksThroughTheWindowAreUndoableSteps) {
   hl::Click(w->Handle(), p.x, p.y);
   hl::RunUntilIdle();
   EXPECT_TRUE(Inked(*w, x, y));
-  EXPECT_EQ(hl::WindowPixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0));
+  EXPECT_EQ(hl::PixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0));
   ASSERT_NE(UndoCommand(), kNullObject);
   EXPECT_EQ(app::undo::CmdGetNumber(UndoCommand()), kPencilCommand);
 
   Send(w->ViewObject(), kMsgDoUndo);
   hl::RunUntilIdle();
   EXPECT_FALSE(Inked(*w, x, y));
-  EXPECT_NE(hl::WindowPixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0));
+  EXPECT_NE(hl::PixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0));
   Send(w->ViewObject(), kMsgDoRedo);
   EXPECT_TRUE(Inked(*w, x, y));
 
@@ -246,6 +290,59 @@ TEST_F(BitmapWindowTest, RecalculateRestoresTheRenderedGlyph) {
   EXPECT_EQ(app::undo::CmdGetNumber(UndoCommand()), 1015);
   Send(w->ViewObject(), kMsgDoUndo);
   EXPECT_TRUE(Inked(*w, x, y));
+}
+
+// A Line drag shows its run while the button is held and leaves it inked in one step; the
+// Marquee then lifts the run and drops it two rows higher; Undo takes each back.
+TEST_F(BitmapWindowTest, LineAndMarqueeDragsThroughTheWindow) {
+  BitmapWindow* w = Open('A');
+  ASSERT_NE(w, nullptr);
+  // At 16x the whole em box is in view.
+  Send(w->ViewObject(), kMsgZeruViewZoom, 16 << 16, 4 << 16, 3 << 16);
+  ASSERT_EQ(w->Scale(), 16 << 16);
+  const int row = ClearRow(*w, 5);
+  ASSERT_LT(row, 100);
+  Send(w->ViewObject(), kMsgMRespKeyDown, int32_t('1'));
+  ASSERT_EQ(ClassOf(BitmapViewTool(w->ViewObject())), kClassBMLineTool);
+  const POINT from = Centre(*w, 0, row), to = Centre(*w, 4, row);
+  COLORREF shown_mid_drag = RGB(255, 255, 255);
+  ASSERT_TRUE(ScriptedDrag(w->Handle(), from,
+                           {[&] { hl::MoveMouse(w->Handle(), to.x, to.y); }, [] { hl::RunUntilIdle(); },
+                            [&] { shown_mid_drag = hl::PixelAt(w->Handle(), Centre(*w, 2, row).x, Centre(*w, 2, row).y); },
+                            [] { hl::ReleaseButton(); }}));
+  hl::RunUntilIdle();
+  EXPECT_EQ(shown_mid_drag, RGB(0, 0, 0)) << "the stroke shows while the button is held";
+  for (int x = 0; x <= 4; ++x) EXPECT_TRUE(Inked(*w, x, row)) << x;
+  EXPECT_EQ(app::undo::CmdGetNumber(UndoCommand()), kLineCommand);
+
+  // The Marquee selects the run, then drags it up by two rows.
+  Send(w->ViewObject(), kMsgMRespKeyDown, int32_t('5'));
+  // Corners are the points nearest the pointer: two pixels off the corner still name it.
+  const POINT corner = w->GlyphToClient(0, row << 16), far = w->GlyphToClient(5 << 16, (row + 1) << 16);
+  ASSERT_TRUE(ScriptedDrag(w->Handle(), {corner.x + 2, corner.y - 2},
+                           {[&] { hl::MoveMouse(w->Handle(), far.x - 2, far.y + 2); }, [] { hl::RunUntilIdle(); },
+                            [] { hl::ReleaseButton(); }}));
+  hl::RunUntilIdle();
+  const GlyphRect selected = SelectedRect(Bits(*w));
+  EXPECT_EQ(selected, (GlyphRect{0, row << 16, 4 << 16, row << 16}));
+  hl::MoveMouse(w->Handle(), Centre(*w, 2, row).x, Centre(*w, 2, row).y);
+  hl::RunUntilIdle();
+  const POINT grab = Centre(*w, 2, row), drop = Centre(*w, 2, row + 2);
+  ASSERT_TRUE(ScriptedDrag(w->Handle(), grab,
+                           {[&] { hl::MoveMouse(w->Handle(), drop.x, drop.y); }, [] { hl::RunUntilIdle(); },
+                            [] { hl::ReleaseButton(); }}));
+  hl::RunUntilIdle();
+  // The lifted run floats two rows higher until it is committed.
+  const ObjRef paste = TagObjectIfKnown(w->BitmapCharacter(), kTagPasteBits);
+  ASSERT_NE(paste, kNullObject);
+  EXPECT_EQ(BitmapBBox(paste, false, true).bottom, (row + 2) << 16);
+  EXPECT_FALSE(Inked(*w, 2, row));
+  Send(w->ViewObject(), kMsgMRespKeyDown, int32_t(0x1009));  // Tab commits it
+  EXPECT_TRUE(Inked(*w, 2, row + 2));
+  Send(w->ViewObject(), kMsgDoUndo);
+  Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_TRUE(Inked(*w, 2, row));
+  EXPECT_FALSE(Inked(*w, 2, row + 2));
 }
 
 TEST(BitmapWindowLayout, TitlesAndSnappedSizes) {
