@@ -3,6 +3,7 @@
 #include "app/bitmaps/bit_edit_drag.h"
 #include "app/bitmaps/bitmap_gdi.h"
 #include "app/bitmaps/bitmap_line_tool.h"
+#include "app/bitmaps/bitmap_ruler.h"
 #include "app/bitmaps/bitmap_view_object.h"
 #include "app/bitmaps/marquee_tool.h"
 #include "app/facts/app_facts.h"
@@ -296,6 +297,7 @@ void InstallBitEditToolMethods() {
   for (const Row& r : kRows) DefineMethod(r.cls, r.message, r.method);
   InstallMarqueeToolMethods();
   InstallBitmapLineToolMethods();
+  InstallBitmapRulerMethods();
 }
 
 }  // namespace bitmaps

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/bitmaps/bitmap_gdi.h"
+#include "app/bitmaps/bitmap_ruler.h"
 #include "app/bitmaps/bitmap_window.h"
 #include "app/bitmaps/bitmap_window_layout.h"
+#include "app/tools/view_tools.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/bitmap_transform.h"
 #include "model/bitmaps/char_bitmap.h"
@@ -17,6 +19,7 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/io/number_text.h"
+#include "runtime/numeric/rect.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
 
@@ -145,6 +148,30 @@ void DrawOutline(HDC dc, const View& v, ObjRef outline, ObjRef strike) {
   DeleteObject(pen);
 }
 
+// The Ruler's line between its corners and its length in a white box beyond the pointer,
+// kept inside the visible area.
+void DrawRuler(HDC dc, const View& v, const Rect& visible) {
+  const BitmapRulerDrag& d = CurrentBitmapRuler();
+  if (!d.active) return;
+  FixedPoint start{}, end{};
+  BitmapRulerEnds(d.pressed, d.pointer, d.modifiers, start, end);
+  Line(dc, v.X(start.x), v.Y(start.y), v.X(end.x), v.Y(end.y), RGB(64, 64, 64));
+  const std::string text = BitmapRulerLabel(FixedLength(end.x - start.x, end.y - start.y));
+  const Fixed pixel = FixedDivide(kWhole, v.scale << 16);
+  app::tools::RulerLabelSizes sizes;
+  sizes.half_width = pixel * static_cast<Fixed>(text.size() * 7 / 2 + 1);
+  sizes.half_height = pixel * kTextPoints / 2;
+  sizes.offset = pixel * 30;
+  sizes.sideways = pixel * 15;
+  sizes.pixel = pixel;
+  const FixedPoint c = app::tools::RulerLabelCentre(start, end, visible, sizes);
+  const int half_w = static_cast<int>(text.size() * 7 / 2 + 1), half_h = kTextPoints / 2 + 1;
+  const RECT box{v.X(c.x) - half_w - 2, v.Y(c.y) - half_h - 2, v.X(c.x) + half_w + 11, v.Y(c.y) + half_h};
+  Fill(dc, box, kWhite);
+  Frame(dc, box, kBlack);
+  Text(dc, text, {box.left + 2, box.top, box.right - 9, box.bottom}, DT_CENTER | DT_VCENTER, kBlack);
+}
+
 std::string Label(const char* name, Fixed value) { return std::string(name) + " " + FixedToText3(value); }
 
 }  // namespace
@@ -228,6 +255,8 @@ void BitmapWindow::Paint(HDC dc) const {
       }
     }
     BitBlt(pixels.dc, v.area.left, v.area.top, w, h, guides.dc, v.area.left, v.area.top, SRCAND);
+    const Rect visible{origin_.x, origin_.y, origin_.x + FixedDivide(w << 16, scale_), origin_.y + FixedDivide(h << 16, scale_)};
+    DrawRuler(pixels.dc, v, visible);
     BitBlt(dc, v.area.left, v.area.top, w, h, pixels.dc, v.area.left, v.area.top, SRCCOPY);
   } else {
     Fill(dc, v.area, kWhite);

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "app/bitmaps/bit_edit_drag.h"
 #include "app/bitmaps/bit_edit_tools.h"
 #include "app/bitmaps/bitmap_line_tool.h"
+#include "app/bitmaps/bitmap_ruler.h"
 #include "app/bitmaps/bitmap_view_object.h"
 #include "app/bitmaps/bitmap_window_layout.h"
 #include "app/documents/document_window.h"
@@ -343,6 +345,34 @@ TEST_F(BitmapWindowTest, LineAndMarqueeDragsThroughTheWindow) {
   Send(w->ViewObject(), kMsgDoUndo);
   EXPECT_TRUE(Inked(*w, 2, row));
   EXPECT_FALSE(Inked(*w, 2, row + 2));
+}
+
+// The ruler measures between pixel corners: whole lengths without decimals, others with
+// three; without Shift the end keeps to the eight directions, with Shift it stays free.
+TEST(BitmapRuler, LabelsOfDragsBetweenCorners) {
+  struct Case {
+    FixedPoint pressed, pointer;
+    uint32_t modifiers;
+    const char* label;
+  } cases[] = {
+      {{0, 0}, {5 << 16, 0}, 0, "5"},
+      {{0, 0}, {1 << 16, 1 << 16}, 0, "1.414"},
+      {{0, 0}, {3 << 16, 4 << 16}, kToolShift, "5"},
+      {{2 << 16, 2 << 16}, {2 << 16, 9 << 16}, kToolShift, "7"},
+  };
+  for (const Case& c : cases) {
+    FixedPoint start{}, end{};
+    BitmapRulerEnds(c.pressed, c.pointer, c.modifiers, start, end);
+    EXPECT_EQ(BitmapRulerLabel(FixedLength(end.x - start.x, end.y - start.y)), c.label) << c.label;
+  }
+  // Without Shift a drag to (3, 4) ends on a diagonal or an axis through the start.
+  FixedPoint start{}, end{};
+  BitmapRulerEnds({0, 0}, {3 << 16, 4 << 16}, 0, start, end);
+  EXPECT_TRUE(end.x == 0 || end.y == 0 || std::abs(end.x) == std::abs(end.y)) << end.x << "," << end.y;
+  // Alt centres the ruler on the pressed corner.
+  BitmapRulerEnds({0, 0}, {4 << 16, 0}, kToolShift | kToolAlt, start, end);
+  EXPECT_EQ(start, (FixedPoint{-4 << 16, 0}));
+  EXPECT_EQ(BitmapRulerLabel(FixedLength(end.x - start.x, end.y - start.y)), "8");
 }
 
 TEST(BitmapWindowLayout, TitlesAndSnappedSizes) {
