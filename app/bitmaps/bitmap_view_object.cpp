@@ -520,6 +520,8 @@ void BitmapViewResignKey(ObjRef view) {
   SetKeyViewFact(view, false);
 }
 
+void BitmapViewForget(ObjRef view) { Inputs().erase(view); }
+
 void BitmapViewWheelZoom(BitmapWindow& window, int steps, POINT client) {
   if (steps == 0) return;
   const int item = MagnifyLevelItem(window.Scale());

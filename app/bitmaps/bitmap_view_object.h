@@ -24,6 +24,8 @@ ObjRef NewBitmapLockViewObject();
 ObjRef BitmapViewTool(ObjRef view);
 // The view stops being the application's key view and drops its registrations.
 void BitmapViewResignKey(ObjRef view);
+// Forgets the view's tools and drag (its window is going).
+void BitmapViewForget(ObjRef view);
 // Ctrl with the wheel: `steps` magnification levels about the client point, keeping the glyph
 // point under it in place.
 void BitmapViewWheelZoom(BitmapWindow& window, int steps, POINT client);

@@ -424,6 +424,7 @@ struct BitmapWindowMethods {
       if (w->view_ != kNullObject) {
         TryWithFrame([&] { BitmapViewResignKey(w->view_); }, [](int16_t, int32_t) {});
         app::documents::DVSetDocMan(w->view_, kNullObject);
+        BitmapViewForget(w->view_);
       }
       w->view_ = kNullObject;
       if (w->info_ != kNullObject) SendFree(w->info_);

@@ -1,14 +1,12 @@
 // The bitmap window's picture: the band with the preview and the information bar, the pixel
-// view and the lock box. The pixel view is drawn as two layers: the guide layer (white, the
-// strike's metric lines and the glyph's outline) and the pixel layer (white, the inked pixels
-// with the pixel grid, the floating paste and the selection). The guide layer is ANDed onto
-// the pixel layer, so the guides show through the white and under the ink.
+// view and the lock box.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/bitmaps/bitmap_gdi.h"
 #include "app/bitmaps/bitmap_ruler.h"
+#include "app/bitmaps/bitmap_view_painting.h"
 #include "app/bitmaps/bitmap_window.h"
 #include "app/bitmaps/bitmap_window_layout.h"
 #include "app/tools/view_tools.h"
@@ -176,6 +174,47 @@ std::string Label(const char* name, Fixed value) { return std::string(name) + " 
 
 }  // namespace
 
+void PaintPixelView(HDC dc, int width, int height, const PixelViewPicture& p) {
+  const View v{p.area, p.origin, std::max(FixedRound(p.scale), int16_t{1})};
+  const int w = std::max<int>(v.area.right - v.area.left, 1), h = std::max<int>(v.area.bottom - v.area.top, 1);
+  ColourSurface pixels = NewColourSurface(width, height);
+  ColourSurface guides = NewColourSurface(width, height);
+  if (pixels.dc != nullptr && guides.dc != nullptr && p.strike != kNullObject) {
+    Fill(guides.dc, v.area, kWhite);
+    if (p.guides) DrawGuides(guides.dc, v, p.strike, p.character);
+    if (p.outline != kNullObject) DrawOutline(guides.dc, v, p.outline, p.strike);
+    Fill(pixels.dc, v.area, kWhite);
+    GlyphRect selection = kEmptyBounds;
+    if (p.bits != kNullObject) {
+      const GlyphRect drawn = DrawPixels(pixels.dc, v, p.bits, kBlack);
+      if (v.scale > 2) DrawGrid(pixels.dc, v, drawn, kWhite);
+      selection = SelectedRect(p.bits);
+    }
+    if (p.paste != kNullObject) {
+      const GlyphRect drawn = DrawPixels(pixels.dc, v, p.paste, kBlack);
+      if (!drawn.IsEmpty()) selection = drawn;
+    }
+    if (!selection.IsEmpty()) {
+      if (v.scale > 2) {
+        DrawGrid(pixels.dc, v, selection, kBlack);
+      } else {
+        Frame(pixels.dc, {v.X(selection.left), v.Y(selection.top + kWhole), v.X(selection.right + kWhole) + 1,
+                          v.Y(selection.bottom) + 1},
+              kGuideGray);
+      }
+    }
+    BitBlt(pixels.dc, v.area.left, v.area.top, w, h, guides.dc, v.area.left, v.area.top, SRCAND);
+    const Rect visible{p.origin.x, p.origin.y, p.origin.x + FixedDivide(w << 16, p.scale),
+                       p.origin.y + FixedDivide(h << 16, p.scale)};
+    DrawRuler(pixels.dc, v, visible);
+    BitBlt(dc, v.area.left, v.area.top, w, h, pixels.dc, v.area.left, v.area.top, SRCCOPY);
+  } else {
+    Fill(dc, v.area, kWhite);
+  }
+  FreeColourSurface(pixels);
+  FreeColourSurface(guides);
+}
+
 void BitmapWindow::Paint(HDC dc) const {
   const RECT all{0, 0, width_, height_};
   const ObjRef strike = Strike();
@@ -225,44 +264,18 @@ void BitmapWindow::Paint(HDC dc) const {
         kBitmapBandHeight / 2 + 20},
        DT_CENTER | DT_VCENTER, GetSysColor(COLOR_WINDOWTEXT));
 
-  // The pixel view: the guide layer ANDed onto the pixel layer.
-  const View v{PixelArea(), origin_, std::max(FixedRound(scale_), int16_t{1})};
-  const int w = std::max<int>(v.area.right - v.area.left, 1), h = std::max<int>(v.area.bottom - v.area.top, 1);
-  ColourSurface pixels = NewColourSurface(width_, height_);
-  ColourSurface guides = NewColourSurface(width_, height_);
-  if (pixels.dc != nullptr && guides.dc != nullptr && strike != kNullObject) {
-    Fill(guides.dc, v.area, kWhite);
-    if (show_guides_) DrawGuides(guides.dc, v, strike, bitmap_);
-    if (show_outline_) DrawOutline(guides.dc, v, outline_, strike);
-    Fill(pixels.dc, v.area, kWhite);
-    GlyphRect selection = kEmptyBounds;
-    if (bits != kNullObject) {
-      const GlyphRect drawn = DrawPixels(pixels.dc, v, bits, kBlack);
-      if (v.scale > 2) DrawGrid(pixels.dc, v, drawn, kWhite);
-      selection = SelectedRect(bits);
-    }
-    if (paste != kNullObject) {
-      const GlyphRect drawn = DrawPixels(pixels.dc, v, paste, kBlack);
-      if (!drawn.IsEmpty()) selection = drawn;
-    }
-    if (!selection.IsEmpty()) {
-      if (v.scale > 2) {
-        DrawGrid(pixels.dc, v, selection, kBlack);
-      } else {
-        Frame(pixels.dc, {v.X(selection.left), v.Y(selection.top + kWhole), v.X(selection.right + kWhole) + 1,
-                          v.Y(selection.bottom) + 1},
-              kGuideGray);
-      }
-    }
-    BitBlt(pixels.dc, v.area.left, v.area.top, w, h, guides.dc, v.area.left, v.area.top, SRCAND);
-    const Rect visible{origin_.x, origin_.y, origin_.x + FixedDivide(w << 16, scale_), origin_.y + FixedDivide(h << 16, scale_)};
-    DrawRuler(pixels.dc, v, visible);
-    BitBlt(dc, v.area.left, v.area.top, w, h, pixels.dc, v.area.left, v.area.top, SRCCOPY);
-  } else {
-    Fill(dc, v.area, kWhite);
-  }
-  FreeColourSurface(pixels);
-  FreeColourSurface(guides);
+  // The pixel view.
+  PixelViewPicture picture;
+  picture.area = PixelArea();
+  picture.origin = origin_;
+  picture.scale = scale_;
+  picture.strike = strike;
+  picture.character = bitmap_;
+  picture.outline = show_outline_ ? outline_ : kNullObject;
+  picture.bits = bits;
+  picture.paste = paste;
+  picture.guides = show_guides_;
+  PaintPixelView(dc, width_, height_, picture);
 
   // The lock box.
   const RECT lock = LockBox();

@@ -278,6 +278,34 @@ TEST_F(BitmapWindowTest, PointSizeAndGlyphSteps) {
   EXPECT_EQ(TagLong(w->BitmapCharacter(), kTagCharNum), count - 1);
 }
 
+// Ctrl with the wheel steps through the magnification levels about the pointer; the Hand's
+// scroll moves the view by whole pixels; Fit in Window shows the glyph again.
+TEST_F(BitmapWindowTest, WheelZoomHandScrollAndFit) {
+  BitmapWindow* w = Open('A');
+  ASSERT_NE(w, nullptr);
+  const Fixed fitted = w->Scale();
+  Send(w->ViewObject(), kMsgZeruViewZoom, 1 << 16, 4 << 16, 4 << 16);
+  ASSERT_EQ(w->Scale(), 1 << 16);
+  RECT client{};
+  GetClientRect(w->Handle(), &client);
+  POINT screen{client.right / 2, (client.bottom + kBitmapBandHeight) / 2};
+  ClientToScreen(w->Handle(), &screen);
+  SendMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 3 * 120), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(w->Scale(), 8 << 16) << "three notches from 1x";
+  Send(w->ViewObject(), kMsgZeruViewZoom, 32 << 16, 4 << 16, 4 << 16);
+  for (int notch = 0; notch < 2; ++notch) {
+    SendMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(w->Scale(), 64 << 16) << "64x is the last level";
+  }
+  // The Hand dragged 3.4 pixels to the right moves the view 3 pixels.
+  const FixedPoint before = w->Origin();
+  Send(w->ViewObject(), kMsgZeruViewLimitingScroll, -DoubleToFixed(3.4), 0);
+  EXPECT_EQ(w->Origin().x, before.x - (3 << 16));
+  EXPECT_EQ(w->Origin().y, before.y);
+  Send(w->ViewObject(), kMsgDoFitInWindow);
+  EXPECT_EQ(w->Scale(), fitted);
+}
+
 // Recalculate from Outline puts back the rendered pixels in one step that Undo takes back.
 TEST_F(BitmapWindowTest, RecalculateRestoresTheRenderedGlyph) {
   BitmapWindow* w = Open('A');
