@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "app/bitmaps/bit_edit_drag.h"
 #include "app/bitmaps/bitmap_magnification.h"
@@ -34,6 +35,7 @@
 #include "ui/framework/windows/mdi_client.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/controls/button.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
 #include "winapi/user.h"
@@ -128,13 +130,11 @@ int32_t BitmapWindow::PointSize() const {
 }
 
 RECT BitmapWindow::PixelArea() const {
-  const int strip = GetSystemMetrics(SM_CYHSCROLL);
-  return {0, kBitmapBandHeight, width_, std::max(height_ - strip, kBitmapBandHeight + 1)};
+  return BitmapWindowFrames(width_, height_, GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXVSCROLL)).pixels;
 }
 
 RECT BitmapWindow::LockBox() const {
-  const int strip = GetSystemMetrics(SM_CYHSCROLL);
-  return {0, height_ - strip, GetSystemMetrics(SM_CXVSCROLL) - 2, height_};
+  return BitmapWindowFrames(width_, height_, GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXVSCROLL)).lock;
 }
 
 FixedPoint BitmapWindow::WindowToGlyph(FixedPoint p) const {
@@ -156,7 +156,47 @@ void BitmapWindow::ZoomTo(Fixed scale, FixedPoint centre) {
   const Fixed half_w = FixedDivide(((area.right - area.left) << 16) / 2, scale_);
   const Fixed half_h = FixedDivide(((area.bottom - area.top) << 16) / 2, scale_);
   origin_ = {FixedRoundFixed(centre.x - half_w), FixedRoundFixed(centre.y - half_h)};
+  KeepInRange();
   if (view_ != kNullObject) ShowMagnificationItem(scale_);
+}
+
+void BitmapWindow::KeepInRange() {
+  const RECT area = PixelArea();
+  const Fixed visible_w = FixedDivide((area.right - area.left) << 16, scale_);
+  const Fixed visible_h = FixedDivide((area.bottom - area.top) << 16, scale_);
+  origin_ = {KeepInScrollRange(origin_.x, visible_w, kBitmapViewLeft, kBitmapViewRight),
+             KeepInScrollRange(origin_.y, visible_h, kBitmapViewBottom, kBitmapViewTop)};
+  SyncScrollBars();
+}
+
+// The horizontal bar's position is the left column; the vertical bar's runs down from the top
+// row of the range.
+void BitmapWindow::SyncScrollBars() {
+  if (h_bar_ == nullptr || v_bar_ == nullptr) return;
+  const RECT area = PixelArea();
+  const int visible_w = FixedRound(FixedDivide((area.right - area.left) << 16, scale_));
+  const int visible_h = FixedRound(FixedDivide((area.bottom - area.top) << 16, scale_));
+  SCROLLINFO h{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, kBitmapViewLeft, kBitmapViewRight,
+               static_cast<UINT>(std::max(visible_w, 1)), FixedRound(origin_.x), 0};
+  SetScrollInfo(h_bar_, SB_CTL, &h, TRUE);
+  const int top = FixedRound(origin_.y) + visible_h;
+  SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, kBitmapViewTop - kBitmapViewBottom,
+               static_cast<UINT>(std::max(visible_h, 1)), kBitmapViewTop - top, 0};
+  SetScrollInfo(v_bar_, SB_CTL, &v, TRUE);
+}
+
+void BitmapWindow::Scroll(int bar, WORD code, int count) {
+  HWND control = bar == SB_HORZ ? h_bar_ : v_bar_;
+  if (control == nullptr) return;
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(control, SB_CTL, &info);
+  const int last = std::max(info.nMin, info.nMax - static_cast<int>(info.nPage) + 1);
+  const int position =
+      std::clamp(ScrolledPosition(info.nPos, static_cast<int>(info.nPage), info.nTrackPos, code, count), info.nMin, last);
+  const int moved = position - info.nPos;
+  if (moved == 0) return;
+  ScrollBy(bar == SB_HORZ ? moved << 16 : 0, bar == SB_HORZ ? 0 : -(moved << 16));
+  Redraw();
 }
 
 void BitmapWindow::FitInWindow() {
@@ -176,6 +216,7 @@ void BitmapWindow::FitInWindow() {
 
 void BitmapWindow::ScrollBy(Fixed dx, Fixed dy) {
   origin_ = {origin_.x + FixedRoundFixed(dx), origin_.y + FixedRoundFixed(dy)};
+  KeepInRange();
 }
 
 void BitmapWindow::SetCharacters(ObjRef outline, ObjRef bitmap) {
@@ -287,6 +328,12 @@ void BitmapWindow::Resized(int width, int height) {
     MoveWindow(button_, kRecalcButtonLeft, (kBitmapBandHeight - kRecalcButtonHeight) / 2, kRecalcButtonWidth,
                kRecalcButtonHeight, TRUE);
   }
+  const BitmapWindowLayout frames =
+      BitmapWindowFrames(width_, height_, GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXVSCROLL));
+  for (const auto& [bar, r] : {std::pair{h_bar_, frames.horizontal_bar}, std::pair{v_bar_, frames.vertical_bar}}) {
+    if (bar != nullptr) MoveWindow(bar, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  KeepInRange();
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -315,6 +362,14 @@ void BitmapWindow::Build(ObjRef document, ObjRef font_window) {
   button_ = CreateWindowExW(0, u"button", u"Recalculate from Outline", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
                             kRecalcButtonLeft, (kBitmapBandHeight - kRecalcButtonHeight) / 2, kRecalcButtonWidth,
                             kRecalcButtonHeight, hwnd_, reinterpret_cast<HMENU>(kRecalcButtonId), nullptr, nullptr);
+  const BitmapWindowLayout frames =
+      BitmapWindowFrames(width_, height_, GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXVSCROLL));
+  const auto bar = [&](const RECT& r, DWORD style) {
+    return CreateWindowExW(0, u"scrollbar", nullptr, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                           r.bottom - r.top, hwnd_, nullptr, nullptr, nullptr);
+  };
+  h_bar_ = bar(frames.horizontal_bar, SBS_HORZ);
+  v_bar_ = bar(frames.vertical_bar, SBS_VERT);
   if (font_window != kNullObject) app::documents::WinSetParent(object_, font_window);
   Send(object_, kMsgMWinSetFirstResponder, view_);
   manager_ = QlmDocDM(document);
@@ -599,6 +654,16 @@ LRESULT CALLBACK BitmapWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
               handled = false;
             }
             break;
+          case WM_HSCROLL:
+          case WM_VSCROLL: {
+            // From a bar (lParam) or from the wheel and the page keys (no bar: vertical steps).
+            const HWND from = reinterpret_cast<HWND>(lParam);
+            const int bar = from == w->HorizontalBar() || (from == nullptr && message == WM_HSCROLL) ? SB_HORZ : SB_VERT;
+            const WORD code = LOWORD(wParam);
+            const int count = from == nullptr && code <= SB_LINEDOWN ? std::max<int>(HIWORD(wParam), 1) : 1;
+            w->Scroll(bar, code, count);
+            break;
+          }
           case WM_MOUSEWHEEL:
             if (LOWORD(wParam) == MK_CONTROL) {
               POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};

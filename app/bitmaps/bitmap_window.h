@@ -66,10 +66,16 @@ class BitmapWindow {
   POINT GlyphToClient(Fixed x, Fixed y) const;
 
   // Zooms to the scale snapped to a level about a glyph point; fits the glyph's box (or the
-  // strike's em box when it has no pixels) into 90% of the pixel area; scrolls by whole units.
+  // strike's em box when it has no pixels) into 90% of the pixel area; scrolls by whole units,
+  // kept inside the view's range (columns -1023 to 1024, rows -511 to 512).
   void ZoomTo(Fixed scale, FixedPoint centre);
   void FitInWindow();
   void ScrollBy(Fixed dx, Fixed dy);
+  // The scroll bars along the bottom and the right (null before the window is built), and a
+  // scroll bar's message: line, page and thumb steps in whole units.
+  HWND HorizontalBar() const { return h_bar_; }
+  HWND VerticalBar() const { return v_bar_; }
+  void Scroll(int bar, WORD code, int count);
 
   // The characters the window edits now (both retained); the title follows.
   void SetCharacters(ObjRef outline, ObjRef bitmap);
@@ -107,10 +113,14 @@ class BitmapWindow {
   friend struct BitmapWindowMethods;
   BitmapWindow() = default;
   void Build(ObjRef document, ObjRef font_window);
+  // The origin kept inside the scroll range, and the bars set to show it.
+  void KeepInRange();
+  void SyncScrollBars();
 
   ObjRef object_ = kNullObject;
   HWND hwnd_ = nullptr;
   HWND button_ = nullptr;
+  HWND h_bar_ = nullptr, v_bar_ = nullptr;
   ObjRef view_ = kNullObject;
   ObjRef info_ = kNullObject;
   ObjRef lock_ = kNullObject;

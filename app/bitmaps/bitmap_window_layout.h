@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/numeric/fixed.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/win_types.h"
 
 namespace bitmaps {
@@ -16,6 +17,26 @@ inline constexpr int kInfoLabelSteps[] = {75, 80, 70, 70};  // the box moves rig
 inline constexpr int kInfoDividerX = 315;
 inline constexpr int kPositionFieldLeft = 338, kPositionFieldRight = 397;
 inline constexpr int kPositionPictureX = 395;
+
+// The pixel view's scroll range in whole units.
+inline constexpr int kBitmapViewLeft = -1023, kBitmapViewRight = 1024, kBitmapViewBottom = -511, kBitmapViewTop = 512;
+
+// The parts of the client area below the 54-pixel band: the pixel view, the horizontal bar
+// along the bottom from x = 14 to the vertical bar, the vertical bar along the right edge from
+// the band down to the horizontal bar, and the lock box in the bottom-left corner (`sh` is the
+// height of a horizontal bar, `sv` the width of a vertical one).
+struct BitmapWindowLayout {
+  RECT pixels, horizontal_bar, vertical_bar, lock;
+};
+BitmapWindowLayout BitmapWindowFrames(int width, int height, int sh, int sv);
+
+// An origin (the first visible unit, whole) kept so that the visible extent reaches no further
+// than the range [low, high] allows, the high edge within a unit; a view wider than the range
+// keeps its low edge at `low`.
+Fixed KeepInScrollRange(Fixed origin, Fixed visible, int low, int high);
+// A scroll bar's new position for a scroll code: a line of `count` units, a page, the thumb's
+// track position, or the ends; the caller keeps it in range.
+int ScrolledPosition(int position, int page, int track, WORD code, int count);
 
 // The preview's white box inside its 44 x 54 pane: 12 pixels in from the left, 10 from the top
 // and the bottom.

@@ -31,6 +31,7 @@
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/windows/window.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
 
@@ -302,6 +303,25 @@ TEST_F(BitmapWindowTest, WheelZoomHandScrollAndFit) {
   Send(w->ViewObject(), kMsgZeruViewLimitingScroll, -DoubleToFixed(3.4), 0);
   EXPECT_EQ(w->Origin().x, before.x - (3 << 16));
   EXPECT_EQ(w->Origin().y, before.y);
+  // The bars scroll by lines, pages and to the ends of the range; the wheel without Ctrl
+  // scrolls up and down.
+  Send(w->ViewObject(), kMsgZeruViewZoom, 16 << 16, 4 << 16, 4 << 16);
+  const FixedPoint at16 = w->Origin();
+  SendMessageW(w->Handle(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(w->HorizontalBar()));
+  EXPECT_EQ(w->Origin().x, at16.x + (1 << 16));
+  SendMessageW(w->Handle(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(w->VerticalBar()));
+  EXPECT_EQ(w->Origin().y, at16.y - (1 << 16));
+  SendMessageW(w->Handle(), WM_HSCROLL, SB_LEFT, reinterpret_cast<LPARAM>(w->HorizontalBar()));
+  EXPECT_EQ(w->Origin().x, kBitmapViewLeft << 16);
+  SendMessageW(w->Handle(), WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(w->VerticalBar()));
+  const RECT area = w->PixelArea();
+  const Fixed top = w->Origin().y + FixedDivide((area.bottom - area.top) << 16, w->Scale());
+  EXPECT_GT(top, (kBitmapViewTop - 1) << 16) << "the top row of the range shows";
+  EXPECT_LE(top, kBitmapViewTop << 16);
+  EXPECT_EQ(w->Origin().y & 0xFFFF, 0) << "the view stays on whole pixels";
+  const Fixed top_origin = w->Origin().y;
+  SendMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, uint16_t(-120)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_LT(w->Origin().y, top_origin) << "the wheel scrolls down";
   Send(w->ViewObject(), kMsgDoFitInWindow);
   EXPECT_EQ(w->Scale(), fitted);
 }
