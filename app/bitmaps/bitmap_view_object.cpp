@@ -16,6 +16,7 @@
 #include "app/facts/blackboard.h"
 #include "app/facts/fact_names.h"
 #include "app/tools/tool_framework.h"
+#include "model/document/doc_manager.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
@@ -317,14 +318,32 @@ intptr_t ResignKey(uint32_t self, MessageArgs) {
   return 0;
 }
 
-// The application's current tool changed: a bitmap tool becomes the view's.
+// The application's current tool changed: a bitmap tool becomes the view's. A change of the
+// window's characters, their fonts or the outline font's em: the window is drawn again.
 intptr_t BBReceiver(uint32_t self, MessageArgs a) {
-  if (a.Obj(0) == FactName(Fact::kCurTool) && KindOf(a.Obj(1)) != BitmapTool::kNone) {
-    InputOf(self).tool = a.Obj(1);
-    ToolSetCursor(a.Obj(1));
+  const ObjRef key = a.Obj(0), value = a.Obj(1);
+  if (key == FactName(Fact::kCurTool) && KindOf(value) != BitmapTool::kNone) {
+    InputOf(self).tool = value;
+    ToolSetCursor(value);
+    return 0;
+  }
+  BitmapWindow* w = WindowOf(self);
+  if (w == nullptr || value == kNullObject) return 0;
+  const ObjRef outline_font = TagObject(w->OutlineCharacter(), kTagFont);
+  const bool ours = value == w->OutlineCharacter() || value == w->BitmapCharacter() || value == w->Strike();
+  if ((key == FactName(Fact::kDictChanged) && ours) || (key == FactName(Fact::kEmChanged) && value == outline_font)) {
+    w->Redraw();
   }
   return 0;
 }
+
+// The view's cursor is its tool's.
+intptr_t GetCursor(uint32_t self, MessageArgs) {
+  const ObjRef tool = InputOf(self).tool;
+  return tool != kNullObject ? static_cast<intptr_t>(ToolCursor(tool)) : 0;
+}
+
+constexpr Fact kDocumentFacts[] = {Fact::kDictChanged, Fact::kEmChanged};
 
 // ---- drawing and zoom ----
 
@@ -522,6 +541,19 @@ void BitmapViewResignKey(ObjRef view) {
 
 void BitmapViewForget(ObjRef view) { Inputs().erase(view); }
 
+void BitmapViewWatchDocument(ObjRef view, ObjRef manager, bool watch) {
+  const ObjRef board = manager != kNullObject ? DMAttachFontBB(manager) : kNullObject;
+  // At the end of the program the names may be gone before the last window.
+  if (board == kNullObject || (!watch && !app::facts::FactNamesReady())) return;
+  for (const Fact fact : kDocumentFacts) {
+    if (watch) {
+      app::facts::RPAddReceiver(board, FactName(fact), view, kMsgBBReceiver);
+    } else {
+      app::facts::RPRemoveReceiver(board, FactName(fact), view);
+    }
+  }
+}
+
 void BitmapViewWheelZoom(BitmapWindow& window, int steps, POINT client) {
   if (steps == 0) return;
   const int item = MagnifyLevelItem(window.Scale());
@@ -589,6 +621,7 @@ void InstallBitmapViewObjectMethods() {
       {kClassBitmapView, kMsgViewGetChar, GetChar},
       {kClassBitmapView, kMsgGetPointSize, GetPointSize},
       {kClassBitmapView, kMsgGetHelpString, Nothing},
+      {kClassBitmapView, kMsg_MViewGetCursor, GetCursor},
       {kClassBitmapInfoView, kMsgTIShowPosition, ShowPosition},
       {kClassBitmapInfoView, kMsgDoRecalcButton, Recalc},
       {kClassBitmapLockView, kMsgBMLockViewIsLocked, IsLocked},

@@ -26,6 +26,9 @@ ObjRef BitmapViewTool(ObjRef view);
 void BitmapViewResignKey(ObjRef view);
 // Forgets the view's tools and drag (its window is going).
 void BitmapViewForget(ObjRef view);
+// Starts or stops hearing of changes to the document's dictionaries and em ("DictChanged",
+// "EmChanged" on its font blackboard), which draw the window again when they touch its glyphs.
+void BitmapViewWatchDocument(ObjRef view, ObjRef manager, bool watch);
 // Ctrl with the wheel: `steps` magnification levels about the client point, keeping the glyph
 // point under it in place.
 void BitmapViewWheelZoom(BitmapWindow& window, int steps, POINT client);

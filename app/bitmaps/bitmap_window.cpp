@@ -374,6 +374,7 @@ void BitmapWindow::Build(ObjRef document, ObjRef font_window) {
   Send(object_, kMsgMWinSetFirstResponder, view_);
   manager_ = QlmDocDM(document);
   app::documents::DVSetDocMan(view_, manager_);
+  BitmapViewWatchDocument(view_, manager_, true);
   FitInWindow();
   WNDPROC previous =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BitmapWinProc)));
@@ -478,6 +479,7 @@ struct BitmapWindowMethods {
     if (w != nullptr) {
       if (w->view_ != kNullObject) {
         TryWithFrame([&] { BitmapViewResignKey(w->view_); }, [](int16_t, int32_t) {});
+        BitmapViewWatchDocument(w->view_, w->manager_, false);
         app::documents::DVSetDocMan(w->view_, kNullObject);
         BitmapViewForget(w->view_);
       }

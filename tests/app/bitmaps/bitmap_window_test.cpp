@@ -71,6 +71,8 @@ class BitmapWindowTest : public GlyphCommandTest {
     app::documents::ForgetWindowDocument(font_window_);
     Send(font_window_, kMsgFree);
     Release(document_);
+    // The manager's fact names go with this test's names.
+    ResetDocManagerState();
     GlyphCommandTest::TearDown();
   }
   void MakeStrikes(std::vector<int16_t> sizes) {
@@ -324,6 +326,21 @@ TEST_F(BitmapWindowTest, WheelZoomHandScrollAndFit) {
   EXPECT_LT(w->Origin().y, top_origin) << "the wheel scrolls down";
   Send(w->ViewObject(), kMsgDoFitInWindow);
   EXPECT_EQ(w->Scale(), fitted);
+}
+
+// A change of the glyph made elsewhere and announced on the document's blackboard shows.
+TEST_F(BitmapWindowTest, ChangesAnnouncedForTheGlyphAreDrawn) {
+  BitmapWindow* w = Open('A');
+  ASSERT_NE(w, nullptr);
+  const auto [x, y] = ClearPixel(*w);
+  const POINT p = Centre(*w, x, y);
+  ASSERT_NE(hl::PixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0));
+  const FixedPoint pixel{x << 16, y << 16};
+  Send(Bits(*w), kMsgBMPixel, &pixel, int32_t(kModeSet));
+  ASSERT_TRUE(Inked(*w, x, y));
+  DMPostDictChanged(manager, w->BitmapCharacter(), kNullObject);
+  hl::RunUntilIdle();
+  EXPECT_EQ(hl::PixelAt(w->Handle(), p.x, p.y), RGB(0, 0, 0));
 }
 
 // Recalculate from Outline puts back the rendered pixels in one step that Undo takes back.
