@@ -10,6 +10,7 @@
 #include "app/bitmaps/bitmap_tool_keys.h"
 #include "app/bitmaps/bitmap_view_menus.h"
 #include "app/bitmaps/bitmap_window.h"
+#include "app/bitmaps/bitmap_window_layout.h"
 #include "app/bitmaps/marquee_tool.h"
 #include "app/documents/document_view.h"
 #include "app/facts/app_facts.h"
@@ -104,7 +105,7 @@ int ClientHeight(const BitmapWindow& w) {
   return client.bottom;
 }
 
-// The application's tool becomes the view's; the view's cursor follows it.
+// The tool becomes the view's and, while the view is key, the application's.
 void UseTool(ObjRef view, ObjRef tool) {
   if (tool == kNullObject) return;
   InputOf(view).tool = tool;
@@ -123,8 +124,8 @@ Rect VisibleRect(const BitmapWindow& w) {
 // The glyph point under a window point, kept inside the view's scroll range.
 FixedPoint GlyphAt(const BitmapWindow& w, FixedPoint window_point) {
   const FixedPoint p = w.WindowToGlyph(window_point);
-  constexpr Fixed kReachX = 1024 * kWhole, kReachY = 512 * kWhole;
-  return {std::clamp(p.x, -kReachX + kWhole, kReachX), std::clamp(p.y, -kReachY + kWhole, kReachY)};
+  return {std::clamp(p.x, kBitmapViewLeft * kWhole, kBitmapViewRight * kWhole),
+          std::clamp(p.y, kBitmapViewBottom * kWhole, kBitmapViewTop * kWhole)};
 }
 
 void RefreshMenus(uint32_t self);
