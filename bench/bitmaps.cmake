@@ -10,3 +10,8 @@ quill_benchmark(bitmaps_scan_bench
 quill_benchmark(bitmaps_autotrace_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmaps_autotrace_bench.cpp
   LIBS quill_model_bitmaps PkgConfig::QUILL_BITMAPS_BENCH_FT)
+
+# The bitmap window's pixel view redrawn at 64x, as each step of a tool's drag redraws it.
+quill_benchmark(bitmaps_view_redraw_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmaps_view_redraw_bench.cpp
+  LIBS quill_app_bitmaps)

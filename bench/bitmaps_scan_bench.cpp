@@ -1,8 +1,9 @@
-// Scan-converts every glyph of DejaVuSans at 16 and 64 pixels per em (plain scaling, the
-// whole rendering: maps, flattening, spans, dropout pass, minimising) and renders the same
-// pixel-space outlines with FreeType's FT_Outline_Get_Bitmap in monochrome. Outlines are
-// loaded and converted once, before timing. Each run reports glyphs per second; ours also
-// reports FreeType's time over ours ("ratio_vs_freetype", above 1 when faster).
+// Scan-converts every glyph of DejaVuSans at 12, 16, 24, 64 and 72 pixels per em (plain
+// scaling, the whole rendering: maps, flattening, spans, dropout pass, minimising) as a strike
+// update renders them, and renders the same pixel-space outlines with FreeType's
+// FT_Outline_Get_Bitmap in monochrome. Outlines are loaded and converted once, before timing.
+// Each run reports glyphs per second; ours also reports FreeType's time over ours
+// ("ratio_vs_freetype", above 1 when faster).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -60,7 +61,7 @@ void BM_ScanConverter(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Font().glyphs.size()));
   state.counters["ratio_vs_freetype"] = freetype / (ours / double(state.iterations()));
 }
-BENCHMARK(BM_ScanConverter)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanConverter)->Arg(12)->Arg(16)->Arg(24)->Arg(64)->Arg(72)->Unit(benchmark::kMillisecond);
 
 void BM_FreeTypeMono(benchmark::State& state) {
   std::vector<FreeTypeJob> jobs = PreparedAt(static_cast<int>(state.range(0))).jobs;
@@ -69,6 +70,6 @@ void BM_FreeTypeMono(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(jobs.size()));
 }
-BENCHMARK(BM_FreeTypeMono)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeTypeMono)->Arg(12)->Arg(16)->Arg(24)->Arg(64)->Arg(72)->Unit(benchmark::kMillisecond);
 
 }  // namespace

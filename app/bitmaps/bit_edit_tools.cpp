@@ -3,6 +3,8 @@
 #include "app/bitmaps/bit_edit_drag.h"
 #include "app/bitmaps/bitmap_gdi.h"
 #include "app/bitmaps/bitmap_line_tool.h"
+#include "app/bitmaps/bitmap_ruler.h"
+#include "app/bitmaps/bitmap_view_object.h"
 #include "app/bitmaps/marquee_tool.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
@@ -59,9 +61,12 @@ void ConstrainPoints(FixedPoint& start, FixedPoint& end, bool constrain, bool ce
 void RunTool(MessageArgs a, uint32_t self, MessageId message) { LookupMethod(kClassQlmTool, message)(self, a); }
 
 // Any failure during a drag releases the working copy, puts a taken paste back and travels on.
+// The key view then shows the working copy in place of the character's bits.
 template <class Body>
 void GuardDrag(Body&& body) {
   WithCleanupOnFailure(std::forward<Body>(body), [] { AbandonBitDrag(CurrentBitDrag()); });
+  const BitDrag& d = CurrentBitDrag();
+  if (d.active) BitmapViewRedraw(KeyView(), d.working, kNullObject);
 }
 
 intptr_t ShowPixelUnderPointer(uint32_t self, MessageArgs a) {
@@ -194,6 +199,7 @@ intptr_t TransposeBegin(uint32_t self, MessageArgs a) {
   d.box = BitmapBBox(d.working, false, true);
   d.drawn = d.box;
   d.last = PixelUnder({a.Int(0), a.Int(1)});
+  BitmapViewRedraw(KeyView(), d.working, kNullObject);
   return 0;
 }
 
@@ -291,6 +297,7 @@ void InstallBitEditToolMethods() {
   for (const Row& r : kRows) DefineMethod(r.cls, r.message, r.method);
   InstallMarqueeToolMethods();
   InstallBitmapLineToolMethods();
+  InstallBitmapRulerMethods();
 }
 
 }  // namespace bitmaps

@@ -1,6 +1,9 @@
 #include "app/bitmaps/bitmap_line_tool.h"
 
 #include "app/bitmaps/bit_edit_drag.h"
+#include "app/bitmaps/bitmap_view_object.h"
+#include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
 #include "app/tools/tool_framework.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
@@ -71,6 +74,12 @@ bool StrokeEnds(ObjRef tool, const GlyphRect& limits, FixedPoint& s, FixedPoint&
   return RectContains(limits, s) && RectContains(limits, c);
 }
 
+// The key view shows the stroke's working bitmap in place of the character's bits.
+void ShowWork(const LineStroke& s) {
+  if (s.work == kNullObject) return;
+  BitmapViewRedraw(app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kKeyView)), s.work, kNullObject);
+}
+
 intptr_t LineBegin(uint32_t self, MessageArgs a) {
   LookupMethod(kClassQlmTool, kMsgToolBegin)(self, a);
   LineStroke& s = Stroke();
@@ -95,6 +104,7 @@ intptr_t LineBegin(uint32_t self, MessageArgs a) {
     s.mode = BitmapTestPixel(s.base, p, false, true) ? kModeClear : 0;
     Send(s.work, kMsgBMPixel, &p, s.mode);
   });
+  ShowWork(s);
   return 0;
 }
 
@@ -115,6 +125,7 @@ intptr_t LineMoved(uint32_t self, MessageArgs a) {
     s.work = work;
     Send(s.work, kMsgBMLine, &from, &to, s.mode);
   });
+  ShowWork(s);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "app/bitmaps/bit_edit_drag.h"
 #include "app/bitmaps/bit_edit_tools.h"
 #include "app/bitmaps/bitmap_gdi.h"
+#include "app/bitmaps/bitmap_view_object.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
 #include "app/tools/tool_framework.h"
@@ -123,6 +124,10 @@ intptr_t MarqueeMoved(uint32_t self, MessageArgs a) {
     Send(d.paste, kMsgBMSetBBox, &d.moved_box);
   }
   d.last = c;
+  // The key view shows the bits with the lifted selection floating where it was dragged.
+  const ObjRef view = app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kKeyView));
+  if (d.mode == kDragSelection) BitmapViewRedraw(view, d.working, d.floating);
+  else BitmapViewRedraw(view, kNullObject, kNullObject);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/bitmaps/bit_edit_tools.h"
+#include "app/bitmaps/bitmap_window.h"
 #include "app/documents/document_view.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
@@ -136,9 +137,10 @@ intptr_t DoBitmapInfoMethod(uint32_t, MessageArgs) {
 
 void AttachBitmapClassMethods() {
   bitmaps::InstallStrikeMethods();
-  bitmaps::InstallStrikeUpdate();
+  bitmaps::InstallStrikeUpdate(&bitmaps::CloseBitmapWindows);
   generate::InstallBDFGeneratorMethods();
   bitmaps::InstallBitEditToolMethods();
+  bitmaps::InstallBitmapWindowMethods();
   DefineMethod(kClassQKView, kMsgDoImportBitmaps, DoImportBitmapsMethod);
   DefineMethod(kClassQKView, kMsgDoBitmapInfo, DoBitmapInfoMethod);
   SetBitmapSizesDialogRunner(&RunBitmapSizesDialog);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/bitmaps/bitmap_window.h"
 #include "app/documents/app_commands.h"
 #include "app/documents/app_facts.h"
 #include "app/documents/autosave.h"
@@ -233,6 +234,7 @@ void ConnectEditorServices() {
                                                     documents::WindowTitle(font_window), font_window);
     return opened != nullptr ? opened->Object() : kNullObject;
   });
+  fontwindow::SetBitmapWindowOpener(&bitmaps::OpenBitmapWindow);
 }
 
 void ReleaseEditorServices() {

@@ -93,10 +93,10 @@ void UpdateStrikesFromOutlines(ObjRef font, StrikeUpdateRequest* request) {
   DocMakeDirty(document, true);
 }
 
-void InstallStrikeUpdate() {
+void InstallStrikeUpdate(StrikeWindowCloser close_windows) {
   DefineMethod(kClassBMFontGenerator, kMsgGenerateFont, GenerateFontMethod);
   DefineMethod(kClassBMFontGenerator, kMsgFontWrite, FontWriteMethod);
-  SetBitmapStrikeService({nullptr, GenerateForSizes});
+  SetBitmapStrikeService({close_windows, GenerateForSizes});
 }
 
 }  // namespace bitmaps

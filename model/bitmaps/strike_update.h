@@ -29,7 +29,9 @@ struct StrikeUpdateRequest {
 void UpdateStrikesFromOutlines(ObjRef font, StrikeUpdateRequest* request);
 
 // GenerateFont and FontWrite of the bitmap font generator class, and the document's strike
-// service (new strikes and the strike list brought in line through the update).
-void InstallStrikeUpdate();
+// service (new strikes and the strike list brought in line through the update; the bitmap
+// windows of a strike size the list drops closed by `close_windows`).
+using StrikeWindowCloser = void (*)(ObjRef document, int32_t size);
+void InstallStrikeUpdate(StrikeWindowCloser close_windows = nullptr);
 
 }  // namespace bitmaps

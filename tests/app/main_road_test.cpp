@@ -1176,14 +1176,14 @@ TEST_F(MainRoad, TheDrawingToolsAddShapesAndAFreehandStrokeThatUndoes) {
   capture("1_opened");
 
   screen_.KeyChord({"1"});
-  Drag(screen_, a.left + width / 10, a.top + height / 10, a.left + width / 4, a.top + height / 4);
+  screen_.Drag(a.left + width / 10, a.top + height / 10, a.left + width / 4, a.top + height / 4);
   settle();
   const std::vector<unsigned long> rectangle = ViewPixels(screen_, a);
   capture("2_rounded_rectangle");
   EXPECT_NE(rectangle, opened) << "the rounded rectangle tool drew nothing\n" << program.Output();
 
   screen_.KeyChord({"2"});
-  Drag(screen_, a.right - width / 6, a.top + height / 6, a.right - width / 10, a.top + height / 4);
+  screen_.Drag(a.right - width / 6, a.top + height / 6, a.right - width / 10, a.top + height / 4);
   settle();
   const std::vector<unsigned long> polygon = ViewPixels(screen_, a);
   capture("3_polygon");

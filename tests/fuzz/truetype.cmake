@@ -14,3 +14,7 @@ quill_fuzz_target(truetype_kern_fuzz
 quill_fuzz_target(truetype_glyph_program_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/truetype/fuzz_glyph_program.cpp
   LIBS quill_truetype)
+# The embedded bitmap index, data and scaling tables read, and the strikes read written again.
+quill_fuzz_target(truetype_bitmap_tables_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/truetype/fuzz_bitmap_tables.cpp
+  LIBS quill_truetype)

@@ -1,7 +1,8 @@
 // The raster font file writer: the DOS and NE headers, the resource table and the FONT
 // resources at their fixed offsets, every slot from the first code to the sentinel, glyph
-// columns counted from the origin's column, and FreeType's Windows font driver reading back
-// the same pixels; the file is replaced only when whole.
+// columns counted from the origin's column, FreeType's Windows font driver reading back the
+// same pixels, FontForge opening both strikes with the same images; the file is replaced only
+// when whole.
 #include "model/bitmaps/fon_writer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +21,16 @@
 #include "runtime/io/text_stream.h"
 #include "tests/model/bitmaps/strike_fixture.h"
 #include "bytes/raster_font_layout.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace bitmaps {
 namespace {
 
 using namespace bitmaps::testing;
+using quill::testing::RunProgram;
+using quill::testing::ScratchDir;
+using quill::testing::WriteFileBytes;
 namespace fon = bytes::fon;
 
 uint32_t Le(const std::vector<uint8_t>& b, size_t at, int n) {
@@ -57,6 +64,7 @@ class FonWriterTest : public StrikeTest {
     }
     return out;
   }
+  int checked_sizes_ = 0;
   // A strike character of hand-set pixels.
   void SetPixels(int size, int32_t code, const Pixels& pixels, GlyphRect box, int width) {
     bool created = false;
@@ -220,6 +228,64 @@ TEST_F(FonWriterTest, FreeTypeReadsTheSamePixels) {
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
+}
+
+// FontForge opens the written file with both strikes and writes them out again as BDF, which
+// FreeType reads back with the pixels of our strikes.
+TEST_F(FonWriterTest, FontForgeOpensTheStrikesWithTheSameImages) {
+  std::string out;
+  if (RunProgram({"/usr/bin/python3", "-c", "import fontforge"}, &out) != 0) GTEST_SKIP() << "no FontForge module";
+  Update({12, 20}, 0);
+  ScratchDir dir;
+  const std::string fon = dir.Path("family.fon"), bdf = dir.Path("again.bdf");
+  WriteFileBytes(fon, FonFileBytes(document_, {12, 20}, "family"));
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                        "import sys, fontforge\n"
+                        "f = fontforge.open(sys.argv[1])\n"
+                        "print(sorted(f.bitmapSizes))\n"
+                        "f.generate(sys.argv[2], bitmap_type='bdf')\n",
+                        fon, bdf},
+                       &out),
+            0)
+      << out;
+  // FontForge names each strike by the size its header's points give at the screen resolution:
+  // two strikes, in the order of ours.
+  int small = 0, large = 0;
+  const size_t list = out.find('[');
+  ASSERT_NE(list, std::string::npos) << out;
+  ASSERT_EQ(std::sscanf(out.c_str() + list, "[%d, %d]", &small, &large), 2) << out;
+  EXPECT_LT(small, large);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().extension() != ".bdf") continue;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, entry.path().c_str(), 0, &face), 0) << entry.path();
+    const int pixels = face->available_sizes[0].height;
+    ASSERT_TRUE(pixels == small || pixels == large) << pixels;
+    const int size = pixels == small ? 12 : 20;
+    // The file's encoding is FontForge's name for the Windows code page: its own charmap.
+    ASSERT_GT(face->num_charmaps, 0);
+    FT_Set_Charmap(face, face->charmaps[0]);
+    for (int code : {'A', 'g'}) {
+      const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(code));
+      ASSERT_NE(index, 0u) << char(code);
+      ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+      const FT_GlyphSlot g = face->glyph;
+      Pixels seen;
+      for (unsigned r = 0; r < g->bitmap.rows; ++r) {
+        for (unsigned x = 0; x < g->bitmap.width; ++x) {
+          if (g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + x / 8] & (0x80 >> (x % 8)))
+            seen.insert({g->bitmap_left + int(x), g->bitmap_top - 1 - int(r)});
+        }
+      }
+      EXPECT_EQ(seen, InkOf(size, code)) << size << " " << char(code);
+    }
+    FT_Done_Face(face);
+    ++checked_sizes_;
+  }
+  FT_Done_FreeType(library);
+  EXPECT_EQ(checked_sizes_, 2) << out;
 }
 
 TEST_F(FonWriterTest, FailuresLeaveNoFile) {
