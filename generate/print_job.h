@@ -34,10 +34,11 @@ bool PrintPageSetup();
 bool PrintJobActive();
 
 // What the job prints besides the settings: the font window's selection (an MList, or none)
-// and the remembered PostScript file.
+// and the remembered PostScript and sample text files.
 struct PrintSampleInputs {
   ObjRef selection = kNullObject;
   FileRef postscript_file;
+  FileRef sample_file;
 };
 
 // Opens the job and runs the page producer of the settings' kind.

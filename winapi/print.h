@@ -59,6 +59,9 @@ struct PrintChoice {
 // Answers false when the user cancels; `choice` arrives holding the previous choice.
 using PrintChooser = std::function<bool(PrintChoice& choice, bool setupOnly)>;
 void SetPrintChooser(PrintChooser chooser);
+// The print dialog of this layer, a chooser: the destination and the file's path, the paper,
+// the orientation and the copies (set-up mode: the last three only). False on Cancel.
+bool RunPrintFileDialog(PrintChoice& choice, bool setupOnly);
 
 BOOL PrintDlgA(PRINTDLGA* record);
 int SetAbortProc(HDC hdc, ABORTPROC proc);
