@@ -182,6 +182,8 @@ bool PrintPageSize(Fixed& width, Fixed& height) {
   return true;
 }
 
+cairo_surface_t* PrintJobSurface() { return g_job.active ? PrinterSurface(g_job.dc) : nullptr; }
+
 bool PrintPageSetup() {
   if (g_job.active) return false;
   if (!g_job.record_ready) InitRecord();

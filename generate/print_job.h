@@ -5,6 +5,8 @@
 // user's Cancel raises failure 0.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <string>
 
@@ -32,6 +34,9 @@ void PrinterPassThroughStream(MStream& stream);
 bool PrintPageSize(Fixed& width, Fixed& height);
 bool PrintPageSetup();
 bool PrintJobActive();
+// The surface the open job's canvas pages are drawn on (points, y down from the top-left
+// corner of the page); null without a job or when the job has taken PostScript.
+cairo_surface_t* PrintJobSurface();
 
 // What the job prints besides the settings: the font window's selection (an MList, or none)
 // and the remembered PostScript and sample text files.

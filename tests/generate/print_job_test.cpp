@@ -17,6 +17,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/io/progress_service.h"
 #include "tests/generate/generate_fixture.h"
+#include "tests/generate/print_test_support.h"
 #include "tests/support/run_program.h"
 #include "winapi/print.h"
 
@@ -129,21 +130,6 @@ TEST_F(PrintJobTest, LandscapeReachesThePages) {
   EXPECT_NE(text.find("/PageSize [792"), std::string::npos);
   EXPECT_FALSE(PrintIsLandscape()) << "only while the job runs";
 }
-
-// Presses Cancel in the progress window at the given step.
-class CancelAt : public ProgressService {
- public:
-  explicit CancelAt(int step) : step_(step) {}
-  void SetMax(int, int32_t, bool) override {}
-  void SetValue(int, int32_t) override {}
-  void Advance(int bar, int32_t amount) override {
-    if (bar == 0 && amount > 0 && ++steps_ >= step_) Failure(kErrNone, kExtraCancel);
-  }
-
- private:
-  int step_;
-  int steps_ = 0;
-};
 
 TEST_F(PrintJobTest, CancelLeavesNoFile) {
   PrintSettings settings;
