@@ -11,6 +11,7 @@
 #include "generate/print_canvas_glyphs.h"
 #include "generate/print_canvas_page.h"
 #include "generate/print_job.h"
+#include "generate/print_sample_text.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
 #include "model/document/styles.h"
@@ -141,9 +142,7 @@ void PrintFileCanvas(ObjRef font, const FileRef& file, double size) {
   const std::string path = MFileGetPathname(*file);
   std::vector<uint8_t> bytes;
   if (!bytes::ReadWholeFile(path, &bytes)) Failure(kErrFileRead, 0);
-  std::string utf8;
-  bytes::TextToUtf8(bytes, utf8);
-  const std::u16string text = bytes::Utf8ToWide(utf8);
+  const std::u16string text = SampleFileUnits(bytes);
   const size_t slash = path.find_last_of('/');
   const HeaderValues header{.size = size, .text = slash == std::string::npos ? path : path.substr(slash + 1)};
   CanvasPage page;

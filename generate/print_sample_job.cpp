@@ -17,9 +17,12 @@
 #include "runtime/io/progress_service.h"
 #include "runtime/io/stream.h"
 #include "ui/framework/work/alerts.h"
+#include "ui/framework/work/progress_window.h"
 
 namespace generate {
 namespace {
+
+constexpr int16_t kProgressTemplate = 146, kProgressBarMode = 1;
 
 void PrintSelectedGlyphs(ObjRef selection, const std::function<void(int32_t code)>& page) {
   const int32_t count = selection != kNullObject ? MListSize(selection) : 0;
@@ -86,12 +89,22 @@ void RunProducer(MStream* stream, ObjRef font, const PrintSettings& s, const Pri
 void PrintSampleJob(ObjRef font, const PrintSettings& settings, const PrintSampleInputs& inputs) {
   if (!StartPrintJob(PrintJobTitle(font, settings.kind), PrintWantsPostScript(settings))) return;
   std::shared_ptr<HeapStream> stream;
+  bool progress = false;
   WithCleanupOnFailure(
       [&] {
         if (IsPostScriptJob()) {
           stream = std::make_shared<HeapStream>();
           MStreamOpen(*stream, 1);
         }
+        // A PostScript job's pages are made before they go out: a marquee shown at once;
+        // canvas pages count their steps on the bar.
+        if (stream) {
+          ui::framework::ProgressOpen(kProgressTemplate, ui::framework::kProgressMarqueeMode, 0, 0, 0, true, false);
+        } else {
+          ui::framework::ProgressOpen(kProgressTemplate, kProgressBarMode, 0, 0, 0, false, false);
+        }
+        progress = true;
+        ui::framework::ProgressSetTextKey(u"Printing...");
         RunProducer(stream.get(), font, settings, inputs);
         if (stream) {
           MStreamClose(*stream);
@@ -104,8 +117,10 @@ void PrintSampleJob(ObjRef font, const PrintSettings& settings, const PrintSampl
       [&] {
         if (stream) MStreamClose(*stream);
         EndPrintJob(true);
+        if (progress) ui::framework::ProgressClose();
       });
   EndPrintJob(false);
+  ui::framework::ProgressClose();
 }
 
 }  // namespace generate

@@ -125,4 +125,10 @@ SampleText PrepareSampleText(ObjRef font, const std::string& typed) {
   return {Limited(glyphs), Limited(display)};
 }
 
+std::u16string SampleFileUnits(std::span<const uint8_t> bytes) {
+  std::string utf8;
+  bytes::TextToUtf8(bytes, utf8);
+  return bytes::Utf8ToWide(utf8);
+}
+
 }  // namespace generate
