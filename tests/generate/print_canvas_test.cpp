@@ -5,6 +5,10 @@
 // and a job cancelled on the way leaves no file.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -201,6 +205,78 @@ TEST_F(PrintCanvasTest, CancelMidJobLeavesNoFile) {
     EXPECT_EQ(code, kErrNone);
     EXPECT_FALSE(PrintJobActive());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 0) << "neither the file nor a temporary one";
+  }
+}
+
+// A glyph of DejaVu Sans as the text sample sets it (72 points, its origin at the body's left
+// edge, its baseline one ascent below the body's top) rasterised at 216 dots per inch against
+// FreeType's unhinted rendering of the same outline at 216 pixels per em placed there: the
+// dark dots of each lie within two dots of the other's for 98% of them or more, and the two
+// hold as much ink within an eighth.
+TEST_F(PrintCanvasTest, TextSampleGlyphAgreesWithFreeType) {
+  const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "DejaVuSans is not installed";
+  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  ObjRef font = kNullObject;
+  TryWithFrame([&] { font = fontio::FontOpen(NewDocument(), File(path)); }, [](int16_t, int32_t) {});
+  ASSERT_NE(font, kNullObject);
+  PrintSettings settings = Sheet(kPrintSampleText, 10);
+  settings.text_size = 72;
+  constexpr int kDpi = 216, kTolerance = 2;
+  for (const char* letter : {"H", "g", "&"}) {
+    SCOPED_TRACE(letter);
+    settings.text = letter;
+    const std::string pdf = folder_ + "/freetype.pdf";
+    SetPrintChooser([=](PrintChoice& c, bool) {
+      c.destination = PrintChoice::kPdfFile;
+      c.path = pdf;
+      return true;
+    });
+    PrintSampleJob(font, settings, {});
+    const SamplePages r = RasterizePages(pdf, kDpi);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_EQ(r.pages.size(), 1u);
+
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, 72 * kDpi / 72);
+    ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(letter[0]), FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0);
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    const double ascent = 72 * FixedToDouble(TagReal(font, kTagAscent)) / FixedToDouble(TagReal(font, kTagEm));
+    const int origin_x = 9 * kDpi / 72, baseline_y = static_cast<int>(std::lround((85 + ascent) * kDpi / 72));
+    // Dark dots of each picture in page dots; Ghostscript darkens every dot an outline
+    // touches, so a dot counts as matched when the other picture has one within two dots of
+    // it (two thirds of a point).
+    const auto freetype = [&](int px, int py) {
+      const int x = px - origin_x - face->glyph->bitmap_left, y = py - baseline_y + face->glyph->bitmap_top;
+      return x >= 0 && y >= 0 && x < static_cast<int>(bitmap.width) && y < static_cast<int>(bitmap.rows) &&
+             bitmap.buffer[y * bitmap.pitch + x] >= 128;
+    };
+    const auto printed = [&](int px, int py) {
+      return px >= 0 && py >= 0 && px < 612 * kDpi / 72 && py < 792 * kDpi / 72 && r.Dot(0, px, py) < 128;
+    };
+    const auto near = [](const auto& picture, int px, int py) {
+      for (int dy = -kTolerance; dy <= kTolerance; ++dy)
+        for (int dx = -kTolerance; dx <= kTolerance; ++dx)
+          if (picture(px + dx, py + dy)) return true;
+      return false;
+    };
+    int freetype_dots = 0, freetype_matched = 0, printed_dots = 0, printed_matched = 0;
+    const int left = origin_x + face->glyph->bitmap_left - 10, top = baseline_y - face->glyph->bitmap_top - 10;
+    for (int py = top; py < top + static_cast<int>(bitmap.rows) + 20; ++py) {
+      for (int px = left; px < left + static_cast<int>(bitmap.width) + 20; ++px) {
+        if (freetype(px, py)) ++freetype_dots, freetype_matched += near(printed, px, py);
+        if (printed(px, py)) ++printed_dots, printed_matched += near(freetype, px, py);
+      }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    ASSERT_GT(freetype_dots, 100);
+    EXPECT_GE(static_cast<double>(freetype_matched) / freetype_dots, 0.98) << freetype_matched << " of " << freetype_dots;
+    EXPECT_GE(static_cast<double>(printed_matched) / printed_dots, 0.98) << printed_matched << " of " << printed_dots;
+    EXPECT_LE(std::abs(printed_dots - freetype_dots), freetype_dots / 8) << "as much ink";
   }
 }
 
