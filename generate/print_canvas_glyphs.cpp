@@ -6,12 +6,16 @@
 
 #include "generate/print_job.h"
 #include "model/bitmaps/glyph_preview.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
 #include "model/document/kerning.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 
 namespace generate {
 namespace {
+
+constexpr int16_t kPrintEncodingSlot = 1000;
 
 double Units(Fixed v) { return FixedToDouble(v); }
 
@@ -73,7 +77,14 @@ GlyphMetrics MetricsAt(ObjRef font, ObjRef glyph, double size) {
   GlyphMetrics m;
   m.ascent = s * Units(TagReal(font, kTagAscent));
   m.descent = s * Units(TagReal(font, kTagDescent));
-  m.advance = glyph != kNullObject ? s * Units(TagReal(glyph, kTagWidth)) : size / 2;
+  if (glyph == kNullObject) {
+    // A missing glyph takes the room of the font's glyph for empty slots, else half an em.
+    const int32_t code = EncodingCodeOfName(NotdefName(), kPrintEncodingSlot);
+    const ObjRef placeholder = code >= 0 ? FontGetChar(font, code, nullptr, false) : kNullObject;
+    m.advance = placeholder != kNullObject ? s * Units(TagReal(placeholder, kTagWidth)) : size / 2;
+  } else {
+    m.advance = s * Units(TagReal(glyph, kTagWidth));
+  }
   return m;
 }
 

@@ -18,7 +18,8 @@ struct GlyphMetrics {
 };
 // The scale from the font's units to points at `size`.
 double PointsPerUnit(ObjRef font, double size);
-// Metrics at `size`; a missing glyph advances half an em.
+// Metrics at `size`; a missing glyph advances as the font's glyph of empty slots (".notdef"
+// in the print encoding), else half an em.
 GlyphMetrics MetricsAt(ObjRef font, ObjRef glyph, double size);
 // The glyph's box at `size` about its origin (show points: with the origin, the ascent, the
 // descent and the advance); none for a glyph without an outline.

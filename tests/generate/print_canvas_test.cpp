@@ -147,6 +147,24 @@ TEST_F(PrintCanvasTest, TextSampleGlyphsStandWhereTheLayoutPutsThem) {
   EXPECT_LT(r.Ink(0, 9, 9, 603, baseline - 20), 0.001) << "nothing below the line";
 }
 
+// In a text file a character the font has no glyph for leaves the room of a missing glyph
+// (half an em without a glyph for empty slots): "C" starts 36 points after "A" ends; a line
+// end starts the next line one ascent and two descents lower.
+TEST_F(PrintCanvasTest, ATextFileCharacterWithoutAGlyphLeavesAGap) {
+  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  PrintSettings settings = Sheet(kPrintSampleFile);
+  settings.file_size = 72;
+  const SamplePages r = Print(settings, "gap.pdf", {kNullObject, nullptr, NewMFile(TextFile("A?C\nB"), nullptr)});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  ASSERT_EQ(r.pages.size(), 1u);
+  const double baseline = 792 - 85 - 54, c = 9 + 43.2 + 36;
+  EXPECT_GT(r.Ink(0, 9 + 5, baseline + 2, 9 + 38, baseline + 48), 0.95) << "A";
+  EXPECT_LT(r.Ink(0, 9 + 44, baseline + 2, c + 2, baseline + 48), 0.01) << "the gap";
+  EXPECT_GT(r.Ink(0, c + 5, baseline + 2, c + 38, baseline + 48), 0.95) << "C";
+  const double next = baseline - 54 - 2 * 18;
+  EXPECT_GT(r.Ink(0, 9 + 5, next + 2, 9 + 38, next + 48), 0.95) << "B on the next line";
+}
+
 TEST_F(PrintCanvasTest, AKeyMapOfEmptyCodesHoldsOnlyTheHeader) {
   if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
   const ObjRef empty = NewTestFont(1000);
