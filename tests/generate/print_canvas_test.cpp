@@ -49,7 +49,7 @@ class PrintCanvasTest : public testing::GenerateTest {
   }
   // Prints the sheet of the settings to a file of the kind and rasterises it.
   SamplePages Print(const PrintSettings& settings, const std::string& name, PrintSampleInputs inputs = {},
-                    ObjRef font = kNullObject) {
+                    ObjRef font = kNullObject, int dpi = 36) {
     const std::string path = folder_ + "/" + name;
     const bool postscript = name.ends_with(".ps");
     SetPrintChooser([=](PrintChoice& c, bool) {
@@ -59,7 +59,7 @@ class PrintCanvasTest : public testing::GenerateTest {
     });
     PrintSampleJob(font != kNullObject ? font : font_, settings, inputs);
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
-    return RasterizePages(path);
+    return RasterizePages(path, dpi);
   }
   ObjRef Selection() {
     const ObjRef list = NewMList(kClassMList, 0);
@@ -163,6 +163,32 @@ TEST_F(PrintCanvasTest, ATextFileCharacterWithoutAGlyphLeavesAGap) {
   EXPECT_GT(r.Ink(0, c + 5, baseline + 2, c + 38, baseline + 48), 0.95) << "C";
   const double next = baseline - 54 - 2 * 18;
   EXPECT_GT(r.Ink(0, 9 + 5, next + 2, 9 + 38, next + 48), 0.95) << "B on the next line";
+}
+
+// Key map cells of the selection: the first cell's square has its left edge 7.7 points right
+// of the anchor (body left + 36); a glyph reaching left of its origin gets an arrow pointing
+// at the square, half-way up it, and a glyph that does not gets none.
+TEST_F(PrintCanvasTest, AKeyMapArrowMarksAGlyphLeftOfItsOrigin) {
+  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  PrintSettings settings = Sheet(kPrintKeyMap);
+  settings.key_glyphs = 29;
+  const double tip = 9 + 36, middle = 792 - 85 - 36 - 18;
+  for (const double left : {-100.0, 50.0}) {
+    SCOPED_TRACE(left);
+    const ObjRef glyph = Glyph(font_, left < 0 ? 'D' : 'E', 600, left, 0, 550, 700);
+    const ObjRef selection = NewMList(kClassMList, 0);
+    MListInsLast(selection, glyph);
+    const SamplePages r = Print(settings, "arrow.pdf", {selection, nullptr}, kNullObject, 144);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_EQ(r.pages.size(), 1u);
+    const double arrow = r.Ink(0, tip - 5.5, middle - 0.5, tip - 1, middle + 0.5);
+    if (left < 0) {
+      EXPECT_GT(arrow, 0.9);
+    } else {
+      EXPECT_LT(arrow, 0.05);
+    }
+    EXPECT_GT(r.Ink(0, tip + 7.7 + 5, middle - 5, tip + 7.7 + 20, middle + 5), 0.9) << "the glyph in its square";
+  }
 }
 
 TEST_F(PrintCanvasTest, AKeyMapOfEmptyCodesHoldsOnlyTheHeader) {
