@@ -182,6 +182,15 @@ bool PrintPageSize(Fixed& width, Fixed& height) {
   return true;
 }
 
+Fixed PrintCanvasScale() { return kFixedOne; }
+
+int32_t PrinterStream::Write(int32_t& count, const void* data) {
+  PrinterPassThrough(static_cast<const uint8_t*>(data), count);
+  return count;
+}
+
+cairo_surface_t* PrintJobSurface() { return g_job.active ? PrinterSurface(g_job.dc) : nullptr; }
+
 bool PrintPageSetup() {
   if (g_job.active) return false;
   if (!g_job.record_ready) InitRecord();

@@ -5,15 +5,17 @@
 // user's Cancel raises failure 0.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <string>
 
 #include "generate/print_settings.h"
 #include "runtime/core/object.h"
 #include "runtime/io/mfile.h"
+#include "runtime/io/stream.h"
 #include "runtime/numeric/fixed.h"
 
-class MStream;
 
 namespace generate {
 
@@ -30,14 +32,28 @@ void PrinterPassThrough(const uint8_t* bytes, int32_t& count);
 void PrinterPassThroughStream(MStream& stream);
 // The open job's page in points (16.16); false without a job.
 bool PrintPageSize(Fixed& width, Fixed& height);
+// Device units per point of the job's canvas: its pages are drawn in points, so 1.0 with a
+// job or without.
+Fixed PrintCanvasScale();
 bool PrintPageSetup();
 bool PrintJobActive();
+// The surface the open job's canvas pages are drawn on (points, y down from the top-left
+// corner of the page); null without a job or when the job has taken PostScript.
+cairo_surface_t* PrintJobSurface();
+
+// A stream whose bytes go straight to the printer as PostScript passed through; opening and
+// closing it do nothing.
+class PrinterStream : public MStream {
+ public:
+  int32_t Write(int32_t& count, const void* data) override;
+};
 
 // What the job prints besides the settings: the font window's selection (an MList, or none)
-// and the remembered PostScript file.
+// and the remembered PostScript and sample text files.
 struct PrintSampleInputs {
   ObjRef selection = kNullObject;
   FileRef postscript_file;
+  FileRef sample_file;
 };
 
 // Opens the job and runs the page producer of the settings' kind.

@@ -1,6 +1,7 @@
 #include "winapi/print.h"
 
 #include <cairo-pdf.h>
+#include <cairo-ps.h>
 #include <cairo.h>
 
 #include <cstring>
@@ -27,6 +28,10 @@ struct PrinterJob {
   bool started = false;
   bool pageOpen = false;  // something drawn or passed through since the last page end
   int pages = 0;
+  // A PostScript file takes either PostScript passed through (after the opening comments,
+  // written when the first bytes come) or pages drawn through Cairo's PostScript surface.
+  bool headWritten = false;
+  bool drawn = false;
 };
 std::map<HDC, PrinterJob> g_jobs;
 
@@ -39,6 +44,22 @@ double PageWidth(const PrintChoice& c) { return c.landscape ? c.paperHeight : c.
 double PageHeight(const PrintChoice& c) { return c.landscape ? c.paperWidth : c.paperHeight; }
 
 bool WriteText(PrinterJob& job, const std::string& text) { return job.file->Write(text.data(), text.size()); }
+
+// The opening comments of a PostScript file whose pages are passed through, once.
+bool WritePostScriptHead(PrinterJob& job) {
+  if (job.headWritten) return true;
+  const double width = PageWidth(job.choice), height = PageHeight(job.choice);
+  std::string head = "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 " + std::to_string(static_cast<int>(width)) + " " +
+                     std::to_string(static_cast<int>(height)) + "\n%%Pages: (atend)\n%%EndComments\n";
+  head += "<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) + "] >> setpagedevice\n";
+  job.headWritten = WriteText(job, head);
+  return job.headWritten;
+}
+
+cairo_status_t WriteToJobFile(void* closure, const unsigned char* data, unsigned int length) {
+  auto* file = static_cast<bytes::FileReplacement*>(closure);
+  return file->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
 
 void DropSurface(HDC hdc) {
   if (auto dc = winapi::detail::FindDC(hdc); dc && dc->surface != nullptr) {
@@ -126,19 +147,12 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
     }
     if (info != nullptr && info->lpszDocName != nullptr)
       cairo_pdf_surface_set_metadata(dc->surface, CAIRO_PDF_METADATA_TITLE, info->lpszDocName);
-  } else {
-    // A PostScript device: the document's opening comments, then what the pages pass through.
-    std::string head = "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 " + std::to_string(static_cast<int>(width)) + " " +
-                       std::to_string(static_cast<int>(height)) + "\n%%Pages: (atend)\n%%EndComments\n";
-    head += "<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) + "] >> setpagedevice\n";
-    if (!WriteText(*job, head)) {
-      EndJob(hdc, *job);
-      return SP_ERROR;
-    }
   }
   job->started = true;
   job->pageOpen = false;
   job->pages = 0;
+  job->headWritten = false;
+  job->drawn = false;
   return 1;
 }
 
@@ -154,7 +168,7 @@ int EndPage(HDC hdc) {
   if (job->abort != nullptr && !job->abort(hdc, 0)) return SP_USERABORT;
   if (dc->surface != nullptr) {
     cairo_surface_show_page(dc->surface);
-  } else if (!WriteText(*job, "showpage\n")) {
+  } else if (!WritePostScriptHead(*job) || !WriteText(*job, "showpage\n")) {
     return SP_ERROR;
   }
   ++job->pages;
@@ -170,7 +184,7 @@ int EndDoc(HDC hdc) {
     cairo_surface_finish(dc->surface);
     ok = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
   } else {
-    ok = WriteText(*job, "%%Trailer\n%%Pages: " + std::to_string(job->pages) + "\n%%EOF\n");
+    ok = WritePostScriptHead(*job) && WriteText(*job, "%%Trailer\n%%Pages: " + std::to_string(job->pages) + "\n%%EOF\n");
   }
   ok = ok && job->file->Commit();
   EndJob(hdc, *job);
@@ -198,13 +212,13 @@ int ExtEscape(HDC hdc, int escape, int inputSize, LPCSTR input, int outputSize, 
     }
     case PASSTHROUGH:
     case POSTSCRIPT_PASSTHROUGH: {
-      if (!postscript || !job->started) return SP_ERROR;
+      if (!postscript || !job->started || job->drawn) return SP_ERROR;
       // The input is a record: a 16-bit count, then that many bytes.
       if (input == nullptr || inputSize < 2) return SP_ERROR;
       uint16_t count = 0;
       std::memcpy(&count, input, 2);
       if (count > inputSize - 2) return SP_ERROR;
-      if (!job->file->Write(input + 2, count)) return SP_ERROR;
+      if (!WritePostScriptHead(*job) || !job->file->Write(input + 2, count)) return SP_ERROR;
       job->pageOpen = true;
       return count;
     }
@@ -225,4 +239,24 @@ bool PrinterPageSize(HDC hdc, double* width, double* height) {
   *width = PageWidth(job->choice);
   *height = PageHeight(job->choice);
   return true;
+}
+
+cairo_surface_t* PrinterSurface(HDC hdc) {
+  PrinterJob* job = JobOf(hdc);
+  auto dc = winapi::detail::FindDC(hdc);
+  if (job == nullptr || !dc || !job->started) return nullptr;
+  if (dc->surface == nullptr) {
+    // A PostScript file that has taken PostScript of its own draws nothing more.
+    if (job->choice.destination != PrintChoice::kPostScriptFile || job->headWritten) return nullptr;
+    dc->surface = cairo_ps_surface_create_for_stream(WriteToJobFile, job->file.get(), PageWidth(job->choice),
+                                                     PageHeight(job->choice));
+    if (cairo_surface_status(dc->surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(dc->surface);
+      dc->surface = nullptr;
+      return nullptr;
+    }
+  }
+  job->drawn = true;
+  job->pageOpen = true;
+  return dc->surface;
 }

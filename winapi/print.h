@@ -8,6 +8,8 @@
 // from the chooser set with SetPrintChooser; without one PrintDlgA answers as if cancelled.
 #pragma once
 
+#include <cairo.h>
+
 #include <functional>
 #include <string>
 
@@ -59,6 +61,9 @@ struct PrintChoice {
 // Answers false when the user cancels; `choice` arrives holding the previous choice.
 using PrintChooser = std::function<bool(PrintChoice& choice, bool setupOnly)>;
 void SetPrintChooser(PrintChooser chooser);
+// The print dialog of this layer, a chooser: the destination and the file's path, the paper,
+// the orientation and the copies (set-up mode: the last three only). False on Cancel.
+bool RunPrintFileDialog(PrintChoice& choice, bool setupOnly);
 
 BOOL PrintDlgA(PRINTDLGA* record);
 int SetAbortProc(HDC hdc, ABORTPROC proc);
@@ -70,5 +75,10 @@ int AbortDoc(HDC hdc);
 int ExtEscape(HDC hdc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output);
 // A deleted printer context's job ends (aborted when still open).
 void ForgetPrinterContext(HDC hdc);
+// The Cairo surface the pages of a started job are drawn on, in points from the top-left
+// corner of the page: the PDF file's, or for a PostScript file that has taken no PostScript
+// of its own a PostScript surface over the file. Null without a started job, or when the
+// PostScript file already holds PostScript passed through.
+cairo_surface_t* PrinterSurface(HDC hdc);
 // The page of a printer context in points (the paper as oriented).
 bool PrinterPageSize(HDC hdc, double* width, double* height);

@@ -11,6 +11,7 @@
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
 #include "app/documents/generate_command.h"
+#include "app/documents/print_command.h"
 #include "app/documents/glyph_import.h"
 #include "app/documents/element_info.h"
 #include "app/documents/info_commands.h"
@@ -262,6 +263,7 @@ void InstallFileCommandMethods() {
   InstallZoneCommandMethods();
   InstallSetMetricsCommand();
   InstallGenerateFontsMethod();
+  InstallPrintMethod();
 }
 
 void ResetFileCommands() {
@@ -269,6 +271,7 @@ void ResetFileCommands() {
   ResetPathCommands();
   ResetSetMetrics();
   ResetGenerateFontsCommand();
+  ResetPrintCommand();
 }
 
 }  // namespace app::documents

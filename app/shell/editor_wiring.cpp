@@ -14,6 +14,8 @@
 #include "generate/metrics_file_classes.h"
 #include "generate/multi_sel_window.h"
 #include "generate/multiple_master.h"
+#include "generate/print_job.h"
+#include "generate/print_sample_dialog.h"
 #include "app/documents/clipboard_road.h"
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
@@ -201,7 +203,11 @@ void ConnectEditorServices() {
   // title form makes; Preferences edits the general preferences in its dialog.
   // Element > Blend Fonts and Multiple Master run their dialogs; the dialogs open font files
   // and make new fonts as the File menu does.
+  // File > Print... prints proof sheets of the font through the print dialog; Page Setup
+  // chooses the paper and orientation the next job takes.
+  generate::InstallPrintCommand();
   SetApplicationServices({.preferences_dialog = &PreferencesDialogService,
+                          .page_setup = [](ObjRef) { return generate::PrintPageSetup(); },
                           .blend_fonts = &generate::DoBlendFonts,
                           .multiple_master = &generate::DoMultiMaster,
                           .update_font_window_title = [](ObjRef window) { fontwindow::FontWinOf(window, {.title = true}); }});
@@ -252,6 +258,7 @@ void ReleaseEditorServices() {
   ui::framework::SetAutosaveAllFontWindows({});
   fontio::SetSaveWindowRefresher({});
   SetApplicationServices({});
+  generate::ReleasePrintCommand();
   SetVendorRegistry(nullptr);
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.

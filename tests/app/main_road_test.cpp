@@ -897,37 +897,15 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
   }
   EXPECT_LE(Differing(last, glyph_a), 60u) << "Previous glyph and Preview off do not show A as before";
 
-  // Items waiting for parts not built: one alert each, the log naming the service. (Shortcuts
-  // with Alt are left out: letting go of Alt after the alert came opens the frame's menu.)
-  struct Waiting {
-    std::vector<std::string> keys;
-    const char* service;
-  };
-  const Waiting waiting[] = {
-      {{"Control_L", "p"}, "printing (FontPrint)"},
-  };
-  for (const Waiting& w : waiting) {
-    SCOPED_TRACE(w.service);
-    screen_.Focus(frame);
-    screen_.KeyChord(w.keys);
-    const Window alert = WaitForAlert(screen_, 10000);
-    ASSERT_NE(alert, 0u) << "no alert\n" << program.Output();
-    EXPECT_NE(program.Output().find(std::string("not available yet: ") + w.service), std::string::npos)
-        << program.Output();
-    screen_.Focus(alert);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    screen_.KeyChord({"Return"});
-    ASSERT_TRUE(WaitUntilNoAlert(screen_, 5000));
-  }
-
-  // Element > Transform, Change weight, Clean up paths, Expand stroke and Metrics > Set metrics
-  // open their dialogs, which Escape closes.
+  // Element > Transform, Change weight, Clean up paths, Expand stroke, Metrics > Set metrics and
+  // File > Print open their dialogs, which Escape closes.
   const std::pair<std::vector<std::string>, const char*> dialogs[] = {
       {{"Control_L", "backslash"}, "Transform"},
       {{"Control_L", "Shift_L", "y"}, "Change Weight"},
       {{"Control_L", "Shift_L", "c"}, "Clean Up Paths"},
       {{"Control_L", "Shift_L", "e"}, "Expand Stroke"},
       {{"Control_L", "Shift_L", "m"}, "Set Metrics"},
+      {{"Control_L", "p"}, "Print Sample"},
   };
   for (const auto& [keys, title] : dialogs) {
     SCOPED_TRACE(title);

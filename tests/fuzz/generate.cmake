@@ -14,3 +14,7 @@ quill_fuzz_target(generate_mm_setup_fuzz
 quill_fuzz_target(generate_print_records_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/print_records_fuzz.cpp
   LIBS quill_generate)
+# The text file of a printed sample read as the sheet reads it.
+quill_fuzz_target(generate_print_text_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/print_text_fuzz.cpp
+  LIBS quill_generate)

@@ -16,7 +16,9 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/io/progress_service.h"
+#include "runtime/io/text_stream.h"
 #include "tests/generate/generate_fixture.h"
+#include "tests/generate/print_test_support.h"
 #include "tests/support/run_program.h"
 #include "winapi/print.h"
 
@@ -119,6 +121,35 @@ TEST_F(PrintJobTest, APdfJobTakesNoPostScript) {
   if (GhostscriptInstalled()) EXPECT_EQ(GhostscriptPages(path), 1);
 }
 
+// A PostScript file takes either PostScript of the job's own (through the printer stream) or
+// pages drawn on the canvas, never both in one document.
+TEST_F(PrintJobTest, APostScriptFileTakesPassThroughOrCanvasPagesNotBoth) {
+  const std::string passed = Choose(PrintChoice::kPostScriptFile, "passed.ps");
+  ASSERT_TRUE(StartPrintJob("Proof", true));
+  PrinterStream printer;
+  MStreamOpen(printer, 1);
+  StreamWriteCString(printer, "% the job's own\n");
+  MStreamClose(printer);
+  EXPECT_EQ(PrintJobSurface(), nullptr) << "no canvas after PostScript";
+  EndPrintJob(false);
+  const std::string text = Read(passed);
+  EXPECT_EQ(text.rfind("%!PS-Adobe-3.0", 0), 0u);
+  EXPECT_NE(text.find("% the job's own\n"), std::string::npos);
+  EXPECT_EQ(PrintCanvasScale(), kFixedOne);
+
+  const std::string drawn = Choose(PrintChoice::kPostScriptFile, "drawn.ps");
+  ASSERT_TRUE(StartPrintJob("Proof", false));
+  ASSERT_NE(PrintJobSurface(), nullptr);
+  int32_t count = 3;
+  int16_t code = 1;
+  TryWithFrame([&] { PrinterPassThrough(reinterpret_cast<const uint8_t*>("abc"), count); },
+               [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, kErrPrinter) << "no PostScript after a canvas";
+  EndPrintJob(false);
+  EXPECT_EQ(Read(drawn).rfind("%!PS-Adobe-3.0", 0), 0u) << "Cairo's PostScript document";
+  if (GhostscriptInstalled()) EXPECT_EQ(GhostscriptPages(drawn), 1);
+}
+
 TEST_F(PrintJobTest, LandscapeReachesThePages) {
   PrintSettings settings;
   settings.kind = kPrintKeyMap;
@@ -129,21 +160,6 @@ TEST_F(PrintJobTest, LandscapeReachesThePages) {
   EXPECT_NE(text.find("/PageSize [792"), std::string::npos);
   EXPECT_FALSE(PrintIsLandscape()) << "only while the job runs";
 }
-
-// Presses Cancel in the progress window at the given step.
-class CancelAt : public ProgressService {
- public:
-  explicit CancelAt(int step) : step_(step) {}
-  void SetMax(int, int32_t, bool) override {}
-  void SetValue(int, int32_t) override {}
-  void Advance(int bar, int32_t amount) override {
-    if (bar == 0 && amount > 0 && ++steps_ >= step_) Failure(kErrNone, kExtraCancel);
-  }
-
- private:
-  int step_;
-  int steps_ = 0;
-};
 
 TEST_F(PrintJobTest, CancelLeavesNoFile) {
   PrintSettings settings;

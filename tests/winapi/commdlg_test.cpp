@@ -1,6 +1,6 @@
-// The open and save dialogs and the folder browser, driven as a user drives them: keys and
-// typed names over a temporary tree, the record they fill, the questions they ask, and the
-// notifications a hook hears.
+// The open and save dialogs, the folder browser and the print dialog, driven as a user drives
+// them: keys and typed names over a temporary tree, the record they fill, the questions they
+// ask, and the notifications a hook hears; the print dialog's destination, page and copies.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +15,8 @@
 
 #include "dialog_test_support.h"
 #include "winapi/commdlg_names.h"
+#include "winapi/controls/combobox.h"
+#include "winapi/print.h"
 #include "winapi_test_support.h"
 
 using namespace winapi_test;
@@ -392,6 +394,82 @@ TEST(FileDialogNames, OneComponentAndPathsAndFilters) {
   EXPECT_FALSE(MatchesPatterns("a.ttf.bak", filters[0].patterns));
   EXPECT_TRUE(MatchesPatterns("README", filters[1].patterns));
   EXPECT_EQ(ParseFilterList(std::string("Lonely", 6)).size(), 1u);  // no pattern, no overrun
+}
+
+std::function<void()> ClickOn(int id) {
+  return [id] { SendMessageW(Control(id), BM_CLICK, 0, 0); };
+}
+
+// The print dialog's items.
+constexpr int kPdf = 101, kPostScript = 102, kPath = 103, kPaper = 105, kLandscape = 107, kCopies = 108;
+
+class PrintDialogTest : public WinapiTest {
+ protected:
+  void SetUp() override {
+    WinapiTest::SetUp();
+    owner_ = Make("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300);
+    SetActiveWindow(owner_);
+  }
+  HWND owner_ = nullptr;
+};
+
+TEST_F(PrintDialogTest, TheChoicesComeBackAndThePathKeepsTheDestinationsExtension) {
+  PrintChoice choice;
+  choice.path = "/tmp/old.pdf";
+  std::string offered;
+  bool path_focused = false;
+  InputScript script({
+      [&] {
+        offered = TextOf(Control(kPath));
+        path_focused = GetFocus() == Control(kPath);
+      },
+      TypeChars("/tmp/proof.pdf"),
+      ClickOn(kPostScript),
+      [] { SendMessageW(Control(kPaper), CB_SETCURSEL, 2, 0); },  // A4
+      ClickOn(kLandscape),
+      [] { SetDlgItemTextW(Dialog(), kCopies, u"2"); },
+      ClickOn(IDOK),
+  });
+  ASSERT_TRUE(RunPrintFileDialog(choice, false));
+  EXPECT_EQ(offered, "/tmp/old.pdf");
+  EXPECT_TRUE(path_focused) << "typing replaces the path offered";
+  EXPECT_EQ(choice.destination, PrintChoice::kPostScriptFile);
+  EXPECT_EQ(choice.path, "/tmp/proof.ps");
+  EXPECT_EQ(choice.paperWidth, 595);
+  EXPECT_EQ(choice.paperHeight, 842);
+  EXPECT_TRUE(choice.landscape);
+  EXPECT_EQ(choice.copies, 2);
+}
+
+TEST_F(PrintDialogTest, OkNeedsAPathAndCancelChangesNothing) {
+  PrintChoice choice;
+  bool still_open = false;
+  InputScript script({
+      ClickOn(IDOK),
+      [&] { still_open = Control(kPath) != nullptr; },
+      ClickOn(IDCANCEL),
+  });
+  EXPECT_FALSE(RunPrintFileDialog(choice, false));
+  EXPECT_TRUE(still_open) << "no path: OK does nothing";
+  EXPECT_TRUE(choice.path.empty());
+}
+
+TEST_F(PrintDialogTest, SetUpOffersThePageOnly) {
+  PrintChoice choice;
+  bool destination_enabled = true, path_enabled = true;
+  InputScript script({
+      [&] {
+        destination_enabled = IsWindowEnabled(Control(kPdf)) != 0;
+        path_enabled = IsWindowEnabled(Control(kPath)) != 0;
+      },
+      ClickOn(kLandscape),
+      ClickOn(IDOK),
+  });
+  ASSERT_TRUE(RunPrintFileDialog(choice, true));
+  EXPECT_FALSE(destination_enabled);
+  EXPECT_FALSE(path_enabled);
+  EXPECT_TRUE(choice.landscape);
+  EXPECT_TRUE(choice.path.empty());
 }
 
 }  // namespace
