@@ -92,15 +92,9 @@ HWND MouseTarget(LRESULT* hit) {
     *hit = HTCLIENT;
     return in.capture;
   }
-  HWND target = WindowAtPoint(in.cursorPos);
+  HWND target = MouseWindowAtPoint(in.cursorPos, hit);
   // A disabled window (a window under a modal one) gets no mouse input.
   if (target != nullptr && !IsWindowEnabled(target)) return nullptr;
-  while (target != nullptr) {
-    *hit = Send(target, WM_NCHITTEST, 0, PointParam(in.cursorPos));
-    if (*hit != HTTRANSPARENT) break;
-    auto w = FindWindowObject(target);
-    target = (w && (w->style & WS_CHILD)) ? w->parent : nullptr;
-  }
   return target;
 }
 

@@ -463,9 +463,39 @@ HWND DeepestChildAt(HWND hwnd, POINT screen, bool skipHiddenAndDisabled) {
   }
   return hwnd;
 }
+// The deepest window under the point that does not answer WM_NCHITTEST with HTTRANSPARENT,
+// and its hit code: a transparent window (a group box, a plain label) passes the point on to
+// the window beneath it among its siblings, and from the last of them to its parent. Hidden
+// and disabled children are passed over as by DeepestChildAt.
+HWND DeepestMouseWindowAt(HWND hwnd, POINT screen, LRESULT* hit) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return nullptr;
+  const POINT o = ClientOriginOnScreen(*w);
+  const RECT client = ClientRectOf(*w);
+  const POINT local{screen.x - o.x, screen.y - o.y};
+  if (PtInRect(&client, local)) {
+    for (HWND c : w->children) {
+      auto cw = FindWindowObject(c);
+      if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED) || !PtInRect(&cw->rect, local)) continue;
+      if (HWND found = DeepestMouseWindowAt(c, screen, hit)) return found;
+    }
+  }
+  *hit = SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+  return *hit == HTTRANSPARENT ? nullptr : hwnd;
+}
 }  // namespace
 
 namespace winapi::detail {
+
+HWND MouseWindowAtPoint(POINT point, LRESULT* hit) {
+  auto desk = FindWindowObject(GetDesktopWindow());
+  for (HWND t : desk->children) {
+    auto w = FindWindowObject(t);
+    if (!w || !(w->style & WS_VISIBLE)) continue;
+    if (PtInRect(&w->rect, point)) return DeepestMouseWindowAt(t, point, hit);
+  }
+  return nullptr;
+}
 
 HWND WindowAtPoint(POINT point) {
   auto desk = FindWindowObject(GetDesktopWindow());

@@ -279,5 +279,18 @@ TEST_F(Button, GroupBoxLetsClicksThroughToItsParent) {
   EXPECT_EQ(CommandCodes("parent", 5), Codes{});
 }
 
+// A group box made before the buttons it frames lies over them, yet their clicks reach them:
+// the box is transparent to the mouse, and the point passes to the window beneath it.
+TEST_F(Button, AGroupBoxOverItsButtonsLetsTheirClicksThrough) {
+  HWND g = MakeButton(u"Group", BS_GROUPBOX, 5, 10, 10, 150, 100);
+  HWND r = MakeButton(u"One", BS_AUTORADIOBUTTON, 6, 20, 30, 80, 20);
+  hl::Click(r, 5, 5);
+  hl::RunUntilIdle();
+  EXPECT_EQ(Check(r), BST_CHECKED);
+  EXPECT_EQ(CommandCodes("parent", 6), Codes{BN_CLICKED});
+  EXPECT_EQ(CommandCodes("parent", 5), Codes{});
+  (void)g;
+}
+
 }  // namespace
 }  // namespace winapi_test

@@ -65,6 +65,9 @@ bool IsDescendant(HWND parent, HWND hwnd);
 void NotifyParents(HWND child, UINT event, POINT screen = POINT{});
 // The deepest visible, enabled window at a screen point.
 HWND WindowAtPoint(POINT point);
+// The window a mouse event at the point goes to and its hit code, as WindowFromPoint finds it:
+// windows answering HTTRANSPARENT pass the point to the window beneath them.
+HWND MouseWindowAtPoint(POINT point, LRESULT* hit);
 // An accelerator table object from entries.
 HACCEL MakeAcceleratorTable(const ACCEL* entries, int count);
 
