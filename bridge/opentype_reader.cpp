@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "bridge/document_receiver.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/hints/blue_zones.h"
+#include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
 #include "runtime/core/atom.h"
 #include "bytes/tag.h"
@@ -103,13 +107,43 @@ void SendFontValues(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
   }
 }
 
+// A text of the Top DICT (a string id); empty when the DICT does not hold the key.
+std::string TopText(const otf::CFFFont* cff, std::int32_t key) {
+  const otf::TopDict* top = cff != nullptr ? cff->GetTopDict() : nullptr;
+  std::string text;
+  if (top == nullptr || !top->Has(key) || !cff->GetString(top->IntValue(key), text)) return {};
+  return text;
+}
+
+// The Top DICT's italic angle and underline, which the font's values take in place of those
+// of 'post'; a DICT holding only the CFF defaults (upright, -100 and 50) says nothing of its
+// own and leaves the 'post' values.
+void SendTopDictLineValues(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
+  const otf::TopDict* top = cff != nullptr ? cff->GetTopDict() : nullptr;
+  if (top == nullptr) return;
+  if (const otf::CffOperand* angle = top->GetValue(otf::cff::kItalicAngle); angle != nullptr && OperandValue(*angle) != 0) {
+    r.SetValue(5, OperandValue(*angle));
+  }
+  const otf::CffOperand* position = top->GetValue(otf::cff::kUnderlinePosition);
+  const otf::CffOperand* thickness = top->GetValue(otf::cff::kUnderlineThickness);
+  if (position == nullptr || thickness == nullptr) return;
+  if (OperandValue(*position) == -100 && OperandValue(*thickness) == 50) return;
+  r.SetIntValue(7, Whole(OperandValue(*position)));
+  r.SetIntValue(8, Whole(OperandValue(*thickness)));
+}
+
 void SendNames(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
   auto* names = Table<otf::NAMETable>("name");
   std::string text;
-  if (names != nullptr && names->GetName(0, text)) r.SetName(0, text.c_str());
+  // Name ID 0 is the font's notice and the copyright record of its credits.
+  if (names != nullptr && names->GetName(0, text)) r.SetName(0, text.c_str()), r.SetName(10, text.c_str());
   for (const auto& [id, code] : {std::pair{7, 7}, {8, 8}, {9, 9}, {11, 11}, {12, 12}, {1, 24}, {2, 25}}) {
     if (names != nullptr && names->GetName(static_cast<std::uint16_t>(id), text)) r.SetName(code, text.c_str());
   }
+  // The Top DICT's family and weight where the name table gave none (the first text given
+  // for a value is the one kept).
+  if (const std::string family = TopText(cff, otf::cff::kFamilyName); !family.empty()) r.SetName(24, family.c_str());
+  if (const std::string weight = TopText(cff, otf::cff::kWeight); !weight.empty()) r.SetName(25, weight.c_str());
   if (cff != nullptr) {
     // Without names, the CFF name gives the family before its first "-" and the style after.
     const std::string& name = cff->GetName();
@@ -118,6 +152,16 @@ void SendNames(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
       r.SetName(24, name.substr(0, dash).c_str());
       r.SetName(25, name.substr(dash + 1).c_str());
     }
+  }
+}
+
+// The values the receiver has no code for: the Top DICT's unique identifier, and the
+// BlueScale that the font's zones, as read, call for.
+void SetCffFontTags(ObjRef font, const otf::CFFFont* cff) {
+  const otf::TopDict* top = cff != nullptr ? cff->GetTopDict() : nullptr;
+  if (top != nullptr && top->Has(otf::cff::kUniqueID)) PutLong(font, kTagUniqueID, 0, top->IntValue(otf::cff::kUniqueID));
+  if (const ObjRef zones = TagKnown(font, kTagYZones) ? TagObject(font, kTagYZones) : kNullObject) {
+    FontComputeBlueScale(font, zones);
   }
 }
 
@@ -162,11 +206,13 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
   // The font's name: name ID 6, else the CFF font's own name.
   std::string fontName;
   auto* names = Table<otf::NAMETable>("name");
-  if (names == nullptr || !names->GetName(6, fontName)) fontName = cff != nullptr ? cff->GetName() : std::string();
+  if (names == nullptr || !names->GetName(6, fontName)) fontName = TopText(cff, otf::cff::kFullName);
+  if (fontName.empty() && cff != nullptr) fontName = cff->GetName();
   r.NewFont(FontName(fontName).c_str());
   auto* head = Table<otf::HEADTable>("head");
   r.SetIntValue(1, head != nullptr && head->GetUnitsPerEm() != 0 ? head->GetUnitsPerEm() : 1000);
   SendFontValues(r, cff);
+  SendTopDictLineValues(r, cff);
   SendNames(r, cff);
 
   // Character numbers by glyph, for the kerning pairs.
@@ -235,6 +281,7 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
   if (result == kNullObject || !IsKindOf(result, kClassOidArray)) return result;
   const ObjRef received = ArrayGetCount(result) > 0 ? OidArrayGet(result, 0) : kNullObject;
   Release(result);
+  if (received != kNullObject) SetCffFontTags(received, cff);
   return received;
 }
 

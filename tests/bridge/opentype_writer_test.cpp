@@ -354,6 +354,98 @@ TEST(OpenTypeReaderRules, StemWidthsFromTheStandardAndTheRunningSnapSums) {
   EXPECT_EQ(StemPair(50, {50}), std::make_pair(50.0, 0.0));
 }
 
+// The Top DICT as fontTools reads it, one "key value" line per entry asked for.
+const char* kTopDict = R"(
+import sys
+from fontTools.ttLib import TTFont
+top = TTFont(sys.argv[1])['CFF '].cff.topDictIndex[0]
+for key in ('version', 'Notice', 'FullName', 'FamilyName', 'ItalicAngle', 'UnderlinePosition', 'UnderlineThickness',
+            'UniqueID', 'FontBBox'):
+    print(key, getattr(top, key, None))
+)";
+
+// Reads the font in the file back into a document font.
+ObjRef ReadBack(const std::string& path) {
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+  HeapStream heap;
+  otf::IOMStream stream(heap);
+  stream.Write(bytes.data(), bytes.size());
+  stream.Seek(0);
+  return ReadOpenTypeFont(stream);
+}
+
+// The Top DICT carries the font's names, version, unique identifier and box, and the same
+// italic angle and underline as 'post'; reading the font back gives them to the document.
+TEST_F(OpenTypeWriterTest, TopDictHoldsTheFontsNamesBoxAndLineValues) {
+  ReceiverDriver d(4, 1000);
+  MakeFont(d, {400, -12.5, "Some notice"});
+  const ObjRef font = d.Font();
+  TagDictPutString(font, kTagName, 0, "QuillSans-Italic");
+  PutLong(font, kTagUniqueID, 0, 4012345);
+  PutLong(font, kTagVersion, 0, 3);
+  // A cap-height zone 60 units tall: the BlueScale of the font read back follows it.
+  for (const int32_t edge : {-15, 0, 700, 760}) d.receiver.SetIntValue(13, edge);
+  {
+    const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+    PutReal(font, kTagUnderlinePosition, 0, InternalToFontUnits(DoubleToFixed(-120)));
+    PutReal(font, kTagUnderlineThickness, 0, InternalToFontUnits(DoubleToFixed(60)));
+  }
+  otf::OpenTypeFont unused;
+  const std::vector<uint8_t> bytes = WriteAndRead(font, unused);
+  otf::TableFactory::Destroy();
+  quill::testing::ScratchDir dir;
+  const std::string path = dir.Path("top.otf");
+  quill::testing::WriteFileBytes(path, bytes);
+  std::string output;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", kTopDict, path}, &output), 0) << output;
+  EXPECT_EQ(output,
+            "version 3\nNotice Some notice\nFullName QuillSans-Italic\nFamilyName Times/New-Roman\n"
+            "ItalicAngle -12.5\nUnderlinePosition -120\nUnderlineThickness 60\nUniqueID 4012345\n"
+            "FontBBox [-20, 0, 400, 700]\n");
+
+  const ObjRef read = ReadBack(path);
+  ASSERT_NE(read, kNullObject);
+  EXPECT_EQ(TagLong(read, kTagUniqueID), 4012345);
+  EXPECT_DOUBLE_EQ(FixedToDouble(TagReal(read, kTagItalicAngle)), -12.5);
+  EXPECT_STREQ(TagDictGetCString(read, kTagNotice), "Some notice");
+  {
+    const EmUnitScope units(TagReal(read, kTagEm), TagReal(read, kTagUserEm));
+    EXPECT_EQ(FontToInternalUnitsRounded(TagReal(read, kTagUnderlinePosition)), -120);
+    EXPECT_EQ(FontToInternalUnitsRounded(TagReal(read, kTagUnderlineThickness)), 60);
+    EXPECT_EQ(FontToInternalUnitsRounded(TagReal(read, kTagBlueScale)), 60);
+  }
+  FreeReceivedFonts(read);
+}
+
+// Without name IDs 1, 2 and 6 the font's name, family and style come from the Top DICT's
+// FullName, FamilyName and Weight.
+TEST_F(OpenTypeWriterTest, TopDictNamesStandInForMissingNameRecords) {
+  ReceiverDriver d(4, 1000);
+  MakeFont(d, {400, 0, "Notice"});
+  TagDictPutString(d.Font(), kTagName, 0, "QuillSans-Bold");
+  otf::OpenTypeFont unused;
+  const std::vector<uint8_t> bytes = WriteAndRead(d.Font(), unused);
+  otf::TableFactory::Destroy();
+  quill::testing::ScratchDir dir;
+  const std::string path = dir.Path("names.otf"), stripped = dir.Path("stripped.otf");
+  quill::testing::WriteFileBytes(path, bytes);
+  std::string output;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+for i in (1, 2, 6): f['name'].removeNames(nameID=i)
+f['CFF '].cff.topDictIndex[0].Weight = 'Heavy'
+f.save(sys.argv[2])
+)", path, stripped}, &output), 0) << output;
+  const ObjRef read = ReadBack(stripped);
+  ASSERT_NE(read, kNullObject);
+  EXPECT_STREQ(TagDictGetCString(read, kTagName), "QuillSans-Bold");
+  EXPECT_STREQ(TagDictGetCString(read, kTagFamilyName), "Times/New-Roman");
+  EXPECT_STREQ(TagDictGetCString(read, kTagStyleName), "Heavy");
+  FreeReceivedFonts(read);
+}
+
 TEST_F(OpenTypeWriterTest, BytesThatAreNoOpenTypeFontGiveNoDocumentFont) {
   HeapStream heap;
   otf::IOMStream stream(heap);
