@@ -172,6 +172,43 @@ TEST(OtfGeneration, RealFontsBecomeOpenTypeWithTheirOutlinesKerningAndValues) {
   }
 }
 
+// With kernTable the TrueType generator's 'kern' table joins the compiled font, and with
+// writerCmap its character map (built from the font's own description, here one Windows
+// Unicode subtable) replaces the kit's; both number the glyphs as the compiled font does.
+TEST(OtfGeneration, KernTableAndWriterCmapFollowTheCompiledGlyphOrder) {
+  SKIP_WITHOUT_KIT();
+  const std::string heros = std::string(kGyre) + "texgyreheros-regular.otf";
+  if (!fs::exists(heros)) GTEST_SKIP() << "no TeX Gyre Heros";
+  // Read from OpenType, its glyphs carry their Unicode values.
+  std::unique_ptr<FONT> font = ReadGyre(heros);
+  ASSERT_TRUE(font);
+  Kern(*font, "A", "V", -80);
+  Kern(*font, "T", "o", -60);
+  Kern(*font, "quoteright", "s", -40);
+  auto* record = new CMAP_RECORD;
+  font->ttInfo.cmapRecords.Append(&record, 1);
+  Generation gen;
+  gen.options.kernTable = 1;
+  gen.options.writerCmap = 1;
+  ASSERT_EQ(gen.Run(font.get()), 0) << gen.Problems();
+  quill::testing::ProgramResult tables = quill::testing::RunProgram({"/usr/bin/python3", "-c", R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+print(sorted(f['kern'].kernTables[0].kernTable.items()))
+print([(t.platformID, t.platEncID) for t in f['cmap'].tables])
+ours, theirs = f['cmap'].getcmap(3, 1).cmap, TTFont(sys.argv[2]).getBestCmap()
+print(len(ours) > 300, {c: n for c, n in ours.items() if theirs.get(c) != n})
+)", gen.output, heros});
+  ASSERT_EQ(tables.status, 0) << tables.output;
+  EXPECT_EQ(tables.output,
+            "[(('A', 'V'), -80), (('T', 'o'), -60), (('quoteright', 's'), -40)]\n[(3, 1)]\nTrue {}\n");
+  if (HaveProgram("ots-sanitize")) {
+    quill::testing::ProgramResult ots = quill::testing::RunProgram({"ots-sanitize", gen.output});
+    EXPECT_EQ(ots.status, 0) << ots.output;
+  }
+}
+
 void Store(FONT& font, const char* tag, int32_t extra) {
   auto* table = new STORED_TABLE;
   std::memcpy(table->tag, tag, 4);
