@@ -12,6 +12,7 @@
 #include "bytes/whole_file.h"
 #include "bytes/writer.h"
 #include "fontlib/font/font.h"
+#include "fontlib/formats/font_kit_autohint.h"
 #include "fontlib/formats/kern_feature_block.h"
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/kit_font_values.h"
@@ -213,6 +214,21 @@ std::optional<std::vector<uint8_t>> Rebuild(const std::vector<uint8_t>& compiled
   }
 }
 
+// The font's own steps (special glyphs, autohinting) report through a plain callback; while
+// a generation runs it reaches that generation's progress through this pointer (generations
+// never run two at a time).
+const WriterProgress* generationProgress = nullptr;
+
+int ForwardProgress(int32_t kind, intptr_t value) {
+  return generationProgress != nullptr && *generationProgress ? (*generationProgress)(kind, value) : 0;
+}
+
+struct ProgressScope {
+  explicit ProgressScope(const WriterProgress& progress) : previous(generationProgress) { generationProgress = &progress; }
+  ~ProgressScope() { generationProgress = previous; }
+  const WriterProgress* previous;
+};
+
 void WriteProblems(const std::string& path, const std::string& log) {
   if (log.empty()) return;
   bytes::ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(log.data()), log.size()));
@@ -234,7 +250,9 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
   FONT* font = transfer != nullptr ? transfer->GetFont() : nullptr;
   if (font == nullptr || path == nullptr || options == nullptr) return kOtfNoFont;
   ExportOptions& o = *options;
-  font->AddSpecialGlyphs(kSpecialGlyphFlags | (o.addSpaceGlyph ? kSpaceGlyphFlag : 0), nullptr);
+  const ProgressScope progressScope(progress);
+  const FONT::ProgressCallback fontProgress = progress ? ForwardProgress : nullptr;
+  font->AddSpecialGlyphs(kSpecialGlyphFlags | (o.addSpaceGlyph ? kSpaceGlyphFlag : 0), fontProgress);
   PrivateFolder folder;
   if (!folder.ok()) return kOtfNoTempFolder;
   const std::string base = fs::path(path).stem().string();
@@ -243,7 +261,11 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
   const std::string compiled = folder.File("font.otf");
   const std::string problems = ProblemsPath(path);
   if (o.autohint) {
-    font->AutohintGlyphs(0, nullptr, 0, 0);
+    // The kit's autohinter, in its second mode for vertical metrics; where it cannot run the
+    // library's own gives the glyphs their hints.
+    std::string missing;
+    AutohintFontWithKit(font, o.verticalMetrics != 0, fontProgress, &missing);
+    if (!missing.empty()) font->AutohintGlyphs(0, nullptr, 0, 0);
     o.autohintType1 = 0;
   }
 

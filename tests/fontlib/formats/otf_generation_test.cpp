@@ -209,6 +209,40 @@ print(len(ours) > 300, {c: n for c, n in ours.items() if theirs.get(c) != n})
   }
 }
 
+// The progress hears each stage announced (code 11) with its count started (code 2) and is
+// asked (code 1) whether to stop: autohinting first, then the Type 1 font, then the compile.
+// Asked to stop, the generation ends with -7 and writes nothing.
+TEST(OtfGeneration, ProgressHearsEveryStageAndCanStopIt) {
+  SKIP_WITHOUT_KIT();
+  std::unique_ptr<FONT> font = ReadUrw("NimbusSans-Regular");
+  Generation gen;
+  gen.options.autohint = 1;
+  std::vector<std::u16string> titles;
+  std::vector<int32_t> counts;
+  int32_t asked = 0;
+  bool stop = false;
+  WriterProgress progress = [&](int32_t code, intptr_t value) {
+    if (code == 11) titles.emplace_back(reinterpret_cast<const char16_t*>(value));
+    if (code == 2) counts.push_back(reinterpret_cast<const int32_t*>(value)[1]);
+    if (code == 1) ++asked;
+    return code == 1 && stop ? 1 : 0;
+  };
+  FontHolder transfer(font.get());
+  ASSERT_EQ(GenerateOpenTypeFont(gen.output.c_str(), progress, &transfer, &gen.options), 0) << gen.Problems();
+  ASSERT_GE(titles.size(), 3u);
+  EXPECT_EQ(titles.front(), u"Autohinting font...");
+  EXPECT_EQ(titles.back(), u"Generating OpenType font...");
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.front(), font->GlyphCount());
+  EXPECT_GT(asked, 0);
+
+  fs::remove(gen.output);
+  stop = true;
+  EXPECT_EQ(GenerateOpenTypeFont(gen.output.c_str(), progress, &transfer, &gen.options), kOtfCancelled);
+  EXPECT_FALSE(fs::exists(gen.output));
+  EXPECT_TRUE(gen.TempEmpty());
+}
+
 void Store(FONT& font, const char* tag, int32_t extra) {
   auto* table = new STORED_TABLE;
   std::memcpy(table->tag, tag, 4);
