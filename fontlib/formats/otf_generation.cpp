@@ -13,6 +13,7 @@
 #include "bytes/writer.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/font_kit_autohint.h"
+#include "fontlib/formats/generation_progress.h"
 #include "fontlib/formats/kern_feature_block.h"
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/kit_font_values.h"
@@ -214,21 +215,6 @@ std::optional<std::vector<uint8_t>> Rebuild(const std::vector<uint8_t>& compiled
   }
 }
 
-// The font's own steps (special glyphs, autohinting) report through a plain callback; while
-// a generation runs it reaches that generation's progress through this pointer (generations
-// never run two at a time).
-const WriterProgress* generationProgress = nullptr;
-
-int ForwardProgress(int32_t kind, intptr_t value) {
-  return generationProgress != nullptr && *generationProgress ? (*generationProgress)(kind, value) : 0;
-}
-
-struct ProgressScope {
-  explicit ProgressScope(const WriterProgress& progress) : previous(generationProgress) { generationProgress = &progress; }
-  ~ProgressScope() { generationProgress = previous; }
-  const WriterProgress* previous;
-};
-
 void WriteProblems(const std::string& path, const std::string& log) {
   if (log.empty()) return;
   bytes::ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(log.data()), log.size()));
@@ -250,8 +236,8 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
   FONT* font = transfer != nullptr ? transfer->GetFont() : nullptr;
   if (font == nullptr || path == nullptr || options == nullptr) return kOtfNoFont;
   ExportOptions& o = *options;
-  const ProgressScope progressScope(progress);
-  const FONT::ProgressCallback fontProgress = progress ? ForwardProgress : nullptr;
+  const GenerationProgressScope progressScope(progress);
+  const FONT::ProgressCallback fontProgress = progress ? GenerationProgressScope::Forward : nullptr;
   font->AddSpecialGlyphs(kSpecialGlyphFlags | (o.addSpaceGlyph ? kSpaceGlyphFlag : 0), fontProgress);
   PrivateFolder folder;
   if (!folder.ok()) return kOtfNoTempFolder;
