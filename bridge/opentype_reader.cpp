@@ -5,16 +5,22 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "bridge/document_receiver.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
+#include "model/document/metric_equivalence.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/hints/blue_zones.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/core/atom.h"
 #include "bytes/tag.h"
 #include "opentype/cff_dict.h"
@@ -165,6 +171,52 @@ void SetCffFontTags(ObjRef font, const otf::CFFFont* cff) {
   }
 }
 
+// Where the kerning classes live: KernEqu1 holds the first classes, KernEqu2 the second.
+constexpr uint16_t kTagKernEqu1 = 33, kTagKernEqu2 = 34;
+
+// The class pairs of the GPOS kerning become the font's kerning classes: per pair one
+// equivalence item in the first list with the characters of the first class's glyphs and one
+// in the second list with those of the second class's. The characters are found by the names
+// their glyphs gave them, in the encoding the font ended with; the lists are the document's
+// when the font has one.
+void PutKerningClasses(ObjRef font, const std::map<std::uint16_t, std::vector<std::string>>& names) {
+  auto* gpos = Table<otf::GPOSTable>("GPOS");
+  std::vector<otf::KernClassPair> pairs;
+  if (gpos == nullptr) return;
+  gpos->GetKernClassPairs(pairs);
+  if (pairs.empty()) return;
+  std::unordered_map<std::string, std::int32_t> codes;
+  const ObjRef encoding = TagKnown(font, kTagEncoding) ? TagObject(font, kTagEncoding) : kNullObject;
+  for (std::int32_t c = 0; encoding != kNullObject && c < EncodingVectorLength(encoding); ++c) {
+    const std::string name = CharNameOrCode(font, c, false);
+    if (!name.empty() && name != ".notdef") codes.emplace(name, c);
+  }
+  const ObjRef document = TagKnown(font, kTagDocument) ? TagObject(font, kTagDocument) : kNullObject;
+  const ObjRef owner = document != kNullObject ? document : font;
+  ObjRef lists[2] = {kNullObject, kNullObject};
+  for (const auto& [k, tag] : {std::pair{0, kTagKernEqu1}, std::pair{1, kTagKernEqu2}}) {
+    ObjRef list = TagKnown(owner, tag) ? TagObject(owner, tag) : kNullObject;
+    if (list == kNullObject || !IsKindOf(list, kClassMList)) {
+      list = static_cast<ObjRef>(SendToClass(kClassMListExt, kMsgNew));
+      PutObject(owner, tag, kTagKeep | kTagHandOver, list);
+    }
+    lists[k] = list;
+  }
+  for (const otf::KernClassPair& pair : pairs) {
+    for (const auto& [k, glyphs] : {std::pair{0, &pair.first}, std::pair{1, &pair.second}}) {
+      const ObjRef item = NewMetricEqu(kClassMEItem, 0, 0, 0);
+      for (const std::uint16_t g : *glyphs) {
+        const auto given = names.find(g);
+        if (given == names.end()) continue;
+        for (const std::string& name : given->second) {
+          if (const auto code = codes.find(name); code != codes.end()) MEAddChar(item, static_cast<std::uint16_t>(code->second));
+        }
+      }
+      MListInsLast(lists[k], item);
+    }
+  }
+}
+
 }  // namespace
 
 std::string GlyphNamer::Name(const std::string& charsetName, std::uint32_t glyph, std::uint32_t unicode) {
@@ -215,8 +267,9 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
   SendTopDictLineValues(r, cff);
   SendNames(r, cff);
 
-  // Character numbers by glyph, for the kerning pairs.
+  // Character numbers by glyph, for the kerning pairs, and the names the characters got.
   std::map<std::uint16_t, std::vector<std::int32_t>> characters;
+  std::map<std::uint16_t, std::vector<std::string>> glyphNames;
   if (cff != nullptr) {
     auto* maxp = Table<otf::MAXPTable>("maxp");
     const std::uint32_t count = maxp != nullptr ? maxp->GetNumGlyphs() : 0;
@@ -252,6 +305,7 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
         for (const otf::StemHint& h : hints.vertical) r.AddVerticalStem(Whole(h.edge1), Whole(h.edge2 - h.edge1));
         r.EndGlyph();
         characters[static_cast<std::uint16_t>(g)].push_back(next++);
+        glyphNames[static_cast<std::uint16_t>(g)].push_back(name);
       }
     }
   }
@@ -281,7 +335,10 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
   if (result == kNullObject || !IsKindOf(result, kClassOidArray)) return result;
   const ObjRef received = ArrayGetCount(result) > 0 ? OidArrayGet(result, 0) : kNullObject;
   Release(result);
-  if (received != kNullObject) SetCffFontTags(received, cff);
+  if (received != kNullObject) {
+    SetCffFontTags(received, cff);
+    PutKerningClasses(received, glyphNames);
+  }
   return received;
 }
 

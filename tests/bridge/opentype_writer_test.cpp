@@ -9,7 +9,11 @@
 
 #include "bytes/tag.h"
 #include "runtime/core/atom.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
 #include "model/document/kerning.h"
+#include "model/document/metric_equivalence.h"
+#include "runtime/collections/mlist.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
@@ -443,6 +447,60 @@ f.save(sys.argv[2])
   EXPECT_STREQ(TagDictGetCString(read, kTagName), "QuillSans-Bold");
   EXPECT_STREQ(TagDictGetCString(read, kTagFamilyName), "Times/New-Roman");
   EXPECT_STREQ(TagDictGetCString(read, kTagStyleName), "Heavy");
+  FreeReceivedFonts(read);
+}
+
+// The character number of the glyph name in the font's encoding; -1 when none has it.
+int32_t CodeOf(ObjRef font, const std::string& name) {
+  const ObjRef encoding = TagObject(font, kTagEncoding);
+  for (int32_t c = 0; c < EncodingVectorLength(encoding); ++c) {
+    if (CharNameOrCode(font, c, false) == name) return c;
+  }
+  return -1;
+}
+
+// A class pair of GPOS kerning (made by fontTools' feature compiler over a written font)
+// becomes one kerning class in each of the document's two lists, holding the characters of
+// its glyphs; its glyph pairs become kerning pairs.
+TEST_F(OpenTypeWriterTest, KerningClassPairsBecomeTheDocumentsKerningClasses) {
+  ReceiverDriver d(4, 1000);
+  MakeFont(d, {400, 0, "Notice"});
+  otf::OpenTypeFont unused;
+  const std::vector<uint8_t> bytes = WriteAndRead(d.Font(), unused);
+  otf::TableFactory::Destroy();
+  quill::testing::ScratchDir dir;
+  const std::string path = dir.Path("plain.otf"), classed = dir.Path("classed.otf");
+  quill::testing::WriteFileBytes(path, bytes);
+  std::string output;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", R"(
+import sys
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+del f['GPOS']
+addOpenTypeFeaturesFromString(f, "@L = [A B]; @R = [ornament]; feature kern { pos @L @R -40; } kern;")
+f.save(sys.argv[2])
+)", path, classed}, &output), 0) << output;
+  const ObjRef read = ReadBack(classed);
+  ASSERT_NE(read, kNullObject);
+  const ObjRef document = TagObject(read, kTagDocument);
+  const ObjRef owner = document != kNullObject ? document : read;
+  const int32_t a = CodeOf(read, "A"), b = CodeOf(read, "B"), ornament = CodeOf(read, "ornament");
+  ASSERT_TRUE(a >= 0 && b >= 0 && ornament >= 0);
+  const ObjRef firsts = TagObject(owner, 33), seconds = TagObject(owner, 34);
+  ASSERT_NE(firsts, kNullObject);
+  ASSERT_NE(seconds, kNullObject);
+  ASSERT_EQ(MListSize(firsts), 1);
+  ASSERT_EQ(MListSize(seconds), 1);
+  const ObjRef left = MListAt(firsts, 0), right = MListAt(seconds, 0);
+  EXPECT_TRUE(MEItemContains(left, static_cast<uint16_t>(a)));
+  EXPECT_TRUE(MEItemContains(left, static_cast<uint16_t>(b)));
+  EXPECT_FALSE(MEItemContains(left, static_cast<uint16_t>(ornament)));
+  EXPECT_TRUE(MEItemContains(right, static_cast<uint16_t>(ornament)));
+  EXPECT_FALSE(MEItemContains(right, static_cast<uint16_t>(a)));
+  const ObjRef kerning = TagObject(read, kTagKernPairs);
+  const EmUnitScope units(TagReal(read, kTagEm), TagReal(read, kTagUserEm));
+  EXPECT_EQ(FontToInternalUnitsRounded(GetPair(kerning, static_cast<int16_t>(b), static_cast<uint16_t>(ornament))), -40);
   FreeReceivedFonts(read);
 }
 
