@@ -1,5 +1,6 @@
 #include "bridge/opentype_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -12,15 +13,20 @@
 
 #include "bridge/document_receiver.h"
 #include "model/document/encodings.h"
+#include "model/document/font_document.h"
 #include "model/document/fonts.h"
+#include "model/document/reencoding.h"
 #include "model/document/metric_equivalence.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/hints/blue_zones.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
 #include "runtime/core/atom.h"
 #include "bytes/tag.h"
 #include "opentype/cff_dict.h"
@@ -173,6 +179,10 @@ void SetCffFontTags(ObjRef font, const otf::CFFFont* cff) {
 
 // Where the kerning classes live: KernEqu1 holds the first classes, KernEqu2 the second.
 constexpr uint16_t kTagKernEqu1 = 33, kTagKernEqu2 = 34;
+// The preference that keeps a read font's characters in glyph order.
+constexpr int kPrefKeepGlyphOrder = 10;
+// Encodings hold codes up to the last Unicode value.
+constexpr std::int64_t kMostEncodingLength = 0x110000;
 
 // The class pairs of the GPOS kerning become the font's kerning classes: per pair one
 // equivalence item in the first list with the characters of the first class's glyphs and one
@@ -215,6 +225,41 @@ void PutKerningClasses(ObjRef font, const std::map<std::uint16_t, std::vector<st
       MListInsLast(lists[k], item);
     }
   }
+}
+
+// Every character of the font has a code of its own in the slot's encoding: re-encoding
+// places the characters it lacks after its last code, and an encoding that reaches the last
+// Unicode value has no room left for them.
+bool EveryCharacterFits(ObjRef font, int16_t slot) {
+  const std::int64_t length = EncodingVectorLength(GetEncodingVector(slot));
+  std::int64_t unencoded = 0;
+  const ObjRef chars = TagObject(font, kTagChars);
+  for (std::int32_t i = 0; chars != kNullObject && i < DictGetCount(chars); ++i) {
+    std::uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    if (value != kNullObject && FontCodeToEncodingCode(font, slot, static_cast<std::int32_t>(key)) < 0) ++unencoded;
+  }
+  return unencoded == 0 || length + unencoded <= kMostEncodingLength;
+}
+
+// The font's encoding in the order its characters were made: each character's name at its
+// number. Then, unless preference 10 keeps that order, the program's default encoding
+// (slot 0), as a font read from any other file ends in, when it keeps every character.
+void Encode(ObjRef font, const std::vector<std::string>& made) {
+  const ObjRef vector = ObjectNew(kClassPSArray);
+  ArrayEnsureIndex(vector, static_cast<std::int32_t>(std::max<std::size_t>(made.size(), 256)) - 1);
+  for (std::size_t c = 0; c < made.size(); ++c) {
+    const ObjRef name = MakeName(made[c]);
+    EncodingVectorPut(vector, static_cast<std::int32_t>(c), name);
+    Release(name);
+  }
+  {
+    const EncodingSlotScope scope(vector, kOriginalEncodingSlot);
+    DocReencodeAll(font, kOriginalEncodingSlot);
+  }
+  Release(vector);
+  if (GetPref(kPrefKeepGlyphOrder) == 0 && EveryCharacterFits(font, 0)) DocReencodeAll(font, 0);
+  PutLong(font, kTagMaxChars, 0, EncodingVectorLength(TagObject(font, kTagEncoding)));
 }
 
 }  // namespace
@@ -270,6 +315,7 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
   // Character numbers by glyph, for the kerning pairs, and the names the characters got.
   std::map<std::uint16_t, std::vector<std::int32_t>> characters;
   std::map<std::uint16_t, std::vector<std::string>> glyphNames;
+  std::vector<std::string> made;  // the characters' names by number
   if (cff != nullptr) {
     auto* maxp = Table<otf::MAXPTable>("maxp");
     const std::uint32_t count = maxp != nullptr ? maxp->GetNumGlyphs() : 0;
@@ -306,6 +352,7 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
         r.EndGlyph();
         characters[static_cast<std::uint16_t>(g)].push_back(next++);
         glyphNames[static_cast<std::uint16_t>(g)].push_back(name);
+        made.push_back(name);
       }
     }
   }
@@ -336,6 +383,7 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
   const ObjRef received = ArrayGetCount(result) > 0 ? OidArrayGet(result, 0) : kNullObject;
   Release(result);
   if (received != kNullObject) {
+    Encode(received, made);
     SetCffFontTags(received, cff);
     PutKerningClasses(received, glyphNames);
   }

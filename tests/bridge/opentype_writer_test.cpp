@@ -13,6 +13,7 @@
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
 #include "model/document/metric_equivalence.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
@@ -26,6 +27,7 @@
 #include "opentype/os2_table.h"
 #include "opentype/table_factory.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/preferences.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/progress_service.h"
 #include "runtime/numeric/em_units.h"
@@ -502,6 +504,45 @@ f.save(sys.argv[2])
   const EmUnitScope units(TagReal(read, kTagEm), TagReal(read, kTagUserEm));
   EXPECT_EQ(FontToInternalUnitsRounded(GetPair(kerning, static_cast<int16_t>(b), static_cast<uint16_t>(ornament))), -40);
   FreeReceivedFonts(read);
+}
+
+// With preference 10 off the font read ends in the program's default encoding (slot 0, the
+// Unicode encoding); with it on it keeps the encoding in glyph order its characters were made
+// in. A font with a character the default encoding has no code for (ornament) stays in glyph
+// order either way: the characters re-encoding would have to place after the last Unicode
+// value would be lost.
+TEST_F(OpenTypeWriterTest, TheReadFontTakesTheDefaultEncodingUnlessPreference10KeepsGlyphOrder) {
+  struct Case {
+    bool ornament;
+    intptr_t keepGlyphOrder;
+    bool unicodeOrder;
+  };
+  for (const Case& c : {Case{false, 0, true}, Case{false, 1, false}, Case{true, 0, false}}) {
+    SCOPED_TRACE(::testing::Message() << "ornament " << c.ornament << ", preference 10 " << c.keepGlyphOrder);
+    ReceiverDriver d(4, 1000);
+    d.receiver.ReserveGlyphs(3);
+    const uint32_t a = 'A', b = 'B';
+    BoxGlyph(d, "A", &a, 600, 50);
+    BoxGlyph(d, "B", &b, 500, -20);
+    if (c.ornament) BoxGlyph(d, "ornament", nullptr, 600, 100);
+    otf::OpenTypeFont unused;
+    const std::vector<uint8_t> bytes = WriteAndRead(d.Font(), unused);
+    otf::TableFactory::Destroy();
+    quill::testing::ScratchDir dir;
+    const std::string path = dir.Path("encoded.otf");
+    quill::testing::WriteFileBytes(path, bytes);
+    static intptr_t preference10 = 0;
+    preference10 = c.keepGlyphOrder;
+    SetPreferenceStore({[](int n) -> intptr_t { return n == 10 ? preference10 : 0; }, [](int) -> void* { return nullptr; },
+                        []() -> int16_t { return 0; }});
+    const ObjRef read = ReadBack(path);
+    ASSERT_NE(read, kNullObject);
+    EXPECT_EQ(EncodingMatches(TagObject(read, kTagEncoding), 0), c.unicodeOrder);
+    EXPECT_EQ(std::vector<int32_t>({CodeOf(read, "A"), CodeOf(read, "B")}),
+              c.unicodeOrder ? std::vector<int32_t>({'A', 'B'}) : std::vector<int32_t>({1, 2}));
+    if (c.ornament) EXPECT_EQ(CodeOf(read, "ornament"), 3);
+    FreeReceivedFonts(read);
+  }
 }
 
 TEST_F(OpenTypeWriterTest, BytesThatAreNoOpenTypeFontGiveNoDocumentFont) {
