@@ -13,7 +13,7 @@
 #include "bytes/writer.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/font_kit_autohint.h"
-#include "fontlib/formats/generation_progress.h"
+#include "fontlib/formats/progress_forward.h"
 #include "fontlib/formats/kern_feature_block.h"
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/kit_font_values.h"
@@ -236,8 +236,8 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
   FONT* font = transfer != nullptr ? transfer->GetFont() : nullptr;
   if (font == nullptr || path == nullptr || options == nullptr) return kOtfNoFont;
   ExportOptions& o = *options;
-  const GenerationProgressScope progressScope(progress);
-  const FONT::ProgressCallback fontProgress = progress ? GenerationProgressScope::Forward : nullptr;
+  const ProgressForward forward(progress);
+  const FONT::ProgressCallback fontProgress = forward.Callback();
   font->AddSpecialGlyphs(kSpecialGlyphFlags | (o.addSpaceGlyph ? kSpaceGlyphFlag : 0), fontProgress);
   PrivateFolder folder;
   if (!folder.ok()) return kOtfNoTempFolder;

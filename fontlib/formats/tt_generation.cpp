@@ -7,7 +7,7 @@
 #include "bytes/whole_file.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
-#include "fontlib/formats/generation_progress.h"
+#include "fontlib/formats/progress_forward.h"
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/otf_generation.h"
 #include "fontlib/formats/private_folder.h"
@@ -81,8 +81,8 @@ int32_t GenerateTrueTypeFont(const char* path, const WriterProgress& progress, z
   } else {
     o.useFeatureFile = 0;  // no file of this run: the generator writes its own feature text
   }
-  const GenerationProgressScope progressScope(progress);
-  const FONT::ProgressCallback forward = progress ? GenerationProgressScope::Forward : nullptr;
+  const ProgressForward progressForward(progress);
+  const FONT::ProgressCallback forward = progressForward.Callback();
   uint32_t& ttFlags = font->ttInfo.headFlags;
   font->AddSpecialGlyphs(kSpecialGlyphBoxes | (ttFlags & kTrueTypeSpecialOrder ? kSpecialGlyphTrueTypeOrder : 0), forward);
   ttFlags |= kWinMetricsKept | (o.verticalMetrics ? kWantsVerticalMetrics : 0);
