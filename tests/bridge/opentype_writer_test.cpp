@@ -98,6 +98,16 @@ std::vector<uint8_t> WriteAndRead(ObjRef font, otf::OpenTypeFont& readBack) {
   return bytes;
 }
 
+// Writes the font into a file of the folder (the table factory left empty); its path.
+std::string WriteToFile(ObjRef font, quill::testing::ScratchDir& dir, const char* name) {
+  otf::OpenTypeFont unused;
+  const std::vector<uint8_t> bytes = WriteAndRead(font, unused);
+  otf::TableFactory::Destroy();
+  const std::string path = dir.Path(name);
+  quill::testing::WriteFileBytes(path, bytes);
+  return path;
+}
+
 std::string Name(uint16_t id) {
   std::string text;
   Table<otf::NAMETable>("name")->GetName(id, text);
@@ -396,12 +406,8 @@ TEST_F(OpenTypeWriterTest, TopDictHoldsTheFontsNamesBoxAndLineValues) {
     PutReal(font, kTagUnderlinePosition, 0, InternalToFontUnits(DoubleToFixed(-120)));
     PutReal(font, kTagUnderlineThickness, 0, InternalToFontUnits(DoubleToFixed(60)));
   }
-  otf::OpenTypeFont unused;
-  const std::vector<uint8_t> bytes = WriteAndRead(font, unused);
-  otf::TableFactory::Destroy();
   quill::testing::ScratchDir dir;
-  const std::string path = dir.Path("top.otf");
-  quill::testing::WriteFileBytes(path, bytes);
+  const std::string path = WriteToFile(font, dir, "top.otf");
   std::string output;
   ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", kTopDict, path}, &output), 0) << output;
   EXPECT_EQ(output,
@@ -429,12 +435,8 @@ TEST_F(OpenTypeWriterTest, TopDictNamesStandInForMissingNameRecords) {
   ReceiverDriver d(4, 1000);
   MakeFont(d, {400, 0, "Notice"});
   TagDictPutString(d.Font(), kTagName, 0, "QuillSans-Bold");
-  otf::OpenTypeFont unused;
-  const std::vector<uint8_t> bytes = WriteAndRead(d.Font(), unused);
-  otf::TableFactory::Destroy();
   quill::testing::ScratchDir dir;
-  const std::string path = dir.Path("names.otf"), stripped = dir.Path("stripped.otf");
-  quill::testing::WriteFileBytes(path, bytes);
+  const std::string path = WriteToFile(d.Font(), dir, "names.otf"), stripped = dir.Path("stripped.otf");
   std::string output;
   ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", R"(
 import sys
@@ -467,12 +469,8 @@ int32_t CodeOf(ObjRef font, const std::string& name) {
 TEST_F(OpenTypeWriterTest, KerningClassPairsBecomeTheDocumentsKerningClasses) {
   ReceiverDriver d(4, 1000);
   MakeFont(d, {400, 0, "Notice"});
-  otf::OpenTypeFont unused;
-  const std::vector<uint8_t> bytes = WriteAndRead(d.Font(), unused);
-  otf::TableFactory::Destroy();
   quill::testing::ScratchDir dir;
-  const std::string path = dir.Path("plain.otf"), classed = dir.Path("classed.otf");
-  quill::testing::WriteFileBytes(path, bytes);
+  const std::string path = WriteToFile(d.Font(), dir, "plain.otf"), classed = dir.Path("classed.otf");
   std::string output;
   ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", R"(
 import sys
@@ -525,12 +523,8 @@ TEST_F(OpenTypeWriterTest, TheReadFontTakesTheDefaultEncodingUnlessPreference10K
     BoxGlyph(d, "A", &a, 600, 50);
     BoxGlyph(d, "B", &b, 500, -20);
     if (c.ornament) BoxGlyph(d, "ornament", nullptr, 600, 100);
-    otf::OpenTypeFont unused;
-    const std::vector<uint8_t> bytes = WriteAndRead(d.Font(), unused);
-    otf::TableFactory::Destroy();
     quill::testing::ScratchDir dir;
-    const std::string path = dir.Path("encoded.otf");
-    quill::testing::WriteFileBytes(path, bytes);
+    const std::string path = WriteToFile(d.Font(), dir, "encoded.otf");
     static intptr_t preference10 = 0;
     preference10 = c.keepGlyphOrder;
     SetPreferenceStore({[](int n) -> intptr_t { return n == 10 ? preference10 : 0; }, [](int) -> void* { return nullptr; },
@@ -540,7 +534,9 @@ TEST_F(OpenTypeWriterTest, TheReadFontTakesTheDefaultEncodingUnlessPreference10K
     EXPECT_EQ(EncodingMatches(TagObject(read, kTagEncoding), 0), c.unicodeOrder);
     EXPECT_EQ(std::vector<int32_t>({CodeOf(read, "A"), CodeOf(read, "B")}),
               c.unicodeOrder ? std::vector<int32_t>({'A', 'B'}) : std::vector<int32_t>({1, 2}));
-    if (c.ornament) EXPECT_EQ(CodeOf(read, "ornament"), 3);
+    if (c.ornament) {
+      EXPECT_EQ(CodeOf(read, "ornament"), 3);
+    }
     FreeReceivedFonts(read);
   }
 }
