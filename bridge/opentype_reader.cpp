@@ -195,11 +195,14 @@ void PutKerningClasses(ObjRef font, const std::map<std::uint16_t, std::vector<st
   if (gpos == nullptr) return;
   gpos->GetKernClassPairs(pairs);
   if (pairs.empty()) return;
+  // The codes of the font's characters by name (the encoding may hold far more codes).
   std::unordered_map<std::string, std::int32_t> codes;
-  const ObjRef encoding = TagKnown(font, kTagEncoding) ? TagObject(font, kTagEncoding) : kNullObject;
-  for (std::int32_t c = 0; encoding != kNullObject && c < EncodingVectorLength(encoding); ++c) {
-    const std::string name = CharNameOrCode(font, c, false);
-    if (!name.empty() && name != ".notdef") codes.emplace(name, c);
+  const ObjRef chars = TagObject(font, kTagChars);
+  for (std::int32_t i = 0; chars != kNullObject && i < DictGetCount(chars); ++i) {
+    std::uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    const std::string name = value != kNullObject ? CharNameOrCode(font, static_cast<std::int32_t>(key), false) : "";
+    if (!name.empty() && name != ".notdef") codes.emplace(name, static_cast<std::int32_t>(key));
   }
   const ObjRef document = TagKnown(font, kTagDocument) ? TagObject(font, kTagDocument) : kNullObject;
   const ObjRef owner = document != kNullObject ? document : font;
