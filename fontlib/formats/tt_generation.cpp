@@ -7,6 +7,8 @@
 #include "bytes/whole_file.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/tt_glyph_record.h"
 #include "fontlib/formats/progress_forward.h"
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/otf_generation.h"
@@ -49,6 +51,19 @@ uint32_t TrueTypeGeneratorFlags(const FONT& font, const ExportOptions& o) {
     if (on) flags |= bit;
   }
   if (!o.useFeatureFile && o.useFontLayout && StoredLayout(font)) flags &= ~truetype::kTTWLayout;
+  // Stored programs made for the TrueType em do not go with visual commands compiled afresh
+  // at another em: the stored ones are then left out.
+  bool commands = false, instructions = false;
+  for (int32_t g = 0; g < font.GlyphCount(); ++g) {
+    const GLYPH* glyph = font.GetGlyph(g);
+    if (glyph == nullptr) continue;
+    commands = commands || glyph->ttInstructionCount > 0;
+    instructions = instructions || (glyph->ttGlyph != nullptr && glyph->ttGlyph->instructionCount > 0);
+  }
+  if (commands && o.ttHinting && (o.ttOption800 || o.ttOption400) && o.ttOption200 &&
+      font.info.unitsPerEm != font.ttInfo.unitsPerEm && (font.ttInfo.HasHintingData() || instructions)) {
+    flags &= ~truetype::kTTWStoredTrueType;
+  }
   return flags;
 }
 

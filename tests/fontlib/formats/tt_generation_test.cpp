@@ -10,6 +10,7 @@
 
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/glyph/glyph.h"
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/library_generators.h"
 #include "fontlib/formats/library_write.h"
@@ -112,6 +113,35 @@ TEST(TrueTypeGeneration, MastersGiveTheirInstanceAndTheSpecialGlyphsTheirOrder) 
   EXPECT_NE(order.find(" space:"), std::string::npos) << order;
   EXPECT_EQ(order.find(" space:"), order.find(" ", order.find(" CR:") + 1)) << order;
   EXPECT_NE(order.find(" A:637"), std::string::npos) << order;
+}
+
+// The stored TrueType programs (0x200) are left out only when visual commands are compiled at
+// an em other than the one the stored programs were made for.
+TEST(TrueTypeGeneration, StoredProgramsGiveWayToCommandsCompiledAtAnotherEm) {
+  if (quill::testing::RunProgram({"sh", "-c", "command -v t1asm"}).status != 0) GTEST_SKIP() << "no t1asm";
+  struct Case {
+    const char* what;
+    bool commands, otherEm, programs, option200;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"commands at another em over stored programs", true, true, true, true, false},
+      {"the same em", true, false, true, true, true},
+      {"no commands", false, true, true, true, true},
+      {"no stored programs", true, true, false, true, true},
+      {"stored programs not asked for", true, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<FONT> font = std::move(test::ReadType1(test::Assembled(test::TinySource(), "-b")).font);
+    ASSERT_TRUE(font);
+    font->ttInfo.unitsPerEm = static_cast<uint16_t>(c.otherEm ? 2048 : font->info.unitsPerEm);
+    if (c.commands) font->GetGlyph(1)->ttInstructionCount = 1;
+    if (c.programs) font->ttInfo.fpgm = {0xB0, 0x00};
+    ExportOptions options;
+    ClearExportOptions(&options);
+    options.ttOption200 = c.option200 ? 1 : 0;
+    EXPECT_EQ((TrueTypeGeneratorFlags(*font, options) & 0x200) != 0, c.stored) << c.what;
+  }
 }
 
 // verticalMetrics asks the TrueType generator for 'vhea' and 'vmtx'; without it there are none.
