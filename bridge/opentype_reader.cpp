@@ -34,6 +34,7 @@
 #include "opentype/cff_table.h"
 #include "opentype/cmap_table.h"
 #include "opentype/gpos_table.h"
+#include "opentype/helpers.h"
 #include "opentype/head_table.h"
 #include "opentype/kern_table.h"
 #include "opentype/metrics_tables.h"
@@ -167,9 +168,17 @@ void SendNames(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
   }
 }
 
-// The values the receiver has no code for: the Top DICT's unique identifier, and the
-// BlueScale that the font's zones, as read, call for.
+// The record of the font's credits that holds the year.
+constexpr std::int32_t kCreditsYear = 1;
+
+// The values the receiver has no code for: the Top DICT's unique identifier, the BlueScale
+// that the font's zones, as read, call for, and the year of the font's credits.
 void SetCffFontTags(ObjRef font, const otf::CFFFont* cff) {
+  if (const ObjRef credits = TagKnown(font, kTagCopyright) ? TagObject(font, kTagCopyright) : kNullObject) {
+    char year[16];
+    otf::CurrentYearText(year, sizeof year);
+    LODictPutString(credits, kCreditsYear, year);
+  }
   const otf::TopDict* top = cff != nullptr ? cff->GetTopDict() : nullptr;
   if (top != nullptr && top->Has(otf::cff::kUniqueID)) PutLong(font, kTagUniqueID, 0, top->IntValue(otf::cff::kUniqueID));
   if (const ObjRef zones = TagKnown(font, kTagYZones) ? TagObject(font, kTagYZones) : kNullObject) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "bytes/tag.h"
 #include "runtime/core/atom.h"
 #include "model/document/encodings.h"
@@ -420,6 +422,13 @@ TEST_F(OpenTypeWriterTest, TopDictHoldsTheFontsNamesBoxAndLineValues) {
   EXPECT_EQ(TagLong(read, kTagUniqueID), 4012345);
   EXPECT_DOUBLE_EQ(FixedToDouble(TagReal(read, kTagItalicAngle)), -12.5);
   EXPECT_STREQ(TagDictGetCString(read, kTagNotice), "Some notice");
+  // The credits: the notice as the copyright record, the current year beside it.
+  const ObjRef credits = TagObject(read, kTagCopyright);
+  ASSERT_NE(credits, kNullObject);
+  EXPECT_STREQ(LODictGetCString(credits, 2), "Some notice");
+  const std::time_t now = std::time(nullptr);
+  EXPECT_EQ(std::string(LODictGetCString(credits, 1) ? LODictGetCString(credits, 1) : ""),
+            std::to_string(std::localtime(&now)->tm_year + 1900));
   {
     const EmUnitScope units(TagReal(read, kTagEm), TagReal(read, kTagUserEm));
     EXPECT_EQ(FontToInternalUnitsRounded(TagReal(read, kTagUnderlinePosition)), -120);
