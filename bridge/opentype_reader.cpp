@@ -1,16 +1,32 @@
 #include "bridge/opentype_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "bridge/document_receiver.h"
+#include "model/document/encodings.h"
+#include "model/document/font_document.h"
+#include "model/document/fonts.h"
+#include "model/document/reencoding.h"
+#include "model/document/metric_equivalence.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/hints/blue_zones.h"
+#include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
 #include "runtime/core/atom.h"
 #include "bytes/tag.h"
 #include "opentype/cff_dict.h"
@@ -18,6 +34,7 @@
 #include "opentype/cff_table.h"
 #include "opentype/cmap_table.h"
 #include "opentype/gpos_table.h"
+#include "opentype/helpers.h"
 #include "opentype/head_table.h"
 #include "opentype/kern_table.h"
 #include "opentype/metrics_tables.h"
@@ -103,13 +120,43 @@ void SendFontValues(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
   }
 }
 
+// A text of the Top DICT (a string id); empty when the DICT does not hold the key.
+std::string TopText(const otf::CFFFont* cff, std::int32_t key) {
+  const otf::TopDict* top = cff != nullptr ? cff->GetTopDict() : nullptr;
+  std::string text;
+  if (top == nullptr || !top->Has(key) || !cff->GetString(top->IntValue(key), text)) return {};
+  return text;
+}
+
+// The Top DICT's italic angle and underline, which the font's values take in place of those
+// of 'post'; a DICT holding only the CFF defaults (upright, -100 and 50) says nothing of its
+// own and leaves the 'post' values.
+void SendTopDictLineValues(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
+  const otf::TopDict* top = cff != nullptr ? cff->GetTopDict() : nullptr;
+  if (top == nullptr) return;
+  if (const otf::CffOperand* angle = top->GetValue(otf::cff::kItalicAngle); angle != nullptr && OperandValue(*angle) != 0) {
+    r.SetValue(5, OperandValue(*angle));
+  }
+  const otf::CffOperand* position = top->GetValue(otf::cff::kUnderlinePosition);
+  const otf::CffOperand* thickness = top->GetValue(otf::cff::kUnderlineThickness);
+  if (position == nullptr || thickness == nullptr) return;
+  if (OperandValue(*position) == -100 && OperandValue(*thickness) == 50) return;
+  r.SetIntValue(7, Whole(OperandValue(*position)));
+  r.SetIntValue(8, Whole(OperandValue(*thickness)));
+}
+
 void SendNames(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
   auto* names = Table<otf::NAMETable>("name");
   std::string text;
-  if (names != nullptr && names->GetName(0, text)) r.SetName(0, text.c_str());
+  // Name ID 0 is the font's notice and the copyright record of its credits.
+  if (names != nullptr && names->GetName(0, text)) r.SetName(0, text.c_str()), r.SetName(10, text.c_str());
   for (const auto& [id, code] : {std::pair{7, 7}, {8, 8}, {9, 9}, {11, 11}, {12, 12}, {1, 24}, {2, 25}}) {
     if (names != nullptr && names->GetName(static_cast<std::uint16_t>(id), text)) r.SetName(code, text.c_str());
   }
+  // The Top DICT's family and weight where the name table gave none (the first text given
+  // for a value is the one kept).
+  if (const std::string family = TopText(cff, otf::cff::kFamilyName); !family.empty()) r.SetName(24, family.c_str());
+  if (const std::string weight = TopText(cff, otf::cff::kWeight); !weight.empty()) r.SetName(25, weight.c_str());
   if (cff != nullptr) {
     // Without names, the CFF name gives the family before its first "-" and the style after.
     const std::string& name = cff->GetName();
@@ -119,6 +166,112 @@ void SendNames(ZT2QlmTransfer& r, const otf::CFFFont* cff) {
       r.SetName(25, name.substr(dash + 1).c_str());
     }
   }
+}
+
+// The record of the font's credits that holds the year.
+constexpr std::int32_t kCreditsYear = 1;
+
+// The values the receiver has no code for: the Top DICT's unique identifier, the BlueScale
+// that the font's zones, as read, call for, and the year of the font's credits.
+void SetCffFontTags(ObjRef font, const otf::CFFFont* cff) {
+  if (const ObjRef credits = TagKnown(font, kTagCopyright) ? TagObject(font, kTagCopyright) : kNullObject) {
+    char year[16];
+    otf::CurrentYearText(year, sizeof year);
+    LODictPutString(credits, kCreditsYear, year);
+  }
+  const otf::TopDict* top = cff != nullptr ? cff->GetTopDict() : nullptr;
+  if (top != nullptr && top->Has(otf::cff::kUniqueID)) PutLong(font, kTagUniqueID, 0, top->IntValue(otf::cff::kUniqueID));
+  if (const ObjRef zones = TagKnown(font, kTagYZones) ? TagObject(font, kTagYZones) : kNullObject) {
+    FontComputeBlueScale(font, zones);
+  }
+}
+
+// Where the kerning classes live: KernEqu1 holds the first classes, KernEqu2 the second.
+constexpr uint16_t kTagKernEqu1 = 33, kTagKernEqu2 = 34;
+// The preference that keeps a read font's characters in glyph order.
+constexpr int kPrefKeepGlyphOrder = 10;
+// Encodings hold codes up to the last Unicode value.
+constexpr std::int64_t kMostEncodingLength = 0x110000;
+
+// The class pairs of the GPOS kerning become the font's kerning classes: per pair one
+// equivalence item in the first list with the characters of the first class's glyphs and one
+// in the second list with those of the second class's. The characters are found by the names
+// their glyphs gave them, in the encoding the font ended with; the lists are the document's
+// when the font has one.
+void PutKerningClasses(ObjRef font, const std::map<std::uint16_t, std::vector<std::string>>& names) {
+  auto* gpos = Table<otf::GPOSTable>("GPOS");
+  std::vector<otf::KernClassPair> pairs;
+  if (gpos == nullptr) return;
+  gpos->GetKernClassPairs(pairs);
+  if (pairs.empty()) return;
+  // The codes of the font's characters by name (the encoding may hold far more codes).
+  std::unordered_map<std::string, std::int32_t> codes;
+  const ObjRef chars = TagObject(font, kTagChars);
+  for (std::int32_t i = 0; chars != kNullObject && i < DictGetCount(chars); ++i) {
+    std::uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    const std::string name = value != kNullObject ? CharNameOrCode(font, static_cast<std::int32_t>(key), false) : "";
+    if (!name.empty() && name != ".notdef") codes.emplace(name, static_cast<std::int32_t>(key));
+  }
+  const ObjRef document = TagKnown(font, kTagDocument) ? TagObject(font, kTagDocument) : kNullObject;
+  const ObjRef owner = document != kNullObject ? document : font;
+  ObjRef lists[2] = {kNullObject, kNullObject};
+  for (const auto& [k, tag] : {std::pair{0, kTagKernEqu1}, std::pair{1, kTagKernEqu2}}) {
+    ObjRef list = TagKnown(owner, tag) ? TagObject(owner, tag) : kNullObject;
+    if (list == kNullObject || !IsKindOf(list, kClassMList)) {
+      list = static_cast<ObjRef>(SendToClass(kClassMListExt, kMsgNew));
+      PutObject(owner, tag, kTagKeep | kTagHandOver, list);
+    }
+    lists[k] = list;
+  }
+  for (const otf::KernClassPair& pair : pairs) {
+    for (const auto& [k, glyphs] : {std::pair{0, &pair.first}, std::pair{1, &pair.second}}) {
+      const ObjRef item = NewMetricEqu(kClassMEItem, 0, 0, 0);
+      for (const std::uint16_t g : *glyphs) {
+        const auto given = names.find(g);
+        if (given == names.end()) continue;
+        for (const std::string& name : given->second) {
+          if (const auto code = codes.find(name); code != codes.end()) MEAddChar(item, static_cast<std::uint16_t>(code->second));
+        }
+      }
+      MListInsLast(lists[k], item);
+    }
+  }
+}
+
+// Every character of the font has a code of its own in the slot's encoding: re-encoding
+// places the characters it lacks after its last code, and an encoding that reaches the last
+// Unicode value has no room left for them.
+bool EveryCharacterFits(ObjRef font, int16_t slot) {
+  const std::int64_t length = EncodingVectorLength(GetEncodingVector(slot));
+  std::int64_t unencoded = 0;
+  const ObjRef chars = TagObject(font, kTagChars);
+  for (std::int32_t i = 0; chars != kNullObject && i < DictGetCount(chars); ++i) {
+    std::uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    if (value != kNullObject && FontCodeToEncodingCode(font, slot, static_cast<std::int32_t>(key)) < 0) ++unencoded;
+  }
+  return unencoded == 0 || length + unencoded <= kMostEncodingLength;
+}
+
+// The font's encoding in the order its characters were made: each character's name at its
+// number. Then, unless preference 10 keeps that order, the program's default encoding
+// (slot 0), as a font read from any other file ends in, when it keeps every character.
+void Encode(ObjRef font, const std::vector<std::string>& made) {
+  const ObjRef vector = ObjectNew(kClassPSArray);
+  ArrayEnsureIndex(vector, static_cast<std::int32_t>(std::max<std::size_t>(made.size(), 256)) - 1);
+  for (std::size_t c = 0; c < made.size(); ++c) {
+    const ObjRef name = MakeName(made[c]);
+    EncodingVectorPut(vector, static_cast<std::int32_t>(c), name);
+    Release(name);
+  }
+  {
+    const EncodingSlotScope scope(vector, kOriginalEncodingSlot);
+    DocReencodeAll(font, kOriginalEncodingSlot);
+  }
+  Release(vector);
+  if (GetPref(kPrefKeepGlyphOrder) == 0 && EveryCharacterFits(font, 0)) DocReencodeAll(font, 0);
+  PutLong(font, kTagMaxChars, 0, EncodingVectorLength(TagObject(font, kTagEncoding)));
 }
 
 }  // namespace
@@ -162,15 +315,19 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
   // The font's name: name ID 6, else the CFF font's own name.
   std::string fontName;
   auto* names = Table<otf::NAMETable>("name");
-  if (names == nullptr || !names->GetName(6, fontName)) fontName = cff != nullptr ? cff->GetName() : std::string();
+  if (names == nullptr || !names->GetName(6, fontName)) fontName = TopText(cff, otf::cff::kFullName);
+  if (fontName.empty() && cff != nullptr) fontName = cff->GetName();
   r.NewFont(FontName(fontName).c_str());
   auto* head = Table<otf::HEADTable>("head");
   r.SetIntValue(1, head != nullptr && head->GetUnitsPerEm() != 0 ? head->GetUnitsPerEm() : 1000);
   SendFontValues(r, cff);
+  SendTopDictLineValues(r, cff);
   SendNames(r, cff);
 
-  // Character numbers by glyph, for the kerning pairs.
+  // Character numbers by glyph, for the kerning pairs, and the names the characters got.
   std::map<std::uint16_t, std::vector<std::int32_t>> characters;
+  std::map<std::uint16_t, std::vector<std::string>> glyphNames;
+  std::vector<std::string> made;  // the characters' names by number
   if (cff != nullptr) {
     auto* maxp = Table<otf::MAXPTable>("maxp");
     const std::uint32_t count = maxp != nullptr ? maxp->GetNumGlyphs() : 0;
@@ -206,6 +363,8 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
         for (const otf::StemHint& h : hints.vertical) r.AddVerticalStem(Whole(h.edge1), Whole(h.edge2 - h.edge1));
         r.EndGlyph();
         characters[static_cast<std::uint16_t>(g)].push_back(next++);
+        glyphNames[static_cast<std::uint16_t>(g)].push_back(name);
+        made.push_back(name);
       }
     }
   }
@@ -235,6 +394,11 @@ ObjRef ReadOpenTypeFont(otf::IOStream& stream) {
   if (result == kNullObject || !IsKindOf(result, kClassOidArray)) return result;
   const ObjRef received = ArrayGetCount(result) > 0 ? OidArrayGet(result, 0) : kNullObject;
   Release(result);
+  if (received != kNullObject) {
+    Encode(received, made);
+    SetCffFontTags(received, cff);
+    PutKerningClasses(received, glyphNames);
+  }
   return received;
 }
 

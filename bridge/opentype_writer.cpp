@@ -312,6 +312,27 @@ void FillGlyphTotals(const GlyphTotals& t, uint16_t glyphCount) {
   os2.SetLastCharIndex(static_cast<uint16_t>(t.firstCode <= t.lastCode ? t.lastCode : 0));
 }
 
+// The font's names, version and unique identifier for the Top DICT.
+void TopDictNames(ObjRef font, otf::CharstringFontValues& values) {
+  if (TagKnown(font, kTagName)) values.fullName = Text(font, kTagName);
+  if (TagKnown(font, kTagFamilyName)) values.familyName = Text(font, kTagFamilyName);
+  if (TagKnown(font, kTagNotice)) values.notice = Text(font, kTagNotice);
+  if (TagKnown(font, kTagVersion)) values.version = TagLong(font, kTagVersion);
+  if (TagKnown(font, kTagUniqueID)) values.uniqueId = TagLong(font, kTagUniqueID);
+}
+
+// The italic angle and underline the 'post' table gets, given to the Top DICT too, so that
+// its own defaults (upright, -100 and 50) never contradict them.
+void TopDictLineValues(ObjRef font, otf::CFFFont& cff) {
+  if (TagKnown(font, kTagItalicAngle)) {
+    cff.SetTopValue(otf::cff::kItalicAngle, otf::CffDictRealOperand(FixedToDouble(TagReal(font, kTagItalicAngle))));
+  }
+  for (const auto& [tag, key] : {std::pair{kTagUnderlinePosition, otf::cff::kUnderlinePosition},
+                                 std::pair{kTagUnderlineThickness, otf::cff::kUnderlineThickness}}) {
+    if (TagKnown(font, tag)) cff.SetTopValue(key, otf::CffDictOperand(R(TagReal(font, tag)), false, 0));
+  }
+}
+
 }  // namespace
 
 void AddNameRecords(ObjRef font, otf::NAMETable& names, const std::string& product) {
@@ -461,7 +482,9 @@ int32_t WriteOpenTypeFont(otf::IOStream& stream, ObjRef font, const std::string&
       const BlueZoneRecord zone = BlueZoneAt(zones, i);
       values.zones.push_back({zone.kind == kZoneBottom ? 0u : 1u, Internal(zone.low), Internal(zone.high)});
     }
+    TopDictNames(font, values);
     builder.Finish(values);
+    TopDictLineValues(font, *cffFont);
     // The empty ".notdef" takes the default width, which is its hmtx advance 0; the standard
     // stems are the font's first snap widths, or absent.
     cffFont->SetPrivateValues(otf::cff::kDefaultWidthX, {otf::CffDictOperand(0, false, 0)});

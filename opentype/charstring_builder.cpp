@@ -198,8 +198,13 @@ void CharstringBuilder::AddGlyph(const CharstringGlyph* glyph) {
 void CharstringBuilder::Finish(const CharstringFontValues& values) {
   for (const CharstringToken& t : tokens_) font_.AddToken(t);
   tokens_.clear();
-  font_.SetFontBBox(FixedToDouble(xMin_) * unitsToFont_, FixedToDouble(yMin_) * unitsToFont_,
-                    FixedToDouble(xMax_) * unitsToFont_, FixedToDouble(yMax_) * unitsToFont_);
+  // A font without a single point has no box: 0 0 0 0 rather than the inverted starting one.
+  if (xMin_ > xMax_ || yMin_ > yMax_) {
+    font_.SetFontBBox(0, 0, 0, 0);
+  } else {
+    font_.SetFontBBox(FixedToDouble(xMin_) * unitsToFont_, FixedToDouble(yMin_) * unitsToFont_,
+                      FixedToDouble(xMax_) * unitsToFont_, FixedToDouble(yMax_) * unitsToFont_);
+  }
   std::vector<std::int32_t> blues, others;
   auto rounded = [&](std::int32_t v) { return static_cast<std::int32_t>(std::lround(FixedToDouble(v) * unitsToFont_)); };
   for (const BlueZone& z : values.zones) {

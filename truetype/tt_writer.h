@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fontlib/glyph/generation_options.h"
@@ -100,6 +101,9 @@ class TTF_WRITER {
   int32_t BuildCmapTable(fontlib::FONT* font, TTF* ttf);
   // The 'kern' table from the font's kerning; 0 when the font has none.
   int32_t BuildKernTable(fontlib::FONT* font, TTF* ttf);
+  // For the two builders above outside Generate: the index each font glyph has in the font
+  // they are built for (-1 for a glyph it lacks), as another program ordered its glyphs.
+  void SetWrittenOrder(std::vector<int32_t> inverseOrder) { inverseOrder_ = std::move(inverseOrder); }
 
   int32_t Status() const { return status_; }
   double Scale() const { return scale_; }

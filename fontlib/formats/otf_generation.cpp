@@ -12,9 +12,12 @@
 #include "bytes/whole_file.h"
 #include "bytes/writer.h"
 #include "fontlib/font/font.h"
+#include "fontlib/formats/font_kit_autohint.h"
+#include "fontlib/formats/progress_forward.h"
 #include "fontlib/formats/kern_feature_block.h"
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/kit_font_values.h"
+#include "fontlib/formats/kit_tables.h"
 #include "fontlib/formats/otf_font.h"
 #include "fontlib/formats/private_folder.h"
 #include "fontlib/formats/t1_writer.h"
@@ -178,12 +181,24 @@ std::optional<std::vector<uint8_t>> Rebuild(const std::vector<uint8_t>& compiled
       ApplyKitPatchToOs2(patch, copy);
       AddTable(container, std::make_unique<OTF_BINARY_TABLE>(bytes::Tag("OS/2"), std::move(copy)));
     }
+    // The kit orders the glyphs as the glyph order file lists them; tables made for that order
+    // are added only to a font of that many glyphs.
+    const std::vector<std::string> order = KitGlyphOrder(font);
+    OTF_TABLE* maxp = container.FindTable(bytes::Tag("maxp"));
+    std::span<const uint8_t> maxpBytes = maxp != nullptr ? maxp->SourceBytes() : std::span<const uint8_t>();
+    const bool inOrder = maxpBytes.size() >= 6 && (maxpBytes[4] << 8 | maxpBytes[5]) == static_cast<int>(order.size());
+    if (o.kernTable && inOrder) {
+      if (std::vector<uint8_t> kern = KitKernTable(font, order); !kern.empty()) {
+        AddTable(container, std::make_unique<OTF_BINARY_TABLE>(bytes::Tag("kern"), std::move(kern)));
+      }
+    }
+    if (o.writerCmap && inOrder) {
+      if (std::vector<uint8_t> cmap = KitCmapTable(font, order); !cmap.empty()) {
+        AddTable(container, std::make_unique<OTF_BINARY_TABLE>(bytes::Tag("cmap"), std::move(cmap)));
+      }
+    }
     if (o.verticalMetrics) {
-      // The kit orders the glyphs as the glyph order file lists them.
-      const std::vector<std::string> order = KitGlyphOrder(font);
-      OTF_TABLE* maxp = container.FindTable(bytes::Tag("maxp"));
-      std::span<const uint8_t> maxpBytes = maxp != nullptr ? maxp->SourceBytes() : std::span<const uint8_t>();
-      if (maxpBytes.size() >= 6 && (maxpBytes[4] << 8 | maxpBytes[5]) == static_cast<int>(order.size())) {
+      if (inOrder) {
         truetype::VerticalMetricsTables v = truetype::BuildVerticalMetrics(font, order);
         AddTable(container, std::make_unique<OTF_BINARY_TABLE>(bytes::Tag("vmtx"), std::move(v.vmtx)));
         AddTable(container, std::make_unique<OTF_BINARY_TABLE>(bytes::Tag("VORG"), std::move(v.vorg)));
@@ -221,7 +236,9 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
   FONT* font = transfer != nullptr ? transfer->GetFont() : nullptr;
   if (font == nullptr || path == nullptr || options == nullptr) return kOtfNoFont;
   ExportOptions& o = *options;
-  font->AddSpecialGlyphs(kSpecialGlyphFlags | (o.addSpaceGlyph ? kSpaceGlyphFlag : 0), nullptr);
+  const ProgressForward forward(progress);
+  const FONT::ProgressCallback fontProgress = forward.Callback();
+  font->AddSpecialGlyphs(kSpecialGlyphFlags | (o.addSpaceGlyph ? kSpaceGlyphFlag : 0), fontProgress);
   PrivateFolder folder;
   if (!folder.ok()) return kOtfNoTempFolder;
   const std::string base = fs::path(path).stem().string();
@@ -230,7 +247,11 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
   const std::string compiled = folder.File("font.otf");
   const std::string problems = ProblemsPath(path);
   if (o.autohint) {
-    font->AutohintGlyphs(0, nullptr, 0, 0);
+    // The kit's autohinter, in its second mode for vertical metrics; where it cannot run the
+    // library's own gives the glyphs their hints.
+    std::string missing;
+    AutohintFontWithKit(font, o.verticalMetrics != 0, fontProgress, &missing);
+    if (!missing.empty()) font->AutohintGlyphs(0, nullptr, 0, 0);
     o.autohintType1 = 0;
   }
 

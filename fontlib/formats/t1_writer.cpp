@@ -252,6 +252,31 @@ void T1ESTREAM::Poll(const T1Progress& progress) {
 
 // ---- the font ----
 
+namespace {
+
+// Overshoot suppression covers a zone only while BlueScale times its height stays below 1.
+// A BlueScale too large for the master's tallest zone is replaced by the reciprocal of that
+// height plus one unit, or of 22 units per 1000 of the em when that is more: the floor the
+// document model's BlueScale keeps.
+void FitBlueScale(MASTER_INFO& r, const FONT_INFO& info) {
+  struct List {
+    const int32_t* values;
+    int32_t count;
+  };
+  const List lists[] = {{r.blueValues, std::min(info.blueValuesCount, 14)},
+                        {r.otherBlues, std::min(info.otherBluesCount, 10)},
+                        {r.familyBlues, std::min(info.familyBluesCount, 14)},
+                        {r.familyOtherBlues, std::min(info.familyOtherBluesCount, 10)}};
+  int32_t tallest = 0;
+  for (const List& l : lists) {
+    for (int32_t i = 0; i + 1 < l.count; i += 2) tallest = std::max(tallest, l.values[i + 1] - l.values[i]);
+  }
+  if (tallest <= 0 || r.blueScale * tallest < 1.0) return;
+  r.blueScale = 1.0 / std::max(tallest + 1.0, 22.0 * info.unitsPerEm / 1000.0);
+}
+
+}  // namespace
+
 void T1ESTREAM::PrepareHintValues(FONT* font) {
   const FONT_INFO& info = font->info;
   MASTER_INFO records[16];
@@ -311,6 +336,7 @@ void T1ESTREAM::PrepareHintValues(FONT* font) {
     SortList(r.otherBlues, std::min(info.otherBluesCount, 10));
     SortList(r.familyBlues, std::min(info.familyBluesCount, 14));
     SortList(r.familyOtherBlues, std::min(info.familyOtherBluesCount, 10));
+    FitBlueScale(r, info);
   }
   stemSnapHCount_ = ThinStemSnaps(records, masters_, nullptr, std::clamp(info.stemSnapHCount, 0, 12), SnapH);
   stemSnapVCount_ = ThinStemSnaps(records, masters_, nullptr, std::clamp(info.stemSnapVCount, 0, 12), SnapV);

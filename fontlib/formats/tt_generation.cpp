@@ -1,10 +1,15 @@
 #include "fontlib/formats/tt_generation.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "bytes/safe_replace.h"
 #include "bytes/whole_file.h"
 #include "fontlib/font/font.h"
+#include "fontlib/font/mm_design.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/tt_glyph_record.h"
+#include "fontlib/formats/progress_forward.h"
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/otf_generation.h"
 #include "fontlib/formats/private_folder.h"
@@ -16,10 +21,13 @@ namespace {
 constexpr uint32_t kAlways = truetype::kTTWKeepLayoutTables | truetype::kTTWUnicodeGlyphs | 0x10;
 constexpr uint64_t kMostFont = 1u << 30;
 
-// The generator takes a plain function for its progress; the call's own callback is reached
-// through this slot while it runs (generation is single-threaded).
-const WriterProgress* g_progress = nullptr;
-int Forward(int32_t code, intptr_t value) { return g_progress != nullptr && *g_progress ? (*g_progress)(code, value) : 0; }
+// Bits of the font's TrueType flag word.
+constexpr uint32_t kTrueTypeSpecialOrder = 0x40000;  // .notdef, NULL, CR and space lead
+constexpr uint32_t kWinMetricsKept = 0x10000;
+constexpr uint32_t kWantsVerticalMetrics = 0x100000;
+// Special glyphs: boxes always; with the TrueType order also NULL, CR and a space glyph.
+constexpr uint32_t kSpecialGlyphBoxes = 0x20;
+constexpr uint32_t kSpecialGlyphTrueTypeOrder = 0x48;
 
 bool StoredLayout(const FONT& font) {
   return font.FindStoredTable("GDEF") >= 0 || font.FindStoredTable("GSUB") >= 0 || font.FindStoredTable("GPOS") >= 0;
@@ -43,6 +51,19 @@ uint32_t TrueTypeGeneratorFlags(const FONT& font, const ExportOptions& o) {
     if (on) flags |= bit;
   }
   if (!o.useFeatureFile && o.useFontLayout && StoredLayout(font)) flags &= ~truetype::kTTWLayout;
+  // Stored programs made for the TrueType em do not go with visual commands compiled afresh
+  // at another em: the stored ones are then left out.
+  bool commands = false, instructions = false;
+  for (int32_t g = 0; g < font.GlyphCount(); ++g) {
+    const GLYPH* glyph = font.GetGlyph(g);
+    if (glyph == nullptr) continue;
+    commands = commands || glyph->ttInstructionCount > 0;
+    instructions = instructions || (glyph->ttGlyph != nullptr && glyph->ttGlyph->instructionCount > 0);
+  }
+  if (commands && o.ttHinting && (o.ttOption800 || o.ttOption400) && o.ttOption200 &&
+      font.info.unitsPerEm != font.ttInfo.unitsPerEm && (font.ttInfo.HasHintingData() || instructions)) {
+    flags &= ~truetype::kTTWStoredTrueType;
+  }
   return flags;
 }
 
@@ -75,31 +96,36 @@ int32_t GenerateTrueTypeFont(const char* path, const WriterProgress& progress, z
   } else {
     o.useFeatureFile = 0;  // no file of this run: the generator writes its own feature text
   }
-  font->AddSpecialGlyphs(0x20, nullptr);
+  const ProgressForward progressForward(progress);
+  const FONT::ProgressCallback forward = progressForward.Callback();
+  uint32_t& ttFlags = font->ttInfo.headFlags;
+  font->AddSpecialGlyphs(kSpecialGlyphBoxes | (ttFlags & kTrueTypeSpecialOrder ? kSpecialGlyphTrueTypeOrder : 0), forward);
+  ttFlags |= kWinMetricsKept | (o.verticalMetrics ? kWantsVerticalMetrics : 0);
+  // A font of several masters is written as its instance at its current weights; the font
+  // itself keeps its masters.
+  std::unique_ptr<FONT> instance;
+  if (font->design->Masters() > 1) instance.reset(font->MakeInstance(nullptr, font->info.weights, 1, nullptr));
+  FONT* written = instance ? instance.get() : font;
   const std::string temporary = folder.File("font.~tt");
   int32_t status = 0;
   {
     std::string* oldStream = truetype::SetWriterMessageStream(&log);
-    const WriterProgress* oldProgress = g_progress;
-    g_progress = &progress;
     try {
       truetype::TTF_WRITER writer(temporary.c_str());
       if (!features.empty()) writer.SetReadyFeatureFile(features);
-      status = writer.Generate(font, Forward, TrueTypeGeneratorFlags(*font, o));
+      status = writer.Generate(written, forward, TrueTypeGeneratorFlags(*written, o));
     } catch (...) {
-      g_progress = oldProgress;
       truetype::SetWriterMessageStream(oldStream);
       throw;
     }
-    g_progress = oldProgress;
     truetype::SetWriterMessageStream(oldStream);
   }
-  std::vector<uint8_t> written;
-  if (status != 0 || !bytes::ReadWholeFile(temporary, &written, kMostFont) || written.empty()) {
+  std::vector<uint8_t> finished;
+  if (status != 0 || !bytes::ReadWholeFile(temporary, &finished, kMostFont) || finished.empty()) {
     return fail("The TrueType generator failed (" + std::to_string(status) + ")");
   }
   WriteLog(problems, log);
-  return bytes::ReplaceFile(path, written) ? 0 : 1;
+  return bytes::ReplaceFile(path, finished) ? 0 : 1;
 }
 
 }  // namespace fontlib

@@ -321,7 +321,6 @@ TEST_F(GenerationRoad, EveryFormatTheDialogOffersLeavesFilesTheirJudgesAccept) {
     int platform, format;
     std::array<char, 3> side_files;  // AFM, PFM, INF
     std::vector<std::string> extensions;  // the files expected, the font first
-    bool lint = true;                     // t1lint judges its Type 1 font
   };
   const Row rows[] = {
       {"cross-platform OpenType PS", kTrueTypeFont, "DejaVuSans", 1, 1, {0, 0, 0}, {".otf"}},
@@ -331,9 +330,7 @@ TEST_F(GenerationRoad, EveryFormatTheDialogOffersLeavesFilesTheirJudgesAccept) {
       {"Windows Type 1 with AFM, PFM and INF", pfb, "NimbusSans-Regular", 2, 3, {1, 1, 1},
        {".pfb", ".afm", ".pfm", ".inf"}},
       {"Windows Type 3 with PFM", pfb, "NimbusSans-Regular", 2, 4, {0, 1, 0}, {".pfa", ".pfm"}},
-      // The zones taken from DejaVu Sans are taller than the written BlueScale allows, which
-      // t1lint reports; the font itself runs and loads.
-      {"Windows Type 1 of DejaVu Sans", kTrueTypeFont, "DejaVuSans", 2, 3, {0, 1, 0}, {".pfb", ".pfm"}, false},
+      {"Windows Type 1 of DejaVu Sans", kTrueTypeFont, "DejaVuSans", 2, 3, {0, 1, 0}, {".pfb", ".pfm"}},
       {"Unix ASCII Type 1 with AFM", pfb, "NimbusSans-Regular", 3, 3, {1, 0, 0}, {"", ".afm"}},
       {"Unix OpenType TT", kTrueTypeFont, "DejaVuSans", 3, 2, {0, 0, 0}, {".ttf"}},
   };
@@ -369,7 +366,6 @@ TEST_F(GenerationRoad, EveryFormatTheDialogOffersLeavesFilesTheirJudgesAccept) {
       for (const auto& [kind, judges] : JudgesByExtension()) {
         if (kind != extension) continue;
         for (const Judge& judge : judges) {
-          if (!row.lint && judge == &Type1Lint) continue;
           EXPECT_EQ(judge(path, row.font_name), "") << path;
         }
       }

@@ -33,6 +33,7 @@
 #include "tests/bridge/bridge_fixture.h"
 #include "tests/bridge/open_one_font.h"
 #include "tests/bridge/receiver_driver.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
 namespace bridge {
@@ -452,7 +453,7 @@ double Farthest(const std::vector<std::pair<double, double>>& a, const std::vect
   return std::max(oneWay(a, b), oneWay(b, a));
 }
 
-TEST_F(DocumentSenderTest, DejaVuSansSentAndWrittenDrawsWithinAUnit) {
+TEST_F(DocumentSenderTest, DejaVuSansSentAndWrittenDrawsWithinAUnitAndKeepsItsZonesInEffect) {
   const std::string ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (!std::ifstream(ttf)) GTEST_SKIP() << "no DejaVu Sans";
   testing::OneFont opened = testing::OpenOneFont(ttf);
@@ -472,6 +473,12 @@ TEST_F(DocumentSenderTest, DejaVuSansSentAndWrittenDrawsWithinAUnit) {
     fontlib::T1ESTREAM writer(pfb, 0);
     ASSERT_EQ(writer.Generate(font, 0x400 | 0x20 | 0x2 | 0x200, nullptr, nullptr, nullptr), 1);
     ASSERT_TRUE(writer.Close());
+  }
+  // The zones measured from the font's outlines are taller than the usual BlueScale allows at
+  // 2048 units; the written BlueScale still covers every one of them, as t1lint judges.
+  if (quill::testing::RunProgram({"sh", "-c", "command -v t1lint"}).status == 0) {
+    const quill::testing::ProgramResult lint = quill::testing::RunProgram({"t1lint", pfb});
+    EXPECT_EQ(lint.output.find("BlueScale"), std::string::npos) << lint.output.substr(0, 2000);
   }
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);

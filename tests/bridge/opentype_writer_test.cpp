@@ -7,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "bytes/tag.h"
 #include "runtime/core/atom.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
 #include "model/document/kerning.h"
+#include "model/document/metric_equivalence.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
@@ -22,6 +29,7 @@
 #include "opentype/os2_table.h"
 #include "opentype/table_factory.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/preferences.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/progress_service.h"
 #include "runtime/numeric/em_units.h"
@@ -90,6 +98,16 @@ std::vector<uint8_t> WriteAndRead(ObjRef font, otf::OpenTypeFont& readBack) {
   stream.Seek(0);
   EXPECT_TRUE(readBack.Read(stream));
   return bytes;
+}
+
+// Writes the font into a file of the folder (the table factory left empty); its path.
+std::string WriteToFile(ObjRef font, quill::testing::ScratchDir& dir, const char* name) {
+  otf::OpenTypeFont unused;
+  const std::vector<uint8_t> bytes = WriteAndRead(font, unused);
+  otf::TableFactory::Destroy();
+  const std::string path = dir.Path(name);
+  quill::testing::WriteFileBytes(path, bytes);
+  return path;
 }
 
 std::string Name(uint16_t id) {
@@ -352,6 +370,184 @@ TEST(OpenTypeReaderRules, StemWidthsFromTheStandardAndTheRunningSnapSums) {
   EXPECT_EQ(StemPair(70, {70, 80}), std::make_pair(70.0, 80.0));
   EXPECT_EQ(StemPair(0, {60, 90}), std::make_pair(60.0, 90.0));
   EXPECT_EQ(StemPair(50, {50}), std::make_pair(50.0, 0.0));
+}
+
+// The Top DICT as fontTools reads it, one "key value" line per entry asked for.
+const char* kTopDict = R"(
+import sys
+from fontTools.ttLib import TTFont
+top = TTFont(sys.argv[1])['CFF '].cff.topDictIndex[0]
+for key in ('version', 'Notice', 'FullName', 'FamilyName', 'ItalicAngle', 'UnderlinePosition', 'UnderlineThickness',
+            'UniqueID', 'FontBBox'):
+    print(key, getattr(top, key, None))
+)";
+
+// Reads the font in the file back into a document font.
+ObjRef ReadBack(const std::string& path) {
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+  HeapStream heap;
+  otf::IOMStream stream(heap);
+  stream.Write(bytes.data(), bytes.size());
+  stream.Seek(0);
+  return ReadOpenTypeFont(stream);
+}
+
+// The Top DICT carries the font's names, version, unique identifier and box, and the same
+// italic angle and underline as 'post'; reading the font back gives them to the document.
+TEST_F(OpenTypeWriterTest, TopDictHoldsTheFontsNamesBoxAndLineValues) {
+  ReceiverDriver d(4, 1000);
+  MakeFont(d, {400, -12.5, "Some notice"});
+  const ObjRef font = d.Font();
+  TagDictPutString(font, kTagName, 0, "QuillSans-Italic");
+  PutLong(font, kTagUniqueID, 0, 4012345);
+  PutLong(font, kTagVersion, 0, 3);
+  // A cap-height zone 60 units tall: the BlueScale of the font read back follows it.
+  for (const int32_t edge : {-15, 0, 700, 760}) d.receiver.SetIntValue(13, edge);
+  {
+    const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+    PutReal(font, kTagUnderlinePosition, 0, InternalToFontUnits(DoubleToFixed(-120)));
+    PutReal(font, kTagUnderlineThickness, 0, InternalToFontUnits(DoubleToFixed(60)));
+  }
+  quill::testing::ScratchDir dir;
+  const std::string path = WriteToFile(font, dir, "top.otf");
+  std::string output;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", kTopDict, path}, &output), 0) << output;
+  EXPECT_EQ(output,
+            "version 3\nNotice Some notice\nFullName QuillSans-Italic\nFamilyName Times/New-Roman\n"
+            "ItalicAngle -12.5\nUnderlinePosition -120\nUnderlineThickness 60\nUniqueID 4012345\n"
+            "FontBBox [-20, 0, 400, 700]\n");
+
+  const ObjRef read = ReadBack(path);
+  ASSERT_NE(read, kNullObject);
+  EXPECT_EQ(TagLong(read, kTagUniqueID), 4012345);
+  EXPECT_DOUBLE_EQ(FixedToDouble(TagReal(read, kTagItalicAngle)), -12.5);
+  EXPECT_STREQ(TagDictGetCString(read, kTagNotice), "Some notice");
+  // The credits: the notice as the copyright record, the current year beside it.
+  const ObjRef credits = TagObject(read, kTagCopyright);
+  ASSERT_NE(credits, kNullObject);
+  EXPECT_STREQ(LODictGetCString(credits, 2), "Some notice");
+  const std::time_t now = std::time(nullptr);
+  EXPECT_EQ(std::string(LODictGetCString(credits, 1) ? LODictGetCString(credits, 1) : ""),
+            std::to_string(std::localtime(&now)->tm_year + 1900));
+  {
+    const EmUnitScope units(TagReal(read, kTagEm), TagReal(read, kTagUserEm));
+    EXPECT_EQ(FontToInternalUnitsRounded(TagReal(read, kTagUnderlinePosition)), -120);
+    EXPECT_EQ(FontToInternalUnitsRounded(TagReal(read, kTagUnderlineThickness)), 60);
+    EXPECT_EQ(FontToInternalUnitsRounded(TagReal(read, kTagBlueScale)), 60);
+  }
+  FreeReceivedFonts(read);
+}
+
+// Without name IDs 1, 2 and 6 the font's name, family and style come from the Top DICT's
+// FullName, FamilyName and Weight.
+TEST_F(OpenTypeWriterTest, TopDictNamesStandInForMissingNameRecords) {
+  ReceiverDriver d(4, 1000);
+  MakeFont(d, {400, 0, "Notice"});
+  TagDictPutString(d.Font(), kTagName, 0, "QuillSans-Bold");
+  quill::testing::ScratchDir dir;
+  const std::string path = WriteToFile(d.Font(), dir, "names.otf"), stripped = dir.Path("stripped.otf");
+  std::string output;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+for i in (1, 2, 6): f['name'].removeNames(nameID=i)
+f['CFF '].cff.topDictIndex[0].Weight = 'Heavy'
+f.save(sys.argv[2])
+)", path, stripped}, &output), 0) << output;
+  const ObjRef read = ReadBack(stripped);
+  ASSERT_NE(read, kNullObject);
+  EXPECT_STREQ(TagDictGetCString(read, kTagName), "QuillSans-Bold");
+  EXPECT_STREQ(TagDictGetCString(read, kTagFamilyName), "Times/New-Roman");
+  EXPECT_STREQ(TagDictGetCString(read, kTagStyleName), "Heavy");
+  FreeReceivedFonts(read);
+}
+
+// The character number of the glyph name in the font's encoding; -1 when none has it.
+int32_t CodeOf(ObjRef font, const std::string& name) {
+  const ObjRef encoding = TagObject(font, kTagEncoding);
+  for (int32_t c = 0; c < EncodingVectorLength(encoding); ++c) {
+    if (CharNameOrCode(font, c, false) == name) return c;
+  }
+  return -1;
+}
+
+// A class pair of GPOS kerning (made by fontTools' feature compiler over a written font)
+// becomes one kerning class in each of the document's two lists, holding the characters of
+// its glyphs; its glyph pairs become kerning pairs.
+TEST_F(OpenTypeWriterTest, KerningClassPairsBecomeTheDocumentsKerningClasses) {
+  ReceiverDriver d(4, 1000);
+  MakeFont(d, {400, 0, "Notice"});
+  quill::testing::ScratchDir dir;
+  const std::string path = WriteToFile(d.Font(), dir, "plain.otf"), classed = dir.Path("classed.otf");
+  std::string output;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", R"(
+import sys
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+del f['GPOS']
+addOpenTypeFeaturesFromString(f, "@L = [A B]; @R = [ornament]; feature kern { pos @L @R -40; } kern;")
+f.save(sys.argv[2])
+)", path, classed}, &output), 0) << output;
+  const ObjRef read = ReadBack(classed);
+  ASSERT_NE(read, kNullObject);
+  const ObjRef document = TagObject(read, kTagDocument);
+  const ObjRef owner = document != kNullObject ? document : read;
+  const int32_t a = CodeOf(read, "A"), b = CodeOf(read, "B"), ornament = CodeOf(read, "ornament");
+  ASSERT_TRUE(a >= 0 && b >= 0 && ornament >= 0);
+  const ObjRef firsts = TagObject(owner, 33), seconds = TagObject(owner, 34);
+  ASSERT_NE(firsts, kNullObject);
+  ASSERT_NE(seconds, kNullObject);
+  ASSERT_EQ(MListSize(firsts), 1);
+  ASSERT_EQ(MListSize(seconds), 1);
+  const ObjRef left = MListAt(firsts, 0), right = MListAt(seconds, 0);
+  EXPECT_TRUE(MEItemContains(left, static_cast<uint16_t>(a)));
+  EXPECT_TRUE(MEItemContains(left, static_cast<uint16_t>(b)));
+  EXPECT_FALSE(MEItemContains(left, static_cast<uint16_t>(ornament)));
+  EXPECT_TRUE(MEItemContains(right, static_cast<uint16_t>(ornament)));
+  EXPECT_FALSE(MEItemContains(right, static_cast<uint16_t>(a)));
+  const ObjRef kerning = TagObject(read, kTagKernPairs);
+  const EmUnitScope units(TagReal(read, kTagEm), TagReal(read, kTagUserEm));
+  EXPECT_EQ(FontToInternalUnitsRounded(GetPair(kerning, static_cast<int16_t>(b), static_cast<uint16_t>(ornament))), -40);
+  FreeReceivedFonts(read);
+}
+
+// With preference 10 off the font read ends in the program's default encoding (slot 0, the
+// Unicode encoding); with it on it keeps the encoding in glyph order its characters were made
+// in. A font with a character the default encoding has no code for (ornament) stays in glyph
+// order either way: the characters re-encoding would have to place after the last Unicode
+// value would be lost.
+TEST_F(OpenTypeWriterTest, TheReadFontTakesTheDefaultEncodingUnlessPreference10KeepsGlyphOrder) {
+  struct Case {
+    bool ornament;
+    intptr_t keepGlyphOrder;
+    bool unicodeOrder;
+  };
+  for (const Case& c : {Case{false, 0, true}, Case{false, 1, false}, Case{true, 0, false}}) {
+    SCOPED_TRACE(::testing::Message() << "ornament " << c.ornament << ", preference 10 " << c.keepGlyphOrder);
+    ReceiverDriver d(4, 1000);
+    d.receiver.ReserveGlyphs(3);
+    const uint32_t a = 'A', b = 'B';
+    BoxGlyph(d, "A", &a, 600, 50);
+    BoxGlyph(d, "B", &b, 500, -20);
+    if (c.ornament) BoxGlyph(d, "ornament", nullptr, 600, 100);
+    quill::testing::ScratchDir dir;
+    const std::string path = WriteToFile(d.Font(), dir, "encoded.otf");
+    static intptr_t preference10 = 0;
+    preference10 = c.keepGlyphOrder;
+    SetPreferenceStore({[](int n) -> intptr_t { return n == 10 ? preference10 : 0; }, [](int) -> void* { return nullptr; },
+                        []() -> int16_t { return 0; }});
+    const ObjRef read = ReadBack(path);
+    ASSERT_NE(read, kNullObject);
+    EXPECT_EQ(EncodingMatches(TagObject(read, kTagEncoding), 0), c.unicodeOrder);
+    EXPECT_EQ(std::vector<int32_t>({CodeOf(read, "A"), CodeOf(read, "B")}),
+              c.unicodeOrder ? std::vector<int32_t>({'A', 'B'}) : std::vector<int32_t>({1, 2}));
+    if (c.ornament) {
+      EXPECT_EQ(CodeOf(read, "ornament"), 3);
+    }
+    FreeReceivedFonts(read);
+  }
 }
 
 TEST_F(OpenTypeWriterTest, BytesThatAreNoOpenTypeFontGiveNoDocumentFont) {

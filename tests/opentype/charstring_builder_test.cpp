@@ -105,6 +105,19 @@ TEST(CharstringBuilder, TakenCustomNamesAreReplaced) {
   EXPECT_EQ(sid, 391) << "the first custom string";
 }
 
+// A font of ".notdef" alone has no points: its FontBBox is empty, never the inverted box the
+// point search starts from.
+TEST(CharstringBuilder, AFontWithoutPointsHasAnEmptyBox) {
+  Built b;
+  b.builder->AddGlyph(nullptr);
+  CharstringFontValues values;
+  values.glyphCount = 1;
+  b.builder->Finish(values);
+  std::vector<std::int32_t> box;
+  for (const CffOperand& o : *b.font->GetTopDict()->GetValues(cff::kFontBBox)) box.push_back(o.integer);
+  EXPECT_EQ(box, (std::vector<std::int32_t>{0, 0, 0, 0}));
+}
+
 TEST(CharstringBuilder, WrittenFontDrawsTheOutlineBack) {
   Built b;
   b.builder->AddGlyph(nullptr);

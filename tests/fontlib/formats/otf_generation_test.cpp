@@ -172,6 +172,77 @@ TEST(OtfGeneration, RealFontsBecomeOpenTypeWithTheirOutlinesKerningAndValues) {
   }
 }
 
+// With kernTable the TrueType generator's 'kern' table joins the compiled font, and with
+// writerCmap its character map (built from the font's own description, here one Windows
+// Unicode subtable) replaces the kit's; both number the glyphs as the compiled font does.
+TEST(OtfGeneration, KernTableAndWriterCmapFollowTheCompiledGlyphOrder) {
+  SKIP_WITHOUT_KIT();
+  const std::string heros = std::string(kGyre) + "texgyreheros-regular.otf";
+  if (!fs::exists(heros)) GTEST_SKIP() << "no TeX Gyre Heros";
+  // Read from OpenType, its glyphs carry their Unicode values.
+  std::unique_ptr<FONT> font = ReadGyre(heros);
+  ASSERT_TRUE(font);
+  Kern(*font, "A", "V", -80);
+  Kern(*font, "T", "o", -60);
+  Kern(*font, "quoteright", "s", -40);
+  auto* record = new CMAP_RECORD;
+  font->ttInfo.cmapRecords.Append(&record, 1);
+  Generation gen;
+  gen.options.kernTable = 1;
+  gen.options.writerCmap = 1;
+  ASSERT_EQ(gen.Run(font.get()), 0) << gen.Problems();
+  quill::testing::ProgramResult tables = quill::testing::RunProgram({"/usr/bin/python3", "-c", R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+print(sorted(f['kern'].kernTables[0].kernTable.items()))
+print([(t.platformID, t.platEncID) for t in f['cmap'].tables])
+ours, theirs = f['cmap'].getcmap(3, 1).cmap, TTFont(sys.argv[2]).getBestCmap()
+print(len(ours) > 300, {c: n for c, n in ours.items() if theirs.get(c) != n})
+)", gen.output, heros});
+  ASSERT_EQ(tables.status, 0) << tables.output;
+  EXPECT_EQ(tables.output,
+            "[(('A', 'V'), -80), (('T', 'o'), -60), (('quoteright', 's'), -40)]\n[(3, 1)]\nTrue {}\n");
+  if (HaveProgram("ots-sanitize")) {
+    quill::testing::ProgramResult ots = quill::testing::RunProgram({"ots-sanitize", gen.output});
+    EXPECT_EQ(ots.status, 0) << ots.output;
+  }
+}
+
+// The progress hears each stage announced (code 11) with its count started (code 2) and is
+// asked (code 1) whether to stop: autohinting first, then the Type 1 font, then the compile.
+// Asked to stop, the generation ends with -7 and writes nothing.
+TEST(OtfGeneration, ProgressHearsEveryStageAndCanStopIt) {
+  SKIP_WITHOUT_KIT();
+  std::unique_ptr<FONT> font = ReadUrw("NimbusSans-Regular");
+  Generation gen;
+  gen.options.autohint = 1;
+  std::vector<std::u16string> titles;
+  std::vector<int32_t> counts;
+  int32_t asked = 0;
+  bool stop = false;
+  WriterProgress progress = [&](int32_t code, intptr_t value) {
+    if (code == 11) titles.emplace_back(reinterpret_cast<const char16_t*>(value));
+    if (code == 2) counts.push_back(reinterpret_cast<const int32_t*>(value)[1]);
+    if (code == 1) ++asked;
+    return code == 1 && stop ? 1 : 0;
+  };
+  FontHolder transfer(font.get());
+  ASSERT_EQ(GenerateOpenTypeFont(gen.output.c_str(), progress, &transfer, &gen.options), 0) << gen.Problems();
+  ASSERT_GE(titles.size(), 3u);
+  EXPECT_EQ(titles.front(), u"Autohinting font...");
+  EXPECT_EQ(titles.back(), u"Generating OpenType font...");
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.front(), font->GlyphCount());
+  EXPECT_GT(asked, 0);
+
+  fs::remove(gen.output);
+  stop = true;
+  EXPECT_EQ(GenerateOpenTypeFont(gen.output.c_str(), progress, &transfer, &gen.options), kOtfCancelled);
+  EXPECT_FALSE(fs::exists(gen.output));
+  EXPECT_TRUE(gen.TempEmpty());
+}
+
 void Store(FONT& font, const char* tag, int32_t extra) {
   auto* table = new STORED_TABLE;
   std::memcpy(table->tag, tag, 4);

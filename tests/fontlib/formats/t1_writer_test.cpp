@@ -148,7 +148,31 @@ TEST(Type1Writer, FontDictionariesCarryTheFontsValues) {
          std::memcpy(f->masters.records[0].blueValues, blues, sizeof blues);
          f->ttInfo.fsType = 200;
        },
-       0x80, {"/FSType 64 def\r"}, {"/BlueValues [ -12 0 700 716 ] ND\r"}, {}},
+       0x80, {"/FSType 64 def\r"}, {"/BlueValues [ -12 0 700 716 ] ND\r", "/BlueScale 0.039625 def\r"}, {}},
+      // BlueScale times the tallest zone stays below 1: one unit more than that zone, or 22
+      // units per 1000 of the em when that is more.
+      {"a zone too tall for BlueScale",
+       [](FONT* f) {
+         f->info.blueValuesCount = 4;
+         const int32_t blues[] = {-12, 0, 700, 730};
+         std::memcpy(f->masters.records[0].blueValues, blues, sizeof blues);
+       },
+       0, {}, {"/BlueScale 0.032258064516129 def\r"}, {}},
+      {"a bottom zone too tall for BlueScale",
+       [](FONT* f) {
+         f->info.otherBluesCount = 2;
+         const int32_t others[] = {-250, -210};
+         std::memcpy(f->masters.records[0].otherBlues, others, sizeof others);
+       },
+       0, {}, {"/BlueScale 0.024390243902439 def\r"}, {}},
+      {"tall zones at 2048 units",
+       [](FONT* f) {
+         f->info.SetUnitsPerEm(2048);
+         f->info.blueValuesCount = 4;
+         const int32_t blues[] = {-29, 0, 1493, 1520};
+         std::memcpy(f->masters.records[0].blueValues, blues, sizeof blues);
+       },
+       0x100, {}, {"/BlueScale 0.0221946022727273 def\r"}, {}},
       {"no full name, no family",
        [](FONT* f) {
          SetString(&f->info.fullName, nullptr);

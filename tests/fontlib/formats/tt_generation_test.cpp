@@ -9,14 +9,19 @@
 #include <string>
 
 #include "fontlib/font/font.h"
+#include "fontlib/font/mm_design.h"
+#include "fontlib/glyph/glyph.h"
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/library_generators.h"
 #include "fontlib/formats/library_write.h"
 #include "fontlib/formats/otf_generation.h"
 #include "fontlib/formats/otf_reader.h"
+#include "fontlib/formats/tt_generation.h"
 #include "fontlib/glyph/library_options.h"
 #include "fontlib/layout/layout_data.h"
 #include "tests/fontlib/formats/font_holder.h"
+#include "tests/fontlib/formats/t1_assembled.h"
+#include "tests/fontlib/formats/t1_test_helpers.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 #include "truetype/tt_layout_service.h"
@@ -73,6 +78,87 @@ std::string TableOf(const std::string& path, const char* tag) {
        "print(f.reader[sys.argv[2]].hex() if sys.argv[2] in f.reader else 'none')",
        path, tag});
   return run.output;
+}
+
+// Glyph order and advances of a written font, as fontTools reads them.
+std::string OrderAndWidths(const std::string& path) {
+  return quill::testing::RunProgram({"/usr/bin/python3", "-c",
+                                     "import sys\nfrom fontTools.ttLib import TTFont\nf=TTFont(sys.argv[1])\n"
+                                     "print(' '.join('%s:%d' % (n, f['hmtx'][n][0]) for n in f.getGlyphOrder()))",
+                                     path})
+      .output;
+}
+
+// A font of two masters is written as its instance at its current weights (¾ of the way to
+// the bold master: A is 637.5 units wide there, written 637), and keeps its masters; a font whose TrueType
+// flag word asks for the TrueType order of the special glyphs gets NULL, CR and space after
+// .notdef.
+TEST(TrueTypeGeneration, MastersGiveTheirInstanceAndTheSpecialGlyphsTheirOrder) {
+  if (quill::testing::RunProgram({"sh", "-c", "command -v t1asm"}).status != 0) GTEST_SKIP() << "no t1asm";
+  std::unique_ptr<FONT> font = std::move(test::ReadType1(test::Assembled(test::TwoMasterSource(), "-b")).font);
+  ASSERT_TRUE(font);
+  ASSERT_EQ(font->design->Masters(), 2);
+  font->ttInfo.headFlags |= 0x40000;
+  quill::testing::ScratchDir dir;
+  const std::string out = dir.path() + "/Instance.ttf";
+  ExportOptions options = Unhinted();
+  options.useFontLayout = options.kernTable = 0;
+  FontHolder transfer(font.get());
+  ASSERT_EQ(GenerateTrueTypeFont(out.c_str(), nullptr, &transfer, &options), 0)
+      << quill::testing::RunProgram({"cat", ProblemsPath(out)}).output;
+  EXPECT_EQ(font->design->Masters(), 2);
+  const std::string order = OrderAndWidths(out);
+  EXPECT_EQ(order.rfind(".notdef:", 0), 0u) << order;
+  EXPECT_NE(order.find(" NULL:0 CR:"), std::string::npos) << order;
+  EXPECT_NE(order.find(" space:"), std::string::npos) << order;
+  EXPECT_EQ(order.find(" space:"), order.find(" ", order.find(" CR:") + 1)) << order;
+  EXPECT_NE(order.find(" A:637"), std::string::npos) << order;
+}
+
+// The stored TrueType programs (0x200) are left out only when visual commands are compiled at
+// an em other than the one the stored programs were made for.
+TEST(TrueTypeGeneration, StoredProgramsGiveWayToCommandsCompiledAtAnotherEm) {
+  if (quill::testing::RunProgram({"sh", "-c", "command -v t1asm"}).status != 0) GTEST_SKIP() << "no t1asm";
+  struct Case {
+    const char* what;
+    bool commands, otherEm, programs, option200;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"commands at another em over stored programs", true, true, true, true, false},
+      {"the same em", true, false, true, true, true},
+      {"no commands", false, true, true, true, true},
+      {"no stored programs", true, true, false, true, true},
+      {"stored programs not asked for", true, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<FONT> font = std::move(test::ReadType1(test::Assembled(test::TinySource(), "-b")).font);
+    ASSERT_TRUE(font);
+    font->ttInfo.unitsPerEm = static_cast<uint16_t>(c.otherEm ? 2048 : font->info.unitsPerEm);
+    if (c.commands) font->GetGlyph(1)->ttInstructionCount = 1;
+    if (c.programs) font->ttInfo.fpgm = {0xB0, 0x00};
+    ExportOptions options;
+    ClearExportOptions(&options);
+    options.ttOption200 = c.option200 ? 1 : 0;
+    EXPECT_EQ((TrueTypeGeneratorFlags(*font, options) & 0x200) != 0, c.stored) << c.what;
+  }
+}
+
+// verticalMetrics asks the TrueType generator for 'vhea' and 'vmtx'; without it there are none.
+TEST(TrueTypeGeneration, VerticalMetricsAreWrittenWhenAsked) {
+  if (quill::testing::RunProgram({"sh", "-c", "command -v t1asm"}).status != 0) GTEST_SKIP() << "no t1asm";
+  for (const int32_t vertical : {0, 1}) {
+    std::unique_ptr<FONT> font = std::move(test::ReadType1(test::Assembled(test::TinySource(), "-b")).font);
+    ASSERT_TRUE(font);
+    quill::testing::ScratchDir dir;
+    const std::string out = dir.path() + "/Vertical.ttf";
+    ExportOptions options = Unhinted();
+    options.useFontLayout = options.kernTable = 0;
+    options.verticalMetrics = vertical;
+    FontHolder transfer(font.get());
+    ASSERT_EQ(GenerateTrueTypeFont(out.c_str(), nullptr, &transfer, &options), 0);
+    for (const char* tag : {"vhea", "vmtx"}) EXPECT_EQ(TableOf(out, tag) == "none\n", vertical == 0) << tag << " " << vertical;
+  }
 }
 
 TEST(TrueTypeGeneration, KerningCompiledByTheKitMatchesTheSource) {
