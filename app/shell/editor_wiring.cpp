@@ -35,6 +35,7 @@
 #include "app/fontwindow/layer_window.h"
 #include "app/fontwindow/vendor_registry.h"
 #include "app/metrics/equivalence_rules.h"
+#include "app/metrics/metrics_menu_commands.h"
 #include "app/metrics/set_metrics_dialog.h"
 #include "app/metrics/metrics_window.h"
 #include "app/metrics/win_table_view.h"
@@ -108,6 +109,7 @@ void AttachEditorClassMethods() {
   fontwindow::InstallFontInfoDialog();
   metrics::InstallSetMetricsDialog();
   metrics::InstallMetricsWindowMethods();
+  metrics::InstallMetricsMenuCommands();
   RegisterOutlineClasses();
 }
 

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "glyph_command_fixture.h"
-#include "model/document/encodings.h"
+#include "named_glyph_font.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
-#include "postscript/ps_objects.h"
 #include "runtime/numeric/em_units.h"
 
 namespace app::metrics {
@@ -31,17 +30,8 @@ class KerningPairsSourceTest : public GlyphCommandTest {
  protected:
   void SetUp() override {
     GlyphCommandTest::SetUp();
-    const ObjRef vector = ObjectNew(kClassPSArray);
-    for (auto [code, text] : std::vector<std::pair<int32_t, const char*>>{{'A', "A"}, {'T', "T"}, {'V', "V"}, {'o', "o"}, {'B', "B"}}) {
-      const ObjRef name = MakeName(text);
-      EncodingVectorPut(vector, code, name);
-      Release(name);
-      FontGetChar(glyph.font, code, nullptr, true);
-    }
-    EncodingVectorPut(vector, 255, kNullObject);
     FontGetChar(glyph.font, 200, nullptr, true);  // a glyph the encoding does not name
-    PutObject(glyph.font, kTagEncoding, kTagHandOver, vector);
-    PutLong(glyph.font, kTagMaxChars, 0, 256);
+    testing::NameGlyphs(glyph.font, {{'A', "A"}, {'T', "T"}, {'V', "V"}, {'o', "o"}, {'B', "B"}});
     RemoveTag(glyph.font, kTagKernPairs);
   }
   void Put(int l, int r, double v, bool vertical = false) {

@@ -1,0 +1,37 @@
+#include "app/metrics/metrics_menu_commands.h"
+
+#include "app/documents/document_view.h"
+#include "app/metrics/kerning_pairs_dialog.h"
+#include "model/document/font_document.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/core/message_numbers.h"
+
+namespace app::metrics {
+namespace {
+
+// The dialog records no undo step, so the document must at least know it changed.
+void MarkChanged(ObjRef font) {
+  if (const ObjRef document = TagObjectIfKnown(font, kTagDocument)) DocMakeDirty(document, true);
+}
+
+intptr_t DoEditKerning(uint32_t, MessageArgs) {
+  const ObjRef font = documents::CurrentFont();
+  if (font != kNullObject && EditKerningPairs(font)) MarkChanged(font);
+  return 0;
+}
+
+}  // namespace
+
+void InstallMetricsMenuCommands() {
+  struct Row {
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kMsgDoEditKerning, DoEditKerning},
+  };
+  for (const Row& row : kRows) DefineMethod(kClassQKView, row.message, row.method);
+}
+
+}  // namespace app::metrics

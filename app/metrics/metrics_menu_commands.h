@@ -1,0 +1,10 @@
+// The Metrics menu's kerning and spacing commands on the document view: each acts on the
+// current font and does nothing without one.
+#pragma once
+
+namespace app::metrics {
+
+// "Edit kerning...": the Kerning Pairs dialog; accepted changes mark the document changed.
+void InstallMetricsMenuCommands();
+
+}  // namespace app::metrics
