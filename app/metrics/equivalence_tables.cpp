@@ -46,6 +46,8 @@ ObjRef ClassOf(uint16_t base, Fixed offset, int32_t flags, const std::vector<Par
 
 }  // namespace
 
+std::string ClassGlyphText(ObjRef font, const std::string& text) { return Joined(ClassGlyphs(font, text)); }
+
 int32_t MetricEquTableForEach(ObjRef font, std::span<const MetricEquRow> rows, const MetricEquRowProc& procedure,
                               bool make_classes) {
   int32_t usable = 0;

@@ -34,6 +34,10 @@ using KernEquRowProc = std::function<bool(int32_t index, ObjRef first, ObjRef se
 int32_t KernEquTableForEach(ObjRef font, std::span<const KernEquRow> rows, const KernEquRowProc& procedure,
                             bool make_classes);
 
+// The source texts, spaces dropped, of the glyphs of `text` that can be in a class (a glyph
+// of the font other than the space), one after another.
+std::string ClassGlyphText(ObjRef font, const std::string& text);
+
 // The text a metric file's glyph-code base stands for in `font`: the glyph's Unicode
 // character as UTF-8; empty (the item is dropped) when the font has no such glyph or the
 // glyph no Unicode value.

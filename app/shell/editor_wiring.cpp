@@ -34,6 +34,7 @@
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/layer_window.h"
 #include "app/fontwindow/vendor_registry.h"
+#include "app/metrics/equivalence_item_texts.h"
 #include "app/metrics/equivalence_rules.h"
 #include "app/metrics/metrics_menu_commands.h"
 #include "app/metrics/set_metrics_dialog.h"
@@ -126,6 +127,7 @@ void ConnectEditorServices() {
   // A change of a glyph's metrics or of a kerning pair carries the document's equivalence
   // classes along, in the same undo step.
   metrics::InstallEquivalenceRules();
+  metrics::InstallEquivalenceItemTexts();
   // The tool palettes show and pick those tools by their numbers.
   InstallToolTable();
   // Transform asks for its steps, then transforms each selected glyph as one command.
