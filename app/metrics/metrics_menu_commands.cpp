@@ -1,11 +1,13 @@
 #include "app/metrics/metrics_menu_commands.h"
 
 #include "app/documents/document_view.h"
+#include "app/metrics/kerning_assistance_dialog.h"
 #include "app/metrics/kerning_pairs_dialog.h"
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
 
 namespace app::metrics {
 namespace {
@@ -21,6 +23,18 @@ intptr_t DoEditKerning(uint32_t, MessageArgs) {
   return 0;
 }
 
+// The remembered "Create new kerning pairs" choice is preference 42, used when dialogs open
+// with the values last used (preference 12).
+constexpr int kPrefCreateKerningPairs = 42;
+
+intptr_t DoKerningEquivalences(uint32_t, MessageArgs) {
+  const ObjRef font = documents::CurrentFont();
+  if (font == kNullObject) return 0;
+  EditKerningEquivalences(font, static_cast<uint8_t*>(GetPrefPtr(kPrefCreateKerningPairs)),
+                          GetPref(kPrefRememberValues) != 0);
+  return 0;
+}
+
 }  // namespace
 
 void InstallMetricsMenuCommands() {
@@ -30,6 +44,7 @@ void InstallMetricsMenuCommands() {
   };
   static constexpr Row kRows[] = {
       {kMsgDoEditKerning, DoEditKerning},
+      {kMsgDoKerningEquivalences, DoKerningEquivalences},
   };
   for (const Row& row : kRows) DefineMethod(kClassQKView, row.message, row.method);
 }

@@ -5,6 +5,7 @@
 namespace app::metrics {
 
 // "Edit kerning...": the Kerning Pairs dialog; accepted changes mark the document changed.
+// "Kerning assistance...": the Kerning Assistance dialog with the remembered choice.
 void InstallMetricsMenuCommands();
 
 }  // namespace app::metrics

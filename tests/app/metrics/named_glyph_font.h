@@ -11,6 +11,7 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "postscript/ps_objects.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/collections/tag_dict.h"
 
 namespace app::metrics::testing {
