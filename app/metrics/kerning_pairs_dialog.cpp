@@ -7,6 +7,7 @@
 
 #include "app/bitmaps/glyph_preview_drawing.h"
 #include "app/metrics/kerning_pairs_source.h"
+#include "app/metrics/metrics_table.h"
 #include "app/metrics/win_table_view.h"
 #include "model/document/fonts.h"
 #include "runtime/core/failure.h"
@@ -339,6 +340,8 @@ KerningPairsSource& CurrentKerningPairsSource() { return *Dialog().current; }
 bool EditKerningPairs(ObjRef font) {
   if (font == kNullObject) return false;
   PairsDialog& d = Dialog();
+  // Offsets are shown in this font's units.
+  const EmUnitScope scales = FontEmScope(font);
   d.font = font;
   d.horizontal.RemoveAllRows();
   d.vertical.RemoveAllRows();

@@ -3,6 +3,7 @@
 #include "app/documents/document_view.h"
 #include "app/metrics/kerning_assistance_dialog.h"
 #include "app/metrics/kerning_pairs_dialog.h"
+#include "app/metrics/metrics_assistance_dialog.h"
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
@@ -35,6 +36,11 @@ intptr_t DoKerningEquivalences(uint32_t, MessageArgs) {
   return 0;
 }
 
+intptr_t DoMetricsEquivalences(uint32_t, MessageArgs) {
+  MetricsAssistanceRun(documents::CurrentFont());
+  return 0;
+}
+
 }  // namespace
 
 void InstallMetricsMenuCommands() {
@@ -45,6 +51,7 @@ void InstallMetricsMenuCommands() {
   static constexpr Row kRows[] = {
       {kMsgDoEditKerning, DoEditKerning},
       {kMsgDoKerningEquivalences, DoKerningEquivalences},
+      {kMsgDoMetricsEquivalences, DoMetricsEquivalences},
   };
   for (const Row& row : kRows) DefineMethod(kClassQKView, row.message, row.method);
 }

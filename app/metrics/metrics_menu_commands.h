@@ -6,6 +6,7 @@ namespace app::metrics {
 
 // "Edit kerning...": the Kerning Pairs dialog; accepted changes mark the document changed.
 // "Kerning assistance...": the Kerning Assistance dialog with the remembered choice.
+// "Metrics assistance...": the Metrics Assistance dialog.
 void InstallMetricsMenuCommands();
 
 }  // namespace app::metrics

@@ -14,13 +14,12 @@ constexpr const char* kRowNames[kMetricsTableRows] = {"Glyph", "Width", "LSB", "
 // A stored value in the units the user sees (the converse of the typed value's conversion).
 double Shown(Fixed stored) { return FontToInternalUnits(stored) / 65536.0; }
 
-// The user sees the font's own units: values are converted with its em and stored em.
+}  // namespace
+
 EmUnitScope FontEmScope(ObjRef font) {
   const Fixed em = TagReal(font, kTagEm), stored = TagReal(font, kTagUserEm);
   return EmUnitScope(em > 0 ? em : GetFontUnitsPerEm(), stored > 0 ? stored : GetInternalUnitsPerEm());
 }
-
-}  // namespace
 
 MetricsTableSource::MetricsTableSource(ObjRef font, ObjRef manager, std::function<void()> changed)
     : font_(font), manager_(manager), changed_(std::move(changed)) {}

@@ -177,7 +177,8 @@ TEST_F(KerningPairsDialogTest, TheMenuCommandEditsTheCurrentFontAndMarksItsDocum
       TagObject(font, kTagKernPairs),
       [](int16_t l, uint16_t r, Fixed v, void* data, ObjRef) { (*static_cast<PairTable*>(data))[{l, r}] = v / 65536.0; },
       &pairs, false);
-  EXPECT_EQ(pairs, (PairTable{{{'T', 'o'}, -60}}));
+  // A new font stores 125 units per em and shows 1000: the -60 typed is -7.5 stored.
+  EXPECT_EQ(pairs, (PairTable{{{'T', 'o'}, -7.5}}));
   EXPECT_TRUE(DocIsDirty(document));
   app::documents::PostAppFact(app::documents::Fact::kFont, kNullObject);
 }
