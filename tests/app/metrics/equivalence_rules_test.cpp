@@ -37,6 +37,10 @@ class EquivalenceRulesTest : public GlyphCommandTest {
   static intptr_t Prefs(int n) { return n == kPrefUndoDepth ? 10 : app::documents::testing::GlyphCommandPrefs::Get(n); }
   void SetUp() override {
     GlyphCommandTest::SetUp();
+    // The manager's fact names are made again from this test's name pool, so that the "Font"
+    // fact the rules look up is the one posted here.
+    ResetDocManagerState();
+    SetApplicationObject(app);
     SetPreferenceStore({Prefs, app::documents::testing::GlyphCommandPrefs::GetPtr, []() -> int16_t { return 0; }});
     app::facts::AAPushBB(app, DMAttachFontBB(manager));
     app::documents::PostAppFact(app::documents::Fact::kFont, glyph.font);
