@@ -1,7 +1,6 @@
 #include "app/metrics/kerning_assistance_dialog.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -70,12 +69,6 @@ std::vector<TableColumn> Columns() {
 
 WinTableView* Table() { return WinTableView::OfList(fw::DialogItemWindow(kTable)); }
 
-// A file that could not be written, as the system's error.
-void RaiseWriteFailure(int error) {
-  if (error == EACCES || error == EPERM || error == EROFS) Failure(kErrFileAccessDenied, 0);
-  Failure(error == ENOENT ? kErrFileNotFound : kErrNotEnoughMemory, 0);
-}
-
 void ReportUnreadable(const std::string& path) {
   fw::AlertMessage(0, u"The file could not be read.", bytes::Utf8ToUtf16(path).c_str());
 }
@@ -107,7 +100,7 @@ void ItemProcedure(int16_t event, int16_t item) {
         fw::BringDialogToTop();
         table->CommitEditing();
         int error = 0;
-        if (!WriteKernEquFile(MFileGetPathname(*file), run.rows.rows, run.font, &error)) RaiseWriteFailure(error);
+        if (!WriteKernEquFile(MFileGetPathname(*file), run.rows.rows, run.font, &error)) RaiseEquFileWriteFailure(error);
       } else {
         fw::BringDialogToTop();
       }

@@ -19,40 +19,6 @@ bool InRange(int32_t row, size_t size) { return row >= 0 && static_cast<size_t>(
 
 ObjRef DocumentOf(ObjRef font) { return font != kNullObject ? TagObjectIfKnown(font, kTagDocument) : kNullObject; }
 
-ObjRef ListOf(ObjRef document, uint16_t tag) {
-  const ObjRef list = TagObjectIfKnown(document, tag);
-  return list != kNullObject && IsKindOf(list, kClassMList) ? list : kNullObject;
-}
-
-// The class's text rebuilt from its glyphs' characters.
-std::string TextOfClass(ObjRef item, const GlyphCodeText& code_text) {
-  struct Walk {
-    const GlyphCodeText* code_text;
-    std::string text;
-  } walk{&code_text, {}};
-  MEEachEquChar(
-      item,
-      [](uint16_t start, uint16_t end, void* data, ObjRef) {
-        auto& w = *static_cast<Walk*>(data);
-        for (uint32_t c = start; c <= end; ++c) w.text += (*w.code_text)(int32_t(c));
-      },
-      &walk);
-  return walk.text;
-}
-
-void PutEntry(ObjRef list, int32_t index, ObjRef value) {
-  if (index < MListSize(list)) {
-    MListSetEntry(list, index, value);
-  } else {
-    MListInsLast(list, value);
-  }
-}
-
-void PutText(ObjRef list, int32_t index, const std::string& text) {
-  if (const ObjRef kept = MListAt(list, index)) return MStrSet(kept, text);
-  PutEntry(list, index, NewMString(kClassMString, text));
-}
-
 }  // namespace
 
 bool KerningEquivalenceSource::GetItemData(int32_t row, int32_t column, TableItemData& item) {
@@ -101,10 +67,10 @@ int32_t KerningEquivalenceSource::InsertRowAt(int32_t position, const KernEquRow
 void LoadKerningEquivalences(ObjRef font, KerningEquivalenceSource& source) {
   const ObjRef document = DocumentOf(font);
   if (document == kNullObject) return;
-  const ObjRef firsts = ListOf(document, kTagKernEqu1), seconds = ListOf(document, kTagKernEqu2);
+  const ObjRef firsts = DocumentList(document, kTagKernEqu1), seconds = DocumentList(document, kTagKernEqu2);
   if (firsts == kNullObject || seconds == kNullObject) return;
   const int32_t count = MListSize(firsts);
-  const ObjRef first_texts = ListOf(document, kTagKernEqu1Texts), second_texts = ListOf(document, kTagKernEqu2Texts);
+  const ObjRef first_texts = DocumentList(document, kTagKernEqu1Texts), second_texts = DocumentList(document, kTagKernEqu2Texts);
   if (MListSize(seconds) != count || (first_texts != kNullObject && MListSize(first_texts) != count) ||
       (second_texts != kNullObject && MListSize(second_texts) != count)) {
     return;
@@ -115,7 +81,7 @@ void LoadKerningEquivalences(ObjRef font, KerningEquivalenceSource& source) {
       const ObjRef text = MListAt(texts, i);
       return text != kNullObject ? std::string(MStrView(text)) : std::string();
     }
-    return item != kNullObject ? TextOfClass(item, code_text) : std::string();
+    return item != kNullObject ? ClassMembersText(item, code_text) : std::string();
   };
   for (int32_t i = 0; i < count; ++i) {
     const ObjRef a = MListAt(firsts, i), b = MListAt(seconds, i);
@@ -131,22 +97,17 @@ void LoadKerningEquivalences(ObjRef font, KerningEquivalenceSource& source) {
 void StoreKerningEquivalences(ObjRef font, const KerningEquivalenceSource& source) {
   const ObjRef document = DocumentOf(font);
   if (document == kNullObject) return;
-  const ObjRef firsts = ListOf(document, kTagKernEqu1), seconds = ListOf(document, kTagKernEqu2);
+  const ObjRef firsts = DocumentList(document, kTagKernEqu1), seconds = DocumentList(document, kTagKernEqu2);
   if (firsts == kNullObject || seconds == kNullObject) return;
-  ObjRef texts[2] = {ListOf(document, kTagKernEqu1Texts), ListOf(document, kTagKernEqu2Texts)};
-  for (const uint16_t tag : {kTagKernEqu1Texts, kTagKernEqu2Texts}) {
-    ObjRef& list = texts[tag == kTagKernEqu1Texts ? 0 : 1];
-    if (list != kNullObject) continue;
-    list = NewMList(kClassMList, kClassMString);
-    PutObject(document, tag, kTagHandOver, list);
-  }
+  const ObjRef texts[2] = {MadeDocumentList(document, kTagKernEqu1Texts, kClassMString),
+                           MadeDocumentList(document, kTagKernEqu2Texts, kClassMString)};
   const int32_t usable = KernEquTableForEach(
       font, source.rows,
       [&](int32_t i, ObjRef first, ObjRef second, const std::string& first_text, const std::string& second_text) {
-        PutEntry(firsts, i, first);
-        PutEntry(seconds, i, second);
-        PutText(texts[0], i, ClassGlyphText(font, first_text));
-        PutText(texts[1], i, ClassGlyphText(font, second_text));
+        PutListEntry(firsts, i, first);
+        PutListEntry(seconds, i, second);
+        PutListText(texts[0], i, ClassGlyphText(font, first_text));
+        PutListText(texts[1], i, ClassGlyphText(font, second_text));
         return true;
       },
       true);

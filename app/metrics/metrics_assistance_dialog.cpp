@@ -1,7 +1,6 @@
 #include "app/metrics/metrics_assistance_dialog.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -85,11 +84,6 @@ std::vector<TableColumn> Columns() {
 
 WinTableView* Table() { return WinTableView::OfList(fw::DialogItemWindow(kTable)); }
 
-void RaiseWriteFailure(int error) {
-  if (error == EACCES || error == EPERM || error == EROFS) Failure(kErrFileAccessDenied, 0);
-  Failure(error == ENOENT ? kErrFileNotFound : kErrNotEnoughMemory, 0);
-}
-
 // The file's rows are read and written with the font's scales current, so that offsets in
 // units are shown in the user's units.
 void LoadFile(WinTableView* table) {
@@ -111,7 +105,7 @@ void SaveFile(WinTableView* table) {
   if (!file) return;
   table->CommitEditing();
   int error = 0;
-  if (!WriteMetricEquFile(MFileGetPathname(*file), run.rows.rows, run.font, &error)) RaiseWriteFailure(error);
+  if (!WriteMetricEquFile(MFileGetPathname(*file), run.rows.rows, run.font, &error)) RaiseEquFileWriteFailure(error);
 }
 
 void ItemProcedure(int16_t event, int16_t item) {

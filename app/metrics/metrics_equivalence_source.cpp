@@ -46,31 +46,6 @@ int32_t KeepTwoMetrics(int32_t flags, int32_t ticked) {
   }
 }
 
-ObjRef ListOf(ObjRef document, uint16_t tag) {
-  const ObjRef list = TagObjectIfKnown(document, tag);
-  return list != kNullObject && IsKindOf(list, kClassMList) ? list : kNullObject;
-}
-
-ObjRef MadeList(ObjRef document, uint16_t tag, ClassId element) {
-  if (const ObjRef list = ListOf(document, tag)) return list;
-  const ObjRef list = NewMList(kClassMList, element);
-  PutObject(document, tag, kTagHandOver, list);
-  return list;
-}
-
-void PutEntry(ObjRef list, int32_t index, ObjRef value) {
-  if (index < MListSize(list)) {
-    MListSetEntry(list, index, value);
-  } else {
-    MListInsLast(list, value);
-  }
-}
-
-void PutText(ObjRef list, int32_t index, const std::string& text) {
-  if (const ObjRef kept = MListAt(list, index)) return MStrSet(kept, text);
-  PutEntry(list, index, NewMString(kClassMString, text));
-}
-
 std::string TextAt(ObjRef list, int32_t index) {
   const ObjRef text = list != kNullObject ? MListAt(list, index) : kNullObject;
   return text != kNullObject ? std::string(MStrView(text)) : std::string();
@@ -133,12 +108,12 @@ int32_t MetricsEquivalenceSource::InsertRowAt(int32_t position, const MetricEquR
 
 void LoadMetricEquivalences(ObjRef font, MetricsEquivalenceSource& source) {
   const ObjRef document = font != kNullObject ? TagObjectIfKnown(font, kTagDocument) : kNullObject;
-  const ObjRef classes = document != kNullObject ? ListOf(document, kTagMetEqu) : kNullObject;
+  const ObjRef classes = document != kNullObject ? DocumentList(document, kTagMetEqu) : kNullObject;
   if (classes == kNullObject) return;
   const int32_t count = MListSize(classes);
-  const ObjRef bases = ListOf(document, kTagBaseTexts);
+  const ObjRef bases = DocumentList(document, kTagBaseTexts);
   if (bases != kNullObject && MListSize(bases) != count) return;
-  ObjRef members = ListOf(document, kTagMemberTexts);
+  ObjRef members = DocumentList(document, kTagMemberTexts);
   if (members != kNullObject && MListSize(members) != count) members = kNullObject;
   const GlyphCodeText code_text = FontGlyphCodeText(font);
   for (int32_t i = 0; i < count; ++i) {
@@ -152,18 +127,7 @@ void LoadMetricEquivalences(ObjRef font, MetricsEquivalenceSource& source) {
     if (members != kNullObject) {
       row.members = TextAt(members, i);
     } else if (item != kNullObject) {
-      struct Walk {
-        const GlyphCodeText* code_text;
-        std::string text;
-      } walk{&code_text, {}};
-      MEEachEquChar(
-          item,
-          [](uint16_t start, uint16_t end, void* data, ObjRef) {
-            auto& w = *static_cast<Walk*>(data);
-            for (uint32_t c = start; c <= end; ++c) w.text += (*w.code_text)(int32_t(c));
-          },
-          &walk);
-      row.members = std::move(walk.text);
+      row.members = ClassMembersText(item, code_text);
     }
     source.rows.push_back(std::move(row));
   }
@@ -172,15 +136,15 @@ void LoadMetricEquivalences(ObjRef font, MetricsEquivalenceSource& source) {
 void StoreMetricEquivalences(ObjRef font, const MetricsEquivalenceSource& source) {
   const ObjRef document = font != kNullObject ? TagObjectIfKnown(font, kTagDocument) : kNullObject;
   if (document == kNullObject) return;
-  const ObjRef classes = MadeList(document, kTagMetEqu, kClassMEItem);
-  const ObjRef bases = MadeList(document, kTagBaseTexts, kClassMString);
-  const ObjRef members = MadeList(document, kTagMemberTexts, kClassMString);
+  const ObjRef classes = MadeDocumentList(document, kTagMetEqu, kClassMEItem);
+  const ObjRef bases = MadeDocumentList(document, kTagBaseTexts, kClassMString);
+  const ObjRef members = MadeDocumentList(document, kTagMemberTexts, kClassMString);
   const int32_t usable = MetricEquTableForEach(
       font, source.rows,
       [&](int32_t k, ObjRef item, const std::string& base_text, int32_t, double, int32_t, const std::string& member_text) {
-        PutEntry(classes, k, item);
-        PutText(bases, k, base_text);
-        PutText(members, k, member_text);
+        PutListEntry(classes, k, item);
+        PutListText(bases, k, base_text);
+        PutListText(members, k, member_text);
         return true;
       },
       true);
