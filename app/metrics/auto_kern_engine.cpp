@@ -7,8 +7,8 @@
 
 #include "app/fontwindow/font_names.h"
 #include "app/metrics/equivalence_propagation.h"
-#include "bytes/reader.h"
 #include "bytes/utf.h"
+#include "generate/default_kern_pairs.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
 #include "model/document/styles.h"
@@ -18,13 +18,11 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/rect_ops.h"
-#include "winapi/resources.h"
 
 namespace app::metrics {
 namespace {
 
 constexpr uint16_t kTagKernEqu1 = 33, kTagKernEqu2 = 34;
-constexpr int kCommonPairsId = 1000;
 
 bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
 bool IsLower(int32_t c) { return c >= 'a' && c <= 'z'; }
@@ -146,15 +144,9 @@ std::vector<int32_t> GlyphListCodes(const AutoKernJob& job, GlyphListKind kind, 
 }
 
 std::vector<std::pair<uint16_t, uint16_t>> CommonKerningPairs() {
-  std::size_t size = 0;
-  const BYTE* data = winapi::resources::FindResourceData(MAKEINTRESOURCEW(kCommonPairsId), u"PKPr", &size);
-  bytes::Reader reader(data, size);
-  const uint16_t count = reader.U16();
+  if (generate::DefaultKernPairs().empty()) generate::LoadKernPairList();
   std::vector<std::pair<uint16_t, uint16_t>> pairs;
-  for (uint16_t i = 0; i < count && reader.ok(); ++i) {
-    const uint16_t first = reader.U16(), second = reader.U16();
-    if (reader.ok()) pairs.emplace_back(first, second);
-  }
+  for (const generate::KernPairCodes& p : generate::DefaultKernPairs()) pairs.emplace_back(p.left, p.right);
   return pairs;
 }
 
