@@ -174,6 +174,17 @@ Fixed WidthFromPairValues(const std::vector<Fixed>& values, Fixed threshold, Fix
   return width;
 }
 
+std::map<int32_t, std::vector<Fixed>> PairValuesByLeftGlyph(ObjRef pairs) {
+  std::map<int32_t, std::vector<Fixed>> values;
+  PairForAll(
+      pairs,
+      [](int16_t l, uint16_t, Fixed v, void* data, ObjRef) {
+        (*static_cast<std::map<int32_t, std::vector<Fixed>>*>(data))[l].push_back(v);
+      },
+      &values, false);
+  return values;
+}
+
 bool AutoSpaceFont(ObjRef font, ObjRef manager, const AutoSpaceSettings& record, AutoKernJob& job) {
   const AutoSpaceSettings s = EffectiveAutoSpaceSettings(record);
   AutoSpaceJobSetup(job, s);
@@ -210,14 +221,7 @@ bool AutoSpaceFont(ObjRef font, ObjRef manager, const AutoSpaceSettings& record,
         job.threshold = threshold;
         job.skip_numeral_pairs = numerals;
         // Each left glyph's width from its pair values.
-        std::map<int32_t, std::vector<Fixed>> values;
-        PairForAll(
-            collected,
-            [](int16_t l, uint16_t, Fixed v, void* data, ObjRef) {
-              (*static_cast<std::map<int32_t, std::vector<Fixed>>*>(data))[l].push_back(v);
-            },
-            &values, false);
-        for (const auto& [code, list] : values) {
+        for (const auto& [code, list] : PairValuesByLeftGlyph(collected)) {
           advance();
           const ObjRef glyph = Glyph(font, code);
           if (glyph == kNullObject) continue;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "app/metrics/auto_kern_engine.h"
 #include "runtime/core/object.h"
@@ -44,6 +46,9 @@ Fixed SpaceWidth(ObjRef font);
 // right sidebearings are allowed.
 Fixed WidthFromPairValues(const std::vector<Fixed>& values, Fixed threshold, Fixed advance, Fixed right,
                           bool allow_negative_right);
+
+// The measured values of a dictionary's pairs, grouped by their left glyph.
+std::map<int32_t, std::vector<Fixed>> PairValuesByLeftGlyph(ObjRef pairs);
 
 // Spaces the font; `manager` receives the run as one command. False when nothing changed.
 bool AutoSpaceFont(ObjRef font, ObjRef manager, const AutoSpaceSettings& record, AutoKernJob& job);

@@ -54,13 +54,7 @@ TEST_F(AutoSpaceOracle, LowerCaseWidthsComeBackNearTheDesignedOnes) {
   const ObjRef measured = Retain(NewKerning());
   job.pairs = measured;
   KernGlyphLists(job, GlyphListKind::kText, letters, GlyphListKind::kText, letters);
-  std::map<int32_t, std::vector<Fixed>> values;
-  PairForAll(
-      measured,
-      [](int16_t l, uint16_t, Fixed v, void* data, ObjRef) {
-        (*static_cast<std::map<int32_t, std::vector<Fixed>>*>(data))[l].push_back(v);
-      },
-      &values, false);
+  std::map<int32_t, std::vector<Fixed>> values = PairValuesByLeftGlyph(measured);
   std::vector<double> errors;
   for (const auto& [code, width] : designed) {
     Rect box{};
