@@ -11,3 +11,11 @@ quill_benchmark(metrics_redraw_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/metrics_redraw_bench.cpp
           ${PROJECT_SOURCE_DIR}/tests/app/fontwindow/dejavu_font.cpp
   LIBS quill_app_metrics PkgConfig::QUILL_METRICS_BENCH_FT)
+
+# Auto kern of DejaVuSans, A-Z against a-z, raced against FontForge's autoKern.
+quill_benchmark(metrics_auto_kern_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/metrics_auto_kern_bench.cpp
+          ${PROJECT_SOURCE_DIR}/tests/app/fontwindow/dejavu_font.cpp
+  LIBS quill_app_metrics PkgConfig::QUILL_METRICS_BENCH_FT)
+target_compile_definitions(metrics_auto_kern_bench PRIVATE
+  QUILL_AUTO_KERN_FONTFORGE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/metrics_auto_kern_fontforge.py")

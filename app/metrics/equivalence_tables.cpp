@@ -1,5 +1,6 @@
 #include "app/metrics/equivalence_tables.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "app/fontwindow/font_names.h"
@@ -7,6 +8,12 @@
 #include "model/document/characters.h"
 #include "model/document/fonts.h"
 #include "model/document/metric_equivalence.h"
+#include "model/document/tag_access.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/failure.h"
+#include "runtime/io/mfile.h"
 #include "runtime/core/atom.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/fixed.h"
@@ -45,6 +52,53 @@ ObjRef ClassOf(uint16_t base, Fixed offset, int32_t flags, const std::vector<Par
 }
 
 }  // namespace
+
+std::string ClassGlyphText(ObjRef font, const std::string& text) { return Joined(ClassGlyphs(font, text)); }
+
+std::string ClassMembersText(ObjRef item, const GlyphCodeText& code_text) {
+  struct Walk {
+    const GlyphCodeText* code_text;
+    std::string text;
+  } walk{&code_text, {}};
+  MEEachEquChar(
+      item,
+      [](uint16_t start, uint16_t end, void* data, ObjRef) {
+        auto& w = *static_cast<Walk*>(data);
+        for (uint32_t c = start; c <= end; ++c) w.text += (*w.code_text)(int32_t(c));
+      },
+      &walk);
+  return walk.text;
+}
+
+void PutListEntry(ObjRef list, int32_t index, ObjRef value) {
+  if (index < MListSize(list)) {
+    MListSetEntry(list, index, value);
+  } else {
+    MListInsLast(list, value);
+  }
+}
+
+void PutListText(ObjRef list, int32_t index, const std::string& text) {
+  if (const ObjRef kept = MListAt(list, index)) return MStrSet(kept, text);
+  PutListEntry(list, index, NewMString(kClassMString, text));
+}
+
+ObjRef DocumentList(ObjRef document, uint16_t tag) {
+  const ObjRef list = document != kNullObject ? TagObjectIfKnown(document, tag) : kNullObject;
+  return list != kNullObject && IsKindOf(list, kClassMList) ? list : kNullObject;
+}
+
+ObjRef MadeDocumentList(ObjRef document, uint16_t tag, ClassId element) {
+  if (const ObjRef list = DocumentList(document, tag)) return list;
+  const ObjRef list = NewMList(kClassMList, element);
+  PutObject(document, tag, kTagHandOver, list);
+  return list;
+}
+
+void RaiseEquFileWriteFailure(int error) {
+  if (error == EACCES || error == EPERM || error == EROFS) Failure(kErrFileAccessDenied, 0);
+  Failure(error == ENOENT ? kErrFileNotFound : kErrNotEnoughMemory, 0);
+}
 
 int32_t MetricEquTableForEach(ObjRef font, std::span<const MetricEquRow> rows, const MetricEquRowProc& procedure,
                               bool make_classes) {

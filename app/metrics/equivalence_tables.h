@@ -34,10 +34,29 @@ using KernEquRowProc = std::function<bool(int32_t index, ObjRef first, ObjRef se
 int32_t KernEquTableForEach(ObjRef font, std::span<const KernEquRow> rows, const KernEquRowProc& procedure,
                             bool make_classes);
 
+// The source texts, spaces dropped, of the glyphs of `text` that can be in a class (a glyph
+// of the font other than the space), one after another.
+std::string ClassGlyphText(ObjRef font, const std::string& text);
+
 // The text a metric file's glyph-code base stands for in `font`: the glyph's Unicode
 // character as UTF-8; empty (the item is dropped) when the font has no such glyph or the
 // glyph no Unicode value.
 GlyphCodeText FontGlyphCodeText(ObjRef font);
+
+// The text of a class spelled from its members' characters (ranges expanded, in entry order).
+std::string ClassMembersText(ObjRef item, const GlyphCodeText& code_text);
+
+// The document's lists beside each other: entry `index` of a list put in place (replacing the
+// entry there, else appended), a text entry set in place or added, and a list of that tag
+// when the document holds one.
+void PutListEntry(ObjRef list, int32_t index, ObjRef value);
+void PutListText(ObjRef list, int32_t index, const std::string& text);
+ObjRef DocumentList(ObjRef document, uint16_t tag);
+// The document's list of that tag, made empty (of `element` objects) when it has none.
+ObjRef MadeDocumentList(ObjRef document, uint16_t tag, ClassId element);
+
+// Raises the failure of a file the tables could not be written to (errno-style `error`).
+void RaiseEquFileWriteFailure(int error);
 
 // The usable rows of the tables written as files; false with errno-style `*error` when the
 // file cannot be written (the old file stays as it was).

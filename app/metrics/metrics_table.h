@@ -15,8 +15,13 @@
 #include "app/metrics/win_table_view.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/core/object.h"
+#include "runtime/numeric/em_units.h"
 
 namespace app::metrics {
+
+// The user sees the font's own units: while the scope lives, values are converted with the
+// font's em and stored em.
+EmUnitScope FontEmScope(ObjRef font);
 
 inline constexpr int32_t kMetricsTableRows = 5;  // glyph, advance, first, second, kerning
 

@@ -37,6 +37,9 @@
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/layer_window.h"
 #include "app/fontwindow/vendor_registry.h"
+#include "app/metrics/equivalence_item_texts.h"
+#include "app/metrics/equivalence_rules.h"
+#include "app/metrics/metrics_menu_commands.h"
 #include "app/metrics/set_metrics_dialog.h"
 #include "app/metrics/metrics_window.h"
 #include "app/metrics/win_table_view.h"
@@ -110,6 +113,7 @@ void AttachEditorClassMethods() {
   fontwindow::InstallFontInfoDialog();
   metrics::InstallSetMetricsDialog();
   metrics::InstallMetricsWindowMethods();
+  metrics::InstallMetricsMenuCommands();
   RegisterOutlineClasses();
 }
 
@@ -123,6 +127,10 @@ void ConnectEditorServices() {
   MakeOutlineToolInstances();
   // List-table dialog items show their rows in the metrics library's window tables.
   metrics::InstallTableViewMaker();
+  // A change of a glyph's metrics or of a kerning pair carries the document's equivalence
+  // classes along, in the same undo step.
+  metrics::InstallEquivalenceRules();
+  metrics::InstallEquivalenceItemTexts();
   // The tool palettes show and pick those tools by their numbers.
   InstallToolTable();
   // Transform asks for its steps, then transforms each selected glyph as one command.

@@ -1,7 +1,9 @@
 #include "app/undo/dict_commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,12 @@ struct DictCommandState {
   std::unordered_map<ObjRef, std::vector<Entry>> entries;
   std::unordered_map<ObjRef, EditParts> edits;
   std::function<ObjRef(ObjRef)> clone;
+  // The commands the rules performed in answer to a command's notices (retained, in order).
+  std::unordered_map<ObjRef, std::vector<ObjRef>> follow_ups;
+  // Commands done at least once: doing them again is a redo.
+  std::unordered_set<ObjRef> done;
+  // Commands being done for the first time, innermost last.
+  std::vector<ObjRef> first_doing;
 };
 
 DictCommandState& State() {
@@ -65,8 +73,39 @@ void RecordTag(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t type, u
 
 uint16_t WithType(uint16_t flags, uint16_t type) { return static_cast<uint16_t>((flags & ~kTagTypeMask) | type); }
 
+// Only the first doing of a command runs the rules (bit 0): undo and redo replay what they
+// did from the command's follow-ups.
 void Notify(ObjRef command, ObjRef dictionary, ObjRef key) {
-  Send(CommandTarget(command), kMsgDMDictChanged, dictionary, key, 3);
+  const std::vector<ObjRef>& doing = State().first_doing;
+  const bool first = !doing.empty() && doing.back() == command;
+  Send(CommandTarget(command), kMsgDMDictChanged, dictionary, key, first ? 3 : 2);
+}
+
+// Sends `message` to the follow-ups, the given way round; when one fails, the ones already
+// processed get `restore`, latest first, and the failure travels on.
+void RunFollowUps(ObjRef command, MessageId message, MessageId restore, bool forward) {
+  std::vector<ObjRef> order = State().follow_ups[command];
+  if (!forward) std::reverse(order.begin(), order.end());
+  std::size_t done = 0;
+  TryWithFrame([&] { for (; done < order.size(); ++done) Send(order[done], message); },
+               [&](int16_t code, int32_t extra) {
+                 for (std::size_t i = done; i-- > 0;) {
+                   TryWithFrame([&] { Send(order[i], restore); }, [](int16_t, int32_t) {});
+                 }
+                 Failure(code, extra);
+               });
+}
+
+void UndoFollowUps(ObjRef command) {
+  TryWithFrame([&] { RunFollowUps(command, kMsgUndoIt, kMsgDoIt, false); }, [](int16_t, int32_t) {});
+}
+
+void DropFollowUps(ObjRef command) {
+  const auto found = State().follow_ups.find(command);
+  if (found == State().follow_ups.end()) return;
+  std::vector<ObjRef> commands = std::move(found->second);
+  State().follow_ups.erase(found);
+  for (ObjRef c : commands) Release(c);
 }
 
 // Exchanges a tag entry's value with the dictionary's.
@@ -164,17 +203,55 @@ void Pass(ObjRef command, bool forward, Phase phase) {
 }
 
 // Do (forward) or undo (backward): the apply pass, then the notices; when a notice fails,
-// every value is put back before the failure travels on.
+// every value is put back (what the rules did in answer first) before the failure travels on.
 void Perform(ObjRef command, bool forward) {
   Pass(command, forward, Phase::kApply);
   TryWithFrame([&] { Pass(command, forward, Phase::kNotify); },
                [&](int16_t code, int32_t extra) {
+                 const std::vector<ObjRef>& doing = State().first_doing;
+                 if (forward && !doing.empty() && doing.back() == command) UndoFollowUps(command);
                  Pass(command, !forward, Phase::kApply);
                  Failure(code, extra);
                });
 }
 
+// The first doing collects the follow-ups of the rules its notices run (a failed one drops
+// them, undone); a redo does the entries again and then the follow-ups.
+void Do(ObjRef command) {
+  DictCommandState& s = State();
+  if (s.done.count(command) != 0) {
+    Perform(command, true);
+    TryWithFrame([&] { RunFollowUps(command, kMsgDoIt, kMsgUndoIt, true); },
+                 [&](int16_t code, int32_t extra) {
+                   TryWithFrame([&] { Perform(command, false); }, [](int16_t, int32_t) {});
+                   Failure(code, extra);
+                 });
+    return;
+  }
+  s.first_doing.push_back(command);
+  TryWithFrame([&] { Perform(command, true); },
+               [&](int16_t code, int32_t extra) {
+                 State().first_doing.pop_back();
+                 DropFollowUps(command);
+                 Failure(code, extra);
+               });
+  s.first_doing.pop_back();
+  s.done.insert(command);
+}
+
+// Undo takes back what the rules did first, then the command's own entries.
+void Undo(ObjRef command) {
+  RunFollowUps(command, kMsgUndoIt, kMsgDoIt, false);
+  TryWithFrame([&] { Perform(command, false); },
+               [&](int16_t code, int32_t extra) {
+                 TryWithFrame([&] { RunFollowUps(command, kMsgDoIt, kMsgUndoIt, true); }, [](int16_t, int32_t) {});
+                 Failure(code, extra);
+               });
+}
+
 void ReleaseEntries(ObjRef command) {
+  State().done.erase(command);
+  DropFollowUps(command);
   const auto found = State().entries.find(command);
   if (found == State().entries.end()) return;
   std::vector<Entry> log = std::move(found->second);
@@ -196,11 +273,11 @@ ObjRef CloneForEdit(ObjRef character) {
 // ---- Methods
 
 intptr_t DoMethod(uint32_t self, MessageArgs) {
-  Perform(self, true);
+  Do(self);
   return 0;
 }
 intptr_t UndoMethod(uint32_t self, MessageArgs) {
-  Perform(self, false);
+  Undo(self);
   return 0;
 }
 intptr_t FreeMethod(uint32_t self, MessageArgs) {
@@ -395,6 +472,13 @@ void TMDCDictChanged(ObjRef command, ObjRef dictionary, ObjRef key) {
 }
 void TDCDoProc(ObjRef command, ObjRef dictionary, DictProcedure procedure) {
   RecordTag(command, dictionary, 0, kEntryProcedure, reinterpret_cast<uintptr_t>(procedure));
+}
+
+bool AddFollowUp(ObjRef follow_up) {
+  DictCommandState& s = State();
+  if (follow_up == kNullObject || s.first_doing.empty()) return false;
+  s.follow_ups[s.first_doing.back()].push_back(Retain(follow_up));
+  return true;
 }
 
 int32_t DictCommandCount(ObjRef command) {

@@ -50,6 +50,14 @@ void TDCDictChanged(ObjRef command, ObjRef dictionary, uint16_t tag);
 void TMDCDictChanged(ObjRef command, ObjRef dictionary, ObjRef key);
 void TDCDoProc(ObjRef command, ObjRef dictionary, DictProcedure procedure);
 
+// The first doing of a command sends its change notices with the equivalence rules to run
+// (DMDictChanged flags 3); undo and redo send them as notices only (flags 2). A command the
+// rules perform in answer during that first doing is handed in here and becomes a follow-up
+// of the command being done: undone with it (before its own entries) and redone after them,
+// so the edit and what the rules made of it are one undo step. False when no command is
+// being done for the first time (the follow-up then stays with the caller).
+bool AddFollowUp(ObjRef follow_up);
+
 // Entries recorded so far.
 int32_t DictCommandCount(ObjRef command);
 

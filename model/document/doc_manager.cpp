@@ -206,7 +206,7 @@ void RunEquivalenceRules(ObjRef manager, ObjRef object, ObjRef key) {
     }
     const auto pair = static_cast<uint32_t>(IntegerOf(key));
     const auto value = static_cast<int32_t>(Send(object, kMsgLLDictGet, pair));
-    rules.kerning(TagObject(document, 33), TagObject(document, 34), font, manager, static_cast<uint16_t>(pair >> 16),
+    rules.kerning(TagObject(document, 33), TagObject(document, 34), font, manager, object, static_cast<uint16_t>(pair >> 16),
                   static_cast<uint16_t>(pair & 0xFFFF), value, TagLong(document, kTagFlags) & 1);
   }
 }

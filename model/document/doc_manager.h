@@ -55,11 +55,13 @@ void SetApplicationObject(ObjRef app);
 // Told after every command a font document's manager performed (the application then knows
 // that undo histories exist that could be freed when memory runs out).
 void SetCommandPerformedNotice(void (*notice)());
-// The metrics windows' equivalence rules (Part of the metrics assistance).
+// The metrics windows' equivalence rules. The kerning rule is given the kerning dictionary
+// whose pair changed (horizontal or vertical), so the pairs it passes the value on to go
+// into that same dictionary.
 struct EquivalenceRules {
   void (*metrics)(ObjRef list, ObjRef font, ObjRef manager, int32_t character) = nullptr;
-  void (*kerning)(ObjRef list1, ObjRef list2, ObjRef font, ObjRef manager, uint16_t left, uint16_t right,
-                  int32_t value, int32_t option) = nullptr;
+  void (*kerning)(ObjRef list1, ObjRef list2, ObjRef font, ObjRef manager, ObjRef kerning, uint16_t left,
+                  uint16_t right, int32_t value, int32_t option) = nullptr;
 };
 void SetEquivalenceRules(const EquivalenceRules& rules);
 

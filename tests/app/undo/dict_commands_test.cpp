@@ -155,6 +155,67 @@ TEST_F(DictCommandTest, NoticesGoToTheManagerAfterTheValuesAndProceduresRunEachW
   Release(key);
 }
 
+// A stand-in for the equivalence rules: a notice that asks for the rules (flags bit 0) has
+// tag 11 set to 9 by a command of its own, handed in as a follow-up.
+std::vector<int> notice_flags;
+int rule_commands = 0;
+intptr_t RuleRunningChanged(uint32_t manager, MessageArgs a) {
+  notice_flags.push_back(a.Int(2));
+  if ((a.Int(2) & 1) == 0) return 0;
+  const ObjRef follow_up = NewCommand(kClassTDictCmd, manager, 0);
+  TDCPutLong(follow_up, a.Obj(0), 11, 0, 9);
+  Send(follow_up, kMsgDoIt);
+  ++rule_commands;
+  EXPECT_TRUE(AddFollowUp(follow_up));
+  return 0;
+}
+
+TEST_F(DictCommandTest, WhatTheRulesDoOnTheFirstDoingIsUndoneAndRedoneWithTheCommand) {
+  const Method saved = LookupMethod(kClassQlmDocMan, kMsgDMDictChanged);
+  DefineMethod(kClassQlmDocMan, kMsgDMDictChanged, RuleRunningChanged);
+  notice_flags.clear();
+  rule_commands = 0;
+  const ObjRef stray = NewTDict();
+  EXPECT_FALSE(AddFollowUp(stray));  // no command is being done
+  Release(stray);
+  const ObjRef command = NewTDict();
+  TDCPutLong(command, dict_, kTag, 0, 4);
+  TDCDictChanged(command, dict_, kTag);
+  DMPerformCommand(manager_, command);
+  EXPECT_EQ(Value(dict_), 4);
+  EXPECT_EQ(Value(dict_, 11), 9);
+  DMCmdUndoIt(manager_);
+  EXPECT_EQ(Value(dict_), -1);
+  EXPECT_EQ(Value(dict_, 11), -1);
+  DMCmdRedoIt(manager_);
+  EXPECT_EQ(Value(dict_), 4);
+  EXPECT_EQ(Value(dict_, 11), 9);
+  // Only the first doing ran the rules; undo and redo only told of the change.
+  EXPECT_EQ(notice_flags, (std::vector<int>{3, 2, 2}));
+  EXPECT_EQ(rule_commands, 1);
+
+  // A failing notice after the rules answered takes back the rules' change too.
+  const ObjRef failing = NewTDict();
+  TDCPutLong(failing, dict_, 12, 0, 1);
+  TDCDictChanged(failing, dict_, 12);
+  TDCDoProc(failing, dict_, CountingProc);
+  TMDCDictChanged(failing, dict_, kNullObject);
+  TagDictRemove(dict_, 11);
+  DefineMethod(kClassQlmDocMan, kMsgDMDictChanged, [](uint32_t manager, MessageArgs a) -> intptr_t {
+    if (a.Obj(1) == kNullObject) Failure(-62, 0);
+    return RuleRunningChanged(manager, a);
+  });
+  int16_t code = 0;
+  TryWithFrame([&] { DMPerformCommand(manager_, failing); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, -62);
+  EXPECT_EQ(Value(dict_, 12), -1);
+  EXPECT_EQ(Value(dict_, 11), -1);
+  DefineMethod(kClassQlmDocMan, kMsgDMDictChanged, saved);
+  CmdStkClear(ManagerStack());
+  Release(failing);
+  Release(command);
+}
+
 TEST_F(DictCommandTest, ObjectKeyedCommandWorksThroughTheManager) {
   const ObjRef dict = Retain(NewDict(kClassMDict, 0));
   const ObjRef k1 = Retain(NewTagDict()), k2 = Retain(NewTagDict()), v = Retain(NewTagDict());

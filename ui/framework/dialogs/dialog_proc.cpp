@@ -9,10 +9,13 @@
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/item_kinds.h"
 #include "ui/framework/dialogs/item_support.h"
+#include "winapi/backend/backend.h"
+#include "winapi/controls/button.h"
 #include "winapi/controls/tab.h"
 #include "winapi/controls/updown.h"
 #include "winapi/dialog.h"
 #include "winapi/gdi.h"
+#include "winapi/headless.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -36,10 +39,27 @@ bool IsScrollBar(HWND control) {
   return n.size() == 9 && (n == u"ScrollBar" || n == u"SCROLLBAR" || n == u"scrollbar");
 }
 
+// The next message of the dialog's own loop. Without a display nothing arrives on its own:
+// when the queue runs dry the headless idle handler gives more input, and when it has none
+// the dialog is cancelled, as the modal loop does it.
+bool NextOwnLoopMessage(HWND window, MSG& msg) {
+  if (std::strcmp(winapi::backend::Current().Name(), "headless") != 0) return GetMessageW(&msg, nullptr, 0, 0) > 0;
+  bool cancel_asked = false;
+  while (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (winapi::headless::RunIdleHandler()) continue;
+    if (cancel_asked) return false;
+    cancel_asked = true;
+    const DialogRecord* r = CurrentDialogRecord();
+    const int16_t cancel = r != nullptr ? r->cancelItem : IDCANCEL;
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(cancel, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, cancel)));
+  }
+  return msg.message != WM_QUIT;
+}
+
 void RunOwnLoop(HWND window, HACCEL accelerators) {
   ShowWindow(window, SW_SHOW);
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  while (NextOwnLoopMessage(window, msg)) {
     if (TranslateAcceleratorW(window, accelerators, &msg) || IsDialogMessageW(window, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

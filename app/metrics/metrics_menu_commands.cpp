@@ -1,0 +1,59 @@
+#include "app/metrics/metrics_menu_commands.h"
+
+#include "app/documents/document_view.h"
+#include "app/metrics/kerning_assistance_dialog.h"
+#include "app/metrics/kerning_pairs_dialog.h"
+#include "app/metrics/metrics_assistance_dialog.h"
+#include "model/document/font_document.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+
+namespace app::metrics {
+namespace {
+
+// The dialog records no undo step, so the document must at least know it changed.
+void MarkChanged(ObjRef font) {
+  if (const ObjRef document = TagObjectIfKnown(font, kTagDocument)) DocMakeDirty(document, true);
+}
+
+intptr_t DoEditKerning(uint32_t, MessageArgs) {
+  const ObjRef font = documents::CurrentFont();
+  if (font != kNullObject && EditKerningPairs(font)) MarkChanged(font);
+  return 0;
+}
+
+// The remembered "Create new kerning pairs" choice is preference 42, used when dialogs open
+// with the values last used (preference 12).
+constexpr int kPrefCreateKerningPairs = 42;
+
+intptr_t DoKerningEquivalences(uint32_t, MessageArgs) {
+  const ObjRef font = documents::CurrentFont();
+  if (font == kNullObject) return 0;
+  EditKerningEquivalences(font, static_cast<uint8_t*>(GetPrefPtr(kPrefCreateKerningPairs)),
+                          GetPref(kPrefRememberValues) != 0);
+  return 0;
+}
+
+intptr_t DoMetricsEquivalences(uint32_t, MessageArgs) {
+  MetricsAssistanceRun(documents::CurrentFont());
+  return 0;
+}
+
+}  // namespace
+
+void InstallMetricsMenuCommands() {
+  struct Row {
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kMsgDoEditKerning, DoEditKerning},
+      {kMsgDoKerningEquivalences, DoKerningEquivalences},
+      {kMsgDoMetricsEquivalences, DoMetricsEquivalences},
+  };
+  for (const Row& row : kRows) DefineMethod(kClassQKView, row.message, row.method);
+}
+
+}  // namespace app::metrics
