@@ -7,9 +7,11 @@
 // Counters: "rss_mb" is the resident memory after the open (the process's VmRSS),
 // "rss_growth_mb" what it holds beyond the started editor (fonts opened earlier in the run are
 // closed). Fonts: a TeX Gyre OpenType font and a TrueType font of 3,377 glyphs; more with
-// QUILL_OPEN_FONTS (paths joined by ':', for instance the CID-keyed font
-// bench/app_cid_font.py makes). Goals: first paint <= 1 s on one core, >= 1.5x faster than the
-// outside reference for the same files, bench/app_main_road_fontforge.py.
+// QUILL_OPEN_FONTS (paths joined by ':', for instance a CID-keyed font of many glyphs that
+// tests/fontlib/formats/make_cid_font.py OUT.otf GLYPHS makes). Goals: first paint <= 1 s on
+// one core, >= 1.5x faster than the outside reference for the same files,
+// bench/app_main_road_fontforge.py; bench/app_main_road_compare.py runs both and prints the
+// table.
 //   - FirstOpen/<font>: the first open of a process, its one-time costs included: run it alone
 //     in a fresh process (--benchmark_filter=FirstOpen/...), once per measurement.
 //   - Save/<font>: an opened font saved as a document, as Save writes it (the graph into
