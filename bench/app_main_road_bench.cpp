@@ -35,8 +35,8 @@
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
-#include "runtime/core/object.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/object.h"
 #include "ui/platform/services/program_files.h"
 #include "winapi/headless.h"
 
