@@ -6,10 +6,13 @@
 //     runs.
 // Counters: "rss_mb" is the resident memory after the open (the process's VmRSS),
 // "rss_growth_mb" what it holds beyond the started editor (fonts opened earlier in the run are
-// closed). Fonts: a TeX Gyre OpenType font and a TrueType font of 3,377 glyphs; more with
-// QUILL_OPEN_FONTS (paths joined by ':', for instance the CID-keyed font
-// bench/app_cid_font.py makes). Goals: first paint <= 1 s on one core, >= 1.5x faster than the
-// outside reference for the same files, bench/app_main_road_fontforge.py.
+// closed); "handles" and "block_mb" the objects the open left and the bytes their blocks
+// take. Fonts: a TeX Gyre OpenType font and a TrueType font of 3,377 glyphs; more with
+// QUILL_OPEN_FONTS (paths joined by ':', for instance a CID-keyed font of many glyphs that
+// tests/fontlib/formats/make_cid_font.py OUT.otf GLYPHS makes). Goals: first paint <= 1 s on
+// one core, >= 1.5x faster than the outside reference for the same files,
+// bench/app_main_road_fontforge.py; bench/app_main_road_compare.py runs both and prints the
+// table.
 //   - FirstOpen/<font>: the first open of a process, its one-time costs included: run it alone
 //     in a fresh process (--benchmark_filter=FirstOpen/...), once per measurement.
 //   - Save/<font>: an opened font saved as a document, as Save writes it (the graph into
@@ -33,6 +36,7 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/object.h"
 #include "ui/platform/services/program_files.h"
 #include "winapi/headless.h"
 
@@ -114,6 +118,8 @@ void FirstPaint(benchmark::State& state, const char* path) {
     return;
   }
   double afterFirst = 0;
+  const size_t handlesBefore = LiveHandleCount(), bytesBefore = LiveBlockBytes();
+  size_t handles = 0, bytes = 0;
   for (auto _ : state) {
     std::string failure;
     const ObjRef window = OpenAndPaint(path, &failure);
@@ -121,13 +127,19 @@ void FirstPaint(benchmark::State& state, const char* path) {
       state.SkipWithError(("the font did not open: failure " + failure).c_str());
       return;
     }
-    if (afterFirst == 0) afterFirst = ResidentMegabytes();
     state.PauseTiming();
+    if (afterFirst == 0) {
+      afterFirst = ResidentMegabytes();
+      handles = LiveHandleCount() - handlesBefore;
+      bytes = LiveBlockBytes() - bytesBefore;
+    }
     CloseWindow(window);
     state.ResumeTiming();
   }
   state.counters["rss_mb"] = afterFirst;
   state.counters["rss_growth_mb"] = afterFirst - g_startedResident;
+  state.counters["handles"] = static_cast<double>(handles);
+  state.counters["block_mb"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 // FirstPaint once: alone in its process, the first open with the costs only it pays.

@@ -3,7 +3,11 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "bytes/reader.h"
 #include "winapi/detail/cursor.h"
@@ -68,21 +72,66 @@ Key KeyOf(LPCWSTR id) {
   return k;
 }
 
-bool Matches(const Key& key, const char16_t* text, WORD number) {
-  if (key.numeric) return text == nullptr && number == key.number;
-  return text != nullptr && FoldName(text) == key.folded;
+// The lookup text of a type or name: a number as a tag and its value, a text as a tag and
+// its folded units ended by a zero unit, so that a type joined to a name reads one way only.
+void AppendKeyPart(std::u16string* out, bool numeric, WORD number, std::u16string_view folded) {
+  if (numeric) {
+    out->push_back(u'\x01');
+    out->push_back(static_cast<char16_t>(number));
+    return;
+  }
+  out->push_back(u'\x02');
+  out->append(folded);
+  out->push_back(u'\0');
+}
+
+std::u16string LookupKey(const Key& type, const Key& name) {
+  std::u16string key;
+  AppendKeyPart(&key, type.numeric, type.number, type.folded);
+  AppendKeyPart(&key, name.numeric, name.number, name.folded);
+  return key;
+}
+
+// Each module's entries by lookup text, made on the module's first search: a search then
+// folds only the names it is given instead of every entry's. The first entry of a key is
+// the one kept, as a walk through the entries finds it.
+using ModuleIndex = std::unordered_map<std::u16string, const Entry*>;
+
+std::vector<std::unique_ptr<ModuleIndex>>& ModuleIndexes() {
+  static std::vector<std::unique_ptr<ModuleIndex>> indexes;
+  return indexes;
+}
+
+const ModuleIndex& IndexOf(std::size_t module) {
+  std::vector<std::unique_ptr<ModuleIndex>>& indexes = ModuleIndexes();
+  if (indexes.size() <= module) indexes.resize(module + 1);
+  std::unique_ptr<ModuleIndex>& index = indexes[module];
+  if (index == nullptr) {
+    index = std::make_unique<ModuleIndex>();
+    const winapi::resources::Module& m = *Modules()[module];
+    index->reserve(m.count);
+    for (std::size_t i = 0; i < m.count; ++i) {
+      const Entry& e = m.entries[i];
+      Key type, name;
+      type.numeric = e.typeName == nullptr;
+      type.number = e.typeId;
+      if (e.typeName != nullptr) type.folded = FoldName(e.typeName);
+      name.numeric = e.name == nullptr;
+      name.number = e.nameId;
+      if (e.name != nullptr) name.folded = FoldName(e.name);
+      index->emplace(LookupKey(type, name), &e);
+    }
+  }
+  return *index;
 }
 
 const Entry* FindEntry(LPCWSTR name, LPCWSTR type) {
   if (name == nullptr || type == nullptr) return nullptr;
-  const Key n = KeyOf(name);
-  const Key t = KeyOf(type);
+  const std::u16string key = LookupKey(KeyOf(type), KeyOf(name));
   std::lock_guard lock(ModulesMutex());
-  for (const auto* m : Modules()) {
-    for (std::size_t i = 0; i < m->count; ++i) {
-      const Entry& e = m->entries[i];
-      if (Matches(t, e.typeName, e.typeId) && Matches(n, e.name, e.nameId)) return &e;
-    }
+  for (std::size_t m = 0; m < Modules().size(); ++m) {
+    const ModuleIndex& index = IndexOf(m);
+    if (const auto found = index.find(key); found != index.end()) return found->second;
   }
   return nullptr;
 }

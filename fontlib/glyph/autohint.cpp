@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fontlib/glyph/coverage_bits.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/hint_groups.h"
 #include "fontlib/glyph/view_context.h"
@@ -22,7 +23,7 @@ namespace fontlib {
 namespace {
 
 struct HINT_SEGMENT {
-  uint8_t coverage[32] = {};
+  uint8_t coverage[kCoverageBits / 8] = {};
   int32_t position = 0;
   int32_t length = 0;
   int32_t node = 0;
@@ -122,12 +123,10 @@ void Analysis::AddToList(std::vector<HINT_SEGMENT>* list, int32_t position, int3
   }
   int32_t s = RoundToInt(a * scale_) + offset_, e = RoundToInt(b * scale_) + offset_;
   if (s > e) std::swap(s, e);
+  // The piece's ends are left out; a piece that covers no more than them marks nothing.
   ++s;
   --e;
-  for (int32_t bit = s; s < e && bit <= e; ++bit) {
-    if (bit < 0 || bit / 8 > 31) continue;
-    target->coverage[bit / 8] = static_cast<uint8_t>(target->coverage[bit / 8] | (0x80 >> (bit % 8)));
-  }
+  if (s < e) MarkCoverage(target->coverage, s, e);
   target->length += b - a;
   target->node = node;
 }

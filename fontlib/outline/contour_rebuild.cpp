@@ -68,10 +68,31 @@ std::vector<std::pair<int32_t, int32_t>> Paths(const std::vector<NodeCopy>& node
   return paths;
 }
 
-// Replaces the outline by the nodes.
+// Replaces the outline by the nodes. They are laid out one after another in bytes of their
+// own and handed over at once, landing in the block that appending them one by one would
+// leave (a node of more points than a node holds is left out, as appending leaves it).
 void Rebuild(CONTOUR& c, const std::vector<NodeCopy>& nodes) {
   CONTOUR scratch(c.masters);
-  for (const NodeCopy& n : nodes) Append(scratch, n);
+  CONTOUR::BlockPlan plan = scratch.PlanBlock();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(nodes.size() * static_cast<size_t>(NODE::SizeFor(kMaxNodePoints, c.masters)));
+  int32_t count = 0;
+  uint32_t last = 0;
+  for (const NodeCopy& n : nodes) {
+    if (n.Points() > kMaxNodePoints) continue;
+    const int32_t size = NODE::SizeFor(n.flags, c.masters);
+    const auto at = static_cast<size_t>(plan.used);
+    if (!plan.Take(size)) break;
+    bytes.resize(at + static_cast<size_t>(size));
+    NODE* node = reinterpret_cast<NODE*>(bytes.data() + at);
+    node->SetFlags(n.flags);
+    for (int p = 0; p < n.Points(); ++p) {
+      for (int m = 0; m < c.masters; ++m) node->SetPoint(c.masters, n.p[p][m], m, p);
+    }
+    last = static_cast<uint32_t>(at);
+    ++count;
+  }
+  scratch.AppendLaidOut(plan, bytes.data(), count, last, false);
   c.Assign(&scratch);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "winapi/gdi.h"
+#include "winapi/resource_module.h"
 #include "winapi_test_support.h"
 
 namespace winapi_test {
@@ -42,6 +43,55 @@ TEST_F(Resources, FindLoadLockAndSizeByNumberNameAndCase) {
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
   EXPECT_EQ(SizeofResource(nullptr, nullptr), 0u);
   EXPECT_EQ(LockResource(nullptr), nullptr);
+}
+
+// Two modules registered here, searched as the loaders search: numbers and texts never stand
+// for each other (a text "7" is not the number 7), texts match whatever their case, the first
+// entry of a module holding one name twice answers, and an earlier module answers before a
+// later one.
+TEST_F(Resources, LookupsFindTheFirstEntryOfTheFirstModuleByNumberOrFoldedText) {
+  static const unsigned char kBytes[] = "abcdefg";
+  static const winapi::resources::Entry kFirst[] = {
+      {u"LookupKind", 0, nullptr, 7, kBytes + 0, 1},
+      {u"LookupKind", 0, u"7", 0, kBytes + 1, 1},
+      {u"LookupKind", 0, u"Twice", 0, kBytes + 2, 1},
+      {u"LOOKUPKIND", 0, u"TWICE", 0, kBytes + 3, 1},
+      {nullptr, 4242, u"Numbered", 0, kBytes + 4, 1},
+  };
+  static const winapi::resources::Entry kSecond[] = {
+      {u"LookupKind", 0, nullptr, 7, kBytes + 5, 1},
+      {u"LookupKind", 0, u"OnlyLater", 0, kBytes + 6, 1},
+  };
+  static const winapi::resources::Module kFirstModule = {"lookup first", kFirst, std::size(kFirst)};
+  static const winapi::resources::Module kSecondModule = {"lookup second", kSecond, std::size(kSecond)};
+  static const bool registered = [] {
+    winapi::resources::RegisterModule(&kFirstModule);
+    winapi::resources::RegisterModule(&kSecondModule);
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  struct Case {
+    LPCWSTR name;
+    LPCWSTR type;
+    std::string found;
+  };
+  const Case cases[] = {
+      {MAKEINTRESOURCEW(7), u"lookupkind", "a"},
+      {u"#7", u"LookupKind", "a"},
+      {u"7", u"LookupKind", "b"},
+      {u"twice", u"lookupKIND", "c"},
+      {u"Numbered", MAKEINTRESOURCEW(4242), "e"},
+      {u"Numbered", u"#4242", "e"},
+      {u"Numbered", u"4242", "<missing>"},
+      {u"onlylater", u"LookupKind", "g"},
+      {u"Missing", u"LookupKind", "<missing>"},
+      {MAKEINTRESOURCEW(8), u"LookupKind", "<missing>"},
+  };
+  for (const Case& c : cases) {
+    const std::string found = Bytes(c.name, c.type);
+    EXPECT_EQ(found, c.found) << (IS_INTRESOURCE(c.name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(c.name))
+                                                         : std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+  }
 }
 
 TEST_F(Resources, ListsCataloguesAndCustomData) {

@@ -79,8 +79,16 @@ TEST(OpenTypeFonts, GlyphsEqualFreeTypes) {
   FT_Done_FreeType(library);
 }
 
+// Glyphs the reader has reported decoded through its progress callback.
+int32_t g_reportedGlyphs = 0;
+int CountDecodedGlyphs(int message, intptr_t) {
+  if (message == 1) ++g_reportedGlyphs;
+  return 0;
+}
+
 // A font of more charstrings than the reader may take is refused before any is decoded: the
-// font is left without glyphs. One of exactly as many is read whole.
+// font is left without glyphs and the progress callback, told of every twentieth glyph from
+// the first, hears of none. One of exactly as many is read whole.
 TEST(OpenTypeFonts, MoreCharstringsThanAllowedAreRefusedBeforeAnyIsDecoded) {
   const std::string path = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf";
   const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
@@ -98,8 +106,10 @@ TEST(OpenTypeFonts, MoreCharstringsThanAllowedAreRefusedBeforeAnyIsDecoded) {
     FONT font(1);
     OTF_READER reader;
     reader.mostGlyphs = c.most;
-    EXPECT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), c.result) << c.most;
+    g_reportedGlyphs = 0;
+    EXPECT_EQ(reader.ReadFont(bytes, &font, CountDecodedGlyphs, 0), c.result) << c.most;
     EXPECT_EQ(font.GlyphCount(), c.glyphs) << c.most;
+    EXPECT_EQ(g_reportedGlyphs, (c.glyphs + 19) / 20) << c.most;
   }
 }
 

@@ -75,6 +75,30 @@ TEST(ContourReverse, TwiceRestoresCubicsAndPathOrder) {
   }
 }
 
+// A reversed outline of one and of two masters, long enough for its block to grow past its
+// first chunk, holds the bytes and the block that appending its nodes one by one gives.
+TEST(ContourReverse, LandsInTheBlockAppendingItsNodesWouldLeave) {
+  for (int masters : {1, 2}) {
+    CONTOUR c(masters);
+    for (int16_t path = 0; path < 12; ++path) {
+      const int16_t x = static_cast<int16_t>(path * 400);
+      AddNode(c, kNodeMove, x, 0, 7);
+      AddCubic(c, SHORTPOINT(x + 100, 100), SHORTPOINT(x + 10, 50), SHORTPOINT(x + 60, 100));
+      AddNode(c, kNodeQuadratic, x + 150, 200, 7);
+      AddNode(c, kNodeLine, x + 100, 0, 7);
+    }
+    c.Reverse(nullptr);
+    CONTOUR appended(masters);
+    for (int32_t i = 0; i < c.nodeCount; ++i) appended.AppendNode(c.GetNode(i));
+    EXPECT_EQ(c.nodeCount, 48) << masters;
+    EXPECT_EQ(c.usedBytes, appended.usedBytes) << masters;
+    EXPECT_EQ(c.allocatedBytes, appended.allocatedBytes) << masters;
+    ASSERT_EQ(std::vector<uint8_t>(c.nodes, c.nodes + c.usedBytes),
+              std::vector<uint8_t>(appended.nodes, appended.nodes + appended.usedBytes))
+        << masters;
+  }
+}
+
 TEST(ContourReverse, QuadraticEndStartsAtTheMovePoint) {
   CONTOUR c;
   NODE_BUFFER move;
