@@ -28,14 +28,8 @@ class KeyWindowRoad : public e2e::RoadTest {
   // The frame of the program started on the font, its font window drawn and given the
   // keyboard; 0 when it did not come up.
   Window Start(e2e::ProgramProcess& program) {
-    const Window frame = StartFrame(program);
-    if (frame == 0) return 0;
-    if (e2e::WaitForGrid(screen_, frame, e2e::kStartMs).columns < 4) {
-      ADD_FAILURE() << "no glyph grid\n" << program.Output();
-      return 0;
-    }
-    Pause(1000);
-    screen_.Focus(frame);
+    const Window frame = StartFrameWithGrid(program);
+    if (frame != 0) screen_.Focus(frame);
     return frame;
   }
 
@@ -70,7 +64,7 @@ TEST_F(KeyWindowRoad, TheToolPaletteShowsWithAnOutlineWindowInFrontAndHidesWithT
   ASSERT_NE(frame, 0u);
   int font_x = 0, font_y = 0;
   ASSERT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &font_x, &font_y));
-  EXPECT_TRUE(!PaletteShown(false)) << "a palette shows with the font window in front";
+  EXPECT_FALSE(PaletteShown(false)) << "a palette shows with the font window in front";
 
   screen_.KeyChord({"Control_L", "h"});  // the outline window of the selected glyph
   ASSERT_TRUE(PaletteShown(true)) << "no palette with the outline window in front\n" << program.Output();

@@ -344,13 +344,8 @@ class MenuRoad : public e2e::RoadTest {
   // The program started on DejaVu Sans with its font window in front (the grid drawn), the
   // bar's place noted and the frame given the keyboard; 0 when it did not come up.
   Window StartOnAFont(e2e::ProgramProcess& program) {
-    const Window frame = StartFrame(program);
+    const Window frame = StartFrameWithGrid(program);
     if (frame == 0) return 0;
-    if (e2e::WaitForGrid(screen_, frame, e2e::kStartMs).columns < 4) {
-      ADD_FAILURE() << "no glyph grid\n" << program.Output();
-      return 0;
-    }
-    Pause(1000);
     int left, top, width, height;
     if (!screen_.Geometry(frame, &left, &top, &width, &height)) return 0;
     // The bar lies below the frame's caption; its first menu's name starts a few pixels in.
