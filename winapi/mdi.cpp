@@ -327,6 +327,23 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_NCDESTROY:
       GetState().mdiClients.erase(hwnd);
       break;
+    case WM_PARENTNOTIFY:
+      // A press inside a document behind the active one (in any of its child windows) brings
+      // that document in front: the topmost visible one under the point.
+      if (const UINT event = LOWORD(wParam); event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN || event == WM_MBUTTONDOWN) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &at);
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+          RECT r;
+          if (!IsWindowVisible(child) || !GetWindowRect(child, &r) || !PtInRect(&r, at)) continue;
+          if (MdiClient* c = ClientOf(hwnd); c != nullptr && c->active != child &&
+              std::find(c->children.begin(), c->children.end(), child) != c->children.end()) {
+            Activate(hwnd, child);
+          }
+          break;
+        }
+      }
+      return 0;
     case WM_MDICREATE:
       return CreateChild(hwnd, reinterpret_cast<const MDICREATESTRUCTW*>(lParam));
     case WM_MDIDESTROY:
@@ -538,6 +555,12 @@ LRESULT DefMDIChildProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       case WM_CHILDACTIVATE:
         if (c->active != hwnd) Activate(client, hwnd);
         return 0;
+      case WM_NCLBUTTONDOWN:
+      case WM_NCRBUTTONDOWN:
+        // A press on the caption or frame of a document behind brings it in front first, as a
+        // press in its client area does; then the press does what it does there.
+        if (c->active != hwnd) Activate(client, hwnd);
+        break;
       case WM_SETFOCUS:
         if (c->active != hwnd) Activate(client, hwnd);
         break;

@@ -50,6 +50,20 @@ bool Reorder(Window& w, HWND insertAfter) {
   return kids != before;
 }
 
+// Whether a visible sibling above the child overlaps it: raising it then shows what that
+// sibling covered.
+bool CoveredBySiblingAbove(const Window& w) {
+  auto parent = FindWindowObject(w.parent);
+  if (!parent || IsTopLevel(w)) return false;
+  for (HWND sibling : parent->children) {
+    if (sibling == w.handle) return false;
+    auto s = FindWindowObject(sibling);
+    RECT overlap;
+    if (s && (s->style & WS_VISIBLE) && IntersectRect(&overlap, &s->rect, &w.rect)) return true;
+  }
+  return false;
+}
+
 // The area a window covered, invalidated in its parent when it moves away or hides.
 void ExposeInParent(const Window& w, const RECT& oldRect) {
   if (IsTopLevel(w)) return;
@@ -145,6 +159,7 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
   }
   w->rect = newRect;
   w->frame = newFrame;
+  const bool covered = !(flags & SWP_NOZORDER) && CoveredBySiblingAbove(*w);
   const bool restacked = !(flags & SWP_NOZORDER) && Reorder(*w, wp.hwndInsertAfter);
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
@@ -164,8 +179,10 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
                          ((classStyle & CS_VREDRAW) && Height(oldClient) != Height(newClient)) ||
                          (!top && !(flags & SWP_NOMOVE)) || (flags & SWP_NOCOPYBITS);
       if (whole || !(flags & SWP_NOSIZE)) InvalidateFrame(hwnd);
-      if (whole) {
-        InvalidateClientRegion(hwnd, nullptr, true, 2);  // children included: all of it is new
+      if (whole || (!top && restacked && covered)) {
+        // Children included: all of it is new, or a child raised over siblings that covered
+        // it shows what they covered (its frame follows its activation).
+        InvalidateClientRegion(hwnd, nullptr, true, 2);
       } else if (clientResized) {
         if (Width(newClient) > Width(oldClient)) {
           RECT strip{Width(oldClient), 0, Width(newClient), Height(newClient)};

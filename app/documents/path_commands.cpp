@@ -28,7 +28,6 @@ namespace {
 constexpr int16_t kOk = 1, kCancel = 2;
 constexpr int16_t kProgressDialog = 146;
 constexpr int16_t kProgressCountMode = 1;
-constexpr int16_t kChangePathDirectionNumber = 1006;
 
 // Engine failures that leave one glyph as it was while the loop goes on: a path the engine
 // cannot take, and one too complex for it.
@@ -203,7 +202,6 @@ void DecomposeGlyph(ObjRef command, void* data, int32_t) {
   bool all = *static_cast<const bool*>(data);
   CharDecompose(command, &all);
 }
-void TurnGlyph(ObjRef command, void* data, int32_t) { CharSetSelectedDirection(command, *static_cast<bool*>(data)); }
 void ArrangeGlyph(ObjRef command, void* data, int32_t) {
   CharArrangeElements(command, reinterpret_cast<ListArrangeRoutine>(data));
 }
@@ -251,21 +249,6 @@ intptr_t ChangeWeightMethod(uint32_t self, MessageArgs) {
 intptr_t DecomposeMethod(uint32_t self, MessageArgs) {
   bool all = WholeGlyphs(self);
   ViewDoCharCommand(self, DecomposeGlyph, 0, &all, kDecomposeNumber);
-  return 0;
-}
-
-template <bool kClockwise>
-intptr_t DirectionMethod(uint32_t self, MessageArgs) {
-  bool clockwise = kClockwise;
-  ViewDoCharCommand(self, TurnGlyph, 0, &clockwise, kChangePathDirectionNumber);
-  return 0;
-}
-
-// Counterclockwise when the one selected contour runs clockwise, else clockwise.
-intptr_t ToggleDirectionMethod(uint32_t self, MessageArgs) {
-  const ObjRef selection = CurrentSelection();
-  const bool clockwise = !(HasSelection() && CharSelectedPathIsClockwise(MListAt(selection, 0)) == 1);
-  ViewDoCharCommand(self, TurnGlyph, 0, const_cast<bool*>(&clockwise), kChangePathDirectionNumber);
   return 0;
 }
 
@@ -435,9 +418,6 @@ void InstallPathCommandMethods() {
   DefineMethod(v, kMsgDoChangeWeight, ChangeWeightMethod);
   DefineMethod(v, kMsgDoDecompose, DecomposeMethod);
   const ClassId o = kClassOutlineView;
-  DefineMethod(o, kMsgDoClockwise, DirectionMethod<true>);
-  DefineMethod(o, kMsgDoCounterClockwise, DirectionMethod<false>);
-  DefineMethod(o, kMsgDoToggleClockwise, ToggleDirectionMethod);
   DefineMethod(o, kMsgDoBringToFront, ArrangeMethod<kBringToFrontNumber>);
   DefineMethod(o, kMsgDoSendToBack, ArrangeMethod<kSendToBackNumber>);
   DefineMethod(o, kMsgDoBringForward, ArrangeMethod<kBringForwardNumber>);

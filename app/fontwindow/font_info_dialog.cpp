@@ -4,10 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "app/documents/document_view.h"
 #include "app/documents/info_commands.h"
 #include "bytes/word_halves.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
+#include "model/bitmaps/strike_update.h"
+#include "model/document/bitmap_sizes.h"
 #include "model/document/encoding_loader.h"
 #include "app/fontwindow/font_info_rules.h"
 #include "app/fontwindow/font_info_working.h"
@@ -23,6 +26,7 @@
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/arrays.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
@@ -403,8 +407,20 @@ void ScaleCharacters(ObjRef font, Fixed factor) {
   }
 }
 
-// The cached renderings that depend on the em are dropped, to be made again at the new size.
+// The stored strikes rendered again from the outlines at every size, for every glyph keeping
+// its shape, as Recalculate Bitmaps does.
+void RecalculateStrikes(ObjRef font) {
+  std::string text;
+  bitmaps::StrikeUpdateRequest request;
+  if (GetBitmapFontSizesText(font, &text) == 0 || !ParseNumberRanges(text, &request.sizes, kMaxBitmapSizes)) return;
+  app::documents::BusyCursorScope busy;
+  SendToClass(kClassBMFontGenerator, kMsgGenerateFont, font, &request);
+}
+
+// The renderings that depend on the em follow it: the stored strikes are rendered again and
+// the cached screen ones dropped, to be made again at the new size.
 void AfterMetricsChanged(ObjRef font, ObjRef document) {
+  RecalculateStrikes(font);
   if (document != kNullObject && TagKnown(document, kTagScreenCache)) {
     if (const ObjRef cache = TagObject(document, kTagScreenCache)) MListDelAll(cache);
   }
@@ -493,6 +509,8 @@ void Apply(FontInfoRecord& r) {
   bool repertoire_changed = false;
   if (r.number_of_codes != TagLong(font, kTagMaxChars)) {
     PutLong(font, kTagMaxChars, 0, r.number_of_codes);
+    // The encoding follows the repertoire (never shorter than the one the font came with).
+    FontSetEncodingLength(font, r.number_of_codes);
     repertoire_changed = true;
   }
   PutText(font, kTagFeatureFile, r.feature_file.text);

@@ -14,6 +14,7 @@
 #include "model/edit/edit_copy.h"
 #include "model/edit/point_commands.h"
 #include "model/edit/selection_info.h"
+#include "model/edit/whole_path_commands.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
@@ -29,6 +30,8 @@ namespace fw = ui::framework;
 namespace {
 
 constexpr uint16_t kAutoCurvatureItem = 500;
+// The undo name of a change of the contours' direction (a tool command's name).
+constexpr int16_t kChangePathDirectionNumber = 1006;
 constexpr uint16_t kPointTypeItem = 510;
 constexpr uint32_t kAutoCurvatureOn = 0x41;
 // The point types of the menu's three items: curve, corner, tangent.
@@ -90,6 +93,15 @@ int16_t PointType(OutlineView& view) {
   const uint32_t kind = value < 3 ? kMenuPointTypes[value] : kTypeKeep;
   OutlineSetSelectedPointType(view, kind | kTypeKeepAutomatic, kChangePointTypeNumber);
   return 0;
+}
+
+int16_t Clockwise(OutlineView& view) { return OutlineSetSelectionDirection(view, 1), 0; }
+int16_t CounterClockwise(OutlineView& view) { return OutlineSetSelectionDirection(view, 0), 0; }
+// The lock bar's direction button: counterclockwise when the selected contours run clockwise,
+// else clockwise.
+int16_t ToggleDirection(OutlineView& view) {
+  if (view.EditedCharacter() == kNullObject) return 0;
+  return OutlineSetSelectionDirection(view, CharSelectionDirection(view.EditedCharacter()) == 1 ? 0 : 1), 0;
 }
 
 int16_t AutoCurvature(OutlineView& view) {
@@ -187,6 +199,20 @@ void OutlineSetSelectedPointType(OutlineView& view, uint32_t word, int16_t numbe
   Release(copy);
 }
 
+void OutlineSetSelectionDirection(OutlineView& view, int direction) {
+  const ObjRef character = view.EditedCharacter();
+  if (direction == -1 || character == kNullObject) return;
+  app::documents::BusyCursorScope busy;
+  const ObjRef copy = Retain(CharCloneForEdit(character));
+  WithCleanupOnFailure(
+      [&] {
+        CharSetSelectedDirection(copy, direction == 1);
+        CommitPath(view, character, OutlineOf(copy), kChangePathDirectionNumber);
+      },
+      [&] { Release(copy); });
+  Release(copy);
+}
+
 void OutlineSplitSelectedPoints(OutlineView& view) {
   const ObjRef character = view.EditedCharacter();
   if (Selected(character, kCountPoints) == 0) return;
@@ -224,7 +250,8 @@ void InstallPointMenuMethods() {
       {kMsgDoMergePoints, ViewMethod<MergePoints>},     {kMsgDoSplitPoints, ViewMethod<SplitPoints>},
       {kMsgDoRetractBCPs, ViewMethod<RetractHandles>},  {kMsgDoPointType, ViewMethod<PointType>},
       {kMsgDoAutocurve, ViewMethod<AutoCurvature>},     {kMsgDoAlignPoints, ViewMethod<AlignPoints>},
-      {kMsgDoClearAction, ClearAction},
+      {kMsgDoClockwise, ViewMethod<Clockwise>},        {kMsgDoCounterClockwise, ViewMethod<CounterClockwise>},
+      {kMsgDoToggleClockwise, ViewMethod<ToggleDirection>}, {kMsgDoClearAction, ClearAction},
   };
   for (const Row& row : kMethods) DefineMethod(kClassOutlineView, row.message, row.method);
 }

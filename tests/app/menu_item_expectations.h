@@ -19,10 +19,13 @@ inline const std::set<uint16_t> kLeftOut = {110, 30, 10, 20, 60, 991, 640, 590, 
 // empty recent list, and commands that found nothing to change in the glyph as the font has
 // it (Correct path direction, Decompose of a glyph without components, Remove overlap of one
 // without overlaps, the grid alignments, Equalize sidebearings, Reset basepoint,
-// the Points items, Autohint of a glyph with hints).
-inline const std::set<uint16_t> kQuietWork = {41,  990, 120, 130, 150, 160, 180, 190, 200, 210, 220, 230, 270, 271,
-                                              280, 295, 410, 430, 460, 465, 470, 480, 490, 500, 510, 522, 576, 580,
-                                              620, 630, 690, 700, 830, 840, 920, 940, 945, 946, 950};
+// the Points items, Autohint of a glyph with hints), the order of the selected contours
+// (Arrange, in the outline window), and their direction (Clockwise and Counterclockwise, which
+// show it in their check marks only).
+inline const std::set<uint16_t> kQuietWork = {41,  990, 120, 130, 150, 160, 180, 190, 200, 210, 220, 230, 270,
+                                              271, 280, 295, 410, 430, 440, 450, 460, 465, 470, 480, 490, 500,
+                                              510, 522, 576, 580, 620, 630, 690, 700, 790, 800, 810, 820, 830,
+                                              840, 920, 940, 945, 946, 950};
 // Items that flip their check mark (Preview, Show points and the three snaps), which the
 // headless run reads back.
 inline const std::set<uint16_t> kToggles = {250, 260, 310, 320, 330};

@@ -1,6 +1,6 @@
 // Every item of the menu bar chosen once by X input as a user chooses it from the keyboard
-// (Alt, the arrow keys, Return), with the font window in front, on the real program under
-// Xvfb. Each item is read off the screen before it is
+// (Alt, the arrow keys, Return), with the font window in front and with an outline window in
+// front, on the real program under Xvfb. Each item is read off the screen before it is
 // chosen: a disabled one is left with the menu open; an enabled one shows a dialog or an
 // alert, names in its alert the part it waits for, or does its work quietly where that work
 // shows only later (the headless run of every item reads those back). The items and their
@@ -54,8 +54,11 @@ struct MenuItem {
 };
 
 // The items of menu 1 in the menu script (POPUP "text" {, ITEM "text" number, SEPARATOR, }),
-// in the order of the bar. Lists that grow at run time are taken as the script has them.
+// in the order of the bar. Lists that grow at run time are taken as the script has them, but
+// for the recent files: the program lists them above the items of Open recent, and a program
+// started on one font in a new home shows that font there (one row).
 std::vector<MenuItem> ReadMenuBar(const std::string& path) {
+  constexpr int kRecentFiles = 1;
   std::ifstream in(path);
   std::vector<MenuItem> items;
   std::string line;
@@ -84,6 +87,10 @@ std::vector<MenuItem> ReadMenuBar(const std::string& path) {
         Level& parent = levels.back();
         Level sub;
         sub.parent_item = parent.selectable++;
+        if (quoted(text) == "Open recent") {
+          sub.selectable = kRecentFiles;
+          sub.row += kRecentFiles * kItemRow;
+        }
         parent.row += kItemRow;
         levels.push_back(sub);
       }
@@ -233,13 +240,26 @@ class MenuRoad : public e2e::RoadTest {
       }
     }
     if (window == 0) return outcome;
+    // A dialog may be mapped a moment before its title is set and its controls take the
+    // keyboard (the About box has no title).
+    for (int waited = 0; !about && waited < 2000 && screen_.Title(window).empty(); waited += 20) Pause(20);
+    Pause(100);
     outcome.window = screen_.Title(window).empty() ? "an untitled window" : screen_.Title(window);
     const std::string output = program.Output().substr(said);
     if (const auto at = output.find("not available yet: "); at != std::string::npos)
       outcome.service = output.substr(at + 19, output.find('\n', at) - at - 19);
     // Escape cancels a dialog or an alert; the About box ends at any key.
-    for (int attempt = 0; attempt < 3 && NewWindow(before, about) != 0; ++attempt) {
-      screen_.Focus(NewWindow(before, about));
+    // A window that went may be followed by the next one (an alert after its dialog): each is
+    // waited for a moment.
+    const auto next_window = [&] {
+      Window w = 0;
+      for (int waited = 0; waited < 300 && (w = NewWindow(before, about)) == 0; waited += 20) Pause(20);
+      return w;
+    };
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const Window w = next_window();
+      if (w == 0) break;
+      screen_.Focus(w);
       Keys({attempt == 0 ? "Escape" : "Return"});
       for (int waited = 0; waited < 3000 && NewWindow(before, about) != 0; waited += 20) Pause(20);
     }
@@ -291,43 +311,80 @@ class MenuRoad : public e2e::RoadTest {
     return now;
   }
 
+  // Chooses every item of the menu script in turn and checks what each came to; prints the
+  // time the walk took. Answers the numbers of the items offered (enabled when chosen).
+  std::set<uint16_t> ChooseEveryItem(e2e::ProgramProcess& program, const char* where) {
+    std::set<uint16_t> offered_items;
+    std::vector<MenuItem> items = ReadMenuBar(QUILL_MENU_SCRIPT);
+    EXPECT_GT(items.size(), 90u) << "the menu script was not read";
+    // Select all comes last: the commands after it would work on every glyph of the font, for
+    // minutes in a sanitizer build.
+    std::stable_partition(items.begin(), items.end(), [](const MenuItem& item) { return item.number != kSelectAll; });
+    const auto start = std::chrono::steady_clock::now();
+    int offered = 0;
+    for (const MenuItem& item : items) {
+      SCOPED_TRACE(::testing::Message() << where << ", item " << item.number << " " << item.text);
+      const Outcome o = Choose(program, item);
+      if (!program.Running()) {
+        ADD_FAILURE() << "the program ended\n" << program.Output();
+        break;
+      }
+      if (!o.disabled) offered_items.insert(item.number);
+      if (o.disabled || LeftOut(item.number)) continue;
+      ++offered;
+      if (!o.service.empty()) continue;  // named the part it waits for
+      EXPECT_TRUE(!o.window.empty() || Quiet(item.number)) << "offered and silent";
+    }
+    EXPECT_GT(offered, 50) << where;
+    std::printf("%s: %zu items chosen by X input in %.1f s\n", where, items.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return offered_items;
+  }
+
+  // The program started on DejaVu Sans with its font window in front (the grid drawn), the
+  // bar's place noted and the frame given the keyboard; 0 when it did not come up.
+  Window StartOnAFont(e2e::ProgramProcess& program) {
+    const Window frame = StartFrameWithGrid(program);
+    if (frame == 0) return 0;
+    int left, top, width, height;
+    if (!screen_.Geometry(frame, &left, &top, &width, &height)) return 0;
+    // The bar lies below the frame's caption; its first menu's name starts a few pixels in.
+    bar_x_ = left + 6;
+    bar_y_ = top + 4 + 19 + 9;
+    screen_.Focus(frame);
+    return frame;
+  }
+
   int bar_x_ = 0, bar_y_ = 0;  // a point of the bar's first menu, left of its name
 };
 
 TEST_F(MenuRoad, EveryItemOfTheFontWindowWorksIsDisabledOrNamesWhatItWaitsFor) {
-  std::vector<MenuItem> items = ReadMenuBar(QUILL_MENU_SCRIPT);
-  ASSERT_GT(items.size(), 90u) << "the menu script was not read";
-  // Select all comes last: the commands after it would work on every glyph of the font, for
-  // minutes in a sanitizer build.
-  std::stable_partition(items.begin(), items.end(), [](const MenuItem& item) { return item.number != kSelectAll; });
   e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
                               SdlEnvironment());
-  const Window frame = StartFrame(program);
-  ASSERT_NE(frame, 0u);
-  ASSERT_GE(e2e::WaitForGrid(screen_, frame, e2e::kStartMs).columns, 4) << program.Output();
-  Pause(1000);
-  int left, top, width, height;
-  ASSERT_TRUE(screen_.Geometry(frame, &left, &top, &width, &height));
-  // The bar lies below the frame's caption; its first menu's name starts a few pixels in.
-  bar_x_ = left + 6;
-  bar_y_ = top + 4 + 19 + 9;
-  screen_.Focus(frame);
-
-  const auto start = std::chrono::steady_clock::now();
-  int offered = 0;
-  for (const MenuItem& item : items) {
-    SCOPED_TRACE(::testing::Message() << "item " << item.number << " " << item.text);
-    const Outcome o = Choose(program, item);
-    ASSERT_TRUE(program.Running()) << program.Output();
-    if (o.disabled || LeftOut(item.number)) continue;
-    ++offered;
-    if (!o.service.empty()) continue;  // named the part it waits for
-    EXPECT_TRUE(!o.window.empty() || Quiet(item.number)) << "offered and silent";
-  }
-  EXPECT_GT(offered, 50);
-  std::printf("%zu items chosen by X input in %.1f s\n", items.size(),
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  ASSERT_NE(StartOnAFont(program), 0u);
+  ChooseEveryItem(program, "font window");
   program.Kill();  // the commands changed glyphs: quitting would ask to save
+}
+
+// The same with the outline window of the glyph the font opens on ("A") in front, opened from
+// the keyboard as a user opens it (Ctrl+H); the tool palette comes up with it.
+TEST_F(MenuRoad, EveryItemOfTheOutlineWindowWorksIsDisabledOrNamesWhatItWaitsFor) {
+  e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
+                              SdlEnvironment());
+  const Window frame = StartOnAFont(program);
+  ASSERT_NE(frame, 0u);
+  screen_.KeyChord({"Control_L", "h"});
+  for (int waited = 0; waited < 10000 && screen_.FindWindowsOfType(kPaletteType).empty(); waited += 50) Pause(50);
+  ASSERT_FALSE(screen_.FindWindowsOfType(kPaletteType).empty()) << "no outline window came up\n" << program.Output();
+  Pause(1000);
+  screen_.Focus(frame);
+  const std::set<uint16_t> offered = ChooseEveryItem(program, "outline window");
+  // The outline window stayed in front to the end: its view's items were offered from the
+  // View menu on, and the items it does not offer (another outline window of its glyph, the
+  // search results) were not, up to the Window menu.
+  for (uint16_t item : {250, 260, 310, 320, 330, 690, 271, 295}) EXPECT_TRUE(offered.count(item)) << item;
+  for (uint16_t item : {215, 590}) EXPECT_FALSE(offered.count(item)) << item;
+  program.Kill();
 }
 
 }  // namespace

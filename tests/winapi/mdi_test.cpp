@@ -17,6 +17,7 @@ namespace {
 HWND gClient = nullptr;
 std::vector<std::pair<HWND, HWND>> gActivations;  // (deactivated, activated) heard by children
 int gFramePaints = 0;  // WM_NCPAINT heard by the frame
+std::vector<HWND> gDocumentPaints;  // the documents that heard WM_PAINT
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCPAINT) ++gFramePaints;
@@ -24,6 +25,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 LRESULT CALLBACK DocumentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) gDocumentPaints.push_back(hwnd);
   if (message == WM_MDIACTIVATE && reinterpret_cast<HWND>(lParam) == hwnd) {
     gActivations.emplace_back(reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam));
   }
@@ -123,6 +125,56 @@ TEST_F(Mdi, ChildrenActivateAndListThemselvesInTheWindowMenu) {
   SendMessageW(gClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(b), 0);
   EXPECT_EQ(Active(), nullptr);
   EXPECT_EQ(GetMenuItemCount(windowMenu_), 1) << "no list, no separator";
+}
+
+// A press on the caption of a document behind the active one brings it in front with the
+// keyboard, as a press in its client area does, and it is drawn again over the one that
+// covered it.
+TEST_F(Mdi, APressOnTheCaptionOfADocumentBehindActivatesIt) {
+  HWND a = NewDocument(u"Alpha");
+  HWND b = NewDocument(u"Beta");
+  ASSERT_EQ(Active(), b);
+  RECT behind, front;
+  GetWindowRect(a, &behind);
+  GetWindowRect(b, &front);
+  ASSERT_LT(behind.top + 5, front.top) << "the cascade leaves the caption behind in view";
+  winapi::headless::RunUntilIdle();
+  gActivations.clear();
+  gDocumentPaints.clear();
+  winapi::headless::MoveMouseTo(POINT{behind.left + 40, behind.top + 5});
+  winapi::headless::PressButton();
+  winapi::headless::ReleaseButton();
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(Active(), a);
+  EXPECT_EQ(GetFocus(), a);
+  EXPECT_NE(std::find(gDocumentPaints.begin(), gDocumentPaints.end(), a), gDocumentPaints.end());
+  ASSERT_EQ(gActivations.size(), 1u);
+  EXPECT_EQ(gActivations[0].first, b);
+}
+
+// A press in a view inside a document behind the active one (a child window that does nothing
+// with the press itself) brings that document in front.
+TEST_F(Mdi, APressInAViewOfADocumentBehindActivatesIt) {
+  HWND a = NewDocument(u"Alpha");
+  HWND b = NewDocument(u"Beta");
+  RECT area;
+  GetClientRect(a, &area);
+  HWND view = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, area.right, area.bottom, a, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(view, nullptr);
+  RECT behind, front;
+  GetWindowRect(view, &behind);
+  GetWindowRect(b, &front);
+  ASSERT_LT(behind.left + 5, front.left) << "the cascade leaves the view behind in view at its left";
+  gActivations.clear();
+  winapi::headless::MoveMouseTo(POINT{behind.left + 5, behind.bottom - 5});
+  winapi::headless::PressButton();
+  winapi::headless::ReleaseButton();
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(Active(), a);
+  ASSERT_EQ(gActivations.size(), 1u);
+  EXPECT_EQ(gActivations[0].first, b);
+  DestroyWindow(view);
 }
 
 TEST_F(Mdi, MoreWindowsListsEveryDocumentAndActivatesTheOneChosen) {

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/support/x_screen.h"
 
@@ -41,6 +44,19 @@ class RoadTest : public ::testing::Test {
   Window StartFrame(ProgramProcess& program) {
     const Window frame = program.started() ? screen_.WaitForWindow(kFrameTitle, kStartMs) : 0;
     if (frame == 0) ADD_FAILURE() << "no frame appeared; the program said:\n" << program.Output();
+    return frame;
+  }
+
+  // The frame with its font window's glyph grid drawn, given a moment to settle; 0 (the test
+  // failed) when either did not come.
+  Window StartFrameWithGrid(ProgramProcess& program) {
+    const Window frame = StartFrame(program);
+    if (frame == 0) return 0;
+    if (WaitForGrid(screen_, frame, kStartMs).columns < 4) {
+      ADD_FAILURE() << "no glyph grid\n" << program.Output();
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     return frame;
   }
 

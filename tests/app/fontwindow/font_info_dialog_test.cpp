@@ -1,6 +1,7 @@
 // The font information dialog as a user drives it over a font of an open document: what OK
 // writes and when the document becomes dirty, the corrections and alerts of OK, the UPM
-// change with retained coordinates, the dimension calculators, the credits rebuilt from the
+// change with retained coordinates and the strikes rendered again after it, the encoding
+// that follows the glyph repertoire, the dimension calculators, the credits rebuilt from the
 // version, and the recommendations written into the font's licence metadata.
 #include "app/fontwindow/font_info_dialog.h"
 
@@ -18,7 +19,10 @@
 #include "bytes/text_conversion.h"
 #include "documents_test_env.h"
 #include "epar/epar_table.h"
+#include "model/bitmaps/strike_update.h"
 #include "model/document/document.h"
+#include "model/document/encodings.h"
+#include "runtime/core/atom.h"
 #include "model/document/font_autoinfo.h"
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
@@ -236,6 +240,54 @@ TEST_F(FontInfoDialogTest, ADoubledUpmWithRetainedCoordinatesHalvesTheOutlines) 
   EXPECT_EQ(after.bottom, before.bottom / 2);
   EXPECT_EQ(TagReal(font, kTagUserEm), ef::U(2000));
   EXPECT_EQ(StoredShown(kTagAscent), 800) << "the ascender reads the same in the new units";
+}
+
+// A new em brings the stored strikes up to date as Recalculate Bitmaps does: every size is
+// rendered again from the outlines, for every glyph, keeping the glyph shapes. An OK that
+// keeps the metrics leaves them alone.
+TEST_F(FontInfoDialogTest, ANewEmRendersEveryStoredStrikeAgain) {
+  for (int32_t size : {24, 12}) QlmDocGetBMFont(document, kTagBitmapFonts, size, true, kBMFontExact);
+  static std::vector<bitmaps::StrikeUpdateRequest> requests;
+  requests.clear();
+  struct Generator {
+    Method installed = LookupMethod(kClassBMFontGenerator, kMsgGenerateFont);
+    Generator() {
+      DefineMethod(kClassBMFontGenerator, kMsgGenerateFont, [](uint32_t, MessageArgs a) -> intptr_t {
+        requests.push_back(*a.Ptr<bitmaps::StrikeUpdateRequest>(1));
+        return 0;
+      });
+    }
+    ~Generator() { DefineMethod(kClassBMFontGenerator, kMsgGenerateFont, installed); }
+  } recorded;
+  EXPECT_TRUE(Run({[] { Click(kOk); }}));
+  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(Run({[] {
+    Type(300, "2000");
+    Click(kOk);
+  }}));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].sizes, (std::vector<int16_t>{12, 24}));
+  EXPECT_EQ(requests[0].flags, 0u) << "all glyphs, their shapes kept";
+}
+
+// A new glyph repertoire resizes the font's encoding with it (a font of 256 codes, as a
+// Windows font opens): a larger one grows the encoding to the new count, a smaller one cuts
+// the codes added beyond it.
+TEST_F(FontInfoDialogTest, ANewGlyphRepertoireResizesTheEncoding) {
+  const ObjRef encoding = ObjectNew(kClassPSArray);
+  ArrayEnsureIndex(encoding, 255);
+  PutObject(font, kTagEncoding, kTagHandOver, encoding);
+  PutObject(font, kTagOriginalEncoding, kTagHandOver, static_cast<ObjRef>(Send(encoding, kMsgClone)));
+  PutLong(font, kTagMaxChars, 0, 256);
+  for (const char* typed : {"600", "300", "256"}) {
+    EXPECT_TRUE(Run({[&] {
+      fw::SelectDialogTab(4, 3);
+      Type(400, typed);
+      Click(kOk);
+    }}));
+    EXPECT_EQ(TagLong(font, kTagMaxChars), std::stoi(typed));
+    EXPECT_EQ(EncodingVectorLength(TagObject(font, kTagEncoding)), std::stoi(typed));
+  }
 }
 
 TEST_F(FontInfoDialogTest, ScalingAllGlyphsLeavesTheOutlinesAlone) {

@@ -6,6 +6,7 @@
 #include "app/outline/view_commands.h"
 #include "model/edit/edit_copy.h"
 #include "model/edit/selection_queries.h"
+#include "model/paths/point_types.h"
 #include "runtime/numeric/xform.h"
 #include "tests/app/outline/outline_window_fixture.h"
 #include "ui/framework/menus/menu.h"
@@ -283,6 +284,61 @@ TEST_F(OutlineMenusTest, CloneThenDuplicateRepeatsTheMoveMadeInBetween) {
   Send(w->ViewObject(), kMsgZeruViewUpdate);
   Choose(app::documents::kItemUndo);
   EXPECT_EQ(MListSize(contours()), 3);
+}
+
+// The Clockwise and Counterclockwise items carry the check mark of the direction the selected
+// contour runs in; choosing the other one turns the contour, its marks then show the new
+// direction, and Undo turns it back. Auto curvature, chosen on a selected point, switches the point's automatic handles on
+// and, chosen again, off, its check mark showing the state.
+TEST_F(OutlineMenusTest, DirectionAndAutoCurvatureItemsShowAndChangeTheSelectedPoint) {
+  app::undo::SetCharCloneForEdit(&CharCloneForEdit);  // as the program wires it
+  OutlineWindow* w = OpenInside();
+  const auto outer = [this] { return MListAt(CompPathList(TagObject(character_, kTagPath)), 0); };
+  const auto value = [this](uint16_t item) { return static_cast<int32_t>(Send(menu_, kMsgMMenuGetValue, int32_t(item))); };
+  // The view shows the selection's direction when it paints.
+  const auto painted = [&] {
+    InvalidateRect(w->Handle(), nullptr, FALSE);
+    hl::RunUntilIdle();
+  };
+  // One point of the outer contour selected, as a click would leave it.
+  const auto select_first_point = [&] {
+    PathTriple t{};
+    PathGetTriple(outer(), 0, t);
+    t.on.flags |= kPointSelected;
+    PathSetTriple(outer(), 0, t);
+    w->View().SetStateBits(kViewSelectionChanged);
+    painted();
+  };
+  select_first_point();
+  const int32_t clockwise = PathIsClockwise(outer());
+  ASSERT_NE(clockwise, -1);
+  EXPECT_EQ(value(440), clockwise);
+  EXPECT_EQ(value(450), 1 - clockwise);
+
+  Choose(clockwise == 1 ? 450 : 440);
+  EXPECT_EQ(PathIsClockwise(outer()), 1 - clockwise);
+  select_first_point();
+  EXPECT_EQ(value(440), 1 - clockwise);
+  EXPECT_EQ(value(450), clockwise);
+  Send(w->ViewObject(), kMsgZeruViewUpdate);  // the framework's idle update: the menus follow
+  Choose(app::documents::kItemUndo);
+  EXPECT_EQ(PathIsClockwise(outer()), clockwise);
+
+  select_first_point();
+  const auto automatic = [&] {
+    PathTriple t{};
+    PathGetTriple(outer(), 0, t);
+    return ((t.in.flags | t.out.flags) & kHandleAutomatic) != 0;
+  };
+  ASSERT_FALSE(automatic());
+  EXPECT_EQ(value(500), 0);
+  Choose(500);
+  EXPECT_TRUE(automatic());
+  select_first_point();
+  EXPECT_EQ(value(500), 1);
+  Choose(500);
+  EXPECT_FALSE(automatic());
+  app::undo::SetCharCloneForEdit({});
 }
 
 }  // namespace
