@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
@@ -18,12 +16,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/app/e2e/font_judges.h"
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/support/run_program.h"
@@ -32,6 +30,9 @@
 
 namespace {
 
+using e2e::HaveProgram;
+using e2e::JudgesByExtension;
+using e2e::Judge;
 using quill::testing::XScreen;
 
 constexpr const char* kFrameTitle = "Quillamander 5.2";
@@ -40,10 +41,6 @@ constexpr int kStartMs = 20000;
 constexpr const char* kTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool HaveProgram(const std::string& name) {
-  return quill::testing::RunProgram({"sh", "-c", "command -v " + name}).status == 0;
-}
 
 class GenerateMenuRoad : public ::testing::Test {
  protected:
@@ -194,90 +191,6 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
   }
 }
 
-// What one judge says of one file of the font `name`: empty when it accepts it.
-using Judge = std::string (*)(const std::string& path, const std::string& name);
-
-std::string Said(const char* judge, const quill::testing::ProgramResult& r) {
-  return r.status == 0 ? std::string() : std::string(judge) + ": " + r.output;
-}
-
-std::string Sanitizer(const std::string& path, const std::string&) {
-  return Said("ots-sanitize", quill::testing::RunProgram({"ots-sanitize", path}));
-}
-
-// FreeType opens the file and loads every glyph it has, unscaled.
-std::string FreeTypeLoadsEveryGlyph(const std::string& path, const std::string&) {
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return "FreeType did not start";
-  std::string problem;
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
-    problem = "FreeType cannot open the file";
-  } else {
-    if (face->num_glyphs < 2) problem = "FreeType finds no glyphs";
-    for (FT_Long g = 0; g < face->num_glyphs && problem.empty(); ++g) {
-      if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE) != 0) problem = "FreeType fails glyph " + std::to_string(g);
-    }
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(library);
-  return problem;
-}
-
-// t1disasm decrypts the program down to its charstrings.
-std::string Disassembler(const std::string& path, const std::string&) {
-  const quill::testing::ProgramResult r = quill::testing::RunProgram({"t1disasm", path});
-  if (r.status != 0) return Said("t1disasm", r);
-  return r.output.find("/CharStrings") != std::string::npos ? "" : "t1disasm: no /CharStrings in the program";
-}
-
-std::string Type1Lint(const std::string& path, const std::string&) { return Said("t1lint", quill::testing::RunProgram({"t1lint", path})); }
-
-// Ghostscript (-dSAFER) runs the font program (a PFB file in its ASCII form, as t1ascii makes
-// it) and draws with the font it defines under `name`, of the font type the file declares.
-std::string Ghostscript(const std::string& path, const std::string& name) {
-  std::string program = path;
-  if (std::filesystem::path(path).extension() == ".pfb") {
-    program = path + ".ascii";
-    if (quill::testing::RunProgram({"t1ascii", path, program}).status != 0) return "t1ascii cannot read the file";
-  }
-  std::ifstream in(program, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const bool type3 = text.find("/FontType 3") != std::string::npos;
-  quill::testing::ProgramRun run;
-  run.argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "--permit-file-read=" + program, "-c",
-              "(" + program + ") run /" + name + " findfont dup /FontType get == 24 scalefont setfont 72 72 moveto "
-              "(Quillamander) show showpage"};
-  run.separateErrors = true;
-  const quill::testing::ProgramResult gs = quill::testing::RunProgram(run);
-  if (program != path) std::filesystem::remove(program);
-  if (gs.status != 0 || gs.errors.find("Error") != std::string::npos) return "gs: " + gs.output + gs.errors;
-  return gs.output == (type3 ? "3\n" : "1\n") ? "" : "gs drew with another font: " + gs.output;
-}
-
-// fontTools' AFM reader takes the file and finds metrics of characters in it.
-std::string AfmReader(const std::string& path, const std::string&) {
-  const char* script =
-      "import sys\n"
-      "from fontTools import afmLib\n"
-      "afm = afmLib.AFM(sys.argv[1])\n"
-      "assert len(afm.chars()) > 10, 'too few characters'\n";
-  return Said("afmLib", quill::testing::RunProgram({"/usr/bin/python3", "-c", script, path}));
-}
-
-// The judges of each kind of file, by its extension.
-const std::vector<std::pair<std::string, std::vector<Judge>>>& JudgesByExtension() {
-  static const std::vector<std::pair<std::string, std::vector<Judge>>> judges = {
-      {".otf", {Sanitizer, FreeTypeLoadsEveryGlyph}},
-      {".ttf", {Sanitizer, FreeTypeLoadsEveryGlyph}},
-      {".pfb", {Disassembler, Type1Lint, Ghostscript, FreeTypeLoadsEveryGlyph}},
-      {".pfa", {Ghostscript}},
-      {".afm", {AfmReader}},
-      {"", {Disassembler, Type1Lint, Ghostscript, FreeTypeLoadsEveryGlyph}},  // a Unix Type 1 font
-  };
-  return judges;
-}
-
 class GenerationRoad : public GenerateMenuRoad {
  protected:
   // The files in the output folder.
@@ -369,7 +282,7 @@ TEST_F(GenerationRoad, EveryFormatTheDialogOffersLeavesFilesTheirJudgesAccept) {
       for (const auto& [kind, judges] : JudgesByExtension()) {
         if (kind != extension) continue;
         for (const Judge& judge : judges) {
-          if (!row.lint && judge == &Type1Lint) continue;
+          if (!row.lint && judge == &e2e::Type1Lint) continue;
           EXPECT_EQ(judge(path, row.font_name), "") << path;
         }
       }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
+#include "tests/app/e2e/pointer_drag.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/run_program.h"
@@ -31,6 +32,7 @@
 
 namespace {
 
+using e2e::Drag;
 using quill::testing::XScreen;
 
 // The frame carries the program's name and version; an alert carries the name alone.
@@ -549,21 +551,6 @@ bool FindPointMarker(XScreen& screen, int left, int top, int right, int bottom, 
     }
   }
   return false;
-}
-
-// Presses the left button at one point, moves in small steps and lets go at another.
-void Drag(XScreen& screen, int x0, int y0, int x1, int y1) {
-  screen.MoveTo(x0, y0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  XTestFakeButtonEvent(screen.display(), 1, True, CurrentTime);
-  XFlush(screen.display());
-  for (int step = 1; step <= 10; ++step) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    screen.MoveTo(x0 + (x1 - x0) * step / 10, y0 + (y1 - y0) * step / 10);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  XTestFakeButtonEvent(screen.display(), 1, False, CurrentTime);
-  XFlush(screen.display());
 }
 
 // The alert that the program shows beside its frame (titled with the program's name alone),

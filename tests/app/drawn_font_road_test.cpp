@@ -1,0 +1,333 @@
+// A font made from nothing on the real program (Xvfb, SDL back end, XTest input): File ▸ New,
+// a rectangle, an ellipse and a triangle drawn with the shape tools and the pen in the outline
+// windows of A, B and C, the family named in Font Information, then File ▸ Generate Font Files
+// chosen in the dialog's popups as OpenType PS and as Windows Type 1. Each file passes its
+// judges, and FreeType finds every drawn glyph with the box it was drawn with on the screen.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BBOX_H
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/e2e/font_judges.h"
+#include "tests/app/e2e/font_window_grid.h"
+#include "tests/app/e2e/pointer_drag.h"
+#include "tests/app/e2e/road_test.h"
+
+namespace {
+
+using quill::testing::XScreen;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The outline view's guides as the screen shows them: the dotted grey columns of the origin
+// and of the advance width, and the baseline, the dotted row through the origin's mark.
+struct ViewGuides {
+  int origin_x = -1, width_x = -1, baseline_y = -1;
+  bool found() const { return origin_x >= 0 && width_x > origin_x && baseline_y >= 0; }
+};
+
+constexpr unsigned long kGuideInk = 0x808080, kPaper = 0xFFFFFF, kMarkInk = 0x3E3E3E;
+constexpr int kGuideDots = 40;  // dots a guide shows at least, below the palettes
+
+// Searches the area (x in [left, right), y in [top, bottom)) of the last picture. A guide is a
+// dotted line: its ink changes to the paper and back many times along it, which the windows'
+// solid grey edges never do.
+ViewGuides FindGuides(const XScreen& screen, int left, int top, int right, int bottom) {
+  const auto dots = [&](int x0, int y0, int dx, int dy, int length) {
+    int changes = 0;
+    for (int i = 1; i < length; ++i) {
+      const unsigned long a = screen.Pixel(x0 + (i - 1) * dx, y0 + (i - 1) * dy), b = screen.Pixel(x0 + i * dx, y0 + i * dy);
+      changes += (a == kGuideInk && b == kPaper) || (a == kPaper && b == kGuideInk);
+    }
+    return changes / 2;
+  };
+  ViewGuides guides;
+  std::vector<int> columns;
+  for (int x = left; x < right; ++x)
+    if (dots(x, top, 0, 1, bottom - top) >= kGuideDots) columns.push_back(x);
+  if (columns.size() < 2) return guides;
+  guides.origin_x = columns.front();
+  guides.width_x = columns.back();
+  for (int y = top; y < bottom && guides.baseline_y < 0; ++y) {
+    if (dots(guides.origin_x, y, 1, 0, guides.width_x - guides.origin_x) < kGuideDots) continue;
+    for (int x = guides.origin_x - 6; x <= guides.origin_x + 6; ++x)
+      if (screen.Pixel(x, y) == kMarkInk) guides.baseline_y = y;
+  }
+  return guides;
+}
+
+// A box in font units, y up.
+struct Box {
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+};
+
+// What FreeType finds of the glyph of `code` in a font file, unscaled.
+struct GlyphInFile {
+  bool found = false;
+  Box box;
+  double advance = 0;
+  int contours = 0;
+};
+
+// The family name, PostScript name and the glyphs of `codes` of the font file.
+struct FontInFile {
+  bool opened = false;
+  std::string family, postscript;
+  std::vector<GlyphInFile> glyphs;
+};
+
+FontInFile ReadWithFreeType(const std::string& path, const std::string& codes) {
+  FontInFile font;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return font;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+    font.opened = true;
+    font.family = face->family_name != nullptr ? face->family_name : "";
+    const char* postscript = FT_Get_Postscript_Name(face);
+    font.postscript = postscript != nullptr ? postscript : "";
+    for (const char code : codes) {
+      GlyphInFile glyph;
+      const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(code));
+      if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) == 0) {
+        FT_BBox box;
+        FT_Outline_Get_BBox(&face->glyph->outline, &box);
+        glyph = {true, {double(box.xMin), double(box.yMin), double(box.xMax), double(box.yMax)},
+                 double(face->glyph->metrics.horiAdvance), face->glyph->outline.n_contours};
+      }
+      font.glyphs.push_back(glyph);
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return font;
+}
+
+// One glyph drawn: the tool's key, the points pressed relative to the origin (pixels, y down
+// from the baseline) and whether they are the corners of one drag (a shape tool) or clicks of
+// the pen, the last closing the contour on the first.
+struct Drawing {
+  char code;
+  const char* tool_key;
+  bool drag;
+  std::vector<std::pair<int, int>> points;
+};
+
+const Drawing kDrawings[] = {
+    {'A', "1", true, {{100, -300}, {300, -50}}},              // the rectangle tool
+    {'B', "3", true, {{80, -350}, {350, -10}}},               // the ellipse tool
+    {'C', "6", false, {{80, -10}, {350, -10}, {215, -330}}},  // the pen: a triangle
+};
+
+// The box of the drawing in font units, at `units_per_pixel`.
+Box DrawnBox(const Drawing& drawing, double units_per_pixel) {
+  Box box{1e9, 1e9, -1e9, -1e9};
+  for (const auto& [x, y] : drawing.points) {
+    box.x_min = std::min(box.x_min, x * units_per_pixel);
+    box.x_max = std::max(box.x_max, x * units_per_pixel);
+    box.y_min = std::min(box.y_min, -y * units_per_pixel);
+    box.y_max = std::max(box.y_max, -y * units_per_pixel);
+  }
+  return box;
+}
+
+constexpr const char* kFamily = "Road Drawn";
+constexpr const char* kPostScriptName = "RoadDrawn-Regular";
+constexpr const char* kGenerateTitle = "Generate Font Files";
+
+class DrawnFontRoad : public e2e::RoadTest {
+ protected:
+  DrawnFontRoad() : RoadTest("quill-drawn-font-") {}
+
+  // The files in the output folder (the program's current folder, the scratch home).
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home_.root()))
+      if (e.is_regular_file()) names.insert(e.path().filename());
+    return names;
+  }
+  // Waits for a new file named `name` to appear beside `before` with bytes in it.
+  bool WaitForNewFile(const std::set<std::string>& before, const std::string& name, int ms) {
+    const std::string path = home_.root() + "/" + name;
+    for (int waited = 0; waited < ms; waited += 200) {
+      if (!before.count(name) && std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) return true;
+      Pause(200);
+    }
+    return false;
+  }
+
+  // The popup of the open dialog at (`x`, `y`) from the dialog's corner, opened with a click
+  // and moved `downs` entries down from the one it shows.
+  void ChooseInPopup(Window dialog, int x, int y, int downs) {
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(screen_.Geometry(dialog, &left, &top, &width, &height));
+    screen_.Click(left + x, top + y);
+    Pause(500);
+    for (int i = 0; i < downs; ++i) screen_.KeyChord({"Down"});
+    screen_.KeyChord({"Return"});
+    Pause(500);
+  }
+
+  // File ▸ Generate Font Files, the platform and format moved `platform_downs` and
+  // `format_downs` entries down in their popups, then Generate (the default button).
+  void Generate(e2e::ProgramProcess& program, Window frame, int platform_downs, int format_downs) {
+    screen_.Focus(frame);
+    screen_.KeyChord({"Control_L", "Alt_L", "g"});
+    const Window dialog = screen_.WaitForWindow(kGenerateTitle, 10000);
+    ASSERT_NE(dialog, 0u) << program.Output();
+    Pause(500);
+    if (platform_downs > 0) ChooseInPopup(dialog, 280, 75, platform_downs);
+    if (format_downs > 0) ChooseInPopup(dialog, 280, 106, format_downs);
+    screen_.Focus(dialog);
+    screen_.KeyChord({"Return"});
+  }
+
+  // Draws every glyph of kDrawings in its outline window, opened from its cell; answers the
+  // font units per screen pixel of the outline view (0 when a step failed, and the test with it).
+  double DrawTheGlyphs(e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid) {
+    Pause(1000);  // the new font window's cells painting
+    screen_.Focus(frame);
+    screen_.DoubleClick(grid.CentreX('A'), grid.CentreY('A'));
+    int left = 0, top = 0, width = 0, height = 0;
+    screen_.Geometry(frame, &left, &top, &width, &height);
+    ViewGuides guides;
+    for (int waited = 0; waited < e2e::kStartMs && !guides.found(); waited += 500) {
+      Pause(500);
+      if (screen_.Grab()) guides = FindGuides(screen_, left, top + 60, left + width, top + height - 40);
+    }
+    if (!guides.found()) {
+      screen_.SavePng((std::filesystem::temp_directory_path() / "quill-drawn-font-no-guides.png").string());
+      ADD_FAILURE() << "no outline window with its guides came\n" << program.Output();
+      return 0;
+    }
+    const double units_per_pixel = 1000.0 / (guides.width_x - guides.origin_x);  // a new font's glyphs are 1000 wide
+    for (const Drawing& drawing : kDrawings) {
+      if (drawing.code != 'A') {
+        screen_.KeyChord({"Control_L", "bracketright"});  // the next glyph in the same window
+        Pause(700);
+      }
+      screen_.KeyChord({drawing.tool_key});
+      Pause(300);
+      const auto at = [&](std::size_t i) {
+        return std::pair{guides.origin_x + drawing.points[i].first, guides.baseline_y + drawing.points[i].second};
+      };
+      if (drawing.drag) {
+        e2e::Drag(screen_, at(0).first, at(0).second, at(1).first, at(1).second);
+      } else {
+        for (std::size_t i = 0; i <= drawing.points.size(); ++i) {
+          const auto [x, y] = at(i % drawing.points.size());
+          screen_.Click(x, y);
+          Pause(300);
+        }
+      }
+      Pause(500);
+    }
+    screen_.KeyChord({"Control_L", "F4"});  // the outline window goes; the font keeps the glyphs
+    Pause(800);
+    return units_per_pixel;
+  }
+
+  // Element ▸ Font info: the family name typed over the selected one, then OK.
+  bool NameTheFamily(e2e::ProgramProcess& program, Window frame) {
+    screen_.Focus(frame);
+    screen_.KeyChord({"Control_L", "Alt_L", "f"});
+    const Window dialog = screen_.WaitForWindow("Font Information", 10000);
+    if (dialog == 0) {
+      ADD_FAILURE() << "no Font Information dialog\n" << program.Output();
+      return false;
+    }
+    screen_.Focus(dialog);
+    Pause(300);
+    screen_.TypeText(kFamily);
+    screen_.KeyChord({"Return"});
+    const bool gone = screen_.WaitUntilGone("Font Information", 5000);
+    EXPECT_TRUE(gone) << program.Output();
+    return gone;
+  }
+};
+
+// The judges of the file and FreeType's view of the drawn glyphs: each found with its box as
+// drawn (within two pixels of the outline view), one contour each, 1000 units wide; the
+// family as typed when `family` says so.
+void ExpectTheDrawnFont(const std::string& path, const std::vector<e2e::Judge>& judges, double units_per_pixel,
+                        bool family) {
+  SCOPED_TRACE(path);
+  for (const e2e::Judge& judge : judges) EXPECT_EQ(judge(path, kPostScriptName), "");
+  const FontInFile font = ReadWithFreeType(path, "ABC");
+  ASSERT_TRUE(font.opened);
+  if (family) EXPECT_EQ(font.family, kFamily);
+  EXPECT_EQ(font.postscript, kPostScriptName);
+  const double tolerance = 2 * units_per_pixel;
+  for (std::size_t i = 0; i < std::size(kDrawings); ++i) {
+    const Drawing& drawing = kDrawings[i];
+    const GlyphInFile& glyph = font.glyphs[i];
+    SCOPED_TRACE(std::string("glyph ") + drawing.code);
+    ASSERT_TRUE(glyph.found);
+    EXPECT_EQ(glyph.contours, 1);
+    const Box want = DrawnBox(drawing, units_per_pixel);
+    EXPECT_NEAR(glyph.box.x_min, want.x_min, tolerance);
+    EXPECT_NEAR(glyph.box.x_max, want.x_max, tolerance);
+    EXPECT_NEAR(glyph.box.y_min, want.y_min, tolerance);
+    EXPECT_NEAR(glyph.box.y_max, want.y_max, tolerance);
+    EXPECT_EQ(glyph.advance, 1000);
+  }
+}
+
+TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeAndType1WithTheBoxesDrawn) {
+  for (const char* tool : {"ots-sanitize", "t1disasm", "t1lint", "gs", "t1ascii"}) {
+    if (!e2e::HaveProgram(tool)) GTEST_SKIP() << tool << " is missing";
+  }
+  if (!e2e::HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
+    GTEST_SKIP() << "the font development kit is missing";
+  }
+  e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
+  const Window frame = StartFrame(program);
+  ASSERT_NE(frame, 0u);
+  Pause(1000);
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "n"});
+  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
+  ASSERT_GE(grid.columns, 4) << "File ▸ New showed no font window\n" << program.Output();
+
+  const double units_per_pixel = DrawTheGlyphs(program, frame, grid);
+  ASSERT_GT(units_per_pixel, 0);
+  ASSERT_TRUE(NameTheFamily(program, frame));
+
+  // Cross-platform OpenType PS, the dialog's first choice.
+  std::set<std::string> before = Files();
+  Generate(program, frame, 0, 0);
+  const std::string otf = std::string(kPostScriptName) + ".otf";
+  ASSERT_TRUE(WaitForNewFile(before, otf, 90000)) << ::testing::PrintToString(Files()) << program.Output();
+  ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
+  Pause(1000);
+  // The kit names the OpenType font's family after its PostScript name, not the family typed.
+  ExpectTheDrawnFont(home_.root() + "/" + otf, {e2e::Sanitizer, e2e::FreeTypeLoadsEveryGlyph}, units_per_pixel, false);
+
+  // Windows Type 1 (the platform's next entry, its format's third) with its PFM file.
+  before = Files();
+  Generate(program, frame, 1, 2);
+  const std::string pfb = std::string(kPostScriptName) + ".pfb";
+  ASSERT_TRUE(WaitForNewFile(before, pfb, 90000)) << ::testing::PrintToString(Files()) << program.Output();
+  EXPECT_TRUE(WaitForNewFile(before, std::string(kPostScriptName) + ".pfm", 20000));
+  ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
+  Pause(1000);
+  ExpectTheDrawnFont(home_.root() + "/" + pfb,
+                     {e2e::Disassembler, e2e::Type1Lint, e2e::Ghostscript, e2e::FreeTypeLoadsEveryGlyph},
+                     units_per_pixel, true);
+  EXPECT_TRUE(program.Running()) << program.Output();
+  program.Kill();  // the drawn font is not saved: quitting would ask
+}
+
+}  // namespace
