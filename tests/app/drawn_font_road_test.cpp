@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -326,6 +327,146 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeAndType1WithTheBoxesDrawn
   ExpectTheDrawnFont(home_.root() + "/" + pfb,
                      {e2e::Disassembler, e2e::Type1Lint, e2e::Ghostscript, e2e::FreeTypeLoadsEveryGlyph},
                      units_per_pixel, true);
+  EXPECT_TRUE(program.Running()) << program.Output();
+  program.Kill();  // the drawn font is not saved: quitting would ask
+}
+
+// FreeType's rendering of the glyph of `code` at `pixels` per em, one byte a pixel (set or not),
+// placed by the bitmap's left and top bearings; a BDF strike takes its own size.
+struct Rendered {
+  bool found = false;
+  int left = 0, top = 0, width = 0, rows = 0;
+  std::vector<uint8_t> ink;
+  bool At(int x, int y) const {  // x right of the origin, y up from the baseline
+    const int column = x - left, row = top - 1 - y;
+    return column >= 0 && column < width && row >= 0 && row < rows && ink[row * width + column] != 0;
+  }
+};
+
+Rendered RenderWithFreeType(const std::string& path, char code, int pixels) {
+  Rendered out;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return out;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+    const bool sized = FT_IS_SCALABLE(face) ? FT_Set_Pixel_Sizes(face, 0, pixels) == 0
+                                            : face->num_fixed_sizes > 0 && FT_Select_Size(face, 0) == 0 &&
+                                                  face->size->metrics.y_ppem == pixels;
+    const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(code));
+    if (sized && index != 0 && FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING) == 0) {
+      const FT_Bitmap& b = face->glyph->bitmap;
+      out = {true, face->glyph->bitmap_left, face->glyph->bitmap_top, int(b.width), int(b.rows), {}};
+      for (unsigned row = 0; row < b.rows; ++row)
+        for (unsigned column = 0; column < b.width; ++column)
+          out.ink.push_back(b.pixel_mode == FT_PIXEL_MODE_MONO ? (b.buffer[row * b.pitch + column / 8] >> (7 - column % 8)) & 1
+                                                              : b.buffer[row * b.pitch + column] >= 128);
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return out;
+}
+
+// The pixels set in one image and not in the other, and the pixels set in either.
+std::pair<int, int> Disagreement(const Rendered& a, const Rendered& b) {
+  int differ = 0, inked = 0;
+  const int x0 = std::min(a.left, b.left), x1 = std::max(a.left + a.width, b.left + b.width);
+  const int y0 = std::min(a.top - a.rows, b.top - b.rows), y1 = std::max(a.top, b.top);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      differ += a.At(x, y) != b.At(x, y);
+      inked += a.At(x, y) || b.At(x, y);
+    }
+  }
+  return {differ, inked};
+}
+
+// Element ▸ Bitmap info makes strikes of 12, 24 and 72 pixels per em from the drawn outlines;
+// File ▸ Export ▸ BDF writes each size chosen in the save dialog's sizes popup. FreeType opens
+// every file at its size and finds each drawn glyph as it renders the OpenType font generated
+// from the same outlines: the two images differ at most along the glyph's edges (no more
+// pixels than the perimeter of its box), as two rasterisers' rules for edge pixels may.
+TEST_F(DrawnFontRoad, TheDrawnFontsStrikesExportAsBdfFilesAsFreeTypeRendersTheOutlines) {
+  if (!e2e::HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
+    GTEST_SKIP() << "the font development kit is missing";
+  }
+  e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
+  const Window frame = StartFrame(program);
+  ASSERT_NE(frame, 0u);
+  Pause(1000);
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "n"});
+  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
+  ASSERT_GE(grid.columns, 4) << program.Output();
+  ASSERT_GT(DrawTheGlyphs(program, frame, grid), 0);
+  ASSERT_TRUE(NameTheFamily(program, frame));
+
+  std::set<std::string> before = Files();
+  Generate(program, frame, 0, 0);
+  const std::string otf = home_.root() + "/" + kPostScriptName + ".otf";
+  ASSERT_TRUE(WaitForNewFile(before, std::string(kPostScriptName) + ".otf", 90000)) << program.Output();
+  ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
+  Pause(1000);
+
+  // Element ▸ Bitmap info… (the Element menu's fifth item).
+  screen_.Focus(frame);
+  screen_.MoveTo(screen_.width() - 5, screen_.height() - 5);  // a menu follows the pointer too
+  screen_.KeyChord({"Alt_L", "f"});
+  Pause(300);
+  for (int i = 0; i < 3; ++i) screen_.KeyChord({"Right"}), Pause(200);
+  for (int i = 0; i < 4; ++i) screen_.KeyChord({"Down"}), Pause(200);
+  screen_.KeyChord({"Return"});
+  const Window sizes = screen_.WaitForWindow("Bitmap Information", 10000);
+  ASSERT_NE(sizes, 0u) << program.Output();
+  screen_.Focus(sizes);
+  Pause(300);
+  screen_.TypeText("12,24,72");
+  screen_.KeyChord({"Return"});
+  ASSERT_TRUE(screen_.WaitUntilGone("Bitmap Information", 60000)) << program.Output();
+  Pause(1000);
+
+  const int kSizes[] = {12, 24, 72};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kSizes[i]);
+    const std::string name = "Drawn-" + std::to_string(kSizes[i]) + ".bdf";
+    before = Files();
+    // File ▸ Export ▸ BDF…: up from the bottom of the File menu past Exit, Print and Print setup.
+    screen_.Focus(frame);
+    screen_.KeyChord({"Alt_L", "f"});
+    Pause(300);
+    for (int up = 0; up < 4; ++up) screen_.KeyChord({"Up"}), Pause(200);
+    screen_.KeyChord({"Right"});
+    Pause(200);
+    screen_.KeyChord({"b"});
+    const Window dialog = screen_.WaitForWindow("Save As", 10000);
+    ASSERT_NE(dialog, 0u) << program.Output();
+    screen_.Focus(dialog);
+    Pause(300);
+    // The size first (choosing one renames the file), then the name typed over the whole field.
+    if (i > 0) ChooseInPopup(dialog, 241, 305, i);
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(screen_.Geometry(dialog, &left, &top, &width, &height));
+    screen_.Click(left + 241, top + 243);
+    Pause(200);
+    screen_.KeyChord({"End"});
+    screen_.KeyChord({"Shift_L", "Home"});
+    screen_.TypeText(home_.root() + "/" + name);
+    screen_.KeyChord({"Return"});
+    ASSERT_TRUE(WaitForNewFile(before, name, 30000)) << ::testing::PrintToString(Files()) << program.Output();
+    ASSERT_TRUE(screen_.WaitUntilGone("Save As", 10000));
+    Pause(500);
+    for (const Drawing& drawing : kDrawings) {
+      SCOPED_TRACE(std::string("glyph ") + drawing.code);
+      const Rendered strike = RenderWithFreeType(home_.root() + "/" + name, drawing.code, kSizes[i]);
+      const Rendered outline = RenderWithFreeType(otf, drawing.code, kSizes[i]);
+      ASSERT_TRUE(strike.found) << "FreeType finds no glyph of that size in the file";
+      ASSERT_TRUE(outline.found);
+      const auto [differ, inked] = Disagreement(strike, outline);
+      EXPECT_GT(inked, 0);
+      std::printf("%d px, glyph %c: %d of %d inked pixels differ\n", kSizes[i], drawing.code, differ, inked);
+      EXPECT_LE(differ, 2 * (outline.width + outline.rows)) << "of " << inked << " pixels inked";
+    }
+  }
   EXPECT_TRUE(program.Running()) << program.Output();
   program.Kill();  // the drawn font is not saved: quitting would ask
 }
