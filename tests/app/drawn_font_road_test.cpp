@@ -2,13 +2,17 @@
 // a rectangle, an ellipse and a triangle drawn with the shape tools and the pen in the outline
 // windows of A, B and C, the family named in Font Information, then File ▸ Generate Font Files
 // chosen in the dialog's popups as OpenType PS and as Windows Type 1. Each file passes its
-// judges, and FreeType finds every drawn glyph with the box it was drawn with on the screen.
+// judges, FreeType finds every drawn glyph with the box it was drawn with on the screen, and
+// the file reopened in the editor shows the glyphs in its cells as FreeType draws them. The
+// strikes made from the outlines leave through File ▸ Export ▸ BDF and match FreeType's
+// renders of the outlines at 12, 24 and 72 pixels.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_BBOX_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +29,7 @@
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/pointer_drag.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/fontwindow/freetype_cells.h"
 
 namespace {
 
@@ -240,6 +245,8 @@ class DrawnFontRoad : public e2e::RoadTest {
     return units_per_pixel;
   }
 
+  void ExpectCellsAsFreeTypeDrawsThem(const std::string& font, const std::string& metrics);
+
   // Element ▸ Font info: the family name typed over the selected one, then OK.
   bool NameTheFamily(e2e::ProgramProcess& program, Window frame) {
     screen_.Focus(frame);
@@ -258,6 +265,56 @@ class DrawnFontRoad : public e2e::RoadTest {
     return gone;
   }
 };
+
+// The editor started on `font`: the cells of B and C in its font window look as FreeType draws
+// the file's glyphs there (the mean level off by 6 at most, and at most 12 pixels far off, as
+// two rasterisers' antialiased edges differ). The cells are scaled by the font's ascent and
+// descent, which `metrics` (an OpenType file of the same font) carries in its OS/2 table: a
+// Type 1 font keeps them in no table FreeType reads.
+void DrawnFontRoad::ExpectCellsAsFreeTypeDrawsThem(const std::string& font, const std::string& metrics) {
+  double ascent = 0, descent = 0;
+  {
+    fontwindow::testing::FreeTypeCells of(metrics.c_str());
+    ASSERT_NE(of.face(), nullptr);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(of.face(), FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    ascent = os2->sTypoAscender;
+    descent = os2->sTypoDescender;
+  }
+  e2e::ProgramProcess program(e2e::ProgramPath(), {font}, home_, SdlEnvironment());
+  const Window frame = StartFrame(program);
+  ASSERT_NE(frame, 0u);
+  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
+  ASSERT_GE(grid.columns, 4) << program.Output();
+  Pause(1500);  // the cells painting
+  ASSERT_TRUE(screen_.Grab());
+  fontwindow::testing::FreeTypeCells judge(font.c_str());
+  const FT_Face face = judge.face();
+  ASSERT_NE(face, nullptr);
+  for (const char code : {'B', 'C'}) {
+    SCOPED_TRACE(std::string("glyph ") + code);
+    const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(code));
+    ASSERT_NE(index, 0u);
+    ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE), 0);
+    FT_BBox box;
+    FT_Outline_Get_BBox(&face->glyph->outline, &box);
+    const Rect units{static_cast<int32_t>(box.xMin * 65536), static_cast<int32_t>(box.yMax * 65536),
+                     static_cast<int32_t>(box.xMax * 65536), static_cast<int32_t>(box.yMin * 65536)};
+    const auto coverage = judge.GlyphCoverage(index, units, ascent, descent, 1.0);
+    const int x0 = grid.left + (code % grid.columns) * e2e::kCellWidth;
+    const int y0 = grid.top + (code / grid.columns) * e2e::kCellHeight + e2e::kLabelHeight;
+    const auto d = fontwindow::testing::CompareCell(coverage, [&](int x, int y) {
+      const unsigned long p = screen_.Pixel(x0 + x, y0 + y);
+      return static_cast<int>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
+    });
+    std::printf("reopened %s, glyph %c: mean %.2f, far off %d\n", std::filesystem::path(font).extension().c_str(), code,
+                d.mean, d.far_off);
+    EXPECT_LE(d.mean, 6.0);
+    EXPECT_LE(d.far_off, 12);
+  }
+  program.Kill();
+  program.WaitExit(10000);
+}
 
 // The judges of the file and FreeType's view of the drawn glyphs: each found with its box as
 // drawn (within two pixels of the outline view), one contour each, 1000 units wide; the
@@ -329,6 +386,14 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeAndType1WithTheBoxesDrawn
                      units_per_pixel, true);
   EXPECT_TRUE(program.Running()) << program.Output();
   program.Kill();  // the drawn font is not saved: quitting would ask
+  program.WaitExit(10000);
+
+  // Each generated file reopens in the editor from the command line, its cells showing the
+  // drawn glyphs as FreeType draws them from the file (B and C: A opens selected, tinted).
+  for (const std::string& font : {home_.root() + "/" + otf, home_.root() + "/" + pfb}) {
+    SCOPED_TRACE(font);
+    ExpectCellsAsFreeTypeDrawsThem(font, home_.root() + "/" + otf);
+  }
 }
 
 // FreeType's rendering of the glyph of `code` at `pixels` per em, one byte a pixel (set or not),
