@@ -318,14 +318,13 @@ void DrawnFontRoad::ExpectCellsAsFreeTypeDrawsThem(const std::string& font, cons
 
 // The judges of the file and FreeType's view of the drawn glyphs: each found with its box as
 // drawn (within two pixels of the outline view), one contour each, 1000 units wide; the
-// family as typed when `family` says so.
-void ExpectTheDrawnFont(const std::string& path, const std::vector<e2e::Judge>& judges, double units_per_pixel,
-                        bool family) {
+// family as typed in Font Information.
+void ExpectTheDrawnFont(const std::string& path, const std::vector<e2e::Judge>& judges, double units_per_pixel) {
   SCOPED_TRACE(path);
   for (const e2e::Judge& judge : judges) EXPECT_EQ(judge(path, kPostScriptName), "");
   const FontInFile font = ReadWithFreeType(path, "ABC");
   ASSERT_TRUE(font.opened);
-  if (family) EXPECT_EQ(font.family, kFamily);
+  EXPECT_EQ(font.family, kFamily);
   EXPECT_EQ(font.postscript, kPostScriptName);
   const double tolerance = 2 * units_per_pixel;
   for (std::size_t i = 0; i < std::size(kDrawings); ++i) {
@@ -370,8 +369,7 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeAndType1WithTheBoxesDrawn
   ASSERT_TRUE(WaitForNewFile(before, otf, 90000)) << ::testing::PrintToString(Files()) << program.Output();
   ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
   Pause(1000);
-  // The kit names the OpenType font's family after its PostScript name, not the family typed.
-  ExpectTheDrawnFont(home_.root() + "/" + otf, {e2e::Sanitizer, e2e::FreeTypeLoadsEveryGlyph}, units_per_pixel, false);
+  ExpectTheDrawnFont(home_.root() + "/" + otf, {e2e::Sanitizer, e2e::FreeTypeLoadsEveryGlyph}, units_per_pixel);
 
   // Windows Type 1 (the platform's next entry, its format's third) with its PFM file.
   before = Files();
@@ -383,7 +381,7 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeAndType1WithTheBoxesDrawn
   Pause(1000);
   ExpectTheDrawnFont(home_.root() + "/" + pfb,
                      {e2e::Disassembler, e2e::Type1Lint, e2e::Ghostscript, e2e::FreeTypeLoadsEveryGlyph},
-                     units_per_pixel, true);
+                     units_per_pixel);
   EXPECT_TRUE(program.Running()) << program.Output();
   program.Kill();  // the drawn font is not saved: quitting would ask
   program.WaitExit(10000);
