@@ -5,7 +5,8 @@
 // judges, FreeType finds every drawn glyph with the box it was drawn with on the screen, and
 // the file reopened in the editor shows the glyphs in its cells as FreeType draws them. The
 // strikes made from the outlines leave through File ▸ Export ▸ BDF and match FreeType's
-// renders of the outlines at 12, 24 and 72 pixels.
+// renders of the outlines at 12, 24 and 72 pixels. An output folder that cannot be written
+// gives its alert and no file.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -30,6 +31,7 @@
 #include "tests/app/e2e/pointer_drag.h"
 #include "tests/app/e2e/road_test.h"
 #include "tests/app/fontwindow/freetype_cells.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -530,6 +532,91 @@ TEST_F(DrawnFontRoad, TheDrawnFontsStrikesExportAsBdfFilesAsFreeTypeRendersTheOu
       EXPECT_LE(differ, 2 * (outline.width + outline.rows)) << "of " << inked << " pixels inked";
     }
   }
+  EXPECT_TRUE(program.Running()) << program.Output();
+  program.Kill();  // the drawn font is not saved: quitting would ask
+}
+
+// The alert the program shows beside its frame (titled with the program's name alone), waited
+// for at most `ms`; 0 when none came.
+Window WaitForAlert(XScreen& screen, int ms) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    for (Window w : screen.FindWindows("Quillamander"))
+      if (screen.Title(w) == "Quillamander") return w;
+    Pause(100);
+  }
+  return 0;
+}
+
+// The output folder chosen with Browse… in the generate dialog is gone when Generate is
+// pressed (a folder the program cannot write into): one alert comes, no file is written, the
+// font generated before into another folder stays as it was, and the editor goes on.
+TEST_F(DrawnFontRoad, GeneratingIntoAFolderThatCannotBeWrittenGivesOneAlertAndNoFile) {
+  if (!e2e::HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
+    GTEST_SKIP() << "the font development kit is missing";
+  }
+  e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
+  const Window frame = StartFrame(program);
+  ASSERT_NE(frame, 0u);
+  Pause(1000);
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "n"});
+  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
+  ASSERT_GE(grid.columns, 4) << program.Output();
+  ASSERT_GT(DrawTheGlyphs(program, frame, grid), 0);
+
+  // An earlier font in the home folder.
+  std::set<std::string> before = Files();
+  Generate(program, frame, 0, 0);
+  const std::string earlier = "Untitled-Regular.otf";
+  ASSERT_TRUE(WaitForNewFile(before, earlier, 90000)) << ::testing::PrintToString(Files()) << program.Output();
+  ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
+  Pause(1000);
+  const std::vector<uint8_t> earlier_bytes = quill::testing::ReadFileBytes(home_.root() + "/" + earlier);
+
+  // Browse… and the folder "gone" chosen in its list (the fourth entry: "..", config, data,
+  // gone), then OK; the folder is removed before Generate.
+  const std::string gone = home_.root() + "/gone";
+  std::filesystem::create_directory(gone);
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "Alt_L", "g"});
+  const Window dialog = screen_.WaitForWindow(kGenerateTitle, 10000);
+  ASSERT_NE(dialog, 0u) << program.Output();
+  Pause(500);
+  int left = 0, top = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen_.Geometry(dialog, &left, &top, &width, &height));
+  screen_.Click(left + 440, top + 141);
+  const Window browse = screen_.WaitForWindow("Browse For Folder", 10000);
+  ASSERT_NE(browse, 0u) << program.Output();
+  Pause(500);
+  ASSERT_TRUE(screen_.Geometry(browse, &left, &top, &width, &height));
+  screen_.Click(left + 28, top + 137);
+  Pause(700);
+  screen_.KeyChord({"Tab"});  // out of the list, where OK would open the folder selected
+  Pause(300);
+  screen_.KeyChord({"space"});  // OK
+  ASSERT_TRUE(screen_.WaitUntilGone("Browse For Folder", 5000));
+  std::filesystem::remove(gone);
+  before = Files();
+  // Generate, clicked: Browse… keeps the keyboard's focus.
+  ASSERT_TRUE(screen_.Geometry(dialog, &left, &top, &width, &height));
+  screen_.Click(left + 344, top + 227);
+  const Window alert = WaitForAlert(screen_, 30000);
+  ASSERT_NE(alert, 0u) << "no alert\n" << program.Output();
+  Pause(500);
+  int alerts = 0;
+  for (Window w : screen_.FindWindows("Quillamander")) alerts += screen_.Title(w) == "Quillamander";
+  EXPECT_EQ(alerts, 1);
+  // The alert's picture is kept for a person to read its text (access privileges).
+  const std::string picture = (std::filesystem::temp_directory_path() / "quill-drawn-font-folder-alert.png").string();
+  if (screen_.Grab() && screen_.SavePng(picture)) std::printf("alert picture: %s\n", picture.c_str());
+  EXPECT_FALSE(std::filesystem::exists(gone)) << "the folder was made again";
+  EXPECT_EQ(Files(), before) << "a file was written";
+  EXPECT_EQ(quill::testing::ReadFileBytes(home_.root() + "/" + earlier), earlier_bytes);
+  screen_.Focus(alert);
+  Pause(300);
+  screen_.KeyChord({"Return"});
+  for (int waited = 0; waited < 5000 && WaitForAlert(screen_, 0) != 0; waited += 200) Pause(200);
+  EXPECT_EQ(WaitForAlert(screen_, 0), 0u) << "the alert stayed";
   EXPECT_TRUE(program.Running()) << program.Output();
   program.Kill();  // the drawn font is not saved: quitting would ask
 }
