@@ -447,10 +447,11 @@ std::pair<int, int> Disagreement(const Rendered& a, const Rendered& b) {
 }
 
 // Element ▸ Bitmap info makes strikes of 12, 24 and 72 pixels per em from the drawn outlines;
-// File ▸ Export ▸ BDF writes each size chosen in the save dialog's sizes popup. FreeType opens
-// every file at its size and finds each drawn glyph as it renders the OpenType font generated
-// from the same outlines: the two images differ at most along the glyph's edges (no more
-// pixels than the perimeter of its box), as two rasterisers' rules for edge pixels may.
+// File ▸ Export ▸ BDF writes each size chosen in the save dialog's sizes popup, which bdftopcf
+// compiles. FreeType opens every file at its size and finds each drawn glyph as it renders the
+// OpenType font generated from the same outlines: the two images differ at most along the
+// glyph's edges (no more pixels than the perimeter of its box), as two rasterisers' rules for
+// edge pixels may.
 TEST_F(DrawnFontRoad, TheDrawnFontsStrikesExportAsBdfFilesAsFreeTypeRendersTheOutlines) {
   if (!e2e::HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
     GTEST_SKIP() << "the font development kit is missing";
@@ -520,6 +521,7 @@ TEST_F(DrawnFontRoad, TheDrawnFontsStrikesExportAsBdfFilesAsFreeTypeRendersTheOu
     ASSERT_TRUE(WaitForNewFile(before, name, 30000)) << ::testing::PrintToString(Files()) << program.Output();
     ASSERT_TRUE(screen_.WaitUntilGone("Save As", 10000));
     Pause(500);
+    if (e2e::HaveProgram("bdftopcf")) EXPECT_EQ(e2e::BdfCompiler(home_.root() + "/" + name, kPostScriptName), "");
     for (const Drawing& drawing : kDrawings) {
       SCOPED_TRACE(std::string("glyph ") + drawing.code);
       const Rendered strike = RenderWithFreeType(home_.root() + "/" + name, drawing.code, kSizes[i]);

@@ -74,6 +74,14 @@ std::string Ghostscript(const std::string& path, const std::string& name) {
   return gs.output == (type3 ? "3\n" : "1\n") ? "" : "gs drew with another font: " + gs.output;
 }
 
+std::string BdfCompiler(const std::string& path, const std::string&) {
+  const std::string pcf = path + ".pcf";
+  const quill::testing::ProgramResult r = quill::testing::RunProgram({"bdftopcf", "-o", pcf, path});
+  std::filesystem::remove(pcf);
+  if (r.status != 0) return Said("bdftopcf", r);
+  return r.output.empty() ? "" : "bdftopcf: " + r.output;
+}
+
 std::string AfmReader(const std::string& path, const std::string&) {
   const char* script =
       "import sys\n"
@@ -90,6 +98,7 @@ const std::vector<std::pair<std::string, std::vector<Judge>>>& JudgesByExtension
       {".pfb", {Disassembler, Type1Lint, Ghostscript, FreeTypeLoadsEveryGlyph}},
       {".pfa", {Ghostscript}},
       {".afm", {AfmReader}},
+      {".bdf", {BdfCompiler, FreeTypeLoadsEveryGlyph}},
       {"", {Disassembler, Type1Lint, Ghostscript, FreeTypeLoadsEveryGlyph}},  // a Unix Type 1 font
   };
   return judges;

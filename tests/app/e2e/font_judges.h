@@ -23,6 +23,8 @@ std::string Type1Lint(const std::string& path, const std::string& name);
 // Ghostscript (-dSAFER) runs the font program (a PFB file in its ASCII form, as t1ascii makes
 // it) and draws with the font it defines under `name`, of the font type the file declares.
 std::string Ghostscript(const std::string& path, const std::string& name);
+// bdftopcf compiles the BDF file into a PCF font without a complaint.
+std::string BdfCompiler(const std::string& path, const std::string& name);
 // fontTools' AFM reader takes the file and finds metrics of characters in it.
 std::string AfmReader(const std::string& path, const std::string& name);
 
