@@ -1,6 +1,7 @@
 // A font made from nothing on the real program (Xvfb, SDL back end, XTest input): File ▸ New,
 // a rectangle, an ellipse and a triangle drawn with the shape tools and the pen in the outline
-// windows of A, B and C, the family named in Font Information, then File ▸ Generate Font Files
+// windows of A, B and C, the family named and the units per em set to 2048 in Font Information
+// (the glyphs scaled with them), then File ▸ Generate Font Files
 // chosen in the dialog's popups as OpenType PS and as Windows Type 1. Each file passes its
 // judges, FreeType finds every drawn glyph with the box it was drawn with on the screen, and
 // the file reopened in the editor shows the glyphs in its cells as FreeType draws them. The
@@ -93,6 +94,7 @@ struct GlyphInFile {
 struct FontInFile {
   bool opened = false;
   std::string family, postscript;
+  int units_per_em = 0;
   std::vector<GlyphInFile> glyphs;
 };
 
@@ -103,6 +105,7 @@ FontInFile ReadWithFreeType(const std::string& path, const std::string& codes) {
   FT_Face face = nullptr;
   if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
     font.opened = true;
+    font.units_per_em = face->units_per_EM;
     font.family = face->family_name != nullptr ? face->family_name : "";
     const char* postscript = FT_Get_Postscript_Name(face);
     font.postscript = postscript != nullptr ? postscript : "";
@@ -249,8 +252,10 @@ class DrawnFontRoad : public e2e::RoadTest {
 
   void ExpectCellsAsFreeTypeDrawsThem(const std::string& font, const std::string& metrics);
 
-  // Element ▸ Font info: the family name typed over the selected one, then OK.
-  bool NameTheFamily(e2e::ProgramProcess& program, Window frame) {
+  // Element ▸ Font info: the family name typed over the selected one and, when `units_per_em`
+  // is given, the units per em typed on the Dimensions page (the glyphs scaled with them, the
+  // page's default), then OK.
+  bool NameTheFamily(e2e::ProgramProcess& program, Window frame, const char* units_per_em = nullptr) {
     screen_.Focus(frame);
     screen_.KeyChord({"Control_L", "Alt_L", "f"});
     const Window dialog = screen_.WaitForWindow("Font Information", 10000);
@@ -261,6 +266,15 @@ class DrawnFontRoad : public e2e::RoadTest {
     screen_.Focus(dialog);
     Pause(300);
     screen_.TypeText(kFamily);
+    if (units_per_em != nullptr) {
+      int left = 0, top = 0, width = 0, height = 0;
+      if (!screen_.Geometry(dialog, &left, &top, &width, &height)) return false;
+      screen_.Click(left + 106, top + 73);  // the Dimensions tab
+      Pause(400);
+      screen_.KeyChord({"Tab"});  // into the page: the units per em, its text selected
+      Pause(300);
+      screen_.TypeText(units_per_em);
+    }
     screen_.KeyChord({"Return"});
     const bool gone = screen_.WaitUntilGone("Font Information", 5000);
     EXPECT_TRUE(gone) << program.Output();
@@ -319,28 +333,32 @@ void DrawnFontRoad::ExpectCellsAsFreeTypeDrawsThem(const std::string& font, cons
 }
 
 // The judges of the file and FreeType's view of the drawn glyphs: each found with its box as
-// drawn (within two pixels of the outline view), one contour each, 1000 units wide; the
-// family as typed in Font Information.
-void ExpectTheDrawnFont(const std::string& path, const std::vector<e2e::Judge>& judges, double units_per_pixel) {
+// drawn (within two pixels of the outline view) and as wide as the em, one contour each, all
+// scaled from the new font's 1000 units per em to `units_per_em`; the family as typed in Font
+// Information.
+void ExpectTheDrawnFont(const std::string& path, const std::vector<e2e::Judge>& judges, double units_per_pixel,
+                        int units_per_em) {
   SCOPED_TRACE(path);
   for (const e2e::Judge& judge : judges) EXPECT_EQ(judge(path, kPostScriptName), "");
   const FontInFile font = ReadWithFreeType(path, "ABC");
   ASSERT_TRUE(font.opened);
   EXPECT_EQ(font.family, kFamily);
   EXPECT_EQ(font.postscript, kPostScriptName);
-  const double tolerance = 2 * units_per_pixel;
+  EXPECT_EQ(font.units_per_em, units_per_em);
+  const double scale = units_per_em / 1000.0;
+  const double tolerance = 2 * units_per_pixel * scale;
   for (std::size_t i = 0; i < std::size(kDrawings); ++i) {
     const Drawing& drawing = kDrawings[i];
     const GlyphInFile& glyph = font.glyphs[i];
     SCOPED_TRACE(std::string("glyph ") + drawing.code);
     ASSERT_TRUE(glyph.found);
     EXPECT_EQ(glyph.contours, 1);
-    const Box want = DrawnBox(drawing, units_per_pixel);
+    const Box want = DrawnBox(drawing, units_per_pixel * scale);
     EXPECT_NEAR(glyph.box.x_min, want.x_min, tolerance);
     EXPECT_NEAR(glyph.box.x_max, want.x_max, tolerance);
     EXPECT_NEAR(glyph.box.y_min, want.y_min, tolerance);
     EXPECT_NEAR(glyph.box.y_max, want.y_max, tolerance);
-    EXPECT_EQ(glyph.advance, 1000);
+    EXPECT_NEAR(glyph.advance, units_per_em, 1);
   }
 }
 
@@ -362,7 +380,7 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeAndType1WithTheBoxesDrawn
 
   const double units_per_pixel = DrawTheGlyphs(program, frame, grid);
   ASSERT_GT(units_per_pixel, 0);
-  ASSERT_TRUE(NameTheFamily(program, frame));
+  ASSERT_TRUE(NameTheFamily(program, frame, "2048"));
 
   // Cross-platform OpenType PS, the dialog's first choice.
   std::set<std::string> before = Files();
@@ -371,7 +389,7 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeAndType1WithTheBoxesDrawn
   ASSERT_TRUE(WaitForNewFile(before, otf, 90000)) << ::testing::PrintToString(Files()) << program.Output();
   ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
   Pause(1000);
-  ExpectTheDrawnFont(home_.root() + "/" + otf, {e2e::Sanitizer, e2e::FreeTypeLoadsEveryGlyph}, units_per_pixel);
+  ExpectTheDrawnFont(home_.root() + "/" + otf, {e2e::Sanitizer, e2e::FreeTypeLoadsEveryGlyph}, units_per_pixel, 2048);
 
   // Windows Type 1 (the platform's next entry, its format's third) with its PFM file.
   before = Files();
@@ -383,7 +401,7 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeAndType1WithTheBoxesDrawn
   Pause(1000);
   ExpectTheDrawnFont(home_.root() + "/" + pfb,
                      {e2e::Disassembler, e2e::Type1Lint, e2e::Ghostscript, e2e::FreeTypeLoadsEveryGlyph},
-                     units_per_pixel);
+                     units_per_pixel, 2048);
   EXPECT_TRUE(program.Running()) << program.Output();
   program.Kill();  // the drawn font is not saved: quitting would ask
   program.WaitExit(10000);
