@@ -1,8 +1,8 @@
 // A font made from nothing on the real program (Xvfb, SDL back end, XTest input): File ▸ New,
 // a rectangle, an ellipse and a triangle drawn with the shape tools and the pen in the outline
 // windows of A, B and C, the family named and the units per em set to 2048 in Font Information
-// (the glyphs scaled with them), then File ▸ Generate Font Files
-// chosen in the dialog's popups as OpenType PS and as Windows Type 1. Each file passes its
+// (the glyphs scaled with them), then File ▸ Generate Font Files chosen in the dialog's popups
+// as OpenType PS and as Windows Type 1. Each file passes its
 // judges, FreeType finds every drawn glyph with the box it was drawn with on the screen, and
 // the file reopened in the editor shows the glyphs in its cells as FreeType draws them. The
 // strikes made from the outlines leave through File ▸ Export ▸ BDF and match FreeType's

@@ -5,7 +5,7 @@
 // preferences file, a Windows PostScript Type 3 font with its PFM file that Ghostscript runs,
 // and a TrueType font the sanitizer accepts. Then every format the dialog offers, chosen in
 // the remembered options, from DejaVu Sans and a URW Type 1 font with its AFM file, each file
-// judged by its own independent tool.
+// judged by its own independent tool. Stop in the Please Wait window leaves no file.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -189,6 +189,47 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
     }
     Quit(third, window);
   }
+}
+
+// Stop (Ctrl+C) in the Please Wait window while DejaVu Sans is generated again: the window
+// goes, no second font (nor any part of one) is left in the folder, the font generated before
+// is as it was, and the editor goes on.
+TEST_F(GenerateMenuRoad, StopWhileGeneratingLeavesNoFileAndTheEarlierFontWhole) {
+  if (!HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
+    GTEST_SKIP() << "the font development kit is missing";
+  }
+  e2e::ProgramProcess program(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u) << program.Output();
+  ASSERT_TRUE(OpenDialog(frame)) << program.Output();
+  Pause(500);
+  screen_.KeyChord({"Return"});
+  const std::string otf = home_.root() + "/DejaVuSans.otf";
+  ASSERT_TRUE(WaitForFile(otf, 60000)) << program.Output();
+  ASSERT_TRUE(screen_.WaitUntilGone("Please Wait", 20000));
+  Pause(1000);
+  const std::vector<uint8_t> earlier = quill::testing::ReadFileBytes(otf);
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home_.root())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files();
+
+  ASSERT_TRUE(OpenDialog(frame)) << program.Output();
+  Pause(500);
+  screen_.KeyChord({"Return"});
+  const Window wait = screen_.WaitForWindow("Please Wait", 20000);
+  ASSERT_NE(wait, 0u) << program.Output();
+  screen_.Focus(wait);
+  screen_.KeyChord({"Control_L", "c"});
+  EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 30000)) << "Stop did not end the generation";
+  Pause(2000);
+  EXPECT_EQ(files(), before) << "a file was left by the stopped generation";
+  EXPECT_EQ(quill::testing::ReadFileBytes(otf), earlier);
+  EXPECT_TRUE(program.Running()) << program.Output();
+  program.Kill();
 }
 
 class GenerationRoad : public GenerateMenuRoad {
