@@ -2,7 +2,7 @@
 // a rectangle, an ellipse and a triangle drawn with the shape tools and the pen in the outline
 // windows of A, B and C, the family named and the units per em set to 2048 in Font Information
 // (the glyphs scaled with them), then File ▸ Generate Font Files chosen in the dialog's popups
-// as OpenType PS and as Windows Type 1. Each file passes its
+// as OpenType PS, Windows Type 1 and TrueType. Each file passes its
 // judges, FreeType finds every drawn glyph with the box it was drawn with on the screen, and
 // the file reopened in the editor shows the glyphs in its cells as FreeType draws them. The
 // strikes made from the outlines leave through File ▸ Export ▸ BDF and match FreeType's
@@ -180,27 +180,28 @@ class DrawnFontRoad : public e2e::RoadTest {
   }
 
   // The popup of the open dialog at (`x`, `y`) from the dialog's corner, opened with a click
-  // and moved `downs` entries down from the one it shows.
+  // and moved `downs` entries down from the one it shows (up when negative).
   void ChooseInPopup(Window dialog, int x, int y, int downs) {
     int left = 0, top = 0, width = 0, height = 0;
     ASSERT_TRUE(screen_.Geometry(dialog, &left, &top, &width, &height));
     screen_.Click(left + x, top + y);
     Pause(500);
-    for (int i = 0; i < downs; ++i) screen_.KeyChord({"Down"});
+    for (int i = 0; i < std::abs(downs); ++i) screen_.KeyChord({downs > 0 ? "Down" : "Up"});
     screen_.KeyChord({"Return"});
     Pause(500);
   }
 
   // File ▸ Generate Font Files, the platform and format moved `platform_downs` and
-  // `format_downs` entries down in their popups, then Generate (the default button).
+  // `format_downs` entries down (up when negative) from the choices the dialog remembers from
+  // its last run, then Generate (the default button).
   void Generate(e2e::ProgramProcess& program, Window frame, int platform_downs, int format_downs) {
     screen_.Focus(frame);
     screen_.KeyChord({"Control_L", "Alt_L", "g"});
     const Window dialog = screen_.WaitForWindow(kGenerateTitle, 10000);
     ASSERT_NE(dialog, 0u) << program.Output();
     Pause(500);
-    if (platform_downs > 0) ChooseInPopup(dialog, 280, 75, platform_downs);
-    if (format_downs > 0) ChooseInPopup(dialog, 280, 106, format_downs);
+    if (platform_downs != 0) ChooseInPopup(dialog, 280, 75, platform_downs);
+    if (format_downs != 0) ChooseInPopup(dialog, 280, 106, format_downs);
     screen_.Focus(dialog);
     screen_.KeyChord({"Return"});
   }
@@ -362,7 +363,7 @@ void ExpectTheDrawnFont(const std::string& path, const std::vector<e2e::Judge>& 
   }
 }
 
-TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeAndType1WithTheBoxesDrawn) {
+TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeType1AndTrueTypeWithTheBoxesDrawn) {
   for (const char* tool : {"ots-sanitize", "t1disasm", "t1lint", "gs", "t1ascii"}) {
     if (!e2e::HaveProgram(tool)) GTEST_SKIP() << tool << " is missing";
   }
@@ -402,13 +403,23 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeAndType1WithTheBoxesDrawn
   ExpectTheDrawnFont(home_.root() + "/" + pfb,
                      {e2e::Disassembler, e2e::Type1Lint, e2e::Ghostscript, e2e::FreeTypeLoadsEveryGlyph},
                      units_per_pixel, 2048);
+
+  // Cross-platform again (the platform's entry above Windows), TrueType (its second format):
+  // the curves become quadratic ones.
+  before = Files();
+  Generate(program, frame, -1, 1);
+  const std::string ttf = std::string(kPostScriptName) + ".ttf";
+  ASSERT_TRUE(WaitForNewFile(before, ttf, 90000)) << ::testing::PrintToString(Files()) << program.Output();
+  ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
+  Pause(1000);
+  ExpectTheDrawnFont(home_.root() + "/" + ttf, {e2e::Sanitizer, e2e::FreeTypeLoadsEveryGlyph}, units_per_pixel, 2048);
   EXPECT_TRUE(program.Running()) << program.Output();
   program.Kill();  // the drawn font is not saved: quitting would ask
   program.WaitExit(10000);
 
   // Each generated file reopens in the editor from the command line, its cells showing the
   // drawn glyphs as FreeType draws them from the file (B and C: A opens selected, tinted).
-  for (const std::string& font : {home_.root() + "/" + otf, home_.root() + "/" + pfb}) {
+  for (const std::string& font : {home_.root() + "/" + otf, home_.root() + "/" + pfb, home_.root() + "/" + ttf}) {
     SCOPED_TRACE(font);
     ExpectCellsAsFreeTypeDrawsThem(font, home_.root() + "/" + otf);
   }
