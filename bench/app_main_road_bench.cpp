@@ -148,17 +148,22 @@ void FirstPaint(benchmark::State& state, const char* path) {
 // FirstPaint once: alone in its process, the first open with the costs only it pays.
 void FirstOpen(benchmark::State& state, const char* path) { FirstPaint(state, path); }
 
-void Save(benchmark::State& state, const char* path) {
+// The editor started and the font opened in its window for a run that times work on it; none
+// (the run skipped, saying why) when either failed.
+ObjRef OpenForTheRun(benchmark::State& state, const char* path) {
   if (!Started()) {
     state.SkipWithError("start-up failed (is the program's data folder beside the binary?)");
-    return;
+    return kNullObject;
   }
   std::string failure;
   const ObjRef window = OpenAndPaint(path, &failure);
-  if (window == kNullObject) {
-    state.SkipWithError(("the font did not open: failure " + failure).c_str());
-    return;
-  }
+  if (window == kNullObject) state.SkipWithError(("the font did not open: failure " + failure).c_str());
+  return window;
+}
+
+void Save(benchmark::State& state, const char* path) {
+  const ObjRef window = OpenForTheRun(state, path);
+  if (window == kNullObject) return;
   const ObjRef document = app::documents::DocumentOfWindow(window);
   const std::string target = (std::filesystem::temp_directory_path() / "quill_save_bench.qlm").string();
   for (auto _ : state) {
@@ -213,16 +218,8 @@ constexpr GeneratedFormat kTrueType{generate::kPlatformCrossEntry, 2, ".ttf"};
 constexpr GeneratedFormat kWindowsType1{generate::kPlatformWindowsEntry, 3, ".pfb"};
 
 void Generate(benchmark::State& state, const char* path, GeneratedFormat format) {
-  if (!Started()) {
-    state.SkipWithError("start-up failed (is the program's data folder beside the binary?)");
-    return;
-  }
-  std::string failure;
-  const ObjRef window = OpenAndPaint(path, &failure);
-  if (window == kNullObject) {
-    state.SkipWithError(("the font did not open: failure " + failure).c_str());
-    return;
-  }
+  const ObjRef window = OpenForTheRun(state, path);
+  if (window == kNullObject) return;
   const ObjRef font = TagObject(app::documents::DocumentOfWindow(window), kTagFont);
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("quill-generate-bench-" + std::to_string(::getpid()));

@@ -206,6 +206,23 @@ class DrawnFontRoad : public e2e::RoadTest {
     screen_.KeyChord({"Return"});
   }
 
+  // The started program's frame (in `frame`), File ▸ New and the glyphs of kDrawings drawn in
+  // the new font; the font units per screen pixel of the outline view (0 when a step failed,
+  // and the test with it).
+  double DrawANewFont(e2e::ProgramProcess& program, Window* frame) {
+    *frame = StartFrame(program);
+    if (*frame == 0) return 0;
+    Pause(1000);
+    screen_.Focus(*frame);
+    screen_.KeyChord({"Control_L", "n"});
+    const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, *frame, e2e::kStartMs);
+    if (grid.columns < 4) {
+      ADD_FAILURE() << "File ▸ New showed no font window\n" << program.Output();
+      return 0;
+    }
+    return DrawTheGlyphs(program, *frame, grid);
+  }
+
   // Draws every glyph of kDrawings in its outline window, opened from its cell; answers the
   // font units per screen pixel of the outline view (0 when a step failed, and the test with it).
   double DrawTheGlyphs(e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid) {
@@ -367,19 +384,10 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeType1AndTrueTypeWithTheBo
   for (const char* tool : {"ots-sanitize", "t1disasm", "t1lint", "gs", "t1ascii"}) {
     if (!e2e::HaveProgram(tool)) GTEST_SKIP() << tool << " is missing";
   }
-  if (!e2e::HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
-    GTEST_SKIP() << "the font development kit is missing";
-  }
+  if (!e2e::HaveKit()) GTEST_SKIP() << "the font development kit is missing";
   e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
-  const Window frame = StartFrame(program);
-  ASSERT_NE(frame, 0u);
-  Pause(1000);
-  screen_.Focus(frame);
-  screen_.KeyChord({"Control_L", "n"});
-  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
-  ASSERT_GE(grid.columns, 4) << "File ▸ New showed no font window\n" << program.Output();
-
-  const double units_per_pixel = DrawTheGlyphs(program, frame, grid);
+  Window frame = 0;
+  const double units_per_pixel = DrawANewFont(program, &frame);
   ASSERT_GT(units_per_pixel, 0);
   ASSERT_TRUE(NameTheFamily(program, frame, "2048"));
 
@@ -482,18 +490,10 @@ std::pair<int, int> Disagreement(const Rendered& a, const Rendered& b) {
 // glyph's edges (no more pixels than the perimeter of its box), as two rasterisers' rules for
 // edge pixels may.
 TEST_F(DrawnFontRoad, TheDrawnFontsStrikesExportAsBdfFilesAsFreeTypeRendersTheOutlines) {
-  if (!e2e::HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
-    GTEST_SKIP() << "the font development kit is missing";
-  }
+  if (!e2e::HaveKit()) GTEST_SKIP() << "the font development kit is missing";
   e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
-  const Window frame = StartFrame(program);
-  ASSERT_NE(frame, 0u);
-  Pause(1000);
-  screen_.Focus(frame);
-  screen_.KeyChord({"Control_L", "n"});
-  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
-  ASSERT_GE(grid.columns, 4) << program.Output();
-  ASSERT_GT(DrawTheGlyphs(program, frame, grid), 0);
+  Window frame = 0;
+  ASSERT_GT(DrawANewFont(program, &frame), 0);
   ASSERT_TRUE(NameTheFamily(program, frame));
 
   std::set<std::string> before = Files();
@@ -582,18 +582,10 @@ Window WaitForAlert(XScreen& screen, int ms) {
 // pressed (a folder the program cannot write into): one alert comes, no file is written, the
 // font generated before into another folder stays as it was, and the editor goes on.
 TEST_F(DrawnFontRoad, GeneratingIntoAFolderThatCannotBeWrittenGivesOneAlertAndNoFile) {
-  if (!e2e::HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
-    GTEST_SKIP() << "the font development kit is missing";
-  }
+  if (!e2e::HaveKit()) GTEST_SKIP() << "the font development kit is missing";
   e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
-  const Window frame = StartFrame(program);
-  ASSERT_NE(frame, 0u);
-  Pause(1000);
-  screen_.Focus(frame);
-  screen_.KeyChord({"Control_L", "n"});
-  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
-  ASSERT_GE(grid.columns, 4) << program.Output();
-  ASSERT_GT(DrawTheGlyphs(program, frame, grid), 0);
+  Window frame = 0;
+  ASSERT_GT(DrawANewFont(program, &frame), 0);
 
   // An earlier font in the home folder.
   std::set<std::string> before = Files();

@@ -60,6 +60,14 @@ class GenerateMenuRoad : public ::testing::Test {
     screen_.KeyChord({"Control_L", "Alt_L", "g"});
     return screen_.WaitForWindow(kDialogTitle, 10000) != 0;
   }
+  // Opens the dialog and presses Generate, its default button, on the choices it shows; false
+  // when the dialog did not come.
+  bool Generate(Window frame) {
+    if (!OpenDialog(frame)) return false;
+    Pause(500);
+    screen_.KeyChord({"Return"});
+    return true;
+  }
   bool WaitForFile(const std::string& path, int ms) {
     for (int waited = 0; waited < ms; waited += 200) {
       if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) return true;
@@ -89,6 +97,15 @@ class GenerateMenuRoad : public ::testing::Test {
     if (frame == 0 || e2e::WaitForGrid(screen_, frame, 20000).columns <= 0) return 0;
     return frame;
   }
+  // The program started on its font and the font generated on the dialog's first choices
+  // (Easy page, cross-platform, OpenType PS: Generate is the default button) as `font`: the
+  // frame, or 0 (and the test failed) when a step did not come.
+  Window StartAndGenerate(e2e::ProgramProcess& program, const std::string& font) {
+    const Window frame = Start(program);
+    const bool generated = frame != 0 && Generate(frame) && WaitForFile(font, 60000);
+    if (!generated) ADD_FAILURE() << "no " << font << "\n" << program.Output();
+    return generated ? frame : 0;
+  }
   void Quit(e2e::ProgramProcess& program, Window frame) {
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
@@ -116,19 +133,11 @@ class GenerateMenuRoad : public ::testing::Test {
 };
 
 TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
-  if (!HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
-    GTEST_SKIP() << "the font development kit is missing";
-  }
+  if (!e2e::HaveKit()) GTEST_SKIP() << "the font development kit is missing";
   e2e::ProgramProcess program(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
-  const Window frame = Start(program);
-  ASSERT_NE(frame, 0u) << program.Output();
-
-  // Easy page, cross-platform, OpenType PS: Generate is the default button.
-  ASSERT_TRUE(OpenDialog(frame)) << program.Output();
-  Pause(500);
-  screen_.KeyChord({"Return"});
   const std::string otf = home_.root() + "/DejaVuSans.otf";
-  ASSERT_TRUE(WaitForFile(otf, 60000)) << program.Output();
+  const Window frame = StartAndGenerate(program, otf);
+  ASSERT_NE(frame, 0u);
   for (int waited = 0; waited < 20000 && !screen_.FindWindows(kDialogTitle).empty(); waited += 200) Pause(200);
   if (HaveProgram("ots-sanitize")) {
     const quill::testing::ProgramResult ots = quill::testing::RunProgram({"ots-sanitize", otf});
@@ -136,9 +145,7 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
   }
 
   // Again: the first file stays, the second is numbered.
-  ASSERT_TRUE(OpenDialog(frame)) << program.Output();
-  Pause(500);
-  screen_.KeyChord({"Return"});
+  ASSERT_TRUE(Generate(frame)) << program.Output();
   EXPECT_TRUE(WaitForFile(home_.root() + "/DejaVuSans 2.otf", 60000)) << program.Output();
   EXPECT_EQ(Fonts(), (std::vector<std::string>{"DejaVuSans 2.otf", "DejaVuSans.otf"}));
 
@@ -151,9 +158,7 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
     e2e::ProgramProcess again(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
     const Window window = Start(again);
     ASSERT_NE(window, 0u) << again.Output();
-    ASSERT_TRUE(OpenDialog(window)) << again.Output();
-    Pause(500);
-    screen_.KeyChord({"Return"});
+    ASSERT_TRUE(Generate(window)) << again.Output();
     const std::string pfa = home_.root() + "/DejaVuSans.pfa";
     ASSERT_TRUE(WaitForFile(pfa, 60000)) << again.Output();
     EXPECT_TRUE(WaitForFile(home_.root() + "/DejaVuSans.pfm", 20000)) << again.Output();
@@ -178,9 +183,7 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
     e2e::ProgramProcess third(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
     const Window window = Start(third);
     ASSERT_NE(window, 0u) << third.Output();
-    ASSERT_TRUE(OpenDialog(window)) << third.Output();
-    Pause(500);
-    screen_.KeyChord({"Return"});
+    ASSERT_TRUE(Generate(window)) << third.Output();
     const std::string ttf = home_.root() + "/DejaVuSans.ttf";
     ASSERT_TRUE(WaitForFile(ttf, 60000)) << third.Output();
     if (HaveProgram("ots-sanitize")) {
@@ -195,17 +198,11 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
 // goes, no second font (nor any part of one) is left in the folder, the font generated before
 // is as it was, and the editor goes on.
 TEST_F(GenerateMenuRoad, StopWhileGeneratingLeavesNoFileAndTheEarlierFontWhole) {
-  if (!HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
-    GTEST_SKIP() << "the font development kit is missing";
-  }
+  if (!e2e::HaveKit()) GTEST_SKIP() << "the font development kit is missing";
   e2e::ProgramProcess program(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
-  const Window frame = Start(program);
-  ASSERT_NE(frame, 0u) << program.Output();
-  ASSERT_TRUE(OpenDialog(frame)) << program.Output();
-  Pause(500);
-  screen_.KeyChord({"Return"});
   const std::string otf = home_.root() + "/DejaVuSans.otf";
-  ASSERT_TRUE(WaitForFile(otf, 60000)) << program.Output();
+  const Window frame = StartAndGenerate(program, otf);
+  ASSERT_NE(frame, 0u);
   ASSERT_TRUE(screen_.WaitUntilGone("Please Wait", 20000));
   Pause(1000);
   const std::vector<uint8_t> earlier = quill::testing::ReadFileBytes(otf);
@@ -217,9 +214,7 @@ TEST_F(GenerateMenuRoad, StopWhileGeneratingLeavesNoFileAndTheEarlierFontWhole) 
   };
   const std::vector<std::string> before = files();
 
-  ASSERT_TRUE(OpenDialog(frame)) << program.Output();
-  Pause(500);
-  screen_.KeyChord({"Return"});
+  ASSERT_TRUE(Generate(frame)) << program.Output();
   const Window wait = screen_.WaitForWindow("Please Wait", 20000);
   ASSERT_NE(wait, 0u) << program.Output();
   screen_.Focus(wait);
@@ -305,9 +300,7 @@ TEST_F(GenerationRoad, EveryFormatTheDialogOffersLeavesFilesTheirJudgesAccept) {
     e2e::ProgramProcess program(e2e::ProgramPath(), {row.source}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
     const Window window = Start(program);
     ASSERT_NE(window, 0u) << program.Output();
-    ASSERT_TRUE(OpenDialog(window)) << program.Output();
-    Pause(500);
-    screen_.KeyChord({"Return"});
+    ASSERT_TRUE(Generate(window)) << program.Output();
     std::vector<std::string> made;
     for (const std::string& extension : row.extensions) {
       const std::string name = WaitForNewFile(before, extension, made.empty() ? 90000 : 20000);

@@ -22,6 +22,8 @@ bool HaveProgram(const std::string& name) {
   return quill::testing::RunProgram({"sh", "-c", "command -v " + name}).status == 0;
 }
 
+bool HaveKit() { return HaveProgram("makeotfexe") || std::filesystem::exists("/usr/libexec/afdko/makeotfexe"); }
+
 std::string Sanitizer(const std::string& path, const std::string&) {
   return Said("ots-sanitize", quill::testing::RunProgram({"ots-sanitize", path}));
 }

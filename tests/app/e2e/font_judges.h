@@ -10,6 +10,8 @@ namespace e2e {
 
 // True when `name` runs from the PATH.
 bool HaveProgram(const std::string& name);
+// True when the font development kit's compiler is there (on the PATH or where Debian puts it).
+bool HaveKit();
 
 // What one judge says of one file of the font whose PostScript name is `name`.
 using Judge = std::string (*)(const std::string& path, const std::string& name);
