@@ -4,3 +4,5 @@
 quill_benchmark(app_main_road_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_main_road_bench.cpp
   LIBS quill_app_shell quill_program_resources)
+target_compile_definitions(app_main_road_bench PRIVATE
+  QUILL_GENERATE_FONTFORGE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_otf_generate_fontforge.py")

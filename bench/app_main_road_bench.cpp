@@ -17,9 +17,19 @@
 //     in a fresh process (--benchmark_filter=FirstOpen/...), once per measurement.
 //   - Save/<font>: an opened font saved as a document, as Save writes it (the graph into
 //     memory, then the file replaced); the reference is bench/app_main_road_fontforge.py --save.
+//   - Generate/<font>/<format>: an opened font generated as File ▸ Generate Font Files does
+//     it once the dialog is answered (the dimensions computed, the font written by its writer
+//     class into the output folder, the font development kit's time included for OpenType
+//     PS), the best wall time of three rounds beside FontForge's generate() of the same font
+//     to the same format (bench/fontlib_otf_generate_fontforge.py); x_FontForge is its time
+//     over ours. Goals: 3x for Type 1 and TrueType, 1x for OpenType PS.
 #include <benchmark/benchmark.h>
 
+#include <strings.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +41,11 @@
 #include "app/documents/documents.h"
 #include "app/shell/application.h"
 #include "app/shell/start_up.h"
+#include "bench/bench_timing.h"
+#include "generate/generate_options.h"
+#include "generate/generation_driver.h"
+#include "generate/generation_run.h"
+#include "model/document/font_autoinfo.h"
 #include "model/document/document_file.h"
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
@@ -145,17 +160,22 @@ void FirstPaint(benchmark::State& state, const char* path) {
 // FirstPaint once: alone in its process, the first open with the costs only it pays.
 void FirstOpen(benchmark::State& state, const char* path) { FirstPaint(state, path); }
 
-void Save(benchmark::State& state, const char* path) {
+// The editor started and the font opened in its window for a run that times work on it; none
+// (the run skipped, saying why) when either failed.
+ObjRef OpenForTheRun(benchmark::State& state, const char* path) {
   if (!Started()) {
     state.SkipWithError("start-up failed (is the program's data folder beside the binary?)");
-    return;
+    return kNullObject;
   }
   std::string failure;
   const ObjRef window = OpenAndPaint(path, &failure);
-  if (window == kNullObject) {
-    state.SkipWithError(("the font did not open: failure " + failure).c_str());
-    return;
-  }
+  if (window == kNullObject) state.SkipWithError(("the font did not open: failure " + failure).c_str());
+  return window;
+}
+
+void Save(benchmark::State& state, const char* path) {
+  const ObjRef window = OpenForTheRun(state, path);
+  if (window == kNullObject) return;
   const ObjRef document = app::documents::DocumentOfWindow(window);
   const std::string target = (std::filesystem::temp_directory_path() / "quill_save_bench.qlm").string();
   for (auto _ : state) {
@@ -198,6 +218,72 @@ BENCHMARK_CAPTURE(Save, dejavusans_ttf, kLargeTrueTypeFont)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->MeasureProcessCPUTime();
+
+// A format of the generate dialog: its platform and format entries and the extension of the
+// font file both programs write.
+struct GeneratedFormat {
+  int16_t platform, format;
+  const char* extension;
+};
+constexpr GeneratedFormat kOpenTypePS{generate::kPlatformCrossEntry, 1, ".otf"};
+constexpr GeneratedFormat kTrueType{generate::kPlatformCrossEntry, 2, ".ttf"};
+constexpr GeneratedFormat kWindowsType1{generate::kPlatformWindowsEntry, 3, ".pfb"};
+
+void Generate(benchmark::State& state, const char* path, GeneratedFormat format) {
+  const ObjRef window = OpenForTheRun(state, path);
+  if (window == kNullObject) return;
+  const ObjRef font = TagObject(app::documents::DocumentOfWindow(window), kTagFont);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quill-generate-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  generate::GenerateFontsOptions options;
+  generate::ResetGenerateFontsOptions(options);
+  options.platform = format.platform;
+  options.format = format.format;
+  options.pfm = options.afm = options.inf = 0;  // the font file alone, as FontForge writes it
+  options.overwrite = 1;
+  generate::StoreGenerateOptions(options);  // the writers name their files by the stored choice
+  generate::GenerationRun& run = generate::CurrentGenerationRun();
+  run.font = font;
+  run.options = &options;
+  run.output_folder = folder.string();
+  bool generated = true;
+  const auto once = [&] {
+    generated = generated && TryWithFrame(
+                                 [&] {
+                                   FontAutocalcDimensions(font);
+                                   generate::GenerateSideFiles(font, options);
+                                 },
+                                 [](int16_t, int32_t) {});
+  };
+  double ours = 0;
+  for (auto _ : state) ours = bench::BestSeconds(once, 3, bench::WallSeconds);
+  generate::EndGenerationRun();
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))  // Windows names may be upper case
+    if (strcasecmp(entry.path().extension().c_str(), format.extension) == 0) bytes = entry.file_size();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  CloseWindow(window);
+  if (!generated || bytes == 0) {
+    state.SkipWithError("the font was not generated");
+    return;
+  }
+  state.counters["ours_ms"] = ours * 1000;
+  state.counters["kb"] = static_cast<double>(bytes) / 1024.0;
+  const double fontforge =
+      bench::ScriptSeconds(QUILL_GENERATE_FONTFORGE_SCRIPT, std::string("3 ") + format.extension + " " + path);
+  if (fontforge > 0) {
+    state.counters["fontforge_ms"] = fontforge * 1000;
+    state.counters["x_FontForge"] = fontforge / ours;
+  }
+}
+BENCHMARK_CAPTURE(Generate, texgyreheros_otf/otf, kOpenTypeFont, kOpenTypePS)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Generate, texgyreheros_otf/ttf, kOpenTypeFont, kTrueType)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Generate, texgyreheros_otf/pfb, kOpenTypeFont, kWindowsType1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Generate, dejavusans_ttf/otf, kLargeTrueTypeFont, kOpenTypePS)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Generate, dejavusans_ttf/ttf, kLargeTrueTypeFont, kTrueType)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Generate, dejavusans_ttf/pfb, kLargeTrueTypeFont, kWindowsType1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The fonts QUILL_OPEN_FONTS names, each opened as FirstPaint opens its fonts.
 const bool g_listedFonts = [] {

@@ -65,8 +65,9 @@ int32_t WriteBdfExport(ObjRef font, const std::string& path, int32_t pixels) {
   settings.encodingRange = 2;
   std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(font, &settings));
   if (transfer == nullptr) return fontlib::kBDFNoFont;
-  return fontlib::WriteBDFFont(nullptr, path.c_str(), transfer.get(), pixels,
-                               static_cast<fontlib::BDFLineEnds>(options.lineEnds));
+  // Lines end in a line feed, as the format's readers (bdftopcf, the X server's font tools)
+  // require: the options' default, a lone carriage return, leaves a file of one line to them.
+  return fontlib::WriteBDFFont(nullptr, path.c_str(), transfer.get(), pixels, fontlib::BDFLineEnds::kLF);
 }
 
 void SetBdfExportPrompt(BdfExportPrompt prompt) { Prompt() = std::move(prompt); }

@@ -1,5 +1,6 @@
 #include "fontlib/formats/otf_generation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -220,6 +221,24 @@ void WriteProblems(const std::string& path, const std::string& log) {
   bytes::ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(log.data()), log.size()));
 }
 
+// The kit's font menu entry of the font: the family and style of the font's Windows name
+// records, which the kit makes the compiled font's family, style and full names (it takes
+// none of them from the feature file); the PostScript name stands for a family the entry
+// cannot spell (outside printable ASCII).
+std::string KitMenuEntry(const FONT& font, const std::string& fontName) {
+  std::string family, style;
+  for (const KitNameRecord& r : KitNameRecords(font)) {
+    if (r.platform != 3) continue;
+    if (r.nameId == 1 && family.empty()) family = r.text;
+    if (r.nameId == 2 && style.empty()) style = r.text;
+  }
+  const auto spelt = [](const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
+  };
+  if (!spelt(family)) return "[" + fontName + "]\nf=" + KitPostScriptName(fontName, "Regular") + "\n";
+  return "[" + fontName + "]\nf=" + family + (spelt(style) ? "\ns=" + style : "") + "\n";
+}
+
 }  // namespace
 
 std::string ProblemsPath(const std::string& output) {
@@ -289,7 +308,7 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
   if (!kit) return fail("The font development kit (makeotfexe) was not found");
   FeatureResult featureText = BuildFeatureText(*font, o, *transfer);
   if (featureText.failed) return fail(featureText.failure);
-  std::string menu = "[" + fontName + "]\nf=" + KitPostScriptName(fontName, "Regular") + "\n";
+  const std::string menu = KitMenuEntry(*font, fontName);
   if (!WriteNewFile(features, featureText.text) || !WriteNewFile(folder.File("menu"), menu) ||
       !WriteNewFile(folder.File("order"), KitGlyphOrderFile(*font))) {
     return fail("The temporary files could not be written");

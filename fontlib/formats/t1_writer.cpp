@@ -550,7 +550,9 @@ void T1ESTREAM::WritePrivate(FONT* font) {
       {"/FamilyOtherBlues", r.familyOtherBlues, std::min(info.familyOtherBluesCount, 10)},
   };
   for (const ZoneList& z : zones) {
-    if (z.count <= 0) continue;
+    // The Type 1 format requires BlueValues in every Private dictionary: a font without
+    // zones gets an empty array, the other zone arrays are left out.
+    if (z.count <= 0 && z.values != r.blueValues) continue;
     WriteToken(z.key, false);
     WriteIntArray(z.values, z.count, -4000, 4000);
     WriteToken(" ND", true);

@@ -5,12 +5,10 @@
 // preferences file, a Windows PostScript Type 3 font with its PFM file that Ghostscript runs,
 // and a TrueType font the sanitizer accepts. Then every format the dialog offers, chosen in
 // the remembered options, from DejaVu Sans and a URW Type 1 font with its AFM file, each file
-// judged by its own independent tool.
+// judged by its own independent tool. Stop in the Please Wait window leaves no file.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
@@ -18,12 +16,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/app/e2e/font_judges.h"
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/support/run_program.h"
@@ -32,6 +30,9 @@
 
 namespace {
 
+using e2e::HaveProgram;
+using e2e::JudgesByExtension;
+using e2e::Judge;
 using quill::testing::XScreen;
 
 constexpr const char* kFrameTitle = "Quillamander 5.2";
@@ -40,10 +41,6 @@ constexpr int kStartMs = 20000;
 constexpr const char* kTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool HaveProgram(const std::string& name) {
-  return quill::testing::RunProgram({"sh", "-c", "command -v " + name}).status == 0;
-}
 
 class GenerateMenuRoad : public ::testing::Test {
  protected:
@@ -62,6 +59,14 @@ class GenerateMenuRoad : public ::testing::Test {
     Pause(300);
     screen_.KeyChord({"Control_L", "Alt_L", "g"});
     return screen_.WaitForWindow(kDialogTitle, 10000) != 0;
+  }
+  // Opens the dialog and presses Generate, its default button, on the choices it shows; false
+  // when the dialog did not come.
+  bool Generate(Window frame) {
+    if (!OpenDialog(frame)) return false;
+    Pause(500);
+    screen_.KeyChord({"Return"});
+    return true;
   }
   bool WaitForFile(const std::string& path, int ms) {
     for (int waited = 0; waited < ms; waited += 200) {
@@ -92,6 +97,15 @@ class GenerateMenuRoad : public ::testing::Test {
     if (frame == 0 || e2e::WaitForGrid(screen_, frame, 20000).columns <= 0) return 0;
     return frame;
   }
+  // The program started on its font and the font generated on the dialog's first choices
+  // (Easy page, cross-platform, OpenType PS: Generate is the default button) as `font`: the
+  // frame, or 0 (and the test failed) when a step did not come.
+  Window StartAndGenerate(e2e::ProgramProcess& program, const std::string& font) {
+    const Window frame = Start(program);
+    const bool generated = frame != 0 && Generate(frame) && WaitForFile(font, 60000);
+    if (!generated) ADD_FAILURE() << "no " << font << "\n" << program.Output();
+    return generated ? frame : 0;
+  }
   void Quit(e2e::ProgramProcess& program, Window frame) {
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
@@ -119,19 +133,11 @@ class GenerateMenuRoad : public ::testing::Test {
 };
 
 TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
-  if (!HaveProgram("makeotfexe") && !std::filesystem::exists("/usr/libexec/afdko/makeotfexe")) {
-    GTEST_SKIP() << "the font development kit is missing";
-  }
+  if (!e2e::HaveKit()) GTEST_SKIP() << "the font development kit is missing";
   e2e::ProgramProcess program(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
-  const Window frame = Start(program);
-  ASSERT_NE(frame, 0u) << program.Output();
-
-  // Easy page, cross-platform, OpenType PS: Generate is the default button.
-  ASSERT_TRUE(OpenDialog(frame)) << program.Output();
-  Pause(500);
-  screen_.KeyChord({"Return"});
   const std::string otf = home_.root() + "/DejaVuSans.otf";
-  ASSERT_TRUE(WaitForFile(otf, 60000)) << program.Output();
+  const Window frame = StartAndGenerate(program, otf);
+  ASSERT_NE(frame, 0u);
   for (int waited = 0; waited < 20000 && !screen_.FindWindows(kDialogTitle).empty(); waited += 200) Pause(200);
   if (HaveProgram("ots-sanitize")) {
     const quill::testing::ProgramResult ots = quill::testing::RunProgram({"ots-sanitize", otf});
@@ -139,9 +145,7 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
   }
 
   // Again: the first file stays, the second is numbered.
-  ASSERT_TRUE(OpenDialog(frame)) << program.Output();
-  Pause(500);
-  screen_.KeyChord({"Return"});
+  ASSERT_TRUE(Generate(frame)) << program.Output();
   EXPECT_TRUE(WaitForFile(home_.root() + "/DejaVuSans 2.otf", 60000)) << program.Output();
   EXPECT_EQ(Fonts(), (std::vector<std::string>{"DejaVuSans 2.otf", "DejaVuSans.otf"}));
 
@@ -154,9 +158,7 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
     e2e::ProgramProcess again(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
     const Window window = Start(again);
     ASSERT_NE(window, 0u) << again.Output();
-    ASSERT_TRUE(OpenDialog(window)) << again.Output();
-    Pause(500);
-    screen_.KeyChord({"Return"});
+    ASSERT_TRUE(Generate(window)) << again.Output();
     const std::string pfa = home_.root() + "/DejaVuSans.pfa";
     ASSERT_TRUE(WaitForFile(pfa, 60000)) << again.Output();
     EXPECT_TRUE(WaitForFile(home_.root() + "/DejaVuSans.pfm", 20000)) << again.Output();
@@ -181,9 +183,7 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
     e2e::ProgramProcess third(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
     const Window window = Start(third);
     ASSERT_NE(window, 0u) << third.Output();
-    ASSERT_TRUE(OpenDialog(window)) << third.Output();
-    Pause(500);
-    screen_.KeyChord({"Return"});
+    ASSERT_TRUE(Generate(window)) << third.Output();
     const std::string ttf = home_.root() + "/DejaVuSans.ttf";
     ASSERT_TRUE(WaitForFile(ttf, 60000)) << third.Output();
     if (HaveProgram("ots-sanitize")) {
@@ -194,88 +194,37 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
   }
 }
 
-// What one judge says of one file of the font `name`: empty when it accepts it.
-using Judge = std::string (*)(const std::string& path, const std::string& name);
-
-std::string Said(const char* judge, const quill::testing::ProgramResult& r) {
-  return r.status == 0 ? std::string() : std::string(judge) + ": " + r.output;
-}
-
-std::string Sanitizer(const std::string& path, const std::string&) {
-  return Said("ots-sanitize", quill::testing::RunProgram({"ots-sanitize", path}));
-}
-
-// FreeType opens the file and loads every glyph it has, unscaled.
-std::string FreeTypeLoadsEveryGlyph(const std::string& path, const std::string&) {
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return "FreeType did not start";
-  std::string problem;
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
-    problem = "FreeType cannot open the file";
-  } else {
-    if (face->num_glyphs < 2) problem = "FreeType finds no glyphs";
-    for (FT_Long g = 0; g < face->num_glyphs && problem.empty(); ++g) {
-      if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE) != 0) problem = "FreeType fails glyph " + std::to_string(g);
-    }
-    FT_Done_Face(face);
-  }
-  FT_Done_FreeType(library);
-  return problem;
-}
-
-// t1disasm decrypts the program down to its charstrings.
-std::string Disassembler(const std::string& path, const std::string&) {
-  const quill::testing::ProgramResult r = quill::testing::RunProgram({"t1disasm", path});
-  if (r.status != 0) return Said("t1disasm", r);
-  return r.output.find("/CharStrings") != std::string::npos ? "" : "t1disasm: no /CharStrings in the program";
-}
-
-std::string Type1Lint(const std::string& path, const std::string&) { return Said("t1lint", quill::testing::RunProgram({"t1lint", path})); }
-
-// Ghostscript (-dSAFER) runs the font program (a PFB file in its ASCII form, as t1ascii makes
-// it) and draws with the font it defines under `name`, of the font type the file declares.
-std::string Ghostscript(const std::string& path, const std::string& name) {
-  std::string program = path;
-  if (std::filesystem::path(path).extension() == ".pfb") {
-    program = path + ".ascii";
-    if (quill::testing::RunProgram({"t1ascii", path, program}).status != 0) return "t1ascii cannot read the file";
-  }
-  std::ifstream in(program, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const bool type3 = text.find("/FontType 3") != std::string::npos;
-  quill::testing::ProgramRun run;
-  run.argv = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "--permit-file-read=" + program, "-c",
-              "(" + program + ") run /" + name + " findfont dup /FontType get == 24 scalefont setfont 72 72 moveto "
-              "(Quillamander) show showpage"};
-  run.separateErrors = true;
-  const quill::testing::ProgramResult gs = quill::testing::RunProgram(run);
-  if (program != path) std::filesystem::remove(program);
-  if (gs.status != 0 || gs.errors.find("Error") != std::string::npos) return "gs: " + gs.output + gs.errors;
-  return gs.output == (type3 ? "3\n" : "1\n") ? "" : "gs drew with another font: " + gs.output;
-}
-
-// fontTools' AFM reader takes the file and finds metrics of characters in it.
-std::string AfmReader(const std::string& path, const std::string&) {
-  const char* script =
-      "import sys\n"
-      "from fontTools import afmLib\n"
-      "afm = afmLib.AFM(sys.argv[1])\n"
-      "assert len(afm.chars()) > 10, 'too few characters'\n";
-  return Said("afmLib", quill::testing::RunProgram({"/usr/bin/python3", "-c", script, path}));
-}
-
-// The judges of each kind of file, by its extension.
-const std::vector<std::pair<std::string, std::vector<Judge>>>& JudgesByExtension() {
-  static const std::vector<std::pair<std::string, std::vector<Judge>>> judges = {
-      {".otf", {Sanitizer, FreeTypeLoadsEveryGlyph}},
-      {".ttf", {Sanitizer, FreeTypeLoadsEveryGlyph}},
-      {".pfb", {Disassembler, Type1Lint, Ghostscript, FreeTypeLoadsEveryGlyph}},
-      {".pfa", {Ghostscript}},
-      {".afm", {AfmReader}},
-      {"", {Disassembler, Type1Lint, Ghostscript, FreeTypeLoadsEveryGlyph}},  // a Unix Type 1 font
+// Stop (Ctrl+C) in the Please Wait window while DejaVu Sans is generated again: the window
+// goes, no second font (nor any part of one) is left in the folder, the font generated before
+// is as it was, and the editor goes on.
+TEST_F(GenerateMenuRoad, StopWhileGeneratingLeavesNoFileAndTheEarlierFontWhole) {
+  if (!e2e::HaveKit()) GTEST_SKIP() << "the font development kit is missing";
+  e2e::ProgramProcess program(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
+  const std::string otf = home_.root() + "/DejaVuSans.otf";
+  const Window frame = StartAndGenerate(program, otf);
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(screen_.WaitUntilGone("Please Wait", 20000));
+  Pause(1000);
+  const std::vector<uint8_t> earlier = quill::testing::ReadFileBytes(otf);
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home_.root())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   };
-  return judges;
+  const std::vector<std::string> before = files();
+
+  ASSERT_TRUE(Generate(frame)) << program.Output();
+  const Window wait = screen_.WaitForWindow("Please Wait", 20000);
+  ASSERT_NE(wait, 0u) << program.Output();
+  screen_.Focus(wait);
+  screen_.KeyChord({"Control_L", "c"});
+  EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 30000)) << "Stop did not end the generation";
+  Pause(2000);
+  EXPECT_EQ(files(), before) << "a file was left by the stopped generation";
+  EXPECT_EQ(quill::testing::ReadFileBytes(otf), earlier);
+  EXPECT_TRUE(program.Running()) << program.Output();
+  program.Kill();
 }
 
 class GenerationRoad : public GenerateMenuRoad {
@@ -348,9 +297,7 @@ TEST_F(GenerationRoad, EveryFormatTheDialogOffersLeavesFilesTheirJudgesAccept) {
     e2e::ProgramProcess program(e2e::ProgramPath(), {row.source}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
     const Window window = Start(program);
     ASSERT_NE(window, 0u) << program.Output();
-    ASSERT_TRUE(OpenDialog(window)) << program.Output();
-    Pause(500);
-    screen_.KeyChord({"Return"});
+    ASSERT_TRUE(Generate(window)) << program.Output();
     std::vector<std::string> made;
     for (const std::string& extension : row.extensions) {
       const std::string name = WaitForNewFile(before, extension, made.empty() ? 90000 : 20000);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
+#include "tests/app/e2e/pointer_drag.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/run_program.h"
@@ -32,6 +33,7 @@
 
 namespace {
 
+using e2e::Drag;
 using quill::testing::XScreen;
 
 // The frame carries the program's name and version; an alert carries the name alone.

@@ -1,13 +1,16 @@
 // The export of a bitmap strike as a BDF file: the save dialog is offered the document's
 // strike sizes, and the strike chosen is written as a file FreeType opens at that size with
-// the glyphs of the font; a document without strikes exports nothing.
+// the glyphs of the font and bdftopcf compiles; a document without strikes exports nothing.
 #include "app/fontio/bdf_export.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "bridge/autohint_service.h"
 #include "model/bitmaps/bitmap_object.h"
@@ -17,6 +20,8 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "tests/app/fontio/export_fixture.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace fontio {
 namespace {
@@ -72,6 +77,14 @@ TEST_F(BdfExportTest, TheChosenStrikeIsWrittenAsAFileFreeTypeOpensAtItsSize) {
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+
+  // Its lines end in line feeds, which the X font compiler reads.
+  const std::vector<uint8_t> text = quill::testing::ReadFileBytes(path);
+  EXPECT_EQ(std::string(text.begin(), text.begin() + std::min<size_t>(text.size(), 14)), "STARTFONT 2.1\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 0);
+  std::string output;
+  const int status = quill::testing::RunProgram({"bdftopcf", "-o", scratch_.Path("sans20.pcf"), path}, &output);
+  if (status != 127) EXPECT_EQ(status, 0) << output;  // 127: bdftopcf is not installed
 }
 
 TEST_F(BdfExportTest, ADocumentWithoutStrikesExportsNothing) {
