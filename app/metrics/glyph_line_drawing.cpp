@@ -8,16 +8,12 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
+#include "winapi/gdiplus.h"
 
 namespace app::metrics {
 namespace {
 
 double Units(Fixed value) { return value / 65536.0; }
-
-void VerticalLine(HDC dc, int x, int top, int bottom) {
-  MoveToEx(dc, x, top, nullptr);
-  LineTo(dc, x, bottom);
-}
 
 void HorizontalLine(HDC dc, int y, int width) {
   MoveToEx(dc, 0, y, nullptr);
@@ -27,7 +23,8 @@ void HorizontalLine(HDC dc, int y, int width) {
 constexpr int kLineInset = 4;      // the metric lines stop 4 pixels short of both ends
 constexpr int kMarkerCentre = 6;   // markers are centred 6 pixels inside the ends
 const COLORREF kGuideColour = RGB(0x80, 0x80, 0xE4);
-const COLORREF kMetricLineColour = RGB(0, 0, 255);
+// The metric lines: half-transparent mid grey, dotted one pixel on, one off.
+constexpr BYTE kMetricLineGrey = 0x7F, kMetricLineAlpha = 0x7F;
 
 // The marker images, loaded once and kept for the run.
 Gdiplus::Bitmap* Marker(int which) {
@@ -39,7 +36,13 @@ Gdiplus::Bitmap* Marker(int which) {
 
 // A metric line at device x over the view's height with its marker at both ends.
 void MetricLine(HDC dc, int x, const LineView& view, int marker) {
-  if (view.metric_lines) VerticalLine(dc, x, kLineInset, view.height - kLineInset);
+  if (view.metric_lines) {
+    Gdiplus::Graphics graphics(dc);
+    Gdiplus::Pen pen(Gdiplus::Color(kMetricLineAlpha, kMetricLineGrey, kMetricLineGrey, kMetricLineGrey), 1.0f);
+    static constexpr Gdiplus::REAL kDots[] = {1, 1};
+    pen.SetDashPattern(kDots, 2);
+    graphics.DrawLine(&pen, x, kLineInset, x, view.height - kLineInset);
+  }
   if (Gdiplus::Bitmap* image = Marker(marker)) {
     const float left = float(x) - float(ui::framework::ImageWidth(image)) / 2;
     const float half = float(ui::framework::ImageHeight(image)) / 2;
@@ -99,7 +102,6 @@ int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> ori
   if (view.selected >= 0 && static_cast<size_t>(view.selected) < count) {
     const size_t i = static_cast<size_t>(view.selected);
     const double x = view.left + s * Units(origins[i]);
-    SetDCPenColor(dc, kMetricLineColour);
     const Fixed advance = view.selected_advance.value_or(picture.line[i].advance);
     MetricLine(dc, static_cast<int>(std::lround(x)), view, 0);
     MetricLine(dc, static_cast<int>(std::lround(x + s * Units(advance))), view, 1);

@@ -1,12 +1,16 @@
 // The metrics window as a user meets it on a real X display (Xvfb, SDL back end, XTest input):
 // DejaVu Sans opened, Ctrl+K on the selected "A" brings up the metrics window as the active
 // document window, "AVA" typed into its text line sets a line three glyphs long, A's right
-// metric line dragged widens it, 600 typed into the first A's Width cell of the table narrows
-// the line, Ctrl+Z twice takes both back; Set metrics… gives A to Z a left sidebearing of 50,
+// metric line dragged at one pixel per unit widens it by the dragged distance in units, 600
+// typed into the first A's Width cell of the table narrows the line, Ctrl+Z twice takes both
+// back; Set metrics… gives A to Z a left sidebearing of 50,
 // the font is saved as a document, and the document opened again in a new run exports those
 // metrics as an AFM file that fontTools reads. Pictures of the screen are kept in the
 // temporary folder.
 #include <gtest/gtest.h>
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <filesystem>
@@ -52,6 +56,22 @@ class MetricsWindowRoad : public e2e::RoadTest {
  protected:
   MetricsWindowRoad() : RoadTest("quill-metrics-window-") {}
 
+  // Turns the wheel away from the user `notches` times at (x, y) with Control held.
+  void WheelWithControl(int x, int y, int notches) {
+    Display* display = screen_.display();
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    XTestFakeKeyEvent(display, control, True, CurrentTime);
+    XFlush(display);
+    Pause(100);
+    for (int i = 0; i < notches; ++i) {
+      screen_.Click(x, y, 4);
+      Pause(60);
+    }
+    XTestFakeKeyEvent(display, control, False, CurrentTime);
+    XFlush(display);
+    Pause(100);
+  }
+
   // Saves a picture of the screen for a person to look at.
   void Keep(const std::string& name) {
     const std::string path = (std::filesystem::temp_directory_path() / ("quill-metrics-window-" + name + ".png")).string();
@@ -77,15 +97,33 @@ class MetricsWindowRoad : public e2e::RoadTest {
     return first < 0 ? 0 : last - first + 1;
   }
 
-  // The selected glyph's left and right metric lines (pure blue columns) on a row of the glyph
-  // line below their end markers; false unless exactly two are found.
-  bool MetricLines(int x, int y, int length, int* left, int* right) {
-    if (!screen_.Grab()) return false;
-    const int row = y + kCaptionHeight + kToolbarHeight + 24;
+  // The columns of the glyph line that show a metric line: dotted, one grey pixel on and one
+  // white pixel off, down a band of rows under the lines' end markers and above the
+  // ascender guide.
+  std::vector<int> DottedColumns(int x, int y, int length) {
     std::vector<int> columns;
+    if (!screen_.Grab()) return columns;
+    const int top = y + kCaptionHeight + kToolbarHeight + 18;
+    constexpr int kRows = 10;
     for (int column = x + 2; column < x + length - 2; ++column) {
-      if (screen_.Pixel(column, row) == 0x0000FF) columns.push_back(column);
+      int dots = 0, gaps = 0;
+      bool last_dot = false, dotted = true;
+      for (int row = top; row < top + kRows && dotted; ++row) {
+        const unsigned long p = screen_.Pixel(column, row);
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        const bool dot = p != 0xFFFFFF;
+        if (dot && (r != g || g != b || r < 0xA0 || r > 0xD8 || last_dot)) dotted = false;
+        (dot ? dots : gaps) += 1;
+        last_dot = dot;
+      }
+      if (dotted && dots >= kRows / 2 - 1 && gaps >= kRows / 2 - 1) columns.push_back(column);
     }
+    return columns;
+  }
+
+  // The selected glyph's left and right metric lines; false unless exactly two are found.
+  bool MetricLines(int x, int y, int length, int* left, int* right) {
+    const std::vector<int> columns = DottedColumns(x, y, length);
     if (columns.size() != 2) return false;
     *left = columns[0];
     *right = columns[1];
@@ -154,18 +192,42 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   const int three = InkWidth(x, y, length);
   EXPECT_GT(three, one * 5 / 2) << "the line shows three glyphs: " << one << " then " << three;
 
-  // The first A is selected: its right metric line dragged 30 pixels to the right widens it
-  // on screen by those 30 pixels.
+  // The first A is selected. Control with the wheel over its right metric line zooms the line
+  // about that line up to its greatest magnification, 128 pixels per stored unit; the program
+  // stores 125 units per em and DejaVu Sans has 2048, so a unit of the font is 7.8125 pixels
+  // wide. Dragged 150 pixels to the right, the line redrawn at the stored advance stands as
+  // many units further right as the mouse travelled, give or take one.
   int left_line = 0, right_line = 0;
   ASSERT_TRUE(MetricLines(x, y, length, &left_line, &right_line)) << "the selected A shows its metric lines";
   const int advance = right_line - left_line;
-  constexpr int kDragged = 30;
   const int grab_y = y + kCaptionHeight + kToolbarHeight + 30;
-  screen_.Drag(right_line, grab_y, right_line + kDragged, grab_y);
+  // A notch at a time, the pointer kept on the line: while the line is shorter than the
+  // window it does not scroll, and the zoom cannot keep the point under the pointer.
+  for (int notch = 0, line = right_line; notch < 16 && line > 0; ++notch) {
+    WheelWithControl(line, grab_y, 1);
+    Pause(150);
+    const std::vector<int> columns = DottedColumns(x, y, length);
+    line = columns.empty() ? 0 : columns.back();
+  }
+  Pause(500);
+  Keep("magnified");
+  const std::vector<int> lines = DottedColumns(x, y, length);
+  ASSERT_EQ(lines.size(), 1u) << "A's right metric line alone in view\n" << program.Output();
+  constexpr double kPixelsPerUnit = 128.0 * 125 / 2048;
+  constexpr int kDragged = 150;
+  screen_.Drag(lines[0], grab_y, lines[0] + kDragged, grab_y);
   Pause(800);
   Keep("dragged");
+  const std::vector<int> moved = DottedColumns(x, y, length);
+  ASSERT_EQ(moved.size(), 1u) << program.Output();
+  EXPECT_NEAR((moved[0] - lines[0]) / kPixelsPerUnit, kDragged / kPixelsPerUnit, 1)
+      << "A's advance grew by the dragged distance in units";
+
+  // Ctrl+T fits the line in the window again.
+  screen_.KeyChord({"Control_L", "t"});
+  Pause(800);
   const int dragged = DrawnAdvance(x, y, length);
-  EXPECT_NEAR(dragged, advance + kDragged, 1) << "the right line moved with the mouse" << program.Output();
+  EXPECT_GT(dragged, advance) << "the dragged A is wider at the fitted scale too";
 
   // A click selects the Width row, a second one opens the cell's editor; 600 and Return store
   // the width, and the glyphs after the first A move left.
@@ -187,7 +249,7 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   screen_.KeyChord({"Control_L", "z"});
   Pause(800);
   Keep("undone-width");
-  EXPECT_NEAR(DrawnAdvance(x, y, length), advance + kDragged, 1) << "the first undo gives the dragged width back";
+  EXPECT_NEAR(DrawnAdvance(x, y, length), dragged, 1) << "the first undo gives the dragged width back";
   screen_.KeyChord({"Control_L", "z"});
   Pause(800);
   Keep("undone-drag");

@@ -1,10 +1,12 @@
 // The glyph line's picture: each glyph's ink lands at its origin on the baseline at the line's
 // scale, kerning moves the glyph after the pair, glyphs outside the view are not drawn, and
-// the selected glyph's metric lines are drawn at its origin and its advance.
+// the selected glyph's metric lines are drawn at its origin and its advance, dotted in
+// half-transparent grey.
 #include "app/metrics/glyph_line_drawing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "dib_surface.h"
@@ -66,6 +68,22 @@ class GlyphLineDrawingTest : public ::testing::Test {
   HDC dc() const { return surface_->dc(); }
   uint32_t Pixel(int x, int y) const { return surface_->Pixel(x, y); }
   bool Inked(int x, int y) const { return Pixel(x, y) == 0; }
+  // A metric line over white in column x from row `from` to row `to`: one pixel on, one off,
+  // the dots mid grey at half strength (0x7F over white, about 0xBF), nothing else there.
+  bool DottedLine(int x, int from, int to) const {
+    int dots = 0, gaps = 0;
+    bool last_dot = false;
+    for (int y = from; y < to; ++y) {
+      const uint32_t p = Pixel(x, y);
+      const bool dot = p != 0xFFFFFFu;
+      const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+      if (dot && (r != g || g != b || std::abs(r - 0xBF) > 2)) return false;
+      if (dot && last_dot) return false;
+      (dot ? dots : gaps) += 1;
+      last_dot = dot;
+    }
+    return dots >= (to - from) / 2 - 1 && gaps >= (to - from) / 2 - 1;
+  }
   std::unique_ptr<testing::DibSurface> surface_;
   // At 0.1 pixels per unit, the line's x 0 at 20 and the baseline at 150, the second glyph
   // selected.
@@ -100,9 +118,11 @@ TEST_F(GlyphLineDrawingTest, GlyphsSitAtTheirOriginsOnTheBaseline) {
   for (const Probe& p : probes) EXPECT_EQ(Inked(p.x, p.y), p.inked) << p.x << "," << p.y;
   // The selected glyph's metric lines: at its origin (70) and its advance (130) over the
   // view's height (their markers at the ends); the baseline guide across the view.
-  EXPECT_EQ(Pixel(70, 20), 0x0000FFu);  // blue, as the bitmap stores it
-  EXPECT_EQ(Pixel(130, 180), 0x0000FFu);
+  EXPECT_TRUE(DottedLine(70, 20, 40));
+  EXPECT_TRUE(DottedLine(130, 152, 168));
   EXPECT_EQ(Pixel(100, 20), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(71, 20), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(70, 2), 0xFFFFFFu) << "the lines stop short of the view's top";
   EXPECT_EQ(Pixel(5, 150), 0x8080E4u);
 }
 
@@ -118,11 +138,13 @@ TEST_F(GlyphLineDrawingTest, GuidesMetricLinesAndTheKerningLineFollowTheirSwitch
   DrawGlyphLine(dc(), picture, origins, view);
   EXPECT_EQ(Pixel(5, 150), 0xFFFFFFu);
   EXPECT_EQ(Pixel(70, 60), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(70, 61), 0xFFFFFFu);
   EXPECT_EQ(Pixel(100, 60), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(100, 61), 0xFFFFFFu);
   view.metric_lines = true;
   DrawGlyphLine(dc(), picture, origins, view);
-  EXPECT_EQ(Pixel(70, 60), 0x0000FFu);
-  EXPECT_EQ(Pixel(100, 60), 0x0000FFu) << "the kerning line at 70 + 60 / 2";
+  EXPECT_TRUE(DottedLine(70, 60, 80));
+  EXPECT_TRUE(DottedLine(100, 60, 80)) << "the kerning line at 70 + 60 / 2";
 }
 
 TEST_F(GlyphLineDrawingTest, NothingIsDrawnWithoutAScale) {
