@@ -5,6 +5,7 @@
 #include "app/bitmaps/glyph_preview_drawing.h"
 #include "ui/framework/canvas/gdiplus_helpers.h"
 #include "ui/framework/canvas/marker_images.h"
+#include "model/document/characters.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
@@ -53,6 +54,23 @@ void MetricLine(HDC dc, int x, const LineView& view, int marker) {
 
 }  // namespace
 
+bitmaps::PreviewGlyph TurnForVerticalLine(const bitmaps::PreviewGlyph& glyph, Fixed vertical_top) {
+  bitmaps::PreviewGlyph turned = glyph;
+  const auto turn = [vertical_top](bitmaps::ScanPoint& p) { p = bitmaps::ScanPoint{vertical_top - p.y, p.x}; };
+  for (bitmaps::ScanContour& contour : turned.contours) {
+    turn(contour.start);
+    for (bitmaps::ScanSegment& segment : contour.segments) {
+      turn(segment.c1);
+      turn(segment.c2);
+      turn(segment.to);
+    }
+  }
+  if (!glyph.box.IsEmpty()) {
+    turned.box = {vertical_top - glyph.box.top, glyph.box.left, vertical_top - glyph.box.bottom, glyph.box.right};
+  }
+  return turned;
+}
+
 LinePicture PictureOfList(ObjRef font, ObjRef list, bool vertical) {
   LinePicture picture;
   picture.line = LineGlyphsOfList(font, list, vertical);
@@ -61,7 +79,9 @@ LinePicture PictureOfList(ObjRef font, ObjRef list, bool vertical) {
   const int32_t count = list != kNullObject ? MListSize(list) : 0;
   for (int32_t i = 0; i < count; ++i) {
     const ObjRef glyph = MListAt(list, i);
-    picture.glyphs.push_back(glyph != kNullObject ? bitmaps::PreviewGlyphOfCharacter(glyph) : bitmaps::PreviewGlyph{});
+    bitmaps::PreviewGlyph preview = glyph != kNullObject ? bitmaps::PreviewGlyphOfCharacter(glyph) : bitmaps::PreviewGlyph{};
+    if (vertical && glyph != kNullObject) preview = TurnForVerticalLine(preview, CharVertTop(glyph));
+    picture.glyphs.push_back(std::move(preview));
     picture.styles.push_back(glyph != kNullObject ? bitmaps::PreviewStyleOfCharacter(glyph) : bitmaps::PreviewStyle{});
   }
   return picture;

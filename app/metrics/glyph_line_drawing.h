@@ -24,8 +24,15 @@ struct LinePicture {
   std::vector<bitmaps::PreviewStyle> styles;
   Fixed ascent = 0, descent = 0;  // the font's, descent positive below the baseline
 };
-// In vertical mode the glyphs advance by their vertical extent.
+// In vertical mode the glyphs advance by their vertical extent and lie turned as
+// `TurnForVerticalLine` turns them.
 LinePicture PictureOfList(ObjRef font, ObjRef list, bool vertical = false);
+
+// The glyph as the vertical line shows it: turned by 90° counter-clockwise and moved so that its
+// vertical top (`vertical_top`, outline units) lies at x 0: outline point (x, y) goes to
+// (vertical_top - y, x), the glyph's top to the left of its cell. Advances and the font's
+// ascent and descent are kept.
+bitmaps::PreviewGlyph TurnForVerticalLine(const bitmaps::PreviewGlyph& glyph, Fixed vertical_top);
 
 // Where and how large the line is drawn: device x of line x 0, the baseline's device y, and
 // device pixels per unit.

@@ -1,7 +1,7 @@
 // The glyph line's picture: each glyph's ink lands at its origin on the baseline at the line's
 // scale, kerning moves the glyph after the pair, glyphs outside the view are not drawn, and
 // the selected glyph's metric lines are drawn at its origin and its advance, dotted in
-// half-transparent grey.
+// half-transparent grey; in vertical mode the glyphs lie turned by 90°.
 #include "app/metrics/glyph_line_drawing.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +145,30 @@ TEST_F(GlyphLineDrawingTest, GuidesMetricLinesAndTheKerningLineFollowTheirSwitch
   DrawGlyphLine(dc(), picture, origins, view);
   EXPECT_TRUE(DottedLine(70, 60, 80));
   EXPECT_TRUE(DottedLine(100, 60, 80)) << "the kerning line at 70 + 60 / 2";
+}
+
+// In vertical mode the square (ink x 100..500, y 0..400) lies turned by 90° with its vertical
+// top 800 at its origin: it covers line x 400..800 and y 100..500, so at 0.1 pixels per unit
+// x 60..100 and y 100..140, where upright it would cover x 30..70 and y 110..150.
+TEST_F(GlyphLineDrawingTest, VerticalModeTurnsTheGlyphs) {
+  LinePicture picture = ThreeSquares();
+  picture.glyphs[0] = TurnForVerticalLine(picture.glyphs[0], 800 * kUnit);
+  const bitmaps::GlyphRect turned = picture.glyphs[0].box;
+  EXPECT_EQ(turned, (bitmaps::GlyphRect{400 * kUnit, 100 * kUnit, 800 * kUnit, 500 * kUnit}));
+  const std::vector<Fixed> origins = {0};
+  LineView view = SecondSelected();
+  view.vertical = true;
+  view.selected = -1;
+  EXPECT_EQ(DrawGlyphLine(dc(), picture, origins, view), 1);
+  struct Probe {
+    int x, y;
+    bool inked;
+  };
+  const Probe probes[] = {
+      {80, 120, true}, {65, 105, true}, {95, 135, true},    // the turned square
+      {35, 145, false}, {55, 120, false}, {80, 145, false}, // where the upright one would be
+  };
+  for (const Probe& p : probes) EXPECT_EQ(Inked(p.x, p.y), p.inked) << p.x << "," << p.y;
 }
 
 TEST_F(GlyphLineDrawingTest, NothingIsDrawnWithoutAScale) {
