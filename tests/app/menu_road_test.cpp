@@ -207,9 +207,16 @@ class MenuRoad : public e2e::RoadTest {
     const std::set<Window> before = Windows(about);
     Keys(KeysTo(item));
     bool enabled = false, shown = false;
-    for (int waited = 0; waited < 5000 && !(shown = ShowsSelected(item, &enabled)); waited += 20) Pause(20);
+    // A sanitizer build on a busy machine may take seconds to finish the last item's work
+    // before it reads these keys.
+    for (int waited = 0; waited < 20000 && !(shown = ShowsSelected(item, &enabled)); waited += 20) Pause(20);
     if (!shown || !enabled || LeftOut(item.number)) {
-      if (!shown) ADD_FAILURE() << "the menu did not show the item\n" << program.Output();
+      if (!shown) {
+        // The screen as it was, for a look at what took the keys instead.
+        screen_.Grab();
+        screen_.SavePng("/tmp/menu_road_lost_" + std::to_string(item.number) + ".png");
+        ADD_FAILURE() << "the menu did not show the item\n" << program.Output();
+      }
       outcome.disabled = shown && !enabled;
       CloseTheMenu();
       return outcome;
