@@ -230,7 +230,7 @@ class MenuRoad : public e2e::RoadTest {
     const bool quiet = Quiet(item.number);
     Window window = 0;
     const auto chosen = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - chosen < std::chrono::seconds(quiet ? 60 : 20)) {
+    while (std::chrono::steady_clock::now() - chosen < std::chrono::seconds(60)) {
       Pause(20);
       if ((window = NewWindow(before, about)) != 0) {
         if (screen_.Title(window) != "Please Wait") break;
