@@ -10,6 +10,10 @@ namespace tools = app::tools;
 
 void DefaultMultigonSettings(MultigonRecord record) { tools::NGonDefaults(record.data()); }
 
+void MultigonBlockDefaults(std::span<uint8_t> block) {
+  if (block.size() >= kMultigonRecordSize) DefaultMultigonSettings(block.first<kMultigonRecordSize>());
+}
+
 tools::NGonSettings& MultigonValues() { return tools::NGonWorkingValues(); }
 
 void ExchangeMultigonSettings(MultigonRecord record, bool to_record) {

@@ -26,6 +26,9 @@ using MultigonRecord = std::span<uint8_t, kMultigonRecordSize>;
 
 // An eight-point star whose depth, 0.35, is set by hand.
 void DefaultMultigonSettings(MultigonRecord record);
+// The same for the preference block when the preferences are initialised (a block shorter than
+// the record is left alone).
+void MultigonBlockDefaults(std::span<uint8_t> block);
 
 // The working values while the tool is in use, shared with its setup dialog.
 app::tools::NGonSettings& MultigonValues();

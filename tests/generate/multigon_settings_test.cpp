@@ -6,9 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/preferences/preferences.h"
+#include "app/shell/preference_services.h"
 #include "app/tools/ngon_tool.h"
 #include "generate/multigon_settings.h"
+#include "runtime/core/preferences.h"
 #include "runtime/numeric/xform.h"
+#include "ui/framework/windows/placement_record.h"
 #include "winapi/gdi.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
@@ -76,6 +80,26 @@ TEST(MultigonRecord, FieldsAtTheirPlacesAndTheWorkingValuesExchanged) {
   EXPECT_TRUE(back.automatic);
   EXPECT_EQ(back.inner_ratio, half);
   EXPECT_EQ(bytes[10], 0xEE);
+}
+
+// The program's preferences, set to their defaults, hold the Multigon defaults in block 44.
+TEST(MultigonRecord, TheProgramsDefaultPreferencesHoldTheDefaults) {
+  namespace pf = app::preferences;
+  winapi::headless::UseHeadless();
+  const pf::Record saved = pf::TheRecord();
+  pf::TheRecord().fill(0xEE);
+  app::shell::InstallPreferenceServices();
+  pf::SetDefaultPreferences();
+  std::array<uint8_t, kMultigonRecordSize> expected{};
+  DefaultMultigonSettings(expected);
+  const auto* block = static_cast<const uint8_t*>(pf::GetPrefPtr(kMultigonPreference));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(std::memcmp(block, expected.data(), expected.size()), 0);
+  pf::ResetPreferences();
+  pf::TheRecord() = saved;
+  SetPreferenceStore({});
+  ui::framework::SetPlacementRecordService({});
+  winapi::headless::Reset();
 }
 
 class MultigonPreview : public ::testing::Test {
