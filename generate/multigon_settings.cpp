@@ -1,7 +1,6 @@
 #include "generate/multigon_settings.h"
 
 #include "app/tools/ngon_setup.h"
-#include "winapi/gdi.h"
 #include "winapi/user.h"
 
 namespace generate {
@@ -33,18 +32,8 @@ void DrawMultigonPreview(HWND item) {
   if (preview == nullptr) return;
   RECT area{};
   GetClientRect(preview, &area);
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return;
   HDC screen = GetDC(preview);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-  const RECT frame{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
-  tools::PaintNGonPreview(dc, frame, area, tools::NGonWorkingValues());
-  BitBlt(screen, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-  SelectObject(dc, old_bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  tools::DrawNGonPreviewInto(screen, area);
   ReleaseDC(preview, screen);
 }
 

@@ -46,7 +46,7 @@ void UpdateMultigonStarDepth();
 void ShowMultigonStarItems(bool star);
 
 // Draws the preview of the working values into `item` (none: item 4 of the foreground
-// window), off screen and then copied in one transfer; the frame lies a pixel inside the item.
+// window), off screen and then copied in one transfer, as the setup dialog draws its item 4.
 void DrawMultigonPreview(HWND item);
 
 // Rotates by `angle` (degrees), scales by `scale` and moves to (x, y).

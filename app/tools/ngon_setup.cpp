@@ -89,7 +89,7 @@ void NGonItemProc(int16_t event, int16_t item) {
 
 void NGonPreviewDraw(const DRAWITEMSTRUCT* draw) {
   if (draw == nullptr || draw->CtlID != static_cast<UINT>(kNGonPreview)) return;
-  PaintNGonPreview(draw->hDC, draw->rcItem, draw->rcItem, NGonWorkingValues());
+  DrawNGonPreviewInto(draw->hDC, draw->rcItem);
 }
 
 bool ReadSettings(fw::DialogRecord*) {
@@ -172,8 +172,9 @@ std::vector<POINT> NGonPreviewPoints(const RECT& item, const NGonSettings& s) {
   return points;
 }
 
-void PaintNGonPreview(HDC dc, const RECT& frame, const RECT& item, const NGonSettings& s) {
+void PaintNGonPreview(HDC dc, const RECT& item, const NGonSettings& s) {
   const std::vector<POINT> points = NGonPreviewPoints(item, s);
+  const RECT frame{item.left + 1, item.top + 1, item.right - 1, item.bottom - 1};
   PaintPreviewFrame(dc, frame, [&] {
     if (graphics::GGetGlobal() != 0 && fw::GdiplusRunning()) {
       for (size_t i = 1; i < points.size(); ++i) {
@@ -183,6 +184,19 @@ void PaintNGonPreview(HDC dc, const RECT& frame, const RECT& item, const NGonSet
     }
     Polyline(dc, points.data(), static_cast<int>(points.size()));
   });
+}
+
+void DrawNGonPreviewInto(HDC dc, const RECT& item) {
+  const int width = item.right - item.left, height = item.bottom - item.top;
+  if (width <= 0 || height <= 0) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+  HGDIOBJ old_bitmap = SelectObject(memory, bitmap);
+  PaintNGonPreview(memory, RECT{0, 0, width, height}, NGonWorkingValues());
+  BitBlt(dc, item.left, item.top, width, height, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
 }
 
 }  // namespace app::tools

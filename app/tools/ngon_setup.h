@@ -35,9 +35,12 @@ void ShowNGonStarItems(bool star);
 // count, else half a step round so that the shape stands on a flat edge; the last corner
 // repeats the first. The count is taken as 3 to 100.
 std::vector<POINT> NGonPreviewPoints(const RECT& item, const NGonSettings& settings);
-// Paints the preview into `frame` of the device context: white in a two-pixel light frame and
-// the outline in black, anti-aliased while the drawing's smoothing switch is on and GDI+ runs,
-// else with the default pen.
-void PaintNGonPreview(HDC dc, const RECT& frame, const RECT& item, const NGonSettings& settings);
+// Paints the preview into `item` of the device context: white in a two-pixel light frame a
+// pixel inside the item, and the outline in black, anti-aliased while the drawing's smoothing
+// switch is on and GDI+ runs, else with the default pen.
+void PaintNGonPreview(HDC dc, const RECT& item, const NGonSettings& settings);
+// The preview of the working values painted off screen and copied to `item` of the device
+// context in one transfer, so that a redraw never shows a half-drawn shape.
+void DrawNGonPreviewInto(HDC dc, const RECT& item);
 
 }  // namespace app::tools
