@@ -12,6 +12,7 @@
 #include "generate/generate_options.h"
 #include "generate/blend_fonts_dialog.h"
 #include "generate/mm_dialog.h"
+#include "generate/multigon_settings.h"
 #include "ui/framework/windows/placement_record.h"
 #include "ui/platform/services/program_files.h"
 #include "winapi/user.h"
@@ -84,6 +85,7 @@ void InstallPreferenceServices() {
   prefs::SetBlockDefaults(generate::kGenerateOptionsPreference, &generate::GenerateOptionsBlockDefaults);
   prefs::SetBlockDefaults(generate::kPrefBlendSettings, &generate::BlendSettingsDefaults);
   prefs::SetBlockDefaults(generate::kPrefMultiMasterSettings, &generate::MMDialogSettingsDefaults);
+  prefs::SetBlockDefaults(generate::kMultigonPreference, &generate::MultigonBlockDefaults);
 }
 
 }  // namespace app::shell

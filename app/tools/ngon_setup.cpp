@@ -6,10 +6,12 @@
 
 #include "app/tools/button_pictures.h"
 #include "app/tools/ngon_tool.h"
+#include "postscript/graphics/graphics_state.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/preferences.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
+#include "ui/framework/canvas/gdiplus_helpers.h"
 #include "ui/framework/dialogs/item_kinds.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
@@ -27,18 +29,7 @@ constexpr Fixed kHundred = 100 << 16;
 // resource is laid out for a star.
 constexpr int kStarExtraHeight = 267 - 215;
 
-NGonSettings& Working() {
-  static NGonSettings settings;
-  return settings;
-}
-
 int16_t DepthPercent(Fixed ratio) { return FixedRound(FixedMultiply(kHundred, ratio)); }
-
-void RefreshRatio() {
-  NGonSettings& s = Working();
-  s.inner_ratio = StarInnerRatio(s.automatic, s.inner_ratio, s.count);
-  fw::SetDialogItemValue(kNGonDepth, DepthPercent(s.inner_ratio));
-}
 
 bool& StarShown() {
   static bool shown = true;
@@ -48,10 +39,7 @@ bool& StarShown() {
 // Shows the star's items or the polygon's, and grows or shrinks the dialog by the star's
 // rows, the separator and the buttons keeping to the bottom edge.
 void ShowShape(bool star) {
-  for (const int16_t item : {kNGonAutomatic, kNGonManual, kNGonDepth, kAcuteLabel, kObtuseLabel, kDepthLabel, kPointsLabel}) {
-    fw::ShowDialogItem(item, star);
-  }
-  fw::ShowDialogItem(kSidesLabel, !star);
+  ShowNGonStarItems(star);
   if (star == StarShown()) return;
   const int dy = star ? kStarExtraHeight : -kStarExtraHeight;
   fw::GrowDialogBy(0, dy);
@@ -60,7 +48,7 @@ void ShowShape(bool star) {
 }
 
 void NGonItemProc(int16_t event, int16_t item) {
-  NGonSettings& s = Working();
+  NGonSettings& s = NGonWorkingValues();
   if (event == fw::kEventOpened) {
     if (item == kNGonPolygon) ShowShape(s.star);
     return;
@@ -75,18 +63,18 @@ void NGonItemProc(int16_t event, int16_t item) {
     case kNGonCount:
       s.count = static_cast<int16_t>(std::clamp<int32_t>(fw::ReadDialogItemUnchecked(kNGonCount), kCountMin, kCountMax));
       fw::SetDialogItemValue(kNGonCountSlider, s.count);
-      RefreshRatio();
+      RefreshNGonDepth();
       break;
     case kNGonCountSlider:
       s.count = static_cast<int16_t>(fw::GetDialogItemValue(kNGonCountSlider));
       fw::SetDialogItemValue(kNGonCount, s.count);
       fw::SelectAllItemText(kNGonCount);
-      RefreshRatio();
+      RefreshNGonDepth();
       break;
     case kNGonAutomatic:
     case kNGonManual:
       s.automatic = fw::GetDialogItemValue(kNGonAutomatic) == kNGonAutomatic;
-      RefreshRatio();
+      RefreshNGonDepth();
       break;
     case kNGonDepth:
       s.inner_ratio = fw::GetDialogItemValue(kNGonDepth) * 65536 / 100;
@@ -99,33 +87,15 @@ void NGonItemProc(int16_t event, int16_t item) {
   fw::RedrawDialogItem(kNGonPreview);
 }
 
-// The preview: the shape's outline in black on white inside a beige frame, a polygon with an
-// even count standing on a flat edge.
 void NGonPreviewDraw(const DRAWITEMSTRUCT* draw) {
   if (draw == nullptr || draw->CtlID != static_cast<UINT>(kNGonPreview)) return;
-  const NGonSettings& s = Working();
-  HDC dc = draw->hDC;
-  const RECT r = draw->rcItem;
-  PaintPreviewFrame(dc, r, [&] {
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    const int outer = static_cast<int>((r.right - r.left) / 2.3);
-    const int inner = FixedRound(outer * s.inner_ratio);
-    const int k = s.star ? 2 * s.count : s.count;
-    const Fixed step = (360 << 16) / k;
-    Fixed angle = (!s.star && k % 2 == 0) ? step / 2 : 0;
-    std::vector<POINT> points;
-    for (int i = 0; i <= k; ++i, angle += step) {
-      const int radius = s.star && (i & 1) ? inner : outer;
-      points.push_back({cx + FixedRound(radius * FixedSinDeg(angle)), cy - FixedRound(radius * FixedCosDeg(angle))});
-    }
-    Polyline(dc, points.data(), static_cast<int>(points.size()));
-  });
+  DrawNGonPreviewInto(draw->hDC, draw->rcItem);
 }
 
 bool ReadSettings(fw::DialogRecord*) {
   int32_t count = 0;
   if (!fw::ReadDialogItemValue(kNGonCount, &count)) return false;
-  NGonSettings& s = Working();
+  NGonSettings& s = NGonWorkingValues();
   s.star = fw::GetDialogItemValue(kNGonPolygon) == kNGonStar;
   s.count = static_cast<int16_t>(count);
   s.automatic = fw::GetDialogItemValue(kNGonAutomatic) == kNGonAutomatic;
@@ -140,7 +110,7 @@ bool NGonEditParms() {
   std::array<uint8_t, kMultigonRecordSize> scratch{};
   if (record == nullptr) record = scratch.data();
   if (GetPref(kPrefRememberValues) == 0) NGonDefaults(record);
-  NGonSettings& s = Working();
+  NGonSettings& s = NGonWorkingValues();
   NGonSettingsSync(record, s, false);
   s.count = std::clamp<int16_t>(s.count, kCountMin, kCountMax);
   if (s.star) s.inner_ratio = StarInnerRatio(s.automatic, s.inner_ratio, s.count);
@@ -166,6 +136,67 @@ bool NGonEditParms() {
   if (answer != kOk) return false;
   NGonSettingsSync(record, s, true);
   return true;
+}
+
+NGonSettings& NGonWorkingValues() {
+  static NGonSettings settings;
+  return settings;
+}
+
+void RefreshNGonDepth() {
+  NGonSettings& s = NGonWorkingValues();
+  s.inner_ratio = StarInnerRatio(s.automatic, s.inner_ratio, s.count);
+  fw::SetDialogItemValue(kNGonDepth, DepthPercent(s.inner_ratio));
+}
+
+void ShowNGonStarItems(bool star) {
+  for (const int16_t item : {kNGonAutomatic, kNGonManual, kNGonDepth, kAcuteLabel, kObtuseLabel, kDepthLabel, kPointsLabel}) {
+    fw::ShowDialogItem(item, star);
+  }
+  fw::ShowDialogItem(kSidesLabel, !star);
+}
+
+std::vector<POINT> NGonPreviewPoints(const RECT& item, const NGonSettings& s) {
+  const int cx = (item.left + item.right) / 2, cy = (item.top + item.bottom) / 2;
+  const int outer = static_cast<int>((item.right - item.left) / 2.3);
+  const int inner = FixedRound(outer * s.inner_ratio);
+  const int count = std::clamp<int>(s.count, kCountMin, kCountMax);
+  const int k = s.star ? 2 * count : count;
+  const Fixed step = (360 << 16) / k;
+  Fixed angle = (!s.star && k % 2 == 0) ? step / 2 : 0;
+  std::vector<POINT> points;
+  for (int i = 0; i <= k; ++i, angle += step) {
+    const int radius = s.star && (i & 1) ? inner : outer;
+    points.push_back({cx + FixedRound(radius * FixedSinDeg(angle)), cy - FixedRound(radius * FixedCosDeg(angle))});
+  }
+  return points;
+}
+
+void PaintNGonPreview(HDC dc, const RECT& item, const NGonSettings& s) {
+  const std::vector<POINT> points = NGonPreviewPoints(item, s);
+  const RECT frame{item.left + 1, item.top + 1, item.right - 1, item.bottom - 1};
+  PaintPreviewFrame(dc, frame, [&] {
+    if (graphics::GGetGlobal() != 0 && fw::GdiplusRunning()) {
+      for (size_t i = 1; i < points.size(); ++i) {
+        fw::DrawOpaqueLineGdiplus(dc, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, RGB(0, 0, 0), 1, false);
+      }
+      return;
+    }
+    Polyline(dc, points.data(), static_cast<int>(points.size()));
+  });
+}
+
+void DrawNGonPreviewInto(HDC dc, const RECT& item) {
+  const int width = item.right - item.left, height = item.bottom - item.top;
+  if (width <= 0 || height <= 0) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+  HGDIOBJ old_bitmap = SelectObject(memory, bitmap);
+  PaintNGonPreview(memory, RECT{0, 0, width, height}, NGonWorkingValues());
+  BitBlt(dc, item.left, item.top, width, height, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
 }
 
 }  // namespace app::tools

@@ -21,7 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::array<uint8_t, generate::kMultigonRecordSize> multigon{};
   std::copy_n(data, std::min(size, multigon.size()), multigon.begin());
-  const generate::MultigonSettings shape = generate::ReadMultigonSettings(multigon);
-  (void)generate::MultigonStarDepth(shape.auto_depth != 0, shape.depth, shape.count);
+  generate::ExchangeMultigonSettings(multigon, false);
+  const app::tools::NGonSettings shape = generate::MultigonValues();
+  (void)generate::MultigonStarDepth(shape.automatic, shape.inner_ratio, shape.count);
+  std::array<uint8_t, generate::kMultigonRecordSize> stored{};
+  generate::ExchangeMultigonSettings(stored, true);
+  generate::ExchangeMultigonSettings(stored, false);
+  if (generate::MultigonValues().count != shape.count || generate::MultigonValues().inner_ratio != shape.inner_ratio)
+    std::abort();
   return 0;
 }

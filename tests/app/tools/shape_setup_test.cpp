@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -19,10 +20,12 @@
 #include "app/tools/shape_tools.h"
 #include "app/tools/tool_framework.h"
 #include "app/tools/tools_context.h"
+#include "postscript/graphics/graphics_state.h"
 #include "runtime/collections/collections.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/em_units.h"
 #include "tests/support/modal_script.h"
+#include "ui/framework/canvas/gdiplus_helpers.h"
 #include "ui/framework/canvas/window_placement.h"
 #include "ui/framework/controls/control_helpers.h"
 #include "ui/framework/dialogs/dialog_controls.h"
@@ -157,6 +160,55 @@ TEST_F(ShapeSetup, TheMultigonDialogFollowsTheShapeAndTheDepthSliderSetsAManualD
   const auto before = multigon_;
   EXPECT_FALSE(Scripted(NGonEditParms, {[] { Click(kNGonPolygon); }, [] { Click(2); }}));
   EXPECT_EQ(multigon_, before);
+}
+
+// The dialog's preview is redrawn after each change: the eight-point star opens with a corner
+// at the top; as a polygon of eight sides it stands on a flat edge, so the top centre turns
+// white and the edge lies 22.5 degrees lower. While the smoothing switch is on and GDI+ runs,
+// the slanted edges are anti-aliased (grey pixels); without it they are plain black.
+TEST_F(ShapeSetup, TheMultigonPreviewFollowsTheShapeAndSmoothsItsEdgesWhenAsked) {
+  NGonDefaults(multigon_.data());
+  struct Look {
+    bool top_corner = false, flat_edge = false, greys = false;
+  };
+  const auto look = [] {
+    HWND item = fw::DialogItemWindow(kNGonPreview);
+    RECT r{};
+    GetClientRect(item, &r);
+    const int cx = r.right / 2, cy = r.bottom / 2, radius = static_cast<int>(r.right / 2.3);
+    const auto ink = [&](int x, int y) { return winapi::headless::PixelAt(item, x, y) == RGB(0, 0, 0); };
+    Look l;
+    l.top_corner = ink(cx, cy - radius);
+    const int edge = cy - static_cast<int>(std::lround(radius * std::cos(M_PI / 8)));
+    l.flat_edge = ink(cx, edge) && !ink(cx, cy - radius);
+    for (int y = 3; y < r.bottom - 3; ++y) {
+      for (int x = 3; x < r.right - 3; ++x) {
+        const COLORREF c = winapi::headless::PixelAt(item, x, y);
+        if (c != RGB(0, 0, 0) && c != RGB(255, 255, 255) && c != RGB(236, 233, 216)) l.greys = true;
+      }
+    }
+    return l;
+  };
+  Look star, polygon, smooth;
+  ASSERT_TRUE(Scripted(NGonEditParms, {[&] { star = look(); },
+                                       [&] {
+                                         Click(kNGonPolygon);
+                                         polygon = look();
+                                       },
+                                       [] { Click(1); }}));
+  EXPECT_TRUE(star.top_corner);
+  EXPECT_FALSE(star.flat_edge);
+  EXPECT_FALSE(polygon.top_corner);
+  EXPECT_TRUE(polygon.flat_edge);
+  EXPECT_FALSE(star.greys || polygon.greys);
+
+  const ULONG_PTR token = fw::StartGdiplus();
+  graphics::SetDrawFlag(1);
+  EXPECT_FALSE(Scripted(NGonEditParms, {[&] { smooth = look(); }, [] { Click(2); }}));
+  graphics::SetDrawFlag(0);
+  fw::StopGdiplus(token);
+  EXPECT_TRUE(smooth.greys);
+  EXPECT_TRUE(smooth.flat_edge) << "still a polygon of eight sides";
 }
 
 // Each pen's items follow its box; the greatest width's range follows the least; OK stores.
