@@ -29,7 +29,11 @@
 #include "runtime/core/message_numbers.h"
 #include "tests/generate/generate_fixture.h"
 #include "tests/support/run_program.h"
+#include "truetype/bitmap_scales.h"
 #include "truetype/bitmap_strikes.h"
+#include "truetype/sfnt_file.h"
+#include "truetype/ttf_file.h"
+#include "truetype/tt_writer_work.h"
 
 namespace generate {
 namespace {
@@ -161,10 +165,51 @@ std::vector<uint8_t> TableOf(FT_Face face, const char* tag) {
   return bytes;
 }
 
+// The embedded bitmaps of a font file against the strikes' ink per size and character:
+// FreeType's bitmap and our strike reader's image of each are the ink; `ebsc`, when given,
+// receives the file's scaling table.
+void ExpectEmbeddedStrikes(const std::vector<uint8_t>& bytes, const std::vector<int16_t>& sizes,
+                           const std::map<int, std::map<uint32_t, Ink>>& ours, std::vector<uint8_t>* ebsc) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face), 0);
+  EXPECT_EQ(face->num_fixed_sizes, 3);
+  const std::vector<truetype::SbitStrike> read = truetype::ReadBitmapStrikes(TableOf(face, "EBLC"), TableOf(face, "EBDT"));
+  ASSERT_EQ(read.size(), 3u);
+  for (size_t k = 0; k < read.size(); ++k) {
+    const int size = sizes[k];
+    EXPECT_EQ(read[k].ppem, size);
+    std::map<uint16_t, const truetype::SbitGlyph*> by_glyph;
+    for (const truetype::SbitGlyph& g : read[k].glyphs) by_glyph[g.glyph] = &g;
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)), 0);
+    for (const auto& [u, ink] : ours.at(size)) {
+      const FT_UInt index = FT_Get_Char_Index(face, u);
+      ASSERT_NE(index, 0u) << u;
+      ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_DEFAULT), 0) << size << " " << u;
+      const FT_GlyphSlot slot = face->glyph;
+      ASSERT_EQ(slot->format, FT_GLYPH_FORMAT_BITMAP) << size << " " << u;
+      EXPECT_EQ(InkOfRows(slot->bitmap.buffer, slot->bitmap.pitch, int(slot->bitmap.width), int(slot->bitmap.rows),
+                          slot->bitmap_left, slot->bitmap_top - 1),
+                ink)
+          << "FreeType's bitmap of U+" << u << " at " << size;
+      const auto found = by_glyph.find(uint16_t(index));
+      ASSERT_NE(found, by_glyph.end()) << size << " " << u;
+      const truetype::SbitGlyph& g = *found->second;
+      EXPECT_EQ(InkOfRows(g.rows.data(), g.rowBytes, g.width, g.height, g.bearingX, g.bearingY - 1), ink)
+          << "our reader's image of U+" << u << " at " << size;
+    }
+  }
+  if (ebsc != nullptr) *ebsc = TableOf(face, "EBSC");
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
 // DejaVu Sans with strikes made from its outlines at 12, 16 and 24 pixels, generated as
 // TrueType: the file carries the strikes as embedded bitmaps, FreeType loads every printable
 // ASCII glyph's bitmap equal to the strike's character, and our strike reader reads the same
-// images back from the written tables.
+// images back from the written tables; written again with a scaling table beside them, the
+// strikes stay and the scaling table reads back equal.
 TEST_F(TrueTypeGenerateFont, StrikesOfAReadFontBecomeEmbeddedBitmapsThatFreeTypeAndOurReaderSeeEqual) {
   if (!quill::testing::FileExists(kDejaVuSans)) GTEST_SKIP() << "no DejaVu Sans";
   const ObjRef font = fontio::TrueTypeFontRead(quill::testing::ReadFileBytes(kDejaVuSans), {});
@@ -207,38 +252,28 @@ TEST_F(TrueTypeGenerateFont, StrikesOfAReadFontBecomeEmbeddedBitmapsThatFreeType
   ASSERT_EQ(licensed_.size(), 1u);
   const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(licensed_[0]);
 
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face), 0);
-  EXPECT_EQ(face->num_fixed_sizes, 3);
-  const std::vector<truetype::SbitStrike> read = truetype::ReadBitmapStrikes(TableOf(face, "EBLC"), TableOf(face, "EBDT"));
-  ASSERT_EQ(read.size(), 3u);
-  for (size_t k = 0; k < read.size(); ++k) {
-    const int size = update.sizes[k];
-    EXPECT_EQ(read[k].ppem, size);
-    std::map<uint16_t, const truetype::SbitGlyph*> by_glyph;
-    for (const truetype::SbitGlyph& g : read[k].glyphs) by_glyph[g.glyph] = &g;
-    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)), 0);
-    for (const auto& [u, ink] : ours[size]) {
-      const FT_UInt index = FT_Get_Char_Index(face, u);
-      ASSERT_NE(index, 0u) << u;
-      ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_DEFAULT), 0) << size << " " << u;
-      const FT_GlyphSlot slot = face->glyph;
-      ASSERT_EQ(slot->format, FT_GLYPH_FORMAT_BITMAP) << size << " " << u;
-      EXPECT_EQ(InkOfRows(slot->bitmap.buffer, slot->bitmap.pitch, int(slot->bitmap.width), int(slot->bitmap.rows),
-                          slot->bitmap_left, slot->bitmap_top - 1),
-                ink)
-          << "FreeType's bitmap of U+" << u << " at " << size;
-      const auto found = by_glyph.find(uint16_t(index));
-      ASSERT_NE(found, by_glyph.end()) << size << " " << u;
-      const truetype::SbitGlyph& g = *found->second;
-      EXPECT_EQ(InkOfRows(g.rows.data(), g.rowBytes, g.width, g.height, g.bearingX, g.bearingY - 1), ink)
-          << "our reader's image of U+" << u << " at " << size;
-    }
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
+  ASSERT_NO_FATAL_FAILURE(ExpectEmbeddedStrikes(bytes, update.sizes, ours, nullptr));
+
+  // The file read into the table model with a scaling record added beside the strikes (14
+  // pixels drawn from the 12-pixel strike) and written again: the strikes come out the same
+  // and the record reads back equal.
+  truetype::SbitScale scale;
+  scale.hori = {11, uint8_t(-3), 12, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  scale.ppemX = scale.ppemY = 14;
+  scale.substitutePpemX = scale.substitutePpemY = 12;
+  std::vector<uint8_t> copy = bytes;
+  truetype::TTF_FILE_RAM in(copy.data(), int32_t(copy.size()));
+  truetype::TTF ttf;
+  ttf.LoadFrom(&in);
+  ASSERT_EQ(ttf.GetError(), truetype::kTTNoError);
+  ASSERT_NE(truetype::AddRawTable(ttf, "EBSC", truetype::WriteBitmapScales({scale}), truetype::kIdEBSC), nullptr);
+  truetype::TTF_FILE_RAM out(4096);
+  ttf.SaveTo(&out);
+  ASSERT_EQ(ttf.GetError(), truetype::kTTNoError);
+  const std::vector<uint8_t> rewritten(out.GetBuffer(), out.GetBuffer() + out.GetLength());
+  std::vector<uint8_t> ebsc;
+  ASSERT_NO_FATAL_FAILURE(ExpectEmbeddedStrikes(rewritten, update.sizes, ours, &ebsc));
+  EXPECT_EQ(truetype::ReadBitmapScales(ebsc), std::vector<truetype::SbitScale>{scale});
 }
 
 }  // namespace
