@@ -253,6 +253,19 @@ TEST_F(TrueTypeGenerateFont, StrikesOfAReadFontBecomeEmbeddedBitmapsThatFreeType
   const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(licensed_[0]);
 
   ASSERT_NO_FATAL_FAILURE(ExpectEmbeddedStrikes(bytes, update.sizes, ours, nullptr));
+  // fontTools decompiles the index and every image (it has no scaling table to judge).
+  std::string out;
+  if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools"}, &out) == 0) {
+    EXPECT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c",
+                                          "import sys; from fontTools.ttLib import TTFont; f = TTFont(sys.argv[1]); "
+                                          "s = f['EBLC'].strikes; d = f['EBDT'].strikeData; "
+                                          "assert [x.bitmapSizeTable.ppemY for x in s] == [12, 16, 24]; "
+                                          "[g.decompile() for strike in d for g in strike.values()]",
+                                          licensed_[0]},
+                                         &out),
+              0)
+        << out;
+  }
 
   // The file read into the table model with a scaling record added beside the strikes (14
   // pixels drawn from the 12-pixel strike) and written again: the strikes come out the same
@@ -267,10 +280,10 @@ TEST_F(TrueTypeGenerateFont, StrikesOfAReadFontBecomeEmbeddedBitmapsThatFreeType
   ttf.LoadFrom(&in);
   ASSERT_EQ(ttf.GetError(), truetype::kTTNoError);
   ASSERT_NE(truetype::AddRawTable(ttf, "EBSC", truetype::WriteBitmapScales({scale}), truetype::kIdEBSC), nullptr);
-  truetype::TTF_FILE_RAM out(4096);
-  ttf.SaveTo(&out);
+  truetype::TTF_FILE_RAM written(4096);
+  ttf.SaveTo(&written);
   ASSERT_EQ(ttf.GetError(), truetype::kTTNoError);
-  const std::vector<uint8_t> rewritten(out.GetBuffer(), out.GetBuffer() + out.GetLength());
+  const std::vector<uint8_t> rewritten(written.GetBuffer(), written.GetBuffer() + written.GetLength());
   std::vector<uint8_t> ebsc;
   ASSERT_NO_FATAL_FAILURE(ExpectEmbeddedStrikes(rewritten, update.sizes, ours, &ebsc));
   EXPECT_EQ(truetype::ReadBitmapScales(ebsc), std::vector<truetype::SbitScale>{scale});
