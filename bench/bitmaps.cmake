@@ -15,3 +15,9 @@ quill_benchmark(bitmaps_autotrace_bench
 quill_benchmark(bitmaps_view_redraw_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmaps_view_redraw_bench.cpp
   LIBS quill_app_bitmaps)
+
+# The strike update of every glyph of DejaVu Sans, read as the program reads it, beside
+# FreeType's monochrome rendering of the same glyphs.
+quill_benchmark(bitmaps_strike_update_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmaps_strike_update_bench.cpp
+  LIBS quill_app_fontio quill_model_bitmaps quill_bytes PkgConfig::QUILL_BITMAPS_BENCH_FT)

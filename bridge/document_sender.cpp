@@ -388,8 +388,8 @@ void Qlm2ZTTransfer::SendBitmaps(int32_t code) {
     image.height = (box.top - box.bottom) / bitmaps::kWhole + 1;
     image.bytesPerRow = pixels.RowBytes();
     image.rows = rows.data();
-    // The receiver places an image whose corner is given as (x, y) with its bottom row at y - 1.
-    const int32_t x = box.left / bitmaps::kWhole, y = box.bottom / bitmaps::kWhole + 1;
+    // The corner of the image's lower-left pixel, as the receiver and the library's strikes take it.
+    const int32_t x = box.left / bitmaps::kWhole, y = box.bottom / bitmaps::kWhole;
     const int32_t advance = static_cast<int32_t>(std::floor(FixedToDouble(TagReal(character, kTagWidth)) + 0.5));
     AddBitmap(image, TagLong(strike, kTagEm), x, y, advance);
   }

@@ -19,10 +19,12 @@ namespace bridge {
 namespace {
 
 // The image's pixels, its bottom row first in the record, as a bitmap whose top row comes
-// first; bits beyond the image's width are left clear.
+// first; bits beyond the image's width are left clear. (x, y) is the corner of the image's
+// lower-left pixel, as the font library's strikes, their tables and BDF's offsets keep it: a
+// document pixel (i, j) covers i..i+1 across and j..j+1 up, so that pixel is (x, y).
 bitmaps::MonoBitmap PixelsOf(const fontlib::TRANSFER_IMAGE& image, int32_t x, int32_t y) {
-  const bitmaps::GlyphRect bounds{x * bitmaps::kWhole, (y - 1) * bitmaps::kWhole,
-                                  (x + image.width - 1) * bitmaps::kWhole, (y + image.height - 2) * bitmaps::kWhole};
+  const bitmaps::GlyphRect bounds{x * bitmaps::kWhole, y * bitmaps::kWhole, (x + image.width - 1) * bitmaps::kWhole,
+                                  (y + image.height - 1) * bitmaps::kWhole};
   bitmaps::MonoBitmap pixels(&bounds);
   const int32_t used = (image.width + 7) / 8;
   const int32_t copied = std::min({used, image.bytesPerRow, pixels.RowBytes()});

@@ -58,6 +58,9 @@ struct HeadFieldWriter {
 headTABLE::headTABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint32_t offset)
     : TTF_TABLE(MakeTag("head"), parent, length, checksum, offset) {}
 
+headTABLE::headTABLE(uint32_t tag, TTObject* parent, uint32_t length, uint32_t checksum, uint32_t offset)
+    : TTF_TABLE(tag, parent, length, checksum, offset) {}
+
 TTObject* headTABLE::Clone() const { return CloneTable(*this); }
 
 void headTABLE::Assign(const TTObject& other) {
@@ -123,6 +126,10 @@ void headTABLE::UpdateFromGlyphs() {
     x1 = std::max<int32_t>(x1, g->xMax), y1 = std::max<int32_t>(y1, g->yMax);
   }
   if (!any) x0 = y0 = x1 = y1 = 0;
+  SetWidenedBox(x0, y0, x1, y1);
+}
+
+void headTABLE::SetWidenedBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const TTF* font = Font();
   const int32_t margin = font ? font->GetBoundingBoxMargin() : 0;
   auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
@@ -154,6 +161,42 @@ const char* headTABLE::GetDirectionHintText(int32_t hint) {
     case 2: return "Left to right and neutrals";
     default: return "";
   }
+}
+
+// ---- bhed ----
+
+bhedTABLE::bhedTABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint32_t offset)
+    : headTABLE(MakeTag("bhed"), parent, length, checksum, offset) {
+  lowestRecPPEM = 0;
+  fontDirectionHint = 0;
+}
+
+TTObject* bhedTABLE::Clone() const { return CloneTable(*this); }
+
+void bhedTABLE::Reset() {
+  headTABLE::Reset();
+  lowestRecPPEM = 0;
+  fontDirectionHint = 0;
+}
+
+int32_t bhedTABLE::Save() {
+  state_ = kTTChanged;
+  TimeToMacDate(&modified, CurrentTime());
+  if (created.IsZero()) created = modified;
+  int32_t x0 = 32767, y0 = 32767, x1 = 0, y1 = 0;
+  bool any = false;
+  const glyfTABLE* glyf = ActiveGlyf(this);
+  for (int32_t i = 0; glyf && i < glyf->GetChildCount(); ++i) {
+    const TTGLYPH* g = glyf->GetGlyph(i);
+    if (!g) continue;
+    any = true;
+    x0 = std::min<int32_t>(x0, g->xMin), y0 = std::min<int32_t>(y0, g->yMin);
+    x1 = std::max<int32_t>(x1, g->xMax), y1 = std::max<int32_t>(y1, g->yMax);
+  }
+  // Left at its start the box would have its minima above its maxima.
+  if (!any) x0 = y0 = x1 = y1 = 0;
+  SetWidenedBox(x0, y0, x1, y1);
+  return headTABLE::Save();
 }
 
 // ---- hhea, vhea ----

@@ -41,6 +41,29 @@ class headTABLE : public TTF_TABLE {
   int16_t fontDirectionHint = 2;
   int16_t indexToLocFormat = 1;
   int16_t glyphDataFormat = 0;
+
+ protected:
+  // A table of the head layout under another tag.
+  headTABLE(uint32_t tag, TTObject* parent, uint32_t length, uint32_t checksum, uint32_t offset);
+  // The font box from the corners given, widened by the container's margin, in 16 bits.
+  void SetWidenedBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+};
+
+// The header of a font that holds only bitmaps ('bhed'): the head layout, read the same way.
+// A fresh one recommends no smallest size and no direction; writing it first brings its dates
+// and its box over every glyph up to date (see Save). The container patches its
+// checkSumAdjustment as it does the head table's when the font has no head.
+class bhedTABLE : public headTABLE {
+ public:
+  bhedTABLE(TTObject* parent, uint32_t length = 0, uint32_t checksum = 0, uint32_t offset = 0);
+  const char* GetTypeName() const override { return "type_bhedTABLE"; }
+  TTObject* Clone() const override;
+  void Reset() override;
+  // Marks itself changed, sets the modified date to now (and the created date with it when
+  // that is 0) and the box to the union of every glyph's box, empty glyphs included, with
+  // the maxima starting at 0 and widened by the container's margin; then writes as head does.
+  // Without any glyph the box is left all zero.
+  int32_t Save() override;
 };
 
 // hhea and vhea share one layout.

@@ -399,8 +399,9 @@ TEST_F(ReceiverGlyphs, BitmapStrikesGoToTheBitmapFontOfTheirSize) {
   ASSERT_NE(character, kNullObject);
   EXPECT_EQ(Real(character, kTagWidth), 6);
   const bitmaps::MonoBitmap pixels = bitmaps::LoadPixels(TagObject(character, kTagBits));
-  // Minimised to the inked pixels: columns 1 to 10, rows -1 (the bottom) to 1 (the top).
-  const bitmaps::GlyphRect expected{1 * bitmaps::kWhole, -1 * bitmaps::kWhole, 10 * bitmaps::kWhole, 1 * bitmaps::kWhole};
+  // Minimised to the inked pixels: columns 1 to 10, rows 0 (the bottom, on the baseline as the
+  // offset 0 puts it) to 2 (the top).
+  const bitmaps::GlyphRect expected{1 * bitmaps::kWhole, 0, 10 * bitmaps::kWhole, 2 * bitmaps::kWhole};
   EXPECT_EQ(pixels.Bounds(), expected);
   ASSERT_EQ(pixels.Rows(), 3);
   EXPECT_EQ(pixels.Row(0)[0], 0x20);  // the image's top row comes first

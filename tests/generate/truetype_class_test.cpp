@@ -1,23 +1,39 @@
 // The TrueType class's generation road: the option block and the bridge settings it hands
 // to the font library's TrueType generator, taken from the flags word, the generation
-// options and the caller's numbers.
+// options and the caller's numbers; a read font's strikes carried into the generated file's
+// embedded bitmaps.
 #include "generate/truetype_class.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
 #include <array>
 #include <filesystem>
+#include <map>
 #include <numeric>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "app/fontio/truetype_font_read.h"
 #include "fontlib/formats/library_generators.h"
 #include "generate/ps_font_generator_class.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/strike_update.h"
+#include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "runtime/core/message_numbers.h"
 #include "tests/generate/generate_fixture.h"
 #include "tests/support/run_program.h"
+#include "truetype/bitmap_scales.h"
+#include "truetype/bitmap_strikes.h"
+#include "truetype/sfnt_file.h"
+#include "truetype/ttf_file.h"
+#include "truetype/tt_writer_work.h"
 
 namespace generate {
 namespace {
@@ -123,6 +139,154 @@ TEST_F(TrueTypeGenerateFont, AReadFontIsGeneratedThroughTheLibraryThenLicensedAn
   std::string output;
   EXPECT_EQ(quill::testing::RunProgram({"ots-sanitize", written, scratch_.Path("sanitized.ttf")}, &output), 0)
       << output;
+}
+
+using Ink = std::set<std::pair<int, int>>;  // (column, row) of inked pixels, rows growing upwards
+
+// The inked pixels of rows of `row_bytes` bytes, top row first, whose top-left pixel is at
+// (left, top).
+Ink InkOfRows(const uint8_t* rows, int row_bytes, int width, int height, int left, int top) {
+  Ink ink;
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      if (rows[r * row_bytes + c / 8] & (0x80 >> (c % 8))) ink.insert({left + c, top - r});
+    }
+  }
+  return ink;
+}
+
+// The table's bytes as FreeType reads them from the face; empty when the face has none.
+std::vector<uint8_t> TableOf(FT_Face face, const char* tag) {
+  const FT_ULong t = FT_MAKE_TAG(tag[0], tag[1], tag[2], tag[3]);
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face, t, 0, nullptr, &length) != 0) return {};
+  std::vector<uint8_t> bytes(length);
+  if (FT_Load_Sfnt_Table(face, t, 0, bytes.data(), &length) != 0) return {};
+  return bytes;
+}
+
+// The embedded bitmaps of a font file against the strikes' ink per size and character:
+// FreeType's bitmap and our strike reader's image of each are the ink; `ebsc`, when given,
+// receives the file's scaling table.
+void ExpectEmbeddedStrikes(const std::vector<uint8_t>& bytes, const std::vector<int16_t>& sizes,
+                           const std::map<int, std::map<uint32_t, Ink>>& ours, std::vector<uint8_t>* ebsc) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face), 0);
+  EXPECT_EQ(face->num_fixed_sizes, 3);
+  const std::vector<truetype::SbitStrike> read = truetype::ReadBitmapStrikes(TableOf(face, "EBLC"), TableOf(face, "EBDT"));
+  ASSERT_EQ(read.size(), 3u);
+  for (size_t k = 0; k < read.size(); ++k) {
+    const int size = sizes[k];
+    EXPECT_EQ(read[k].ppem, size);
+    std::map<uint16_t, const truetype::SbitGlyph*> by_glyph;
+    for (const truetype::SbitGlyph& g : read[k].glyphs) by_glyph[g.glyph] = &g;
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)), 0);
+    for (const auto& [u, ink] : ours.at(size)) {
+      const FT_UInt index = FT_Get_Char_Index(face, u);
+      ASSERT_NE(index, 0u) << u;
+      ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_DEFAULT), 0) << size << " " << u;
+      const FT_GlyphSlot slot = face->glyph;
+      ASSERT_EQ(slot->format, FT_GLYPH_FORMAT_BITMAP) << size << " " << u;
+      EXPECT_EQ(InkOfRows(slot->bitmap.buffer, slot->bitmap.pitch, int(slot->bitmap.width), int(slot->bitmap.rows),
+                          slot->bitmap_left, slot->bitmap_top - 1),
+                ink)
+          << "FreeType's bitmap of U+" << u << " at " << size;
+      const auto found = by_glyph.find(uint16_t(index));
+      ASSERT_NE(found, by_glyph.end()) << size << " " << u;
+      const truetype::SbitGlyph& g = *found->second;
+      EXPECT_EQ(InkOfRows(g.rows.data(), g.rowBytes, g.width, g.height, g.bearingX, g.bearingY - 1), ink)
+          << "our reader's image of U+" << u << " at " << size;
+    }
+  }
+  if (ebsc != nullptr) *ebsc = TableOf(face, "EBSC");
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+// DejaVu Sans with strikes made from its outlines at 12, 16 and 24 pixels, generated as
+// TrueType: the file carries the strikes as embedded bitmaps, FreeType loads every printable
+// ASCII glyph's bitmap equal to the strike's character, and our strike reader reads the same
+// images back from the written tables; written again with a scaling table beside them, the
+// strikes stay and the scaling table reads back equal.
+TEST_F(TrueTypeGenerateFont, StrikesOfAReadFontBecomeEmbeddedBitmapsThatFreeTypeAndOurReaderSeeEqual) {
+  if (!quill::testing::FileExists(kDejaVuSans)) GTEST_SKIP() << "no DejaVu Sans";
+  const ObjRef font = fontio::TrueTypeFontRead(quill::testing::ReadFileBytes(kDejaVuSans), {});
+  fonts_.push_back(font);
+  NormalizeFontEm(font, kInternalEm);
+  PutReal(font, kTagEm, 0, kInternalEm);
+  const ObjRef document = NewDocument();
+  QlmDocReplaceFont(document, font);
+  bitmaps::InstallStrikeUpdate();
+  bitmaps::StrikeUpdateRequest update;
+  update.sizes = {12, 16, 24};
+  bitmaps::UpdateStrikesFromOutlines(font, &update);
+
+  // What the strikes hold: per size, the ink of each printable ASCII character with ink.
+  std::map<int, std::map<uint32_t, Ink>> ours;
+  for (int size : update.sizes) {
+    const ObjRef strike = QlmDocGetBMFont(document, kTagBitmapFonts, size, false, kBMFontExact);
+    ASSERT_NE(strike, kNullObject) << size;
+    for (uint32_t u = 0x21; u < 0x7F; ++u) {
+      const int32_t code = FontCharNumOfUnicode(font, int32_t(u));
+      const ObjRef ch = code >= 0 ? FontGetChar(strike, code, nullptr, false) : kNullObject;
+      if (ch == kNullObject || !TagKnown(ch, kTagBits)) continue;
+      const bitmaps::MonoBitmap pixels = bitmaps::LoadPixels(TagObject(ch, kTagBits));
+      Ink ink;
+      for (int r = 0; r < pixels.Rows(); ++r) {
+        for (int c = 0; c < pixels.Columns(); ++c) {
+          const int x = pixels.LeftPixel() + c, y = pixels.TopPixel() - r;
+          if (pixels.At(x, y)) ink.insert({x, y});
+        }
+      }
+      if (!ink.empty()) ours[size][u] = ink;
+    }
+    ASSERT_GT(ours[size].size(), 80u) << size;
+  }
+
+  GenerateFontRequest request;
+  request.flags = 0x40;
+  SendToClass(kClassTrueType, kMsgGenerateFont, font, &request);
+  Release(document);
+  ASSERT_EQ(licensed_.size(), 1u);
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(licensed_[0]);
+
+  ASSERT_NO_FATAL_FAILURE(ExpectEmbeddedStrikes(bytes, update.sizes, ours, nullptr));
+  // fontTools decompiles the index and every image (it has no scaling table to judge).
+  std::string out;
+  if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools"}, &out) == 0) {
+    EXPECT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c",
+                                          "import sys; from fontTools.ttLib import TTFont; f = TTFont(sys.argv[1]); "
+                                          "s = f['EBLC'].strikes; d = f['EBDT'].strikeData; "
+                                          "assert [x.bitmapSizeTable.ppemY for x in s] == [12, 16, 24]; "
+                                          "[g.decompile() for strike in d for g in strike.values()]",
+                                          licensed_[0]},
+                                         &out),
+              0)
+        << out;
+  }
+
+  // The file read into the table model with a scaling record added beside the strikes (14
+  // pixels drawn from the 12-pixel strike) and written again: the strikes come out the same
+  // and the record reads back equal.
+  truetype::SbitScale scale;
+  scale.hori = {11, uint8_t(-3), 12, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  scale.ppemX = scale.ppemY = 14;
+  scale.substitutePpemX = scale.substitutePpemY = 12;
+  std::vector<uint8_t> copy = bytes;
+  truetype::TTF_FILE_RAM in(copy.data(), int32_t(copy.size()));
+  truetype::TTF ttf;
+  ttf.LoadFrom(&in);
+  ASSERT_EQ(ttf.GetError(), truetype::kTTNoError);
+  ASSERT_NE(truetype::AddRawTable(ttf, "EBSC", truetype::WriteBitmapScales({scale}), truetype::kIdEBSC), nullptr);
+  truetype::TTF_FILE_RAM written(4096);
+  ttf.SaveTo(&written);
+  ASSERT_EQ(ttf.GetError(), truetype::kTTNoError);
+  const std::vector<uint8_t> rewritten(written.GetBuffer(), written.GetBuffer() + written.GetLength());
+  std::vector<uint8_t> ebsc;
+  ASSERT_NO_FATAL_FAILURE(ExpectEmbeddedStrikes(rewritten, update.sizes, ours, &ebsc));
+  EXPECT_EQ(truetype::ReadBitmapScales(ebsc), std::vector<truetype::SbitScale>{scale});
 }
 
 }  // namespace

@@ -150,6 +150,67 @@ TEST_F(HeaderTables, HeadWriteRefreshesModifiedAndKeepsCreated) {
   EXPECT_EQ(SaveToBytes(*f.font), SaveToBytes(*f.font));  // same second, same bytes
 }
 
+// A bitmap-only header: a fresh one recommends no size and no direction; written as the
+// font's only header it takes the dates and the box over every glyph (an empty one at the
+// origin included, the maxima starting at 0), and the file sums to the magic value through
+// its checkSumAdjustment. Without glyphs the box stays all zero.
+TEST_F(HeaderTables, BitmapOnlyHeaderWritesTheBoxOfEveryGlyphAndTheChecksum) {
+  bhedTABLE fresh(nullptr);
+  EXPECT_STREQ(fresh.GetTypeName(), "type_bhedTABLE");
+  EXPECT_EQ(fresh.GetTag(), MakeTag("bhed"));
+  fresh.lowestRecPPEM = 9;
+  fresh.Reset();
+  EXPECT_EQ(fresh.lowestRecPPEM, 0);
+  EXPECT_EQ(fresh.fontDirectionHint, 0);
+
+  struct Case {
+    std::initializer_list<std::array<int32_t, 6>> glyphs;
+    int16_t xMin, yMin, xMax, yMax;
+  };
+  const Case cases[] = {
+      {{{0, 0, 0, 0, 0, 0}, {1, 100, 50, 400, 700, 500}}, 0, 0, 400, 700},
+      {{{1, 100, 50, 400, 700, 500}, {1, 120, 20, 380, 600, 500}}, 100, 20, 400, 700},
+      {{{1, -30, -40, -10, -5, 500}}, -30, -40, 0, 0},
+      {{}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TTF font;
+    font.GetGlyf()->SetState(kTTChanged);
+    AddGlyphs(font, c.glyphs);
+    // The write takes each box from the points again: an outline glyph gets its two corners.
+    for (int32_t i = 0; i < font.GetGlyf()->GetChildCount(); ++i) {
+      TTGLYPH* g = font.GetGlyf()->GetGlyph(i);
+      if (g->kind == kGlyphEmpty) continue;
+      g->points.resize(2);
+      TTNodeSet(g->points[0], g->xMin, g->yMin, true);
+      TTNodeSet(g->points[1], g->xMax, g->yMax, true);
+      g->numPoints = 2, g->numberOfContours = 1, g->endPoints = {1};
+    }
+    font.RemoveTable(kIdHead);
+    auto* bhed = new bhedTABLE(&font);
+    font.SetTable(kIdBhed, bhed);
+    ASSERT_EQ(font.GetBhed(), bhed);
+    const auto out = SaveToBytes(font);
+    ASSERT_EQ(font.GetError(), kTTNoError);
+    EXPECT_EQ(bhed->xMin, c.xMin);
+    EXPECT_EQ(bhed->yMin, c.yMin);
+    EXPECT_EQ(bhed->xMax, c.xMax);
+    EXPECT_EQ(bhed->yMax, c.yMax);
+    MacDate now;
+    TimeToMacDate(&now, FixedClock());
+    EXPECT_EQ(bhed->modified, now);
+    EXPECT_EQ(bhed->created, now);
+    const auto table = testing::TableBytesOf(out, "bhed");
+    ASSERT_EQ(table.size(), 54u);
+    EXPECT_EQ(int16_t(table[36] << 8 | table[37]), c.xMin);
+    EXPECT_EQ(int16_t(table[42] << 8 | table[43]), c.yMax);
+    uint32_t total = 0;
+    for (size_t k = 0; k + 3 < out.size(); k += 4)
+      total += (uint32_t(out[k]) << 24) | (uint32_t(out[k + 1]) << 16) | (uint32_t(out[k + 2]) << 8) | out[k + 3];
+    EXPECT_EQ(total, 0xB1B0AFBAu);
+  }
+}
+
 TEST_F(HeaderTables, MaxpReadGivesTheGlyfTableItsGlyphs) {
   std::vector<uint8_t> maxp;
   PutU32(maxp, 0x00010000);
