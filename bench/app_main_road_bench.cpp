@@ -22,7 +22,9 @@
 //     class into the output folder, the font development kit's time included for OpenType
 //     PS), the best wall time of three rounds beside FontForge's generate() of the same font
 //     to the same format (bench/fontlib_otf_generate_fontforge.py); x_FontForge is its time
-//     over ours. Goals: 3x for Type 1 and TrueType, 1x for OpenType PS.
+//     over ours. Goals: 3x for Type 1 and TrueType, 1x for OpenType PS. With
+//     QUILL_GENERATE_KEEP=FOLDER the generated files are copied there, to be compared with
+//     FontForge's (ttx -l, fontTools).
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
@@ -263,6 +265,8 @@ void Generate(benchmark::State& state, const char* path, GeneratedFormat format)
   for (const auto& entry : std::filesystem::directory_iterator(folder))  // Windows names may be upper case
     if (strcasecmp(entry.path().extension().c_str(), format.extension) == 0) bytes = entry.file_size();
   std::error_code ignored;
+  if (const char* keep = std::getenv("QUILL_GENERATE_KEEP"))
+    std::filesystem::copy(folder, keep, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ignored);
   std::filesystem::remove_all(folder, ignored);
   CloseWindow(window);
   if (!generated || bytes == 0) {

@@ -489,8 +489,28 @@ int32_t cmapTABLE::Save() {
   w.U16(records.size());
   const size_t directory = w.size();
   for (const Record& r : records) w.U16(r.record->platformId), w.U16(r.record->encodingId), w.U32(0);
-  for (int32_t i = 0; TTcmapSubtable* s = GetSubtable(i); ++i)
-    if (!WriteSubtable(w, *s, alignment)) return 0;
+  // Subtables whose bytes come out alike are written once and share that offset: a map that
+  // copies another one (the Unicode platform's copy of the Windows map) takes no room of its own.
+  struct Written {
+    size_t offset, length;
+  };
+  std::vector<Written> written;
+  for (int32_t i = 0; TTcmapSubtable* s = GetSubtable(i); ++i) {
+    bytes::Writer body;
+    if (!WriteSubtable(body, *s, 1)) return 0;
+    const std::vector<uint8_t>& b = body.bytes();
+    const auto same = std::find_if(written.begin(), written.end(), [&](const Written& earlier) {
+      return earlier.length == b.size() && std::equal(b.begin(), b.end(), w.bytes().begin() + earlier.offset);
+    });
+    if (same != written.end()) {
+      s->offset = static_cast<uint32_t>(same->offset);
+      continue;
+    }
+    s->offset = static_cast<uint32_t>(w.size());
+    written.push_back({w.size(), b.size()});
+    w.Bytes(b);
+    w.PadTo(alignment);
+  }
   for (size_t i = 0; i < records.size(); ++i) w.SetU32At(directory + 8 * i + 4, records[i].subtable->offset);
   if (!w.ok()) {
     error_ = kTTInvalid;

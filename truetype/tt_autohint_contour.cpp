@@ -53,6 +53,7 @@ class Autohinter {
     bottoms_ = it.bottomZonesFU.count;
     claimedX_.assign(static_cast<size_t>(n_) + 2, 0);
     claimedY_.assign(static_cast<size_t>(n_) + 2, 0);
+    FindContourEnds();
   }
 
   void Run();
@@ -70,14 +71,20 @@ class Autohinter {
   bool OnCurve(int32_t p) const {
     return Valid(p) && outline_->GetNode(p)->GetType() != kNodeQuadratic;
   }
-  bool Neighbours(int32_t p, int32_t q) const {
-    return Valid(p) && Valid(q) && TTH_INTERPRETER::NodeStep(outline_, p, q, -1, -1) == 1;
+  // The outline tests, given the contour ends found once for the glyph (a node outside the
+  // outline leaves the tests to look them up).
+  int32_t First(int32_t p) const { return Valid(p) ? contourFirst_[static_cast<size_t>(p)] : -1; }
+  int32_t Last(int32_t p) const { return Valid(p) ? contourLast_[static_cast<size_t>(p)] : -1; }
+  int32_t Step(int32_t p, int32_t q) const {
+    return TTH_INTERPRETER::NodeStep(outline_, p, q, Valid(p) && Valid(q) ? Last(std::min(p, q)) : -1, -1);
   }
+  bool RoundPoint(int32_t p) const { return TTH_INTERPRETER::IsRoundPoint(outline_, p, First(p), Last(p)) != 0; }
+  bool Neighbours(int32_t p, int32_t q) const { return Valid(p) && Valid(q) && Step(p, q) == 1; }
   bool NearNeighbour(bool yAxis, int32_t p, int32_t q) const {
     return Neighbours(p, q) && std::abs(C(yAxis, p) - C(yAxis, q)) <= t_;
   }
   bool EdgeTest(bool yAxis, int32_t q) const {
-    return TTH_INTERPRETER::HasAlignedSegment(outline_, q, -1, -1, yAxis ? 0 : 1) != 0;
+    return TTH_INTERPRETER::HasAlignedSegment(outline_, q, First(q), Last(q), yAxis ? 0 : 1) != 0;
   }
   std::vector<uint8_t>& Claims(bool yAxis) { return yAxis ? claimedY_ : claimedX_; }
   bool Claimed(bool yAxis, int32_t p) {
@@ -89,6 +96,7 @@ class Autohinter {
   int32_t Zone(int32_t y) const { return it_.FindZone(y); }
   bool DoubleLinkHolds(bool yAxis, int32_t q, int32_t tolerance) const;
   int32_t TwoPixelSize(bool yAxis, int32_t stem) const;
+  void FindContourEnds();
 
   // ---- commands ----
   void Append(TTH_COMMAND* c) { it_.AppendCommand(c); }
@@ -130,7 +138,24 @@ class Autohinter {
   const CONTOUR* outline_;
   int32_t mask_, n_ = 0, t_ = 0, bottoms_ = 0;
   std::vector<uint8_t> claimedX_, claimedY_;
+  std::vector<int32_t> contourFirst_, contourLast_;  // each node's contour: first and last node
 };
+
+// A contour runs from a move node to the node before the next one; nodes before the first
+// move node belong to a contour starting at node 0.
+void Autohinter::FindContourEnds() {
+  contourFirst_.assign(static_cast<size_t>(n_), 0);
+  contourLast_.assign(static_cast<size_t>(n_), n_ - 1);
+  const auto isMove = [&](int32_t k) { return outline_->GetNode(k)->GetType() == kNodeMove; };
+  for (int32_t k = 0, first = 0; k < n_; ++k) {
+    if (isMove(k)) first = k;
+    contourFirst_[static_cast<size_t>(k)] = first;
+  }
+  for (int32_t k = n_ - 1, last = n_ - 1; k >= 0; --k) {
+    contourLast_[static_cast<size_t>(k)] = last;
+    if (isMove(k)) last = k - 1;
+  }
+}
 
 bool Autohinter::DoubleLinkHolds(bool yAxis, int32_t q, int32_t tolerance) const {
   const auto pack = [](int32_t x, int32_t y) {
@@ -237,7 +262,7 @@ void Autohinter::ZoneStem(int32_t a, int32_t b, int32_t s, bool bottom, int32_t 
     if (previous < 0) {
       SingleLink(true, from, q, s, -1);
       Claim(true, q);
-      if ((mask_ & kMaskDeltas) && TTH_INTERPRETER::IsRoundPoint(outline_, q, -1, -1))
+      if ((mask_ & kMaskDeltas) && RoundPoint(q))
         StemDeltas(true, q, s, bottom ? -1 : 1, bottom ? -2 : 2);
     } else {
       SingleLink(true, previous, q, -1, Y(q) == otherEdge ? -1 : 0);
@@ -266,7 +291,7 @@ void Autohinter::FreeStem(int32_t a, int32_t b, int32_t s) {
       if (c.code != kTthDOUBLELINKV) return -1;
       for (int j = 0; j < 2; ++j) {
         const int32_t q = c.parameters[j];
-        if (Valid(q) && TTH_INTERPRETER::NodeStep(outline_, q, p, -1, -1) <= 1 && Y(q) == Y(p))
+        if (Valid(q) && Step(q, p) <= 1 && Y(q) == Y(p))
           return q;
       }
       return -1;
@@ -300,8 +325,7 @@ void Autohinter::SecondaryPoints(bool yAxis, int32_t r, int32_t a, int32_t b, bo
   const uint16_t linkCode = yAxis ? kTthSINGLELINKV : kTthSINGLELINKH;
   for (int32_t q = 0; q < n_; ++q) {
     if (!OnCurve(q) || Claimed(yAxis, q) || q == a || q == b) continue;
-    if (TTH_INTERPRETER::NodeStep(outline_, q, a, -1, -1) <= 1 ||
-        TTH_INTERPRETER::NodeStep(outline_, q, b, -1, -1) <= 1)
+    if (Step(q, a) <= 1 || Step(q, b) <= 1)
       continue;
     if ((yAxis || !strict) && !EdgeTest(yAxis, q)) continue;
     if (std::abs(C(yAxis, q) - c) > t_) continue;
@@ -386,7 +410,7 @@ bool Autohinter::TwoStems(std::vector<XLink>& x) {
   const int32_t o = n_;
   const bool deltas = (mask_ & kMaskDeltas) != 0;
   const auto round = [&](int32_t p) {
-    return TTH_INTERPRETER::IsRoundPoint(outline_, p, -1, -1) != 0;
+    return RoundPoint(p);
   };
   const int32_t s0 = it_.FindNearestStem(1, x[0].left, x[0].right);
   Append(new TTH_COMMAND_ALIGNH(o, 0));

@@ -32,8 +32,17 @@ bool SamePlace(const CONTOUR* outline, int32_t a, int32_t b) {
   return p.x == q.x && p.y == q.y;
 }
 
+// The first node of node n's contour: the nearest move node at or before n, node 0 when there
+// is none. Stepping back through n's own contour keeps the per-node tests of a glyph from
+// walking the whole outline from its first node each time.
+int32_t ContourStart(const CONTOUR* outline, int32_t n) {
+  for (int32_t k = n; k > 0; --k)
+    if (outline->GetNode(k)->GetType() == kNodeMove) return k;
+  return 0;
+}
+
 void ContourBounds(const CONTOUR* outline, int32_t n, int32_t* first, int32_t* last) {
-  if (*first < 0) *first = outline->GetContourStart(n);
+  if (*first < 0) *first = ContourStart(outline, n);
   if (*last < 0) *last = outline->GetContourEnd(n);
 }
 
@@ -114,7 +123,9 @@ int32_t TTH_INTERPRETER::NodeStep(const CONTOUR* outline, int32_t a, int32_t b, 
   if (lo == hi) return 0;
   if (!IsNode(outline, lo) || !IsNode(outline, hi)) return 2;  // not neighbours
   const int32_t last = lastOfSmaller >= 0 ? lastOfSmaller : outline->GetContourEnd(lo);
-  if (hi <= last) return outline->GetContourStart(lo) == lo && hi == last ? 1 : hi - lo;
+  // lo starts its contour when it is a move node, or node 0 (which starts the first contour).
+  const bool loStarts = lo == 0 || outline->GetNode(lo)->GetType() == kNodeMove;
+  if (hi <= last) return loStarts && hi == last ? 1 : hi - lo;
   return std::max(2, hi - lo);
 }
 

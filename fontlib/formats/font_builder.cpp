@@ -385,12 +385,18 @@ void zt2qlm_transfer_send::AddVerticalKerningPairByName(const char* first, const
   if (first && second) verticalPairs_.push_back({first, second, value});
 }
 
-int32_t zt2qlm_transfer_send::GlyphIndexOfName(const std::string& name) const {
+void zt2qlm_transfer_send::IndexGlyphNames() {
+  glyphOfName_.clear();
+  glyphOfName_.reserve(static_cast<size_t>(std::max(font_->GlyphCount(), 0)));
   for (int32_t i = 0; i < font_->GlyphCount(); ++i) {
     const GLYPH* g = font_->GetGlyph(i);
-    if (g && g->GetName() && name == g->GetName()) return i;
+    if (g && g->GetName()) glyphOfName_.emplace(g->GetName(), i);  // the first glyph of a name wins
   }
-  return -1;
+}
+
+int32_t zt2qlm_transfer_send::GlyphIndexOfName(const std::string& name) const {
+  const auto found = glyphOfName_.find(name);
+  return found != glyphOfName_.end() ? found->second : -1;
 }
 
 void zt2qlm_transfer_send::ResolveNames() {
@@ -476,8 +482,10 @@ void zt2qlm_transfer_send::EndFont() {
   ResolveMetrics();
   delete glyph_;
   glyph_ = nullptr;
+  IndexGlyphNames();
   ResolveComponents();
   ResolveKerning();
+  glyphOfName_.clear();
 }
 
 }  // namespace fontlib

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fontlib/formats/font_transfer.h"
@@ -80,6 +81,9 @@ class zt2qlm_transfer_send : public zt2qlm_transfer {
   void ResolveMetrics();
   void ResolveComponents();
   void ResolveKerning();
+  // Each glyph name of the font to the first glyph that carries it, for the name forms:
+  // built once when the font ends, as names no longer change then.
+  void IndexGlyphNames();
   int32_t GlyphIndexOfName(const std::string& name) const;
 
   GLYPH* glyph_ = nullptr;
@@ -88,6 +92,7 @@ class zt2qlm_transfer_send : public zt2qlm_transfer {
   std::vector<NamedComponent> components_;
   std::vector<NamedPair> pairs_;
   std::vector<NamedPair> verticalPairs_;
+  std::unordered_map<std::string, int32_t> glyphOfName_;
   std::string naming_[9];
   std::unique_ptr<std::bitset<0x10000>> unicodeSeen_;
   int32_t typoDescender_ = 0, typoAscender_ = 0, typoLineGap_ = 0, winAscent_ = 0, winDescent_ = 0;

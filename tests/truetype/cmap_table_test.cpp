@@ -117,6 +117,47 @@ TEST(CmapTable, RecordsAreSortedAndShareSubtables) {
   for (uint32_t o : offsets) EXPECT_EQ(o % 4, 0u);
 }
 
+// Two subtables built apart whose bytes come out alike (the Unicode platform's copy of the
+// Windows map) are written once, both records pointing there; a map that differs by one glyph
+// keeps its own bytes. Both read back as built.
+TEST(CmapTable, SubtablesWrittenAlikeShareOneCopy) {
+  struct Case {
+    const char* name;
+    uint16_t unicodeGlyphOfB;
+    bool shared;
+  };
+  for (const Case& c : {Case{"alike", 2, true}, Case{"one glyph apart", 3, false}}) {
+    SCOPED_TRACE(c.name);
+    TTF font;
+    auto* cmap = dynamic_cast<cmapTABLE*>(font.GetCmap());
+    std::vector<uint16_t> windows = MapOf(0x41, Rising(1, 40));
+    std::vector<uint16_t> unicode = windows;
+    unicode[0x42] = c.unicodeGlyphOfB;
+    cmap->GetOrAddSubtable(3, 1, 4)->map = windows;
+    cmap->GetOrAddSubtable(0, 3, 4)->map = unicode;
+    ASSERT_EQ(cmap->GetChildCount(), 2);
+    const auto bytes = SaveTableBytes(*cmap);
+    bytes::Reader r(bytes);
+    r.Skip(2);
+    ASSERT_EQ(r.U16(), 2);
+    uint32_t offsets[2];
+    for (uint32_t& o : offsets) r.Skip(4), o = r.U32();
+    EXPECT_EQ(offsets[0] == offsets[1], c.shared);
+    // The table holds the directory and each distinct subtable once, nothing more.
+    size_t held = 4 + 2 * 8;
+    for (uint32_t o : std::set<uint32_t>(offsets, offsets + 2)) held += ((bytes[o + 2] << 8 | bytes[o + 3]) + 3) & ~size_t{3};
+    EXPECT_EQ(bytes.size(), held);
+    std::vector<uint8_t> maxp;
+    PutU32(maxp, 0x00005000);
+    PutU16(maxp, 60);
+    auto back = LoadFromBytes(BuildSfnt({{"maxp", maxp}, {"cmap", bytes}}));
+    ASSERT_EQ(back.font->GetError(), kTTNoError);
+    auto* read = dynamic_cast<cmapTABLE*>(back.font->GetCmap());
+    EXPECT_EQ(read->FindSubtable(3, 1)->map, windows);
+    EXPECT_EQ(read->FindSubtable(0, 3)->map, unicode);
+  }
+}
+
 TEST(CmapTable, EveryFormatReadsBackAsWritten) {
   TTF font;
   for (int i = 0; i < 40; ++i) font.AddGlyph("g", 1, 0, 0, 10, 10);

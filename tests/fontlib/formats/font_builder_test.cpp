@@ -181,5 +181,27 @@ TEST(FontBuilder, NameFormsResolveAtTheEnd) {
   EXPECT_STREQ(font->info.appleName, "Mac Menu");
 }
 
+// A name carried by two glyphs names the first of them, for components and pairs alike.
+TEST(FontBuilder, NameFormsTakeTheFirstGlyphOfAName) {
+  zt2qlm_transfer_send builder;
+  builder.NewFont("T");
+  builder.BeginGlyph("A", nullptr, 0, 500, 0, 0, false);
+  builder.AddComponentByName("dup", 0, 0, 1, 1);
+  builder.EndGlyph();
+  builder.BeginGlyph("dup", nullptr, 0, 300, 0, 0, false);
+  builder.EndGlyph();
+  builder.BeginGlyph("dup", nullptr, 0, 400, 0, 0, false);
+  builder.EndGlyph();
+  builder.AddKerningPairByName("dup", "A", -30);
+  builder.EndFont();
+  FONT* font = builder.GetFont();
+  const GLYPH* a = font->GetGlyph(0);
+  ASSERT_NE(a->components, nullptr);
+  ASSERT_EQ(a->components->count, 1);
+  EXPECT_EQ(a->components->data[0].glyph, 1);
+  EXPECT_EQ(font->GetGlyph(1)->firstPairs.count, 1);
+  EXPECT_EQ(font->GetGlyph(2)->firstPairs.count, 0);
+}
+
 }  // namespace
 }  // namespace fontlib
