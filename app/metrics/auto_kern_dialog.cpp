@@ -4,6 +4,7 @@
 
 #include "app/documents/app_facts.h"
 #include "app/metrics/auto_dialog_items.h"
+#include "app/metrics/auto_run_progress.h"
 #include "app/metrics/metrics_table.h"
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
@@ -223,7 +224,8 @@ bool RunAutoKern(ObjRef font, AutoKernSettings& record, bool initialised) {
   AutoKernJobInit(job, font);
   job.selection = [] { return documents::PeekAppFact(documents::Fact::kCharSelection); };
   const ObjRef document = TagObjectIfKnown(font, kTagDocument);
-  return AutoKernFont(font, document != kNullObject ? QlmDocDM(document) : kNullObject, record, job);
+  const ObjRef manager = document != kNullObject ? QlmDocDM(document) : kNullObject;
+  return WithRunProgress(job, kAutoKerningText, [&] { return AutoKernFont(font, manager, record, job); });
 }
 
 }  // namespace app::metrics

@@ -4,6 +4,7 @@
 
 #include "app/documents/app_facts.h"
 #include "app/metrics/auto_dialog_items.h"
+#include "app/metrics/auto_run_progress.h"
 #include "app/metrics/auto_kern_dialog.h"
 #include "app/metrics/metrics_table.h"
 #include "model/document/font_document.h"
@@ -153,7 +154,8 @@ bool RunAutoSpace(ObjRef font, AutoSpaceSettings& record, bool initialised) {
   AutoKernJobInit(job, font);
   job.selection = [] { return documents::PeekAppFact(documents::Fact::kCharSelection); };
   const ObjRef document = TagObjectIfKnown(font, kTagDocument);
-  return AutoSpaceFont(font, document != kNullObject ? QlmDocDM(document) : kNullObject, record, job);
+  const ObjRef manager = document != kNullObject ? QlmDocDM(document) : kNullObject;
+  return WithRunProgress(job, kAutoSpacingText, [&] { return AutoSpaceFont(font, manager, record, job); });
 }
 
 }  // namespace app::metrics

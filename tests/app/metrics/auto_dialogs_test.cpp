@@ -9,20 +9,25 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/documents/app_commands.h"
 #include "app/facts/app_facts.h"
 #include "app/metrics/auto_dialog_items.h"
+#include "app/metrics/auto_run_progress.h"
 #include "app/metrics/auto_settings_blocks.h"
 #include "app/metrics/metrics_menu_commands.h"
 #include "glyph_command_fixture.h"
 #include "model/document/font_document.h"
 #include "model/document/kerning.h"
+#include "runtime/core/failure.h"
 #include "tests/support/modal_script.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/item_kinds.h"
+#include "ui/framework/work/please_wait.h"
+#include "ui/framework/work/progress_window.h"
 #include "winapi/controls/button.h"
 #include "winapi/controls/combobox.h"
 #include "winapi/controls/edit.h"
@@ -316,6 +321,60 @@ TEST_F(AutoDialogsTest, WithoutAFontNoDialogShows) {
   Send(view, kMsgDoAutoKern);
   Send(view, kMsgDoAutoSpace);
   EXPECT_FALSE(shown);
+}
+
+// The runs show the progress window with their text; its Stop cancels the run inside the
+// engine, the font stays as it was and the window closes.
+TEST_F(AutoDialogsTest, StopInTheProgressWindowCancelsAndRestores) {
+  PutPair(TagObject(font, kTagKernPairs), 'T', 'o', ef::U(-5));
+  AutoKernSettings settings;
+  settings.mode = 6;
+  settings.first_list = 28;
+  settings.second_list = 34;
+  std::snprintf(settings.first_text, sizeof settings.first_text, "oT");
+  std::snprintf(settings.second_text, sizeof settings.second_text, "V");
+  settings.threshold = 0;
+  struct Case {
+    std::string_view text;
+    bool stop;
+  };
+  for (const Case c : {Case{kAutoKerningText, false}, Case{kAutoKerningText, true}, Case{kAutoSpacingText, true}}) {
+    AutoKernJob job;
+    AutoKernJobInit(job, font);
+    std::string shown;
+    int16_t code = -1;
+    TryWithFrame(
+        [&] {
+          WithRunProgress(job, c.text, [&] {
+            EXPECT_TRUE(fw::ProgressIsOpen());
+            fw::ProgressGetText(shown, fw::kProgressTextUnits);
+            if (c.stop) {
+              PostMessageW(fw::ProgressWindowHandle(), WM_COMMAND, MAKEWPARAM(fw::kProgressStopCommand, BN_CLICKED), 0);
+            }
+            if (c.text == kAutoSpacingText) {
+              AutoSpaceSettings space;
+              space.mode = 6;
+              return AutoSpaceFont(font, doc_manager, space, job);
+            }
+            return AutoKernFont(font, doc_manager, settings, job);
+          });
+          code = 1;
+        },
+        [&](int16_t failure, int32_t) { code = failure; });
+    EXPECT_EQ(shown, c.text);
+    EXPECT_FALSE(fw::ProgressIsOpen()) << c.text;
+    if (!c.stop) {
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(All(), (PairTable{{{'T', 'o'}, -5}, {{'T', 'V'}, 60}}));
+      Send(doc_manager, kMsgDMCmdUndoIt);
+      DocMakeDirty(document, false);
+      continue;
+    }
+    EXPECT_EQ(code, 0) << "the user's cancel reaches the command: " << c.text;
+    EXPECT_EQ(All(), (PairTable{{{'T', 'o'}, -5}}));
+    EXPECT_EQ(Width('o'), 100.0);
+    EXPECT_FALSE(DocIsDirty(document)) << c.text;
+  }
 }
 
 }  // namespace auto_dialogs
