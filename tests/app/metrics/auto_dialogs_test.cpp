@@ -17,10 +17,12 @@
 #include "app/metrics/auto_dialog_items.h"
 #include "app/metrics/auto_run_progress.h"
 #include "app/metrics/auto_settings_blocks.h"
+#include "app/metrics/kern_pairs_file.h"
 #include "app/metrics/metrics_menu_commands.h"
 #include "glyph_command_fixture.h"
 #include "model/document/font_document.h"
 #include "model/document/kerning.h"
+#include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
 #include "tests/support/modal_script.h"
 #include "ui/framework/dialogs/dialog_controls.h"
@@ -374,6 +376,66 @@ TEST_F(AutoDialogsTest, StopInTheProgressWindowCancelsAndRestores) {
     EXPECT_EQ(All(), (PairTable{{{'T', 'o'}, -5}}));
     EXPECT_EQ(Width('o'), 100.0);
     EXPECT_FALSE(DocIsDirty(document)) << c.text;
+  }
+}
+
+// Pairs from a file: the file's pairs are measured in place of the lists; a file that holds no
+// pair, or none that can be read, stops the run with 12050 naming the file, and the font and
+// the document stay as they were.
+TEST_F(AutoDialogsTest, PairsFromAFileOrFailure12050) {
+  const std::string folder = ::testing::TempDir();
+  const auto write = [&](const std::string& name, const std::string& text) {
+    const std::string path = folder + name;
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+      std::fwrite(text.data(), 1, text.size(), file);
+      std::fclose(file);
+    }
+    return path;
+  };
+  const std::string afm = write("pairs.afm",
+                                "StartFontMetrics 2.0\nStartKernData\nStartKernPairs 1\nKPX T V -80\n"
+                                "EndKernPairs\nEndKernData\nEndFontMetrics\n");
+  AutoKernSettings settings;
+  settings.mode = 6;
+  settings.source = 22;
+  settings.threshold = 0;
+  AutoKernJob job;
+  AutoKernJobInit(job, font);
+  EXPECT_TRUE(AutoKernFont(font, doc_manager, settings, job, afm));
+  EXPECT_EQ(All(), (PairTable{{{'T', 'V'}, 60}})) << "only the file's pair, measured";
+  EXPECT_EQ(job.file_pairs, kNullObject);
+  Send(doc_manager, kMsgDMCmdUndoIt);
+  DocMakeDirty(document, false);
+
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"metrics without pairs", write("widths.afm", "StartFontMetrics 2.0\nC 84 ; WX 600 ; N T ;\nEndFontMetrics\n")},
+      {"not a metrics file", write("words.txt", "These are not the metrics you are looking for.\n")},
+      {"no such file", folder + "missing.afm"},
+  };
+  for (const Case& c : cases) {
+    AutoKernJobInit(job, font);
+    int16_t code = -1;
+    AlertRequest shown;
+    SetAlertPresenter([&](const AlertRequest& request) {
+      shown = request;
+      return 1;
+    });
+    TryWithFrame([&] { AutoKernFont(font, doc_manager, settings, job, c.path); },
+                 [&](int16_t failure, int32_t extra) {
+                   code = failure;
+                   ReportFailure(failure, extra);
+                 });
+    SetAlertPresenter(nullptr);
+    EXPECT_EQ(code, kErrNoKerningPairs) << c.name;
+    EXPECT_NE(shown.message.find("there were no kerning pairs in the file"), std::string::npos) << shown.message;
+    EXPECT_NE(shown.explanation.find(c.path), std::string::npos) << c.name << ": " << shown.explanation;
+    EXPECT_EQ(All(), PairTable{}) << c.name;
+    EXPECT_EQ(Width('T'), 100.0) << c.name;
+    EXPECT_FALSE(DocIsDirty(document)) << c.name;
   }
 }
 
