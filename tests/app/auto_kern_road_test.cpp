@@ -62,9 +62,13 @@ class AutoKernRoad : public e2e::RoadTest {
     Pause(300);
   }
 
+  // File ▸ Export ▸ Metrics… to `path`; true once the file is there.
   bool Export(Window frame, const std::string& path) {
-    return e2e::ChooseThroughDialog(screen_, frame, {{"Alt_L", "f"}, {"Up"}, {"Up"}, {"Up"}, {"Up"}, {"Right"}, {"m"}},
-                                    "Save As", path);
+    if (!e2e::ChooseThroughDialog(screen_, frame, {{"Alt_L", "f"}, {"Up"}, {"Up"}, {"Up"}, {"Up"}, {"Right"}, {"m"}},
+                                  "Save As", path))
+      return false;
+    for (int waited = 0; waited < 10000 && !std::filesystem::exists(path); waited += 200) Pause(200);
+    return std::filesystem::exists(path);
   }
 
   int width_ = 0, height_ = 0;
@@ -81,7 +85,6 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKerned) {
   // The kerning as DejaVu Sans brings it, exported before the run.
   const std::string original = home_.root() + "/original.afm";
   ASSERT_TRUE(Export(frame, original)) << program.Output();
-  for (int waited = 0; waited < 10000 && !std::filesystem::exists(original); waited += 200) Pause(200);
 
   // Metrics ▸ Auto kern… (the menu's second item).
   screen_.Focus(frame);
@@ -129,8 +132,6 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKerned) {
 
   const std::string kerned = home_.root() + "/kerned.afm";
   ASSERT_TRUE(Export(frame, kerned)) << program.Output();
-  for (int waited = 0; waited < 10000 && !std::filesystem::exists(kerned); waited += 200) Pause(200);
-  ASSERT_TRUE(std::filesystem::exists(original) && std::filesystem::exists(kerned)) << program.Output();
 
   bool ran = false;
   const Pairs after = AfmPairs(kerned, &ran);
