@@ -225,8 +225,10 @@ bool RunAutoKern(ObjRef font, AutoKernSettings& record, bool initialised) {
   job.selection = [] { return documents::PeekAppFact(documents::Fact::kCharSelection); };
   const ObjRef document = TagObjectIfKnown(font, kTagDocument);
   const ObjRef manager = document != kNullObject ? QlmDocDM(document) : kNullObject;
-  return WithRunProgress(job, kAutoKerningText, [&] {
-    return AutoKernFont(font, manager, record, job, PairsFile() ? MFileGetPathname(*PairsFile()) : std::string());
+  return WithFontCommandStack(manager, [&] {
+    return WithRunProgress(job, kAutoKerningText, [&] {
+      return AutoKernFont(font, manager, record, job, PairsFile() ? MFileGetPathname(*PairsFile()) : std::string());
+    });
   });
 }
 

@@ -155,7 +155,9 @@ bool RunAutoSpace(ObjRef font, AutoSpaceSettings& record, bool initialised) {
   job.selection = [] { return documents::PeekAppFact(documents::Fact::kCharSelection); };
   const ObjRef document = TagObjectIfKnown(font, kTagDocument);
   const ObjRef manager = document != kNullObject ? QlmDocDM(document) : kNullObject;
-  return WithRunProgress(job, kAutoSpacingText, [&] { return AutoSpaceFont(font, manager, record, job); });
+  return WithFontCommandStack(manager, [&] {
+    return WithRunProgress(job, kAutoSpacingText, [&] { return AutoSpaceFont(font, manager, record, job); });
+  });
 }
 
 }  // namespace app::metrics

@@ -276,6 +276,31 @@ TEST_F(AutoDialogsTest, KernStoresTheChoicesAndKernsAsOneUndoStep) {
   EXPECT_TRUE(shown);
 }
 
+// Chosen where no command stack is current (the font window has none of its own), the run
+// still lands on the font's stack as one undo step and the document knows it changed.
+TEST_F(AutoDialogsTest, ARunFromAWindowWithoutAStackGoesToTheFontsStack) {
+  app::facts::AAPopBB(app);
+  app::documents::PostAppFact(app::documents::Fact::kFont, font);
+  bool shown = false;
+  quill_test::ModalScript script({[&] {
+    shown = true;
+    Click(6);
+    Page(2);
+    Click(28);
+    Type(30, "T");
+    Click(34);
+    Type(36, "V");
+    Click(1);
+  }});
+  Send(view, kMsgDoAutoKern);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(All(), (PairTable{{{'T', 'V'}, 60}}));
+  EXPECT_TRUE(DocIsDirty(document));
+  app::facts::AAPushBB(app, DMAttachFontBB(doc_manager));
+  Send(doc_manager, kMsgDMCmdUndoIt);
+  EXPECT_EQ(All(), PairTable{}) << "Undo on the font's stack takes the run back";
+}
+
 TEST_F(AutoDialogsTest, AutoSpaceRulesAndARunThatStoresItsSpacing) {
   quill_test::ModalScript script({[&] {
     EXPECT_EQ(fw::TabPageCount(7), 1);
