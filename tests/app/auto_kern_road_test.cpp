@@ -2,7 +2,8 @@
 // Sans opened, Metrics ▸ Auto kern…, Advanced, as many pairs as necessary, the Glyphs tab with "These glyphs:" A to Z as
 // first letters and a to z as second letters, Kern. The font's kerning exported as an AFM
 // file after the run differs from the one exported before it exactly in pairs of a capital
-// followed by a small letter, and no pair of the font is lost. Pictures of the screen are
+// followed by a small letter, and no pair of the font is lost; Ctrl+Z in the metrics window
+// (Ctrl+K) takes the run back. Pictures of the screen are
 // kept in the temporary folder.
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ class AutoKernRoad : public e2e::RoadTest {
   int width_ = 0, height_ = 0;
 };
 
-TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKerned) {
+TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKernedAndUndoTakesThemBack) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
                               SdlEnvironment());
   const Window frame = StartFrame(program);
@@ -132,11 +133,25 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKerned) {
 
   const std::string kerned = home_.root() + "/kerned.afm";
   ASSERT_TRUE(Export(frame, kerned)) << program.Output();
+  // The run is one step on the font's command stack: Ctrl+Z in the metrics window (Ctrl+K)
+  // takes it back.
+  const std::string undone = home_.root() + "/undone.afm";
+  screen_.Focus(frame);
+  Pause(500);
+  screen_.KeyChord({"Control_L", "k"});
+  Pause(2000);
+  screen_.KeyChord({"Control_L", "z"});
+  Pause(1500);
+  Keep("undone");
+  ASSERT_TRUE(Export(frame, undone)) << program.Output();
 
   bool ran = false;
   const Pairs after = AfmPairs(kerned, &ran);
   const Pairs before = AfmPairs(original, &ran);
   if (!ran) GTEST_SKIP() << "fontTools is not installed";
+  const Pairs taken_back = AfmPairs(undone, &ran);
+  EXPECT_TRUE(taken_back == before) << "Undo gives the font's own kerning back: " << taken_back.size() << " pairs, "
+                                    << before.size() << " at the start";
   int changed = 0;
   for (const auto& [pair, value] : after) {
     const auto was = before.find(pair);
