@@ -94,6 +94,7 @@ constexpr Waiting kWaiting[] = {
 #define WAITING_COMMAND(cls, message, font, service, provider) {kClass##cls, kMsg##message, font, service, provider},
 #include "app/documents/waiting_commands.def"
 #undef WAITING_COMMAND
+    {},  // the end of the list, which may otherwise be empty
 };
 
 template <size_t I>
@@ -235,7 +236,7 @@ void DoRevert(ObjRef) {
 
 void InstallFileCommandMethods() {
   InstallDocumentPrompts();
-  DefineWaiting(std::make_index_sequence<std::size(kWaiting)>());
+  DefineWaiting(std::make_index_sequence<std::size(kWaiting) - 1>());
   const ClassId c = kClassQKView;
   DefineMethod(c, kMsgDoSave, SaveMethod);
   DefineMethod(c, kMsgDoExportOpenTypeLayout, ExportOpenTypeLayoutMethod);

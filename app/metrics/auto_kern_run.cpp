@@ -1,5 +1,6 @@
 #include "app/metrics/auto_kern_run.h"
 
+#include "app/metrics/kern_pairs_file.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
 #include "model/document/font_document.h"
@@ -74,13 +75,22 @@ void AutoKernJobSetup(AutoKernJob& job, const AutoKernSettings& s) {
   }
 }
 
-bool AutoKernFont(ObjRef font, ObjRef manager, const AutoKernSettings& record, AutoKernJob& job) {
+bool AutoKernFont(ObjRef font, ObjRef manager, const AutoKernSettings& record, AutoKernJob& job,
+                  const std::string& pairs_file) {
   const AutoKernSettings s = EffectiveAutoKernSettings(record);
   AutoKernJobSetup(job, s);
   const ObjRef before = TagObjectIfKnown(font, kTagKernPairs);
   if (job.limit_on && before != kNullObject && DictGetCount(before) > job.pair_limit) return false;
+  // The pairs of a file are measured in place of the lists; a file without pairs stops the
+  // run before anything changes.
+  const ObjRef file_pairs = s.source == 22 && !pairs_file.empty() ? ReadKernPairsFile(font, pairs_file) : kNullObject;
   const ObjRef pairs = Retain(CopyOfPairs(font));
   job.pairs = pairs;
+  job.file_pairs = file_pairs;
+  const auto forget_file = [&] {
+    job.file_pairs = kNullObject;
+    if (file_pairs != kNullObject) Release(file_pairs);
+  };
   WithCleanupOnFailure(
       [&] {
         KernGlyphLists(job, static_cast<GlyphListKind>(s.first_list - 26), s.first_text,
@@ -89,8 +99,10 @@ bool AutoKernFont(ObjRef font, ObjRef manager, const AutoKernSettings& record, A
       [&] {
         job.pairs = before;
         Release(pairs);
+        forget_file();
       });
   job.pairs = before;
+  forget_file();
   // One step the user can undo: the font's pairs are replaced by the kerned copy.
   const ObjRef command = app::undo::NewCommand(kClassTDictCmd, manager, kAutoKernCommand);
   app::undo::TDCPutObj(command, font, kTagKernPairs, kTagHandOver, pairs);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/metrics/auto_kern_engine.h"
 #include "runtime/core/object.h"
@@ -44,8 +45,11 @@ AutoKernSettings EffectiveAutoKernSettings(const AutoKernSettings& record);
 void AutoKernJobSetup(AutoKernJob& job, const AutoKernSettings& settings);
 
 // Kerns the font by the settings; `manager` is the document's manager whose command stack
-// receives the run. False when the run did not go ahead (the limit is already passed) or
-// changed nothing. Failures, the user's cancel included, are raised with the font unchanged.
-bool AutoKernFont(ObjRef font, ObjRef manager, const AutoKernSettings& record, AutoKernJob& job);
+// receives the run. With pairs from a file (source 22) and a file named, the file's pairs are
+// measured instead of the lists (a file without pairs raises 12050). False when the run did
+// not go ahead (the limit is already passed) or changed nothing. Failures, the user's cancel
+// included, are raised with the font unchanged.
+bool AutoKernFont(ObjRef font, ObjRef manager, const AutoKernSettings& record, AutoKernJob& job,
+                  const std::string& pairs_file = {});
 
 }  // namespace app::metrics

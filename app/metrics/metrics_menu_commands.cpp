@@ -1,6 +1,9 @@
 #include "app/metrics/metrics_menu_commands.h"
 
 #include "app/documents/document_view.h"
+#include "app/metrics/auto_kern_dialog.h"
+#include "app/metrics/auto_settings_blocks.h"
+#include "app/metrics/auto_space_dialog.h"
 #include "app/metrics/kerning_assistance_dialog.h"
 #include "app/metrics/kerning_pairs_dialog.h"
 #include "app/metrics/metrics_assistance_dialog.h"
@@ -8,6 +11,7 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/failure.h"
 #include "runtime/core/preferences.h"
 
 namespace app::metrics {
@@ -41,6 +45,34 @@ intptr_t DoMetricsEquivalences(uint32_t, MessageArgs) {
   return 0;
 }
 
+// Auto space and auto kern keep their last choices in their preference records; the records
+// are used when dialogs open with the values last used, and written back only when the
+// dialog is confirmed.
+template <class Settings, class Run>
+void RunWithRecord(int number, Settings (*from_block)(const uint8_t*), void (*to_block)(const Settings&, uint8_t*),
+                   Run run) {
+  auto* block = static_cast<uint8_t*>(GetPrefPtr(number));
+  Settings record = block != nullptr ? from_block(block) : Settings{};
+  const bool initialised = block != nullptr && GetPref(kPrefRememberValues) != 0;
+  const auto keep = [&] {
+    if (block != nullptr) to_block(record, block);
+  };
+  WithCleanupOnFailure([&] { run(documents::CurrentFont(), record, initialised); }, keep);
+  keep();
+}
+
+intptr_t DoAutoSpace(uint32_t, MessageArgs) {
+  RunWithRecord<AutoSpaceSettings>(kPrefAutoSpaceSettings, AutoSpaceSettingsFromBlock, AutoSpaceSettingsToBlock,
+                                   RunAutoSpace);
+  return 0;
+}
+
+intptr_t DoAutoKern(uint32_t, MessageArgs) {
+  RunWithRecord<AutoKernSettings>(kPrefAutoKernSettings, AutoKernSettingsFromBlock, AutoKernSettingsToBlock,
+                                  RunAutoKern);
+  return 0;
+}
+
 }  // namespace
 
 void InstallMetricsMenuCommands() {
@@ -52,6 +84,8 @@ void InstallMetricsMenuCommands() {
       {kMsgDoEditKerning, DoEditKerning},
       {kMsgDoKerningEquivalences, DoKerningEquivalences},
       {kMsgDoMetricsEquivalences, DoMetricsEquivalences},
+      {kMsgDoAutoSpace, DoAutoSpace},
+      {kMsgDoAutoKern, DoAutoKern},
   };
   for (const Row& row : kRows) DefineMethod(kClassQKView, row.message, row.method);
 }

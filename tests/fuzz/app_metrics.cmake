@@ -17,3 +17,9 @@ if(TARGET quill_app_metrics)
     SOURCES ${PROJECT_SOURCE_DIR}/tests/app/metrics/fuzz/keq_file_fuzz.cpp
     LIBS quill_app_metrics)
 endif()
+# Auto kern's pairs file, read through the metrics readers.
+if(TARGET quill_app_metrics)
+  quill_fuzz_target(app_metrics_pairs_file_fuzz
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/app/metrics/fuzz/pairs_file_fuzz.cpp
+    LIBS quill_app_metrics)
+endif()

@@ -269,7 +269,7 @@ TEST_F(SessionTest, SaveAndSaveAsGoThroughTheDatabaseWriter) {
 
 TEST_F(SessionTest, CommandsOfLaterSubsystemsSayWhatIsMissing) {
   const ObjRef document = AppNewDocument();
-  for (MessageId m : {kMsgDoPrint, kMsgDoAutoKern}) {
+  for (MessageId m : {kMsgDoPrint}) {
     PostAppFact(Fact::kFont, kNullObject);
     EXPECT_EQ(SessionFailure([&] { Send(view, m); }), 0) << "nothing without a font: " << m;
     MakeKey(document);

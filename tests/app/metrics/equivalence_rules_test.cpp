@@ -17,6 +17,7 @@
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
 #include "model/document/metric_equivalence.h"
+#include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
