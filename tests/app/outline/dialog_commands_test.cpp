@@ -45,7 +45,7 @@ constexpr const char* kNothingToUndo = "Can't Undo\tCtrl+Z";
 constexpr uint16_t kItemSelectionInfo = 360, kItemHintingParams = 910, kItemRecalcBitmaps = 405;
 constexpr int16_t kOk = 1, kCancel = 2;
 
-class DialogCommands;
+class OutlineDialogs;
 
 // Where two saves part: empty when they are the same, else their sizes and the bytes around
 // the first difference, printable.
@@ -70,13 +70,13 @@ std::string Difference(const std::string& a, const std::string& b) {
 // or nothing that is saved).
 struct DialogCase {
   const char* name;
-  void (*prepare)(DialogCommands&);
-  void (*open)(DialogCommands&);
+  void (*prepare)(OutlineDialogs&);
+  void (*open)(OutlineDialogs&);
   void (*change)();
   enum { kCommand, kDirect, kNoOk } on_ok;
 };
 
-class DialogCommands : public OutlineWindowTest, public ::testing::WithParamInterface<DialogCase> {
+class OutlineDialogs : public OutlineWindowTest {
  public:
   // Commands edit a clone of the glyph, and the font's stems come from its glyphs' hints, as
   // in the program.
@@ -118,18 +118,19 @@ class DialogCommands : public OutlineWindowTest, public ::testing::WithParamInte
     return bytes;
   }
 
-  // Runs the dialog the case opens: its change typed, then the button pressed (the test fails
-  // when no dialog came to take them).
-  void RunWith(int16_t button) {
-    const DialogCase& c = GetParam();
-    bool pressed = false;
-    quill_test::ModalScript script({[&] { c.change(); },
-                                    [&] {
-                                      dd::Click(button);
-                                      pressed = true;
-                                    }});
-    c.open(*this);
-    EXPECT_TRUE(pressed) << "the dialog did not come up";
+  // Chooses Selection info with the steps as the user's hands in the dialog that comes; the
+  // test fails when not every step ran.
+  void SelectionInfo(std::vector<std::function<void()>> steps) {
+    bool ran = false;
+    steps.back() = [last = steps.back(), &ran] {
+      last();
+      ran = true;
+    };
+    {
+      quill_test::ModalScript script(std::move(steps));
+      Choose(kItemSelectionInfo);
+    }
+    EXPECT_TRUE(ran) << "the dialog ended before the user was done";
   }
 
   // "a" as the user sees and edits it: its contours' points, its components (glyph and
@@ -193,13 +194,13 @@ class DialogCommands : public OutlineWindowTest, public ::testing::WithParamInte
     Send(component, kMsgSetUserPathFlags, kUserPathSelected);
     MListInsLast(CompPathList(TagObject(character_, kTagPath)), component);
   }
-  // Gives "a" two horizontal stems made by hand (not replaced by automatic ones), the first
+  // Gives "a" three horizontal stems made by hand (not replaced by automatic ones), the first
   // selected, and makes the hints the layer worked on.
   void AddSelectedHint() {
     const ObjRef set = ObjectNew(kClassCharHint);
     SetCharHintFlags(set, kHintSetFixed);
     const ObjRef stems = GetHintOfType(set, 0, 0);
-    for (const int bottom : {0, 500}) {
+    for (const int bottom : {0, 300, 600}) {
       Hint h;
       h.v[0] = bottom << 16;
       h.v[1] = (bottom + 80) << 16;
@@ -218,37 +219,54 @@ class DialogCommands : public OutlineWindowTest, public ::testing::WithParamInte
   OutlineWindow* window_ = nullptr;
 };
 
+class DialogCommands : public OutlineDialogs, public ::testing::WithParamInterface<DialogCase> {
+ public:
+  // Runs the dialog the case opens: its change typed, then the button pressed (the test fails
+  // when no dialog came to take them).
+  void RunWith(int16_t button) {
+    const DialogCase& c = GetParam();
+    bool pressed = false;
+    quill_test::ModalScript script({[&] { c.change(); },
+                                    [&] {
+                                      dd::Click(button);
+                                      pressed = true;
+                                    }});
+    c.open(*this);
+    EXPECT_TRUE(pressed) << "the dialog did not come up";
+  }
+};
+
 const DialogCase kCases[] = {
-    {"Point", [](DialogCommands& t) { t.SelectFirstPoint(); },
-     [](DialogCommands& t) { t.Choose(kItemSelectionInfo); },
+    {"Point", [](OutlineDialogs& t) { t.SelectFirstPoint(); },
+     [](OutlineDialogs& t) { t.Choose(kItemSelectionInfo); },
      [] {
        dd::TypeHeard(app::outline::kPointX, "123");
        hl::RunFor(1500, 100);  // the live edit reaches the glyph before the button
      },
      DialogCase::kCommand},
-    {"Composite", [](DialogCommands& t) { t.AddSelectedComponent(); },
-     [](DialogCommands& t) { t.Choose(kItemSelectionInfo); },
+    {"Composite", [](OutlineDialogs& t) { t.AddSelectedComponent(); },
+     [](OutlineDialogs& t) { t.Choose(kItemSelectionInfo); },
      [] { dd::Type(app::outline::kComponentX, "40"); }, DialogCase::kCommand},
-    {"Glyph", [](DialogCommands& t) { t.Choose(210); },  // Select all: many points
-     [](DialogCommands& t) { t.Choose(kItemSelectionInfo); },
+    {"Glyph", [](OutlineDialogs& t) { t.Choose(210); },  // Select all: many points
+     [](OutlineDialogs& t) { t.Choose(kItemSelectionInfo); },
      [] { dd::Type(app::outline::kGlyphName, "a.alt"); }, DialogCase::kCommand},
-    {"HintInformation", [](DialogCommands& t) { t.AddSelectedHint(); },
-     [](DialogCommands& t) { t.Choose(kItemSelectionInfo); },
+    {"HintInformation", [](OutlineDialogs& t) { t.AddSelectedHint(); },
+     [](OutlineDialogs& t) { t.Choose(kItemSelectionInfo); },
      [] {
        dd::Type(app::outline::kHintFirstEdge, "20");
        dd::Click(app::outline::kHintNext);  // the typed edge is committed as the focus moves on
      },
      DialogCase::kCommand},
-    {"HintingParameters", [](DialogCommands&) {}, [](DialogCommands& t) { t.Choose(kItemHintingParams); },
+    {"HintingParameters", [](OutlineDialogs&) {}, [](OutlineDialogs& t) { t.Choose(kItemHintingParams); },
      [] {
-       DialogCommands::ZonesByHand();
+       OutlineDialogs::ZonesByHand();
        dd::TypeHeard(app::outline::kFirstZoneField, "-40");
      },
      DialogCase::kDirect},
     // The dialog brings every glyph's derived hints up to date to count the font's stems
     // (as generating the font does); here they are brought up to date before it opens.
-    {"CommonStems", [](DialogCommands& t) { FontUpdateGlyphHints(t.Font(), 0); },
-     [](DialogCommands& t) {
+    {"CommonStems", [](OutlineDialogs& t) { FontUpdateGlyphHints(t.Font(), 0); },
+     [](OutlineDialogs& t) {
        // As the glyph's hint command runs it: on a copy of the glyph's hints, put back after.
        const ObjRef own = Retain(TagObject(t.Character(), kTagHints));
        const ObjRef copy = Retain(static_cast<ObjRef>(Send(own, kMsgClone)));
@@ -259,7 +277,7 @@ const DialogCase kCases[] = {
        Release(copy);
      },
      [] { dd::TypeHeard(app::outline::kFirstCommonStem, "77"); }, DialogCase::kDirect},
-    {"RecalculateBitmaps", [](DialogCommands&) {}, [](DialogCommands& t) { t.Choose(kItemRecalcBitmaps); },
+    {"RecalculateBitmaps", [](OutlineDialogs&) {}, [](OutlineDialogs& t) { t.Choose(kItemRecalcBitmaps); },
      [] { dd::Type(app::outline::kRecalcSizes, "12 24"); }, DialogCase::kNoOk},
 };
 
@@ -292,5 +310,92 @@ TEST_P(DialogCommands, CancelLeavesTheSavedDocumentAsItWasAndOkIsOneUndoableChan
 
 INSTANTIATE_TEST_SUITE_P(OutlineDialogs, DialogCommands, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
+
+
+// The glyph dialog, run on "a" (U+0061) while "b" holds U+0062: a Unicode value (and a name)
+// another glyph holds brings the alert naming what is shared. OK there gives "a" the value
+// (and the name) and "b" a's former value, and one Undo takes back a's change; Cancel goes
+// back to the dialog, whose own Cancel then leaves the document as it was.
+TEST_F(OutlineDialogs, AUnicodeValueAnotherGlyphHoldsIsTakenOnlyWhenTheAlertIsAnsweredOk) {
+  struct Case {
+    const char* name;  // typed over the glyph's name, or null
+    int answer;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {nullptr, IDOK, "Two glyphs share the same unicode codepoint"},
+      {nullptr, IDCANCEL, "Two glyphs share the same unicode codepoint"},
+      {"b", IDOK, "Two glyphs share the same name and unicode codepoint"},
+  };
+  window_ = OpenInside();
+  const ObjRef b = FontGetChar(font_, 0x62, nullptr, true);
+  Choose(210);  // Select all: the glyph dialog
+  const auto unicode = [](ObjRef glyph) { return TagKnown(glyph, kTagUnicode) ? TagLong(glyph, kTagUnicode) : -1; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alert + std::string(c.answer == IDOK ? ", OK" : ", Cancel"));
+    PutLong(b, kTagUnicode, 0, 0x62);
+    const std::string before = Saved(), glyph = Glyph();
+    dd::AlertRecorder alerts(c.answer);
+    std::vector<std::function<void()>> steps = {[&] {
+                                                  dd::Type(app::outline::kUnicodeValue, "62");
+                                                  if (c.name != nullptr) dd::Type(app::outline::kGlyphName, c.name);
+                                                },
+                                                [] { dd::Click(kOk); }};
+    if (c.answer != IDOK) {
+      steps.push_back([] {
+        EXPECT_TRUE(ui::framework::DialogIsOpen()) << "Cancel in the alert: the dialog stays for another value";
+        dd::Click(kCancel);
+      });
+    }
+    SelectionInfo(std::move(steps));
+    EXPECT_EQ(dd::RecordedAlerts(), std::vector<std::string>{c.alert});
+    if (c.answer != IDOK) {
+      EXPECT_EQ(Difference(Saved(), before), "") << "Cancel changed the document";
+      EXPECT_EQ(UndoText(), kNothingToUndo);
+      continue;
+    }
+    EXPECT_EQ(unicode(character_), 0x62);
+    EXPECT_EQ(unicode(b), 0x61) << "b takes a's former value";
+    if (c.name != nullptr) EXPECT_NE(Glyph().find("name b "), std::string::npos) << Glyph();
+    EXPECT_NE(UndoText(), kNothingToUndo);
+    Choose(kItemUndo);
+    EXPECT_EQ(UndoText(), kNothingToUndo) << "the change was more than one command";
+    EXPECT_EQ(Glyph(), glyph);
+  }
+}
+
+// Hint Automatically in the hint dialog, opened by Selection info on a selected hand-made
+// stem of "a": the dialog goes on with the automatic hints, and OK keeps them as the glyph's
+// hints (marked automatic) in one command that one Undo takes back; Cancel after it leaves the
+// document as it was.
+TEST_F(OutlineDialogs, HintAutomaticallyReplacesTheHandMadeHintsOnOkAndNotOnCancel) {
+  window_ = OpenInside();
+  AddSelectedHint();
+  const ObjRef made = Retain(HintsFromCharacter(kClassCharHint, character_, CharGetHintDefaults(character_)));
+  const int32_t automatic = CharHintCount(made, 0);
+  Release(made);
+  ASSERT_NE(automatic, 3) << "the automatic stems cannot be told from the hand-made ones";
+  const std::string before = Saved(), glyph = Glyph();
+
+  for (const int16_t button : {kCancel, kOk}) {
+    SCOPED_TRACE(button == kOk ? "OK" : "Cancel");
+    SelectionInfo({[automatic] {
+                     EXPECT_EQ(dd::ItemText(app::outline::kHintCounter), "1/3");
+                     EXPECT_TRUE(IsWindowEnabled(ui::framework::DialogItemWindow(app::outline::kHintAutomatically)));
+                     dd::Click(app::outline::kHintAutomatically);
+                     EXPECT_EQ(dd::ItemText(app::outline::kHintCounter).substr(1), "/" + std::to_string(automatic))
+                         << "the dialog goes on with the new hints";
+                     EXPECT_FALSE(IsWindowEnabled(ui::framework::DialogItemWindow(app::outline::kHintAutomatically)));
+                   },
+                   [button] { dd::Click(button); }});
+    if (button == kCancel) EXPECT_EQ(Difference(Saved(), before), "") << "Cancel changed the document";
+  }
+  EXPECT_EQ(CharHintCount(TagObject(character_, kTagHints), 0), automatic) << "OK dropped the automatic hints";
+  EXPECT_EQ(GetCharHintFlags(TagObject(character_, kTagHints)), kHintSetDerived);
+  EXPECT_NE(UndoText(), kNothingToUndo);
+  Choose(kItemUndo);
+  EXPECT_EQ(UndoText(), kNothingToUndo);
+  EXPECT_EQ(Glyph(), glyph) << "one Undo did not bring the hand-made hints back";
+}
 
 }  // namespace
