@@ -41,9 +41,13 @@ struct OutputBox {
 };
 constexpr OutputBox kOutputBoxes[] = {{kHintType1Box, 0x08, 0x10}, {kHintTrueTypeBox, 0x20, 0x40}, {kHintBitmapBox, 0, 0x80}};
 
+constexpr int32_t kHintListTypes = 4;  // horizontal and vertical stems and serifs
+
 struct HintDialog {
   ObjRef view = kNullObject;
   ObjRef character = kNullObject;
+  bool had_flags = false;  // the glyph's "flags" entry as the dialog found it
+  int32_t flags = 0;
   ObjRef set = kNullObject;
   int32_t type = 0;
   ObjRef list = kNullObject;
@@ -214,14 +218,22 @@ void Move(int32_t delta) {
   Show();
 }
 
-// Fresh hints from the outline replace the set, and the dialog goes on with the new set.
+// Fresh hints from the outline replace the set's hints, and the dialog goes on with them. They
+// are copied into the set the dialog was given, which stays the glyph's entry: a caller that
+// swapped in a copy for the dialog's time keeps or drops that copy, fresh hints and all.
 void HintAutomatically() {
   HintDialog& s = State();
   const int32_t defaults = CharGetHintDefaults(s.character);
   const ObjRef fresh = HintsFromCharacter(kClassCharHint, s.character, defaults);
   if (fresh != kNullObject) {
-    PutObject(s.character, kTagHints, kTagHandOver, fresh);
-    s.set = fresh;
+    Retain(fresh);
+    for (int32_t type = 0; type < kHintListTypes; ++type) {
+      const ObjRef list = GetHintOfType(s.set, type, 0);
+      ArrayRemoveItems(list, 0, ArrayGetCount(list));
+      HintListCopy(GetHintOfType(fresh, type, 0), list);
+    }
+    SetCharHintDefaults(s.set, GetCharHintDefaults(fresh));
+    Release(fresh);
     s.count = CharHintCount(s.set, s.type);
     s.index = s.count == 0 ? -1 : std::clamp(s.index, 0, s.count - 1);
     s.list = GetHintOfType(s.set, s.type, 0);
@@ -322,6 +334,8 @@ bool RunHintInfoDialog(ObjRef character, ObjRef view) {
   s.character = character;
   s.set = TagObjectIfKnown(character, kTagHints);
   if (s.set == kNullObject) return false;
+  s.had_flags = TagKnown(character, kTagFlags);
+  s.flags = s.had_flags ? TagLong(character, kTagFlags) : 0;
   int32_t type = 0, index = 0;
   if (!CharHintFirstSelected(s.set, &type, &index)) {
     type = 0;
@@ -340,6 +354,17 @@ bool RunHintInfoDialog(ObjRef character, ObjRef view) {
       [] { fw::CloseDialog(); });
   fw::TearDownDialog();
   const bool changed = answer == kOk && s.changed;
+  // Hint Automatically marks the glyph's hints current; without OK the glyph keeps its mark as
+  // it was, so that a Cancel leaves the document unchanged.
+  const bool has_flags = TagKnown(character, kTagFlags);
+  const int32_t flags = has_flags ? TagLong(character, kTagFlags) : 0;
+  if (!changed && (has_flags != s.had_flags || flags != s.flags)) {
+    if (s.had_flags) {
+      PutLong(character, kTagFlags, 0, s.flags);
+    } else {
+      RemoveTag(character, kTagFlags);
+    }
+  }
   s = HintDialog{};
   return changed;
 }

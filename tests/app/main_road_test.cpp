@@ -1183,3 +1183,99 @@ TEST_F(MainRoad, TheDrawingToolsAddShapesAndAFreehandStrokeThatUndoes) {
                                              << " pixels changed by the stroke)";
   EXPECT_TRUE(program.Running()) << program.Output();
 }
+
+namespace {
+
+// Waits at most `ms` for the area to differ from `from` in more than `least` pixels; the last
+// picture taken.
+std::vector<unsigned long> WaitForChange(XScreen& screen, const OutlineOfA& a, const std::vector<unsigned long>& from,
+                                         std::size_t least, int ms) {
+  std::vector<unsigned long> now;
+  for (int waited = 0; waited <= ms; waited += 200) {
+    now = ViewPixels(screen, a);
+    if (Differing(now, from) > least) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return now;
+}
+
+}  // namespace
+
+// The information dialogs as a user reaches them, each step captured: a click selects a point
+// of "A", Element > Selection info (Ctrl+I) shows it in Point Information, a new horizontal
+// position typed over the selected one and OK move it, and Ctrl+Z puts it back. Hints >
+// Hinting Parameters (Ctrl+Shift+J) then takes a new value in a zone field, and Cancel leaves
+// the view as it was before the dialog.
+TEST_F(MainRoad, SelectionInfoMovesAPointThatUndoesAndHintingParametersCancelKeepsTheFont) {
+  StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
+  OutlineOfA a;
+  ASSERT_TRUE(OpensTheOutlineOfA(started, &a));
+  auto& program = started.program;
+  const std::string folder = std::filesystem::temp_directory_path().string() + "/information_dialogs_";
+  const auto capture = [&](const char* step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    screen_.Grab();
+    screen_.SavePng(folder + step + ".png");
+    std::printf("step %s captured as %s%s.png\n", step, folder.c_str(), step);
+  };
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
+  settle();
+  const std::vector<unsigned long> opened = ViewPixels(screen_, a);
+  capture("1_opened");
+
+  screen_.Click(a.marker_x, a.marker_y);
+  settle();
+  const std::vector<unsigned long> selected = ViewPixels(screen_, a);
+  capture("2_point_selected");
+
+  screen_.KeyChord({"Control_L", "i"});
+  const Window point = screen_.WaitForWindow("Point Information", 10000);
+  ASSERT_NE(point, 0u) << "Selection info showed no Point Information\n" << program.Output();
+  screen_.Focus(point);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.TypeText("700");  // over the point's horizontal position, selected as the dialog opens
+  capture("3_point_information");
+  screen_.KeyChord({"Return"});
+  ASSERT_TRUE(screen_.WaitUntilGone("Point Information", 5000)) << program.Output();
+  const std::vector<unsigned long> moved = WaitForChange(screen_, a, selected, 100, 3000);
+  capture("4_point_moved");
+  EXPECT_GT(Differing(moved, selected), 100u) << "OK did not move the point\n" << program.Output();
+
+  screen_.KeyChord({"Control_L", "z"});
+  const std::vector<unsigned long> undone = WaitForPicture(screen_, a, selected, 60, 5000);
+  capture("5_undo");
+  EXPECT_LE(Differing(undone, selected), 60u) << "Ctrl+Z did not put the point back ("
+                                              << Differing(moved, selected) << " pixels changed by the move)";
+  const std::vector<unsigned long> before_zones = ViewPixels(screen_, a);
+
+  // The frame takes the focus back from the palettes that came up again after the dialog; a
+  // chord typed while the focus is still on its way is asked again.
+  Window zones = 0;
+  for (int attempt = 0; attempt < 3 && zones == 0; ++attempt) {
+    screen_.Focus(started.frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    screen_.KeyChord({"Control_L", "Shift_L", "j"});
+    zones = screen_.WaitForWindow("Hinting Parameters", 4000);
+  }
+  ASSERT_NE(zones, 0u) << "no Hinting Parameters dialog\n" << program.Output();
+  screen_.Focus(zones);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The font's zones are calculated: from the stems' check box (its fields are off) to the
+  // zones' one, which Space clears, then into the first zone's low edge, its text selected.
+  screen_.KeyChord({"Tab"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  screen_.KeyChord({"space"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  screen_.KeyChord({"Tab"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.TypeText("-40");
+  capture("6_zone_changed");
+  screen_.KeyChord({"Escape"});
+  ASSERT_TRUE(screen_.WaitUntilGone("Hinting Parameters", 5000)) << program.Output();
+  const std::vector<unsigned long> cancelled = WaitForPicture(screen_, a, before_zones, 0, 3000);
+  capture("7_zones_cancelled");
+  EXPECT_EQ(Differing(cancelled, before_zones), 0u) << "Cancel left the view changed";
+  EXPECT_NE(opened, moved);
+  EXPECT_TRUE(program.Running()) << program.Output();
+  program.Kill();  // the undone move leaves the document changed: quitting would ask
+}

@@ -63,15 +63,17 @@ inline void Click(int16_t item) {
   winapi::headless::RunUntilIdle();
 }
 
-// The alerts shown while an AlertRecorder lives, each answered with OK at once.
+// The alerts shown while an AlertRecorder lives, each answered at once with the button it was
+// given (OK unless told).
 inline std::vector<std::string>& RecordedAlerts() {
   static std::vector<std::string> shown;
   return shown;
 }
 class AlertRecorder {
  public:
-  AlertRecorder() {
+  explicit AlertRecorder(int answer = IDOK) {
     RecordedAlerts().clear();
+    Answer() = answer;
     ui::framework::SetTaskDialogEntry(&Record);
   }
   ~AlertRecorder() { ui::framework::SetTaskDialogEntry(nullptr); }
@@ -79,9 +81,13 @@ class AlertRecorder {
   AlertRecorder& operator=(const AlertRecorder&) = delete;
 
  private:
+  static int& Answer() {
+    static int answer = IDOK;
+    return answer;
+  }
   static HRESULT Record(const TASKDIALOGCONFIG* c, int* button, int*, BOOL*) {
     RecordedAlerts().push_back(c->pszMainInstruction != nullptr ? bytes::WideToUtf8(c->pszMainInstruction) : "");
-    if (button != nullptr) *button = IDOK;
+    if (button != nullptr) *button = Answer();
     return S_OK;
   }
 };
