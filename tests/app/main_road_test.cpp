@@ -1249,13 +1249,15 @@ TEST_F(MainRoad, SelectionInfoMovesAPointThatUndoesAndHintingParametersCancelKee
   const std::vector<unsigned long> before_zones = ViewPixels(screen_, a);
 
   // The frame takes the focus back from the palettes that came up again after the dialog; a
-  // chord typed while the focus is still on its way is asked again.
+  // chord typed while the focus is still on its way is asked again. On a busy machine a
+  // sanitizer build can take many seconds to show the dialog: each chord is given half a
+  // minute.
   Window zones = 0;
   for (int attempt = 0; attempt < 3 && zones == 0; ++attempt) {
     screen_.Focus(started.frame);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     screen_.KeyChord({"Control_L", "Shift_L", "j"});
-    zones = screen_.WaitForWindow("Hinting Parameters", 4000);
+    zones = screen_.WaitForWindow("Hinting Parameters", 30000);
   }
   ASSERT_NE(zones, 0u) << "no Hinting Parameters dialog\n" << program.Output();
   screen_.Focus(zones);
