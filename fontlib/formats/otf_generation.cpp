@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "bytes/reader.h"
 #include "bytes/safe_replace.h"
 #include "bytes/tag.h"
 #include "bytes/whole_file.h"
@@ -186,8 +187,10 @@ std::optional<std::vector<uint8_t>> Rebuild(const std::vector<uint8_t>& compiled
     // are added only to a font of that many glyphs.
     const std::vector<std::string> order = KitGlyphOrder(font);
     OTF_TABLE* maxp = container.FindTable(bytes::Tag("maxp"));
-    std::span<const uint8_t> maxpBytes = maxp != nullptr ? maxp->SourceBytes() : std::span<const uint8_t>();
-    const bool inOrder = maxpBytes.size() >= 6 && (maxpBytes[4] << 8 | maxpBytes[5]) == static_cast<int>(order.size());
+    bytes::Reader maxpReader(maxp != nullptr ? maxp->SourceBytes() : std::span<const uint8_t>());
+    maxpReader.Skip(4);  // version
+    const uint16_t glyphCount = maxpReader.U16();
+    const bool inOrder = maxpReader.ok() && glyphCount == order.size();
     if (o.kernTable && inOrder) {
       if (std::vector<uint8_t> kern = KitKernTable(font, order); !kern.empty()) {
         AddTable(container, std::make_unique<OTF_BINARY_TABLE>(bytes::Tag("kern"), std::move(kern)));
