@@ -76,6 +76,7 @@ void SyncTimer(Warning& w) {
     SetTimer(w.hwnd, kTimerId, UINT(w.timeline->Interval() * 1000.0f), nullptr);
   }
   w.timerPhase = w.timeline->Phase();
+  SetLayeredWindowAttributes(w.hwnd, 0, w.timeline->AlphaByte(), LWA_ALPHA);
   InvalidateRect(w.hwnd, nullptr, FALSE);
 }
 
@@ -187,6 +188,9 @@ bool ShowWarningWindow(const WarningRequest& request) {
   shown.hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, kWindowName, WS_POPUP | WS_VISIBLE, at.left, at.top,
                                at.Width(), at.Height(), parent, nullptr, nullptr, nullptr);
   if (shown.hwnd == nullptr) return false;
+  // Drawn semi-transparent over the font window.
+  SetWindowLongW(shown.hwnd, GWL_EXSTYLE, GetWindowLongW(shown.hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(shown.hwnd, 0, shown.timeline->AlphaByte(), LWA_ALPHA);
   SetFocus(parent);
   shown.timeline->Start();
   SyncTimer(shown);

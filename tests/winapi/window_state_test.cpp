@@ -207,6 +207,22 @@ TEST_F(WindowState, ShowWindowReportsThePreviousVisibility) {
   EXPECT_FALSE(IsWindowVisible(c));
 }
 
+// Only a window with WS_EX_LAYERED takes layered attributes; it gives back what was set last.
+TEST_F(WindowState, LayeredAttributesNeedTheLayeredStyle) {
+  HWND w = Make("w", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  EXPECT_FALSE(SetLayeredWindowAttributes(w, 0, 100, LWA_ALPHA));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  SetWindowLongW(w, GWL_EXSTYLE, GetWindowLongW(w, GWL_EXSTYLE) | WS_EX_LAYERED);
+  EXPECT_FALSE(GetLayeredWindowAttributes(w, nullptr, &alpha, &flags)) << "nothing set yet";
+  ASSERT_TRUE(SetLayeredWindowAttributes(w, 0, 178, LWA_ALPHA));
+  ASSERT_TRUE(SetLayeredWindowAttributes(w, 0, 140, LWA_ALPHA));
+  ASSERT_TRUE(GetLayeredWindowAttributes(w, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 140);
+  EXPECT_EQ(flags, LWA_ALPHA);
+}
+
 TEST_F(WindowState, CaptureAnnouncesItsLoss) {
   HWND a = Make("a", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
   HWND b = Make("b", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);

@@ -54,6 +54,8 @@ class Backend {
   virtual void TopLevelTitle(HWND hwnd) {}
   // The program made the top-level window the active one.
   virtual void TopLevelActivated(HWND hwnd) {}
+  // The layered window's alpha changed (255 opaque).
+  virtual void TopLevelOpacity(HWND hwnd, BYTE alpha) {}
   virtual void Present(HWND hwnd) {}
   virtual void CursorChanged(HCURSOR cursor) {}
   virtual void CaptureChanged(bool captured) {}

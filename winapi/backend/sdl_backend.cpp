@@ -190,6 +190,11 @@ class SdlBackend final : public Backend {
     if (sw != nullptr && w) SDL_SetWindowTitle(sw, winapi::detail::Utf16ToUtf8(w->text).c_str());
   }
 
+  // Shown only where the display's window manager composites; elsewhere the window stays opaque.
+  void TopLevelOpacity(HWND hwnd, BYTE alpha) override {
+    if (SDL_Window* sw = Find(hwnd)) SDL_SetWindowOpacity(sw, alpha / 255.0f);
+  }
+
   void Present(HWND hwnd) override {
     SDL_Window* sw = Find(hwnd);
     if (sw == nullptr) return;

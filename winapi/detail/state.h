@@ -138,6 +138,10 @@ struct Window : Object {
   cairo_surface_t* surface = nullptr;  // top-level windows: the whole window's pixels
   HDC ownDC = nullptr;                 // classes with CS_OWNDC: the one device context
   std::shared_ptr<WindowScrollBars> scrollBars;  // the window's own bars, once a call touched them
+  // Layered windows (WS_EX_LAYERED): how the window is blended over what lies beneath.
+  BYTE layeredAlpha = 255;
+  COLORREF layeredKey = 0;
+  DWORD layeredFlags = 0;  // LWA_ bits given to SetLayeredWindowAttributes; 0 until then
   ~Window() override;
 };
 

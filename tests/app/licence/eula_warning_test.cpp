@@ -17,6 +17,7 @@
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/headless.h"
+#include "winapi/user.h"
 
 namespace licence {
 namespace {
@@ -74,6 +75,22 @@ TEST_F(EulaWarningTest, AFontFileWithMetadataGetsTheFontWarning) {
   EXPECT_EQ(timeline->Phase(), WarningPhase::kHoldEnd);
   EXPECT_FLOAT_EQ(timeline->HoldTime(), 7.0f - 2.0f * (7.0f / 3.0f));
   EXPECT_EQ(timeline->AlphaByte(), 178);
+  // The window is layered and shown at that alpha; once its hold ends after a close request,
+  // each fade step lowers the alpha it is shown with.
+  const HWND window = FindWindowW(u"QuillLicenceWarning", nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(window, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 178);
+  EXPECT_EQ(flags, LWA_ALPHA);
+  RequestWarningWindowClose();
+  hl::RunFor(static_cast<std::uint32_t>(timeline->HoldTime() * 1000) + 350);
+  ASSERT_TRUE(WarningWindowShown());
+  ASSERT_TRUE(GetLayeredWindowAttributes(window, nullptr, &alpha, &flags));
+  EXPECT_LT(alpha, 178) << "the fade does not reach the window";
+  EXPECT_EQ(alpha, timeline->AlphaByte());
 
   AttachEulaWarning(frame_);
   EXPECT_EQ(GetWarningWindowOwner(), frame_);
