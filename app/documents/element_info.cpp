@@ -113,7 +113,8 @@ void SetUnicode(ObjRef command, int32_t value) {
   Send(command, kMsgTagDictChanged, int32_t(kTagUnicode));
 }
 
-// The value another glyph holds moves to it from this glyph's former value (or is removed).
+// The glyph holding the value gets this glyph's former value (or loses its own). The change
+// to that glyph is recorded in the same command, so one Undo gives both glyphs their values back.
 void TakeUnicode(ObjRef command, ObjRef font, int32_t value) {
   const int32_t code = TagLong(command, kTagCharNum);
   const int32_t former = UnicodeOf(command);
@@ -121,11 +122,11 @@ void TakeUnicode(ObjRef command, ObjRef font, int32_t value) {
   if (holder >= 0 && holder != code) {
     if (const ObjRef other = FontGetChar(font, holder, nullptr, false)) {
       if (former >= 0) {
-        PutLong(other, kTagUnicode, 0, former);
+        Send(command, kMsgTDCPutLong, other, int32_t(kTagUnicode), 0, former);
       } else {
-        RemoveTag(other, kTagUnicode);
+        Send(command, kMsgTDCRemove, other, int32_t(kTagUnicode));
       }
-      Send(other, kMsgTagDictChanged, int32_t(kTagUnicode));
+      Send(command, kMsgTDCDictChanged, other, int32_t(kTagUnicode));
     }
   }
   SetUnicode(command, value);

@@ -361,6 +361,8 @@ TEST_F(OutlineDialogs, AUnicodeValueAnotherGlyphHoldsIsTakenOnlyWhenTheAlertIsAn
     Choose(kItemUndo);
     EXPECT_EQ(UndoText(), kNothingToUndo) << "the change was more than one command";
     EXPECT_EQ(Glyph(), glyph);
+    EXPECT_EQ(unicode(character_), 0x61);
+    EXPECT_EQ(unicode(b), 0x62) << "Undo gives b its own value back";
   }
 }
 
