@@ -15,6 +15,7 @@
 #include "app/tools/selection_queries.h"
 #include "app/tools/tool_framework.h"
 #include "model/document/characters.h"
+#include "model/hints/char_hints.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
@@ -152,6 +153,12 @@ struct OutlineDrawing {
     graphics::GSetGray(kWhite);
     FillUserRect(out);
     if (v.LayerShown(kLayerHints) && v.outline_ != kNullObject) {
+      // Hints drawn are the glyph's current ones: an edited glyph gets its hints made again first.
+      // Hand-made hints are drawn as they stand: setting them up would reorder them in place,
+      // outside any command, and one Undo could no longer bring them back as they were.
+      const ObjRef set = TagObjectIfKnown(v.outline_, kTagHints);
+      const bool hand_made = set != kNullObject && (GetCharHintFlags(set) & kHintSetFixed) != 0;
+      if ((TagLong(v.outline_, kTagFlags) & kCharHintsCurrent) == 0 && !hand_made) FontSetupHintDefaults(v.outline_);
       GraphicsStateScope saved;
       Rect area = DrawZoneBands(v.outline_);
       area = Union(area, DrawHintBands(v.outline_));

@@ -1,7 +1,10 @@
 // What the outline window shows besides the glyph: the feedback bar's icon bitmaps, and the
 // Hints layer's alignment zones and stem hints, probed pixel by pixel on a real window.
+#include <array>
+
 #include "app/outline/hint_display.h"
 #include "app/tools/drag_feedback.h"
+#include "bridge/autohint_service.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/document/characters.h"
 #include "model/document/layers.h"
@@ -156,6 +159,49 @@ TEST_F(OutlineDisplayTest, ZonesAndHintsShowOnlyWithTheHintsLayer) {
   for (int x = from.x; x <= to.x; ++x)
     for (int dy = -2; dy <= 2; ++dy) dark += Dark(w->Handle(), {0, 0}, x, from.y + dy) ? 1 : 0;
   EXPECT_GE(dark, 1);
+}
+
+// While the Hints layer is shown, a glyph whose hints went out of date (an edit cleared the
+// flag) gets them made again before they are drawn; with the layer hidden, drawing leaves the
+// glyph alone.
+TEST_F(OutlineDisplayTest, DrawingTheHintsOfAnEditedGlyphMakesItsHintsFirst) {
+  bridge::InstallAutohintService();
+  const auto edited = [&] {
+    PutLong(character_, kTagFlags, 0, TagLong(character_, kTagFlags) & ~kCharHintsCurrent);
+    RemoveTag(character_, kTagHints);
+  };
+  OutlineWindow* w = OpenInside();
+  edited();
+  Redraw(w);
+  EXPECT_EQ(TagLong(character_, kTagFlags) & kCharHintsCurrent, 0) << "hidden hints were made";
+  ShowHints(w);
+  edited();
+  Redraw(w);
+  EXPECT_NE(TagLong(character_, kTagFlags) & kCharHintsCurrent, 0) << "the drawn hints were not made again";
+  const ObjRef set = TagObjectIfKnown(character_, kTagHints);
+  ASSERT_NE(set, kNullObject);
+  EXPECT_GT(CharHintCount(set, 0) + CharHintCount(set, 1), 0) << "no stems made for the glyph";
+
+  // Hand-made hints stay as they are, in their own order.
+  const ObjRef hand = ObjectNew(kClassCharHint);
+  SetCharHintFlags(hand, kHintSetFixed);
+  for (const int bottom : {600, 0, 300}) {
+    Hint h;
+    h.v[0] = U(bottom);
+    h.v[1] = U(bottom + 80);
+    AppendHint(GetHintOfType(hand, 0, 0), h);
+  }
+  PutObject(character_, kTagHints, kTagHandOver, hand);
+  PutLong(character_, kTagFlags, 0, TagLong(character_, kTagFlags) & ~kCharHintsCurrent);
+  Redraw(w);
+  ASSERT_EQ(TagObjectIfKnown(character_, kTagHints), hand);
+  ASSERT_EQ(CharHintCount(hand, 0), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    Hint h;
+    GetNdxHint(GetHintOfType(hand, 0, 0), i, &h);
+    EXPECT_EQ(h.v[0], U(std::array{600, 0, 300}[i])) << "hand-made hint " << i << " moved";
+  }
+  SetAutohintService({});
 }
 
 // An unselected hint is a grey tint; a zone on the baseline takes the other zone colour.
