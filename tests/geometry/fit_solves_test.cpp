@@ -137,6 +137,8 @@ TEST(FitMeasure, ChordDeviationStopsPastTheLimitAndSeesOneSidedBulges) {
   EXPECT_EQ(ChordDeviation(a.cx, 0, 40, 30, &bulges, true), 20);
   EXPECT_EQ(ChordDeviation(z.cx, 0, 40, 12, &bulges, false), 3);
   EXPECT_FALSE(bulges);  // many side changes
+  EXPECT_EQ(ChordDeviation(a.cx, 0, 40, 30, &bulges, false), 20);
+  EXPECT_TRUE(bulges);  // every point on one side, the farthest in the middle
 }
 
 TEST(FitMeasure, ErrorOfAnExactCurveIsSmallAndOfAWrongCurveLarge) {

@@ -7,7 +7,13 @@
 #include <vector>
 
 #include "glyph_command_fixture.h"
+#include "geometry/engine/bez_types.h"
+#include "geometry/geometry_aliases.h"
+#include "model/document/fonts.h"
 #include "model/edit/selection_queries.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
+#include "ui/framework/work/progress_window.h"
 #include "tests/support/modal_script.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
@@ -79,6 +85,94 @@ TEST_F(PathCommandTest, RemoveOverlapMergesTheContoursOfEverySelectedGlyph) {
   ASSERT_EQ(Count(a), 1);
   ASSERT_EQ(Count(b), 1);
   EXPECT_EQ(Box(At(b, 0)), (Rect{0, 0, ef::U(150), ef::U(100)}));
+}
+
+// The engine's interruption check while Remove Overlap runs over three glyphs, each two
+// overlapping squares; `on_second` runs once, while the second glyph is worked on (the first
+// is already changed by then).
+struct SecondGlyphHook {
+  static inline ObjRef first = kNullObject;
+  static inline bool (*on_second)() = nullptr;
+  static bool Check() {
+    if (on_second == nullptr || MListSize(CompPathList(ef::Outline(first))) != 1) return false;
+    bool (*act)() = on_second;
+    on_second = nullptr;
+    return act();
+  }
+};
+
+class RemoveOverlapLoopTest : public PathCommandTest {
+ protected:
+  void SetUp() override {
+    PathCommandTest::SetUp();
+    GlyphCommandPrefs::undo_depth = 10;
+    MListDelAll(CompPathList(ef::Outline(glyph.character)));
+    MListInsLast(CompPathList(ef::Outline(glyph.character)), ef::Square(0, 0, 200, 200));
+    MListInsLast(CompPathList(ef::Outline(glyph.character)), ef::Square(100, 100, 300, 300));
+    CharRunPathOpResult(glyph.character);
+    second = AddGlyph('C', {ef::Square(0, 0, 100, 100), ef::Square(50, 0, 150, 100)});
+    third = AddGlyph('D', {ef::Square(0, 0, 100, 100), ef::Square(0, 50, 100, 150)});
+    SecondGlyphHook::first = glyph.character;
+    SetPathEngineInterruptCheck(&SecondGlyphHook::Check);
+    SetAlertPresenter([this](const AlertRequest& r) {
+      alerts.push_back(r.explanation);
+      return 1;
+    });
+  }
+  void TearDown() override {
+    SetPathEngineInterruptCheck(nullptr);
+    SecondGlyphHook::on_second = nullptr;
+    SetAlertPresenter({});
+    GlyphCommandPrefs::undo_depth = 0;
+    PathCommandTest::TearDown();
+  }
+  // Runs the command as the menu does: a failure that leaves it is reported.
+  int16_t RemoveOverlap() {
+    int16_t code = 1;
+    TryWithFrame([&] { Send(view, kMsgDoRemoveOverlap); },
+                 [&](int16_t c, int32_t extra) {
+                   code = c;
+                   if (IsReportableFailure(c)) ReportFailure(c, extra);
+                 });
+    return code;
+  }
+  std::vector<int32_t> Contours() { return {Count(glyph.character), Count(second), Count(third)}; }
+  ObjRef second = kNullObject, third = kNullObject;
+  std::vector<std::string> alerts;
+};
+
+// Stop pressed in the progress window while the second glyph is worked on (the check then
+// answers that the user cancelled): the loop ends there with nothing reported; the first glyph
+// keeps its change, and Undo takes it back.
+TEST_F(RemoveOverlapLoopTest, StopEndsTheLoopAndTheGlyphsDoneStayDoneAndUndoable) {
+  SecondGlyphHook::on_second = [] { return true; };
+  const int16_t code = RemoveOverlap();
+  EXPECT_FALSE(IsReportableFailure(code)) << code;
+  EXPECT_EQ(SecondGlyphHook::on_second, nullptr) << "the loop never reached the second glyph";
+  EXPECT_EQ(Contours(), (std::vector<int32_t>{1, 2, 2})) << "the loop went on after Stop";
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_FALSE(fw::ProgressIsOpen());
+  // Undo from the glyph's own stack, as its window gives it.
+  const int32_t key = TagLong(glyph.character, kTagCharNum);
+  DMAttachCharBB(manager, key);
+  DMCharBBsPush(manager, key);
+  Send(view, kMsgDoUndo);
+  DMCharBBsPop(manager);
+  DMDetachCharBB(manager, key);
+  EXPECT_EQ(Contours(), (std::vector<int32_t>{2, 2, 2}));
+}
+
+// A glyph the engine refuses keeps its outline; the others are changed, and when the loop
+// ends one alert names the glyph left as it was.
+TEST_F(RemoveOverlapLoopTest, ARefusedGlyphKeepsItsOutlineAndIsNamedOnceAtTheEnd) {
+  SecondGlyphHook::on_second = [] {
+    FailOSError(kBezErrTooComplex);
+    return false;
+  };
+  EXPECT_EQ(RemoveOverlap(), kBezErrTooComplex);
+  EXPECT_EQ(Contours(), (std::vector<int32_t>{1, 2, 1}));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "These glyphs were left as they were: " + CharNameOrCode(glyph.font, 'C', true) + ".");
 }
 
 // Both boxes off: OK is disabled; Simplify off: the rigor items are disabled; typing a rigor
