@@ -15,8 +15,10 @@
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/item_kinds.h"
+#include "ui/framework/dialogs/item_support.h"
 #include "ui/framework/dialogs/number_fields.h"
 #include "ui/framework/file_dialogs/file_prompts.h"
+#include "winapi/resources.h"
 
 namespace generate {
 namespace fw = ui::framework;
@@ -331,6 +333,7 @@ void DoMultiMaster(ObjRef documents) {
         for (int16_t popup = kFirstFontPopup; popup < kFirstFontPopup + 4; ++popup) fw::DefinePopupList(popup, kFontList, 1);
         fw::DefineCheckBox(kInsertPoints, settings.insert_points != 0);
         fw::DefineCheckBox(kCorrect, settings.correct_direction != 0);
+        fw::SetDialogAccelerators(LoadAcceleratorsW(nullptr, u"ACCEL_MULTIMASTER"));
         fw::SetItemsProcedure(MultiMasterItemProc, {kSetParameters, kLoadFile, kDimensions, kBrowse, kFirstKind, kSecondKind,
                                                     kFirstFrom, kFirstTo, kSecondFrom, kSecondTo, 17, 18, 19, 20});
         answer = fw::RunModalDialog(kMultiMasterDialog, ReadChoice);

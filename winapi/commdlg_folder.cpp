@@ -1,5 +1,6 @@
 // The folder browser: a modal dialog of the title, the folder shown and a list of its folders.
-// Double click (or Enter on a folder of the list) opens a folder; OK chooses the folder selected
+// Double click (or the Right arrow key on a folder of the list) opens a folder; OK, clicked or
+// pressed with Enter from anywhere in the dialog, the list included, chooses the folder selected
 // in the list, or the folder shown when none is. The callback hears BFFM_INITIALIZED and
 // BFFM_SELCHANGED and may send BFFM_SETSELECTIONA to open a folder by path.
 #include <cstdlib>
@@ -74,6 +75,13 @@ bool ShowFolder(FolderBrowser& b, const std::string& folder) {
   return true;
 }
 
+// Shows the folder selected in the list (".." is the folder above) in place of the one shown.
+void OpenSelectedFolder(FolderBrowser& b) {
+  const HWND list = GetDlgItem(b.dialog, kListId);
+  const auto index = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
+  if (index >= 0 && ShowFolder(b, NormalizePath(b.folder, ListItemText(list, index)))) SelectionChanged(b);
+}
+
 std::string StartFolder(const BROWSEINFOA& info) {
   if (info.pidlRoot != nullptr && IsFolder(info.pidlRoot->path)) return NormalizePath("/", info.pidlRoot->path);
   const char* home = std::getenv("HOME");
@@ -100,22 +108,19 @@ INT_PTR BrowserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case BFFM_ENABLEOK: EnableWindow(GetDlgItem(dialog, IDOK), lParam != 0); return TRUE;
     case BFFM_SETSTATUSTEXTA: return TRUE;
+    case WM_VKEYTOITEM:
+      if (LOWORD(wParam) != VK_RIGHT) return -1;  // the list's own handling
+      OpenSelectedFolder(*b);
+      return -2;
     case WM_COMMAND: break;
     default: return FALSE;
   }
   const int id = LOWORD(wParam), code = HIWORD(wParam);
-  const HWND list = GetDlgItem(dialog, kListId);
   if (id == kListId && code == LBN_DBLCLK) {
-    if (ShowFolder(*b, NormalizePath(b->folder, ListItemText(list, static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)))))) {
-      SelectionChanged(*b);
-    }
+    OpenSelectedFolder(*b);
   } else if (id == kListId && code == LBN_SELCHANGE) {
     SelectionChanged(*b);
   } else if (id == IDOK && code == BN_CLICKED) {
-    if (GetFocus() == list && SendMessageW(list, LB_GETCURSEL, 0, 0) >= 0) {
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kListId, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
-      return TRUE;
-    }
     b->folder = Selection(*b);
     EndDialog(dialog, IDOK);
   } else if (id == IDCANCEL && code == BN_CLICKED) {
@@ -142,7 +147,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info) {
       MakeItem(kTitleId, u"STATIC", Utf8ToUtf16(info->lpszTitle != nullptr ? info->lpszTitle : ""), SS_LEFT | SS_NOPREFIX,
            7, 7, 206, 18),
       MakeItem(kFolderId, u"STATIC", u"", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 7, 27, 206, 9),
-      MakeItem(kListId, u"LISTBOX", u"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 39,
+      MakeItem(kListId, u"LISTBOX", u"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 39,
            206, 103),
       MakeItem(IDOK, u"BUTTON", u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 109, 149, 50, 14),
       MakeItem(IDCANCEL, u"BUTTON", u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 163, 149, 50, 14),

@@ -12,6 +12,7 @@
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "app/fontwindow/font_view.h"
+#include "app/fontwindow/glyph_grid.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/label_modes.h"
@@ -577,6 +578,11 @@ ObjRef FindFontWindow(ObjRef font) {
     if (state.font == font) found = state.grid;
   }
   return found;
+}
+
+std::vector<int32_t> FontWindowSelection(ObjRef font) {
+  const GlyphGrid* grid = GridOfView(FindFontWindow(font));
+  return grid != nullptr ? grid->selection().SelectedCells() : std::vector<int32_t>{};
 }
 
 ObjRef FontWinOf(ObjRef object, const FontWinRefresh& how) {

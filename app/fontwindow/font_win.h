@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/core/object.h"
 #include "winapi/win_types.h"
@@ -28,6 +29,8 @@ void FontWinFocusSearchField(ObjRef window);
 void FontWinSearch(ObjRef window, int32_t kind, std::string_view text);
 // The grid of the font window showing the font (the last one in the window list), or null.
 ObjRef FindFontWindow(ObjRef font);
+// The codes selected in the grid of the font's window, in code order; none without a window.
+std::vector<int32_t> FontWindowSelection(ObjRef font);
 // The title by the title mode (preference 64), the font's name and the document's file.
 std::string FontWinTitle(ObjRef window);
 // What `FontWinOf` brings up to date: the title, the cell count with the window's size

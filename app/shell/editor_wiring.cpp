@@ -233,7 +233,7 @@ void ConnectEditorServices() {
        .refresh_font_window = [](ObjRef font) {
          fontwindow::FontWinOf(TagObject(font, kTagDocument), {.size = true, .invalidate = true, .count_existing = true});
        },
-       .selected_characters = {}});
+       .selected_characters = &fontwindow::FontWindowSelection});
   // Keystroke labels and items: the code's glyph read through the font's encoding in the
   // display slot.
   fontwindow::SetKeystrokeTextService([](ObjRef font, int32_t code) {

@@ -597,7 +597,7 @@ TEST_F(DrawnFontRoad, GeneratingIntoAFolderThatCannotBeWrittenGivesOneAlertAndNo
   const std::vector<uint8_t> earlier_bytes = quill::testing::ReadFileBytes(home_.root() + "/" + earlier);
 
   // Browse… and the folder "gone" chosen in its list (the fourth entry: "..", config, data,
-  // gone), then OK; the folder is removed before Generate.
+  // gone), then Return for OK; the folder is removed before Generate.
   const std::string gone = home_.root() + "/gone";
   std::filesystem::create_directory(gone);
   screen_.Focus(frame);
@@ -614,9 +614,7 @@ TEST_F(DrawnFontRoad, GeneratingIntoAFolderThatCannotBeWrittenGivesOneAlertAndNo
   ASSERT_TRUE(screen_.Geometry(browse, &left, &top, &width, &height));
   screen_.Click(left + 28, top + 137);
   Pause(700);
-  screen_.KeyChord({"Tab"});  // out of the list, where OK would open the folder selected
-  Pause(300);
-  screen_.KeyChord({"space"});  // OK
+  screen_.KeyChord({"Return"});  // OK, from the list: the folder selected there is chosen
   ASSERT_TRUE(screen_.WaitUntilGone("Browse For Folder", 5000));
   std::filesystem::remove(gone);
   before = Files();

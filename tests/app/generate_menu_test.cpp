@@ -196,7 +196,8 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
 
 // Stop (Ctrl+C) in the Please Wait window while DejaVu Sans is generated again: the window
 // goes, no second font (nor any part of one) is left in the folder, the font generated before
-// is as it was, and the editor goes on.
+// is as it was, the alert saying so takes the keyboard, and then the editor goes on, taking
+// keys without a click.
 TEST_F(GenerateMenuRoad, StopWhileGeneratingLeavesNoFileAndTheEarlierFontWhole) {
   if (!e2e::HaveKit()) GTEST_SKIP() << "the font development kit is missing";
   e2e::ProgramProcess program(e2e::ProgramPath(), {kTrueTypeFont}, home_, {"QUILL_WINAPI_BACKEND=sdl"});
@@ -224,6 +225,21 @@ TEST_F(GenerateMenuRoad, StopWhileGeneratingLeavesNoFileAndTheEarlierFontWhole) 
   EXPECT_EQ(files(), before) << "a file was left by the stopped generation";
   EXPECT_EQ(quill::testing::ReadFileBytes(otf), earlier);
   EXPECT_TRUE(program.Running()) << program.Output();
+  // The alert that says the font was not written has the keyboard; once Return closed it, the
+  // frame has it again without a click: its shortcut opens the dialog.
+  const auto alert_shown = [&] {
+    for (Window w : screen_.FindWindows("Quillamander"))
+      if (screen_.Title(w) == "Quillamander") return true;
+    return false;
+  };
+  for (int waited = 0; waited < 10000 && !alert_shown(); waited += 200) Pause(200);
+  ASSERT_TRUE(alert_shown()) << program.Output();
+  screen_.KeyChord({"Return"});
+  for (int waited = 0; waited < 5000 && alert_shown(); waited += 200) Pause(200);
+  EXPECT_FALSE(alert_shown()) << "Return did not close the alert";
+  Pause(500);
+  screen_.KeyChord({"Control_L", "Alt_L", "g"});
+  EXPECT_NE(screen_.WaitForWindow(kDialogTitle, 10000), 0u) << "the frame did not take the keys after Stop";
   program.Kill();
 }
 

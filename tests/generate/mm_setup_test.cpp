@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/fontio/generation_log.h"
+#include "generate/mm_dialog.h"
 #include "generate/mm_dialog_setup.h"
 #include "generate/mm_setup.h"
 #include "generate/mm_setup_file.h"
@@ -16,6 +17,13 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "tests/generate/generate_fixture.h"
+#include "tests/support/modal_script.h"
+#include "ui/framework/dialogs/dialog_controls.h"
+#include "ui/framework/dialogs/dialog_manager.h"
+#include "ui/framework/dialogs/item_kinds.h"
+#include "winapi/controls/combobox.h"
+#include "winapi/headless.h"
+#include "winapi/user.h"
 
 namespace generate {
 namespace {
@@ -387,6 +395,48 @@ TEST_F(MMDialogSetupTest, TwoAxesOfFourFontsNameTheirInstancesByTheirCorners) {
   EXPECT_EQ(MMOptions(mm), kMMInsertPoints | kMMCorrectDirections);
   const std::string log = LogText();
   EXPECT_NE(log.find("4 masters\n\"Sample Light\" [0 0]\n"), std::string::npos) << log;
+}
+
+// Ctrl+F in the Multiple Master dialog is the first axis kind popup: on "Other..." it opens
+// the axis set-up, whose Cancel puts the popup back on the kind it showed before.
+TEST_F(MMDialogSetupTest, CtrlFIsTheFirstAxisKindPopup) {
+  const ObjRef documents = Retain(NewMList(kClassMList, 0));
+  for (const char* name : {"Sample Light", "Sample Bold"}) {
+    const ObjRef font = MasterFont();
+    PutObject(font, kTagName, kTagHandOver, NewMString(kClassMString, name));
+    MListInsLast(documents, Retain(TagObject(font, kTagDocument)));  // held as its window holds it
+  }
+  const auto title = [] {
+    char16_t text[80] = {};
+    GetWindowTextW(GetActiveWindow(), text, 80);
+    return std::string(text, text + std::char_traits<char16_t>::length(text));
+  };
+  const auto ctrl_f = [] {
+    winapi::headless::KeyDown(VK_CONTROL);
+    winapi::headless::PressKey('F');
+    winapi::headless::KeyUp(VK_CONTROL);
+  };
+  std::vector<std::string> seen;
+  int16_t kind = 0;
+  quill_test::ModalScript script({
+      [&] {
+        seen.push_back(title());
+        SendMessageW(ui::framework::DialogItemWindow(11), CB_SETCURSEL, 0, 0);  // "Other...", not yet hit
+        ctrl_f();
+      },
+      [&] {
+        seen.push_back(title());
+        winapi::headless::PressKey(VK_ESCAPE);
+      },
+      [&] {
+        kind = ui::framework::GetPopupSelection(11);
+        winapi::headless::PressKey(VK_ESCAPE);
+      },
+  });
+  DoMultiMaster(documents);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Multiple Master", "Multiple Master Axis Setup"}));
+  EXPECT_EQ(kind, 3) << "Weight again";
+  Release(documents);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog_test_support.h"
@@ -358,7 +360,7 @@ TEST_F(FileDialogTest, FolderBrowserStartsAtTheCallersFolderAndOpensFolders) {
   std::string shown;
   InputScript script({
       Look([&] { shown = TextOf(GetDlgItem(Dialog(), 101)); }),
-      [] { SetFocus(GetDlgItem(Dialog(), 102)); }, Press(VK_DOWN), Press(VK_DOWN), Press(VK_RETURN),  // deep
+      [] { SetFocus(GetDlgItem(Dialog(), 102)); }, Press(VK_DOWN), Press(VK_DOWN), Press(VK_RIGHT),  // deep
       [] { SendMessageW(GetDlgItem(Dialog(), IDOK), BM_CLICK, 0, 0); },
   });
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
@@ -372,6 +374,30 @@ TEST_F(FileDialogTest, FolderBrowserStartsAtTheCallersFolderAndOpensFolders) {
 
   InputScript cancel({Press(VK_ESCAPE)});
   EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
+}
+
+// Enter while the folder list has the focus is OK: it chooses the folder selected there and
+// ends the dialog, as a click on OK does, rather than opening that folder.
+TEST_F(FileDialogTest, FolderBrowserEnterInTheListChoosesTheSelectedFolder) {
+  const std::string start = Root() + "/fonts";
+  BROWSEINFOA info{};
+  info.hwndOwner = owner_;
+  info.lpszTitle = "Select output directory:";
+  info.lpfn = SelectOnInit;
+  info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+  for (const auto& [ok, label] : {std::pair{Press(VK_RETURN), "Enter"},
+                                  std::pair{std::function<void()>([] { SendMessageW(Control(IDOK), BM_CLICK, 0, 0); }),
+                                            "a click on OK"}}) {
+    InputScript script({[] { SetFocus(Control(102)); }, Press(VK_DOWN), Press(VK_DOWN), ok,
+                        Press(VK_ESCAPE)});  // only reached when the dialog stayed open
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
+    ASSERT_NE(chosen, nullptr) << label;
+    char path[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDListA(chosen, path));
+    CoTaskMemFree(chosen);
+    EXPECT_EQ(std::string(path), start + "/deep") << label;
+    EXPECT_EQ(script.done(), 4u) << label;
+  }
 }
 
 TEST(FileDialogNames, OneComponentAndPathsAndFilters) {

@@ -176,6 +176,30 @@ TEST_F(ProgressWindowTest, StopRaisesCancelFromThePumpAndClosesTheWindow) {
   ProgressClose();
 }
 
+// After Stop the frame is active again and has the keyboard, whether the window showed at once
+// or came late, when the frame was kept disabled under it.
+TEST_F(ProgressWindowTest, StopGivesTheFrameTheKeyboardBack) {
+  for (const bool late : {false, true}) {
+    SetActiveWindow(frame_);
+    ProgressOpen(146, 1, 5, 0, 0, !late, true);
+    if (late) {
+      hl::AdvanceClock(1600);
+      ProgressAdvance(0, 1);
+      EXPECT_FALSE(IsWindowEnabled(frame_));
+    }
+    ASSERT_TRUE(IsWindowVisible(ProgressWindowHandle())) << late;
+    EXPECT_EQ(GetActiveWindow(), ProgressWindowHandle()) << late;
+    PostMessageW(ProgressWindowHandle(), WM_COMMAND, MAKEWPARAM(kProgressStopCommand, BN_CLICKED), 0);
+    int16_t code = 1;
+    TryWithFrame([] { ProgressPump(); }, [&](int16_t c, int32_t) { code = c; });
+    EXPECT_EQ(code, 0) << late;
+    EXPECT_FALSE(ProgressIsOpen()) << late;
+    EXPECT_TRUE(IsWindowEnabled(frame_)) << late;
+    EXPECT_EQ(GetActiveWindow(), frame_) << late;
+    EXPECT_EQ(GetFocus(), frame_) << late;
+  }
+}
+
 TEST_F(ProgressWindowTest, CtrlCIsStopAndOtherWindowsKeepTheirMessages) {
   ProgressOpen(146, 1, 5, 0, 0, true, true);
   PostMessageW(frame_, WM_USER + 5, 0, 0);

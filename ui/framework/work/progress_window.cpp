@@ -302,8 +302,10 @@ void PopProgressState() {
 void ProgressHide() {
   ProgressState& s = S();
   if (s.window == nullptr || !IsWindowVisible(s.window)) return;
-  ShowWindow(s.window, SW_HIDE);
+  // The frame is enabled before the window hides, so that it is the window activated next and
+  // takes the keyboard again without a click.
   if (const HWND frame = MainFrameWindowHandle()) EnableWindow(frame, s.frameWasEnabled ? TRUE : FALSE);
+  ShowWindow(s.window, SW_HIDE);
 }
 
 void ProgressShowAgain() {
