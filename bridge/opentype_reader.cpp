@@ -28,6 +28,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "runtime/core/atom.h"
+#include "runtime/numeric/em_units.h"
 #include "bytes/tag.h"
 #include "opentype/cff_dict.h"
 #include "opentype/cff_font.h"
@@ -181,6 +182,14 @@ void SetCffFontTags(ObjRef font, const otf::CFFFont* cff) {
   }
   const otf::TopDict* top = cff != nullptr ? cff->GetTopDict() : nullptr;
   if (top != nullptr && top->Has(otf::cff::kUniqueID)) PutLong(font, kTagUniqueID, 0, top->IntValue(otf::cff::kUniqueID));
+  // The font's box from FontBBox (xMin, yMin, xMax, yMax in font units), in place of the empty
+  // one every new font starts with.
+  if (const auto* box = top != nullptr ? top->GetValues(otf::cff::kFontBBox) : nullptr; box != nullptr && box->size() >= 4) {
+    const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+    Fixed edges[4];
+    for (std::size_t i = 0; i < 4; ++i) edges[i] = InternalToFontUnits(DoubleToFixed(OperandValue((*box)[i])));
+    TagDictPutRect(font, kTagBbox, 0, Rect{edges[0], edges[1], edges[2], edges[3]});
+  }
   if (const ObjRef zones = TagKnown(font, kTagYZones) ? TagObject(font, kTagYZones) : kNullObject) {
     FontComputeBlueScale(font, zones);
   }

@@ -312,11 +312,20 @@ void FillGlyphTotals(const GlyphTotals& t, uint16_t glyphCount) {
   os2.SetLastCharIndex(static_cast<uint16_t>(t.firstCode <= t.lastCode ? t.lastCode : 0));
 }
 
-// The font's names, version and unique identifier for the Top DICT.
+// The credits' record that holds the copyright notice.
+constexpr int32_t kCreditsCopyright = 2;
+
+// The font's names, version and unique identifier for the Top DICT. Its style goes into
+// Weight, where a reader of the font takes the style from, and the copyright record of its
+// credits into Copyright; neither is written when empty.
 void TopDictNames(ObjRef font, otf::CharstringFontValues& values) {
   if (TagKnown(font, kTagName)) values.fullName = Text(font, kTagName);
   if (TagKnown(font, kTagFamilyName)) values.familyName = Text(font, kTagFamilyName);
   if (TagKnown(font, kTagNotice)) values.notice = Text(font, kTagNotice);
+  if (std::string style = Text(font, kTagStyleName); !style.empty()) values.weight = std::move(style);
+  const ObjRef credits = TagKnown(font, kTagCopyright) ? TagObject(font, kTagCopyright) : kNullObject;
+  const char* copyright = credits != kNullObject ? LODictGetCString(credits, kCreditsCopyright) : nullptr;
+  if (copyright != nullptr && *copyright != '\0') values.copyright = copyright;
   if (TagKnown(font, kTagVersion)) values.version = TagLong(font, kTagVersion);
   if (TagKnown(font, kTagUniqueID)) values.uniqueId = TagLong(font, kTagUniqueID);
 }

@@ -48,11 +48,6 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// The path of the stream's file, empty for a stream without one.
-std::string StreamFilePath(const StreamRef& stream) {
-  const auto* file_stream = dynamic_cast<const MFileStream*>(stream.get());
-  return file_stream != nullptr && file_stream->File() != nullptr ? MFileGetPathname(*file_stream->File()) : std::string();
-}
 
 void ReportWriterStopped(const std::string& path) {
   ShowAlert(kAlertError, {}, "Cannot generate font.",
@@ -123,7 +118,7 @@ intptr_t FontReadMethod(uint32_t, MessageArgs a) {
   if (stream == nullptr) return 0;
   otf::IOMStream io(*stream);
   const ObjRef font = bridge::ReadOpenTypeFont(io);
-  if (font != kNullObject && State().services.import_licence) State().services.import_licence(font, StreamFilePath(stream));
+  if (font != kNullObject && State().services.import_licence) State().services.import_licence(font, MStreamFilePath(*stream));
   return font;
 }
 

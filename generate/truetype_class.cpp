@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/documents/app_facts.h"
 #include "app/fontio/truetype_file_tables.h"
 #include "app/fontio/truetype_font_read.h"
 #include "app/fontio/truetype_font_write.h"
@@ -146,7 +147,11 @@ intptr_t FontReadMethod(uint32_t, MessageArgs a) {
   const StreamRef stream = a.Obj(0) != kNullObject ? AsStream(a.Obj(0)) : nullptr;
   if (stream == nullptr) Failure(fontio::kErrTrueTypeMalformed, 0);
   const std::vector<uint8_t> bytes = RestOfStream(*stream);
-  return fontio::TrueTypeFontRead(bytes, fontio::ChooseFontDialog(""));
+  const ObjRef font = fontio::TrueTypeFontRead(bytes, fontio::ChooseFontDialog(""));
+  // A font read from a file takes the licence metadata kept beside that file.
+  const std::string path = MStreamFilePath(*stream);
+  if (font != kNullObject && !path.empty() && g_finishers.importLicence) g_finishers.importLicence(font, path);
+  return font;
 }
 
 intptr_t FMStreamReadMethod(uint32_t, MessageArgs a) {
@@ -154,7 +159,10 @@ intptr_t FMStreamReadMethod(uint32_t, MessageArgs a) {
   if (stream == nullptr) return 0;
   std::vector<uint8_t> bytes;
   if (!TryWithFrame([&] { bytes = RestOfStream(*stream); }, [](int16_t, int32_t) {})) return 0;
-  return fontio::TrueTypeMetricsRead(a.Obj(0), bytes, static_cast<uint32_t>(a.Int(2)));
+  // Each character given a width is announced, so that the windows showing it redraw.
+  return fontio::TrueTypeMetricsRead(a.Obj(0), bytes, static_cast<uint32_t>(a.Int(2)), [](ObjRef character) {
+    app::documents::PostAppFact(app::documents::Fact::kDictChanged, character);
+  });
 }
 
 }  // namespace

@@ -26,10 +26,12 @@ uint32_t CurrentTrueTypeFlags();
 
 // What follows a generated TrueType file: its licence metadata and its signature (the
 // document font names the program in it). Until the owners install theirs, each raises the
-// failure naming it.
+// failure naming it. And what follows a font read from a TrueType file: the file's licence
+// metadata imported into the font (without it, or for a stream of no file, nothing).
 struct TrueTypeFinishers {
   std::function<void(ObjRef font, const std::string& path)> exportLicence;
   std::function<int32_t(ObjRef font, const std::string& path)> signFile;
+  std::function<void(ObjRef font, const std::string& path)> importLicence;
 };
 void SetTrueTypeFinishers(TrueTypeFinishers finishers);
 

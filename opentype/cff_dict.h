@@ -39,7 +39,7 @@ inline constexpr std::int32_t kVersion = 0, kNotice = 1, kFullName = 2, kFamilyN
                               kFamilyOtherBlues = 9, kStdHW = 10, kStdVW = 11, kUniqueID = 13,
                               kCharset = 15, kEncoding = 16, kCharStrings = 17, kPrivate = 18,
                               kSubrs = 19, kDefaultWidthX = 20, kNominalWidthX = 21;
-inline constexpr std::int32_t kItalicAngle = Escaped(2), kUnderlinePosition = Escaped(3),
+inline constexpr std::int32_t kCopyright = Escaped(0), kItalicAngle = Escaped(2), kUnderlinePosition = Escaped(3),
                               kUnderlineThickness = Escaped(4), kFontMatrix = Escaped(7),
                               kBlueScale = Escaped(9), kROS = Escaped(30), kCIDCount = Escaped(34),
                               kFDArray = Escaped(36), kFDSelect = Escaped(37);

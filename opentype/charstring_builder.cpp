@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "opentype/cff_dict.h"
 #include "opentype/cff_table.h"
 
 namespace otf {
@@ -228,6 +229,8 @@ void CharstringBuilder::Finish(const CharstringFontValues& values) {
   sidValue(kFullName, values.fullName);
   sidValue(kFamilyName, values.familyName);
   sidValue(kNotice, values.notice);
+  sidValue(cff::kWeight, values.weight);
+  sidValue(cff::kCopyright, values.copyright);
   // The version number is written as its decimal text.
   if (values.version) sidValue(kVersion, std::to_string(*values.version));
   if (values.uniqueId) font_.SetTopValue(kUniqueId, Integer(*values.uniqueId));

@@ -36,7 +36,7 @@ struct BlueZone {
 
 struct CharstringFontValues {
   std::vector<BlueZone> zones;
-  std::optional<std::string> fullName, familyName, notice;
+  std::optional<std::string> fullName, familyName, notice, weight, copyright;
   std::optional<std::int32_t> version, uniqueId;
   std::optional<std::uint32_t> glyphCount;  // from 'maxp'
 };

@@ -45,7 +45,7 @@ class EmScale {
   double units_;
 };
 
-void ReadMetrics(ObjRef font, std::span<const uint8_t> file, uint32_t flags) {
+void ReadMetrics(ObjRef font, std::span<const uint8_t> file, uint32_t flags, const CharacterAnnouncer& announce) {
   const TrueTypeFileTables tables(file);
   const CodeMapping mapping = tables.ReadCodeMapping();
   const TrueTypeFontValues values = tables.ReadFontValues();
@@ -100,6 +100,7 @@ void ReadMetrics(ObjRef font, std::span<const uint8_t> file, uint32_t flags) {
       const int32_t target = fontCode(code);
       if (target < 0 || target >= maxChars) continue;
       if (const ObjRef character = FontGetChar(font, target, nullptr, true)) {
+        if (announce) announce(character);
         PutReal(character, kTagWidth, 0, scale(metrics[glyph].first));
       }
     }
@@ -108,9 +109,10 @@ void ReadMetrics(ObjRef font, std::span<const uint8_t> file, uint32_t flags) {
 
 }  // namespace
 
-int32_t TrueTypeMetricsRead(ObjRef font, std::span<const uint8_t> file, uint32_t flags) {
+int32_t TrueTypeMetricsRead(ObjRef font, std::span<const uint8_t> file, uint32_t flags,
+                            const CharacterAnnouncer& announce) {
   if (font == kNullObject || file.size() < size_t(kSmallestTrueTypeStream)) return 0;
-  return TryWithFrame([&] { ReadMetrics(font, file, flags); }, [](int16_t, int32_t) {}) ? 1 : 0;
+  return TryWithFrame([&] { ReadMetrics(font, file, flags, announce); }, [](int16_t, int32_t) {}) ? 1 : 0;
 }
 
 }  // namespace fontio

@@ -24,7 +24,7 @@ void SelectMultipleMasterOutput() { generate::SelectMultipleMasterOutput(); }
 }  // namespace
 
 void InstallGeneratedFontServices() {
-  generate::SetTrueTypeFinishers({&ExportLicence, &fontio::SignFontFile});
+  generate::SetTrueTypeFinishers({&ExportLicence, &fontio::SignFontFile, &ImportLicence});
   generate::SetOpenTypeFileServices({&ImportLicence, &ExportLicence, &fontio::SignFontFile});
   generate::SetMultipleMasterOutputSelector(&SelectMultipleMasterOutput);
 }

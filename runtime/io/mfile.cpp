@@ -175,6 +175,11 @@ std::string MFileGetPathname(const MFile& file) {
   return MDirGetName(*file.Directory()) + file.Name();
 }
 
+std::string MStreamFilePath(const MStream& stream) {
+  const auto* file_stream = dynamic_cast<const MFileStream*>(&stream);
+  return file_stream != nullptr && file_stream->File() != nullptr ? MFileGetPathname(*file_stream->File()) : std::string();
+}
+
 bool MFileIsSameFile(const MFile& a, const MFile& b) {
   return MFileGetPathname(a) == MFileGetPathname(b);
 }

@@ -137,3 +137,5 @@ class MFileStream : public MStream {
 };
 
 std::shared_ptr<MFileStream> NewMFileStream(FileRef file);
+// The path of the file a stream reads or writes; empty for a stream of no file.
+std::string MStreamFilePath(const MStream& stream);

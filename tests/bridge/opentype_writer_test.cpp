@@ -377,8 +377,8 @@ const char* kTopDict = R"(
 import sys
 from fontTools.ttLib import TTFont
 top = TTFont(sys.argv[1])['CFF '].cff.topDictIndex[0]
-for key in ('version', 'Notice', 'FullName', 'FamilyName', 'ItalicAngle', 'UnderlinePosition', 'UnderlineThickness',
-            'UniqueID', 'FontBBox'):
+for key in ('version', 'Notice', 'Copyright', 'FullName', 'FamilyName', 'Weight', 'ItalicAngle', 'UnderlinePosition',
+            'UnderlineThickness', 'UniqueID', 'FontBBox'):
     print(key, getattr(top, key, None))
 )";
 
@@ -399,6 +399,10 @@ TEST_F(OpenTypeWriterTest, TopDictHoldsTheFontsNamesBoxAndLineValues) {
   MakeFont(d, {400, -12.5, "Some notice"});
   const ObjRef font = d.Font();
   TagDictPutString(font, kTagName, 0, "QuillSans-Italic");
+  TagDictPutString(font, kTagStyleName, 0, "Italic");
+  if (!TagKnown(font, kTagCopyright) || TagObject(font, kTagCopyright) == kNullObject)
+    PutObject(font, kTagCopyright, kTagHandOver, NewDict(kClassLODict, 0));
+  LODictPutString(TagObject(font, kTagCopyright), 2, "Copyright 2026 Quill Type");
   PutLong(font, kTagUniqueID, 0, 4012345);
   PutLong(font, kTagVersion, 0, 3);
   // A cap-height zone 60 units tall: the BlueScale of the font read back follows it.
@@ -413,9 +417,9 @@ TEST_F(OpenTypeWriterTest, TopDictHoldsTheFontsNamesBoxAndLineValues) {
   std::string output;
   ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", kTopDict, path}, &output), 0) << output;
   EXPECT_EQ(output,
-            "version 3\nNotice Some notice\nFullName QuillSans-Italic\nFamilyName Times/New-Roman\n"
-            "ItalicAngle -12.5\nUnderlinePosition -120\nUnderlineThickness 60\nUniqueID 4012345\n"
-            "FontBBox [-20, 0, 400, 700]\n");
+            "version 3\nNotice Some notice\nCopyright Copyright 2026 Quill Type\nFullName QuillSans-Italic\n"
+            "FamilyName Times/New-Roman\nWeight Italic\nItalicAngle -12.5\nUnderlinePosition -120\n"
+            "UnderlineThickness 60\nUniqueID 4012345\nFontBBox [-20, 0, 400, 700]\n");
 
   const ObjRef read = ReadBack(path);
   ASSERT_NE(read, kNullObject);
@@ -435,11 +439,12 @@ TEST_F(OpenTypeWriterTest, TopDictHoldsTheFontsNamesBoxAndLineValues) {
     EXPECT_EQ(FontToInternalUnitsRounded(TagReal(read, kTagUnderlineThickness)), 60);
     EXPECT_EQ(FontToInternalUnitsRounded(TagReal(read, kTagBlueScale)), 60);
   }
+  EXPECT_STREQ(TagDictGetCString(read, kTagStyleName), "Italic");
   FreeReceivedFonts(read);
 }
 
 // Without name IDs 1, 2 and 6 the font's name, family and style come from the Top DICT's
-// FullName, FamilyName and Weight.
+// FullName, FamilyName and Weight; the font's box comes from FontBBox.
 TEST_F(OpenTypeWriterTest, TopDictNamesStandInForMissingNameRecords) {
   ReceiverDriver d(4, 1000);
   MakeFont(d, {400, 0, "Notice"});
@@ -450,9 +455,11 @@ TEST_F(OpenTypeWriterTest, TopDictNamesStandInForMissingNameRecords) {
   ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", R"(
 import sys
 from fontTools.ttLib import TTFont
-f = TTFont(sys.argv[1])
+f = TTFont(sys.argv[1], recalcBBoxes=False)
 for i in (1, 2, 6): f['name'].removeNames(nameID=i)
 f['CFF '].cff.topDictIndex[0].Weight = 'Heavy'
+f['CFF '].cff.topDictIndex[0].FontBBox = [-50, -250, 1200, 950]
+f['head'].unitsPerEm = 2000
 f.save(sys.argv[2])
 )", path, stripped}, &output), 0) << output;
   const ObjRef read = ReadBack(stripped);
@@ -460,6 +467,15 @@ f.save(sys.argv[2])
   EXPECT_STREQ(TagDictGetCString(read, kTagName), "QuillSans-Bold");
   EXPECT_STREQ(TagDictGetCString(read, kTagFamilyName), "Times/New-Roman");
   EXPECT_STREQ(TagDictGetCString(read, kTagStyleName), "Heavy");
+  // The font's box is FontBBox as it stands in the file (not the glyphs' box), in font units
+  // of a 2000-unit em.
+  Rect box{};
+  ASSERT_TRUE(TagDictGetRect(read, kTagBbox, box));
+  const EmUnitScope units(TagReal(read, kTagEm), TagReal(read, kTagUserEm));
+  EXPECT_EQ(FontToInternalUnitsRounded(box.left), -50);
+  EXPECT_EQ(FontToInternalUnitsRounded(box.top), -250);
+  EXPECT_EQ(FontToInternalUnitsRounded(box.right), 1200);
+  EXPECT_EQ(FontToInternalUnitsRounded(box.bottom), 950);
   FreeReceivedFonts(read);
 }
 

@@ -27,6 +27,8 @@
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/io/memory_streams.h"
+#include "runtime/io/stream_objects.h"
 #include "tests/generate/generate_fixture.h"
 #include "tests/support/run_program.h"
 #include "truetype/bitmap_scales.h"
@@ -104,7 +106,8 @@ class TrueTypeGenerateFont : public testing::GenerateTest {
                           [this](ObjRef, const std::string& path) {
                             signed_.push_back(path);
                             return int32_t{0};
-                          }});
+                          },
+                          [this](ObjRef, const std::string& path) { imported_.push_back(path); }});
     saved_ = std::filesystem::current_path();
     std::filesystem::current_path(scratch_.path());
   }
@@ -115,10 +118,32 @@ class TrueTypeGenerateFont : public testing::GenerateTest {
     GenerateTest::TearDown();
   }
   std::array<uint8_t, 26> options_{};
-  std::vector<std::string> licensed_, signed_;
+  std::vector<std::string> licensed_, signed_, imported_;
   quill::testing::ScratchDir scratch_;
   std::filesystem::path saved_;
 };
+
+// A font read from a file stream takes the licence metadata of that file's path; one read
+// from a stream of no file has no path to take them from.
+TEST_F(TrueTypeGenerateFont, AFontReadFromAFileImportsTheLicenceMetadataOfItsPath) {
+  if (!quill::testing::FileExists(kDejaVuSans)) GTEST_SKIP() << "no DejaVu Sans";
+  const std::shared_ptr<MFileStream> file = NewMFileStream(NewMFile(kDejaVuSans, nullptr));
+  file->Open(0);
+  const ObjRef fromFile = static_cast<ObjRef>(SendToClass(kClassTrueType, kMsgFontRead, ObjectOfStream(file)));
+  ASSERT_NE(fromFile, kNullObject);
+  fonts_.push_back(fromFile);
+  EXPECT_EQ(imported_, std::vector<std::string>{kDejaVuSans});
+
+  const auto bytes = quill::testing::ReadFileBytes(kDejaVuSans);
+  auto heap = std::make_shared<HeapStream>();
+  int32_t n = static_cast<int32_t>(bytes.size());
+  heap->Write(n, bytes.data());
+  heap->SetPosition(0);
+  const ObjRef fromMemory = static_cast<ObjRef>(SendToClass(kClassTrueType, kMsgFontRead, ObjectOfStream(heap)));
+  ASSERT_NE(fromMemory, kNullObject);
+  fonts_.push_back(fromMemory);
+  EXPECT_EQ(imported_.size(), 1u);
+}
 
 TEST_F(TrueTypeGenerateFont, AReadFontIsGeneratedThroughTheLibraryThenLicensedAndSigned) {
   if (!quill::testing::FileExists(kDejaVuSans)) GTEST_SKIP() << "no DejaVu Sans";

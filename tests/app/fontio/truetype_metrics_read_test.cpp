@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "model/document/encodings.h"
 #include "runtime/collections/mlist.h"
@@ -82,7 +84,7 @@ class TrueTypeMetrics : public testing::FontIOTest {
       Release(name);
     }
     PutObject(font_, kTagEncoding, kTagHandOver, vector);
-    saved_roles_ = Encodings().roles;
+    if (!saved_roles_) saved_roles_ = Encodings().roles;
     SetEncodingSlot(vector, kMacSlot);
     Encodings().roles.mac = kMacSlot;
   }
@@ -144,6 +146,20 @@ TEST_F(TrueTypeMetrics, ShortAndDamagedStreamsReadNothing) {
   const ObjRef character = FontGetChar(font_, 66, nullptr, false);
   ASSERT_NE(character, kNullObject);
   EXPECT_EQ(FixedToDouble(TagReal(character, kTagWidth)), 600);
+  // Every character given a width is announced before it changes, a character made for the
+  // width among them; reading kerning alone announces none.
+  std::vector<std::pair<ObjRef, Fixed>> announced;
+  const auto collect = [&](ObjRef c) { announced.emplace_back(c, TagReal(c, kTagWidth)); };
+  PutReal(character, kTagWidth, 0, DoubleToFixed(10));
+  EXPECT_EQ(TrueTypeMetricsRead(font_, good, kTrueTypeMetricsKerning, collect), 1);
+  EXPECT_TRUE(announced.empty());
+  EXPECT_EQ(TrueTypeMetricsRead(font_, good, kTrueTypeMetricsWidths, collect), 1);
+  EXPECT_EQ(announced, (std::vector<std::pair<ObjRef, Fixed>>{{character, DoubleToFixed(10)}}));
+  Encode({{70, "uni0041"}});
+  announced.clear();
+  EXPECT_EQ(TrueTypeMetricsRead(font_, good, kTrueTypeMetricsWidths, collect), 1);
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced[0].first, FontGetChar(font_, 70, nullptr, false));
   testing::Bytes cut(good.begin(), good.begin() + 27);
   testing::Bytes noHmtx = good;
   noHmtx[12 + 16 * 1] = 'x';  // the 'hmtx' entry renamed

@@ -2,6 +2,8 @@
 // grid, the default tool-window offset and the cell rectangles.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +59,10 @@ TEST_F(PaletteLayouts, ClaimedCellsMustBePresent) {
 TEST_F(PaletteLayouts, WindowSizeOffsetAndCells) {
   const int fx = GetSystemMetrics(SM_CXDLGFRAME), fy = GetSystemMetrics(SM_CYDLGFRAME);
   int width = 0, height = 0;
+  // With 3-pixel dialog frames and an 18-pixel small caption a 2 × 10 grid takes 59 × 293
+  // pixels; the platform's own small caption is 15 pixels, which gives 59 × 290.
+  ToolWindowSizeForGrid(&width, &height, 10, 2, {3, 3, 18});
+  EXPECT_EQ(std::pair(width, height), std::pair(59, 293));
   ToolWindowSizeForGrid(&width, &height, 10, 2);
   EXPECT_EQ(width, 2 * 27 + 2 * fx - 1);
   EXPECT_EQ(height, 10 * 27 + GetSystemMetrics(SM_CYSMCAPTION) + 2 * fy - 1);

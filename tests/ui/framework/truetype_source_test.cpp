@@ -1,15 +1,18 @@
-// The installed-font outline source on a font made by fontTools: a component scaled by −1.0
-// (2.14 0xC000) is mirrored, a name is cut to the caller's buffer, and tables are read by
-// length and position.
+// The installed-font outline source on fonts made by fontTools: a component scaled by −1.0
+// (2.14 0xC000) is mirrored, a name is cut to the caller's buffer, tables are read by length
+// and position, and a collection is read at the member of the wanted name.
 #include "ui/framework/services/truetype_source.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "bytes/tag.h"
+#include "runtime/core/failure.h"
+#include "runtime/io/mfile.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
@@ -58,6 +61,35 @@ TEST(TrueTypeSource, MirroredComponentsCutNamesAndTableReads) {
   EXPECT_EQ(rest.size(), 4u);
   EXPECT_FALSE(TTSourceReadTable(reader, bytes::Tag("head"), 52, 4, rest));
   EXPECT_FALSE(TTSourceReadTable(reader, bytes::Tag("kern"), 0, 0, rest));
+}
+
+// A collection is read at the member of the wanted full name; a name none of its members has
+// is not found. Names come back as UTF-8 from Windows records (also through a wildcard
+// platform) and from Macintosh ones alike.
+TEST(TrueTypeSource, CollectionMembersByNameAndNamesByPlatform) {
+  quill::testing::ScratchDir scratch;
+  const std::string path = scratch.Path("crafted.ttc");
+  std::string output;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", kCraft, "--collection", path}, &output), 0) << output;
+  const std::vector<uint8_t> file = quill::testing::ReadFileBytes(path);
+  for (const auto& [name, advance] : {std::pair{"Quill Alpha", 500}, std::pair{"Quill Beta", 700}}) {
+    const TrueTypeReader reader(file, 1000 * 65536, name);
+    EXPECT_EQ(reader.AdvanceWidth('A') >> 16, advance) << name;
+    EXPECT_EQ(TTSourceNameString(reader, 3, 1, 0x409, 4, 260), name);
+    EXPECT_EQ(TTSourceTableLength(reader, bytes::Tag("head")), 54) << name;
+    PointSet a;
+    EXPECT_TRUE(reader.GlyphOutline('A', a)) << name;
+  }
+  const TrueTypeReader reader(file, 1000 * 65536, "Quill Beta");
+  EXPECT_EQ(TTSourceNameString(reader, 3, 0x7FFF, 0x7FFF, 9, 260), "D\xC3\xABsigner");
+  EXPECT_EQ(TTSourceNameString(reader, 0x7FFF, 0x7FFF, 0x409, 9, 260), "D\xC3\xABsigner");
+  EXPECT_EQ(TTSourceNameString(reader, 1, 0, 0, 9, 260), "D\xC3\xABsigner") << "from Mac Roman";
+
+  for (const char* missing : {"Quill Gamma", ""}) {
+    int16_t code = 0;
+    TryWithFrame([&] { TrueTypeReader(file, 1000 * 65536, missing); }, [&](int16_t c, int32_t) { code = c; });
+    EXPECT_EQ(code, kErrFileNotFound) << missing;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "bytes/utf.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
+#include "runtime/io/mfile.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
@@ -234,22 +235,27 @@ bool ReadImportedGlyph(const TrueTypeReader& reader, uint32_t code, std::vector<
 void SetCharacterImportServices(CharacterImportServices services) { Services() = std::move(services); }
 
 void ImportTrueTypeCharacter(ObjRef character, bool replace, ObjRef documentManager, const CharacterChoice& choice) {
-  std::string path;
-  if (!FindInstalledFontFile(choice.familyName.c_str(), &path)) {
+  const auto notFound = [] {
     MessageBoxA(MainFrameWindowHandle(), "File of the imported font not found", "Error", MB_ICONSTOP);
-    return;
-  }
-  ImportCharacterFromFile(path, character, replace, documentManager, choice.code);
+  };
+  std::string path;
+  if (!FindInstalledFontFile(choice.familyName.c_str(), &path)) return notFound();
+  // A collection without a member of the chosen name is reported like a missing file.
+  TryWithFrame([&] { ImportCharacterFromFile(path, character, replace, documentManager, choice.code, choice.familyName); },
+               [&](int16_t code, int32_t extra) {
+                 if (code != kErrFileNotFound) Failure(code, extra);
+                 notFound();
+               });
 }
 
 void ImportCharacterFromFile(const std::string& path, ObjRef character, bool replace, ObjRef documentManager,
-                             uint16_t code) {
+                             uint16_t code, const std::string& wantedName) {
   CharacterImportServices& s = Services();
   if (!s.fontEm || !s.perform || !s.hasFont || !s.addNotices) {
     PendingService("the document side of the character import (SetCharacterImportServices)", "app/");
   }
   if (!HasFolderAccess(path.c_str(), 1)) Failure(kErrAccess, 0);
-  const TrueTypeReader reader(ReadFontFile(path), s.fontEm(character));
+  const TrueTypeReader reader(ReadFontFile(path), s.fontEm(character), wantedName);
   std::vector<ImportedContour> contours;
   if (!ReadImportedGlyph(reader, code, &contours)) return;
   s.perform(character, replace, documentManager, contours, reader.AdvanceWidth(code));

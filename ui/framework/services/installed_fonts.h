@@ -84,9 +84,11 @@ void SetCharacterImportServices(CharacterImportServices services);
 // font. A family whose file is not found is reported in a message box and nothing changes.
 void ImportTrueTypeCharacter(ObjRef character, bool replace, ObjRef documentManager, const CharacterChoice& choice);
 // The import from a font file: failure 5 when the file may not be read, -108 when it cannot
-// be opened or is no TrueType font. A code without an outline changes nothing.
+// be opened or is no TrueType font. A code without an outline changes nothing. Of a
+// collection the member whose full name is `wantedName` is read; without one the font is not
+// found (kErrFileNotFound).
 void ImportCharacterFromFile(const std::string& path, ObjRef character, bool replace, ObjRef documentManager,
-                             uint16_t code);
+                             uint16_t code, const std::string& wantedName = {});
 
 // The contours of a code's glyph as the import reads them (contours of fewer than two points
 // dropped), and its advance width; false when the code has no outline.

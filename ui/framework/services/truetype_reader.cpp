@@ -1,10 +1,13 @@
 #include "ui/framework/services/truetype_reader.h"
 
 #include <algorithm>
+#include <tuple>
 
+#include "bytes/reader.h"
 #include "bytes/tag.h"
 #include "bytes/utf.h"
 #include "runtime/core/failure.h"
+#include "runtime/io/mfile.h"
 #include "sfnt/table_directory.h"
 #include "truetype/cmap_table.h"
 #include "truetype/glyf_table.h"
@@ -39,17 +42,70 @@ void QuadTo(OutlineSteps& steps, Point from, Point control, Point to) {
                 TwoThirds(to.y, control.y), to.x, to.y);
 }
 
+constexpr uint32_t kCollectionTag = bytes::Tag("ttcf");
+constexpr uint32_t kMostMembers = 0x10000;
+
+// The text of the first record matching the four numbers (0x7FFF matches any).
+std::string NameText(const truetype::nameTABLE* names, int platform, int encoding, int language, int nameId) {
+  if (names == nullptr) return {};
+  auto matches = [](int wanted, int have) { return wanted == 0x7FFF || wanted == have; };
+  for (int32_t i = 0; i < names->GetRecordCount(); ++i) {
+    const truetype::TTNameRecord* r = names->GetRecord(static_cast<uint16_t>(i));
+    if (r == nullptr || !matches(platform, r->platformId) || !matches(encoding, r->encodingId) ||
+        !matches(language, r->languageId) || !matches(nameId, r->nameId)) {
+      continue;
+    }
+    if (r->IsUnicodePlatform() && r->GetText() != nullptr) return bytes::Utf16ToUtf8(r->GetText());
+    return r->GetBytes();
+  }
+  return {};
+}
+
+// A collection member's full name: the first of its Macintosh, Windows (US English), Unicode
+// and any other full name of language 0 that is not empty.
+std::string MemberFullName(const std::vector<uint8_t>& file, uint32_t offset) {
+  truetype::TTF_FILE_RAM stream(const_cast<uint8_t*>(file.data()), static_cast<int32_t>(file.size()));
+  truetype::TTF font;
+  font.SetBaseOffset(offset);
+  if (!font.ReadNameTable(&stream)) return {};
+  constexpr int kAny = 0x7FFF, kFullName = 4;
+  for (const auto& [platform, encoding, language] :
+       {std::tuple{1, 0, 0}, std::tuple{3, kAny, 0x409}, std::tuple{0, kAny, 0}, std::tuple{kAny, kAny, 0}}) {
+    std::string name = NameText(font.GetName(), platform, encoding, language, kFullName);
+    if (!name.empty()) return name;
+  }
+  return {};
+}
+
+// Where the font to read starts: 0 for a plain font, else the offset of the collection member
+// with the wanted full name.
+uint32_t MemberOffset(const std::vector<uint8_t>& file, const std::string& wantedName) {
+  bytes::Reader in(file);
+  if (in.U32() != kCollectionTag) return 0;
+  in.Skip(4);
+  const uint32_t count = in.U32();
+  if (!in.ok() || count > kMostMembers || !in.CanRead(count, 4)) Failure(kErrNotAFont, 0);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t offset = in.U32();
+    if (offset < file.size() && MemberFullName(file, offset) == wantedName) return offset;
+  }
+  Failure(kErrFileNotFound, 0);
+  return 0;
+}
+
 }  // namespace
 
-TrueTypeReader::TrueTypeReader(std::vector<uint8_t> file, Fixed targetUnitsPerEm)
+TrueTypeReader::TrueTypeReader(std::vector<uint8_t> file, Fixed targetUnitsPerEm, const std::string& wantedName)
     : file_(std::move(file)), target_(targetUnitsPerEm) {
   if (file_.size() > 0x7FFFFFFF) Failure(kErrNotAFont, 0);
-  const sfnt::TableDirectory directory = sfnt::ReadTableDirectory(file_);
+  member_ = MemberOffset(file_, wantedName);
+  const sfnt::TableDirectory directory = Directory();
   if (directory.Find(bytes::Tag("cmap")) == nullptr || directory.Find(bytes::Tag("head")) == nullptr) {
     Failure(kErrNotAFont, 0);
   }
   stream_ = std::make_unique<truetype::TTF_FILE_RAM>(file_.data(), static_cast<int32_t>(file_.size()));
   font_ = std::make_unique<truetype::TTF>();
+  font_->SetBaseOffset(member_);
   font_->LoadFrom(stream_.get());
   if (font_->GetCmap() == nullptr || font_->GetHead() == nullptr) Failure(kErrNotAFont, 0);
   unitsPerEm_ = std::max<int32_t>(font_->GetHead()->unitsPerEm, 1);
@@ -145,23 +201,18 @@ Fixed TrueTypeReader::AdvanceWidth(uint32_t code) const {
 }
 
 std::string TrueTypeReader::NameRecord(int platform, int encoding, int language, int nameId) const {
-  const truetype::nameTABLE* names = font_->GetName();
-  if (names == nullptr) return {};
-  auto matches = [](int wanted, int have) { return wanted == 0x7FFF || wanted == have; };
-  for (int32_t i = 0; i < names->GetRecordCount(); ++i) {
-    const truetype::TTNameRecord* r = names->GetRecord(static_cast<uint16_t>(i));
-    if (r == nullptr || !matches(platform, r->platformId) || !matches(encoding, r->encodingId) ||
-        !matches(language, r->languageId) || !matches(nameId, r->nameId)) {
-      continue;
-    }
-    if (r->IsUnicodePlatform() && r->GetText() != nullptr) return bytes::Utf16ToUtf8(r->GetText());
-    return r->GetBytes();
-  }
-  return {};
+  return NameText(font_->GetName(), platform, encoding, language, nameId);
+}
+
+sfnt::TableDirectory TrueTypeReader::Directory() const {
+  const std::span<const uint8_t> font = std::span<const uint8_t>(file_).subspan(std::min<size_t>(member_, file_.size()));
+  const sfnt::OffsetTable header = sfnt::ParseOffsetTable(font);
+  return sfnt::ParseTableDirectory(header, font.subspan(std::min<size_t>(sfnt::kOffsetTableSize, font.size())),
+                                   file_.size());
 }
 
 std::span<const uint8_t> TrueTypeReader::TableBytes(uint32_t tag) const {
-  const sfnt::TableDirectory directory = sfnt::ReadTableDirectory(file_);
+  const sfnt::TableDirectory directory = Directory();
   const sfnt::DirectoryEntry* entry = directory.Find(tag);
   if (entry == nullptr || !entry->inBounds) return {};
   return std::span<const uint8_t>(file_).subspan(entry->offset, entry->length);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/numeric/fixed.h"
+#include "sfnt/table_directory.h"
 
 namespace truetype {
 class TTF;
@@ -32,8 +33,11 @@ class OutlineSteps {
 class TrueTypeReader {
  public:
   // Reads the file's tables; raises failure -108 when the file is not a TrueType font or has
-  // no 'cmap' or 'head' table. Coordinates are scaled to `targetUnitsPerEm` (16.16).
-  TrueTypeReader(std::vector<uint8_t> file, Fixed targetUnitsPerEm);
+  // no 'cmap' or 'head' table. Coordinates are scaled to `targetUnitsPerEm` (16.16). Of a
+  // collection the member whose full name is `wantedName` is read (its Macintosh name first,
+  // then the Windows, Unicode and any other name of language 0); a collection without such a
+  // member raises kErrFileNotFound (the font is not found).
+  TrueTypeReader(std::vector<uint8_t> file, Fixed targetUnitsPerEm, const std::string& wantedName = {});
   ~TrueTypeReader();
   TrueTypeReader(const TrueTypeReader&) = delete;
   TrueTypeReader& operator=(const TrueTypeReader&) = delete;
@@ -43,17 +47,21 @@ class TrueTypeReader {
   bool GlyphOutline(uint32_t code, OutlineSteps& steps) const;
   // The advance width of the code's glyph in the target units; 0 without a glyph.
   Fixed AdvanceWidth(uint32_t code) const;
-  // The first name record matching all four numbers (0x7FFF matches any), as UTF-8; empty
-  // when none.
+  // The first name record matching all four numbers (0x7FFF matches any), as UTF-8 whatever
+  // its platform (UTF-16 and Mac Roman records converted, also when a wildcard found them);
+  // empty when none.
   std::string NameRecord(int platform, int encoding, int language, int nameId) const;
   // A table's bytes (empty when the font has none).
   std::span<const uint8_t> TableBytes(uint32_t tag) const;
 
  private:
   uint16_t GlyphOf(uint32_t code) const;
+  // The directory of the font read (the chosen member of a collection).
+  sfnt::TableDirectory Directory() const;
   Fixed Scale(int32_t units) const;
 
   std::vector<uint8_t> file_;
+  uint32_t member_ = 0;  // where the read font's offset table starts
   std::unique_ptr<truetype::TTF_FILE_RAM> stream_;
   std::unique_ptr<truetype::TTF> font_;
   Fixed target_;

@@ -60,10 +60,14 @@ void TPalGridSize(int16_t* rows, int16_t* columns, int id) {
   if (columns) *columns = int16_t(layout.columns);
 }
 
+void ToolWindowSizeForGrid(int* width, int* height, int rows, int columns, const WindowFrameSizes& frames) {
+  if (width) *width = columns * kPalettePitch + 2 * frames.frameX - 1;
+  if (height) *height = rows * kPalettePitch + frames.smallCaption + 2 * frames.frameY - 1;
+}
+
 void ToolWindowSizeForGrid(int* width, int* height, int rows, int columns) {
-  const int frameX = GetSystemMetrics(SM_CXDLGFRAME), frameY = GetSystemMetrics(SM_CYDLGFRAME);
-  if (width) *width = columns * kPalettePitch + 2 * frameX - 1;
-  if (height) *height = rows * kPalettePitch + GetSystemMetrics(SM_CYSMCAPTION) + 2 * frameY - 1;
+  ToolWindowSizeForGrid(width, height, rows, columns,
+                        {GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CYSMCAPTION)});
 }
 
 void KeepToolWindowGrid(int rows, int columns) { Kept() = KeptGrid{rows, columns}; }

@@ -37,8 +37,13 @@ bool ReadPaletteLayout(std::span<const uint8_t> data, PaletteLayout& out);
 void TPalGridSize(int16_t* rows, int16_t* columns, int id);
 
 // `ToolWindowSizeForGrid`: columns × 27 + 2 dialog frames − 1 wide, rows × 27 + small caption
-// + 2 dialog frames − 1 high, in pixels.
+// + 2 dialog frames − 1 high, in pixels, with the platform's frame and small caption sizes.
 void ToolWindowSizeForGrid(int* width, int* height, int rows, int columns);
+// The same size for given frame widths and small caption height.
+struct WindowFrameSizes {
+  int frameX, frameY, smallCaption;
+};
+void ToolWindowSizeForGrid(int* width, int* height, int rows, int columns, const WindowFrameSizes& frames);
 
 // The grid of the last palette read for a tool window (10 rows, 2 columns before any).
 void KeepToolWindowGrid(int rows, int columns);
