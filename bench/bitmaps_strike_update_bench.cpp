@@ -2,13 +2,15 @@
 // and 72 pixels per em (the whole update: each character's outline rendered into the strike's
 // bitmap character), beside FreeType loading and rendering the same font's glyphs in
 // monochrome, unhinted, at the same sizes. Each run reports glyphs per second; the update also
-// reports FreeType's time over its own ("ratio_vs_freetype", goal 0.5 or more).
+// reports FreeType's time over its own ("ratio_vs_freetype", goal 0.5 or more). Both sides are
+// timed in this thread's processor time, as the machine may be shared.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <chrono>
+#include <time.h>
+
 #include <vector>
 
 #include "app/fontio/font_rw.h"
@@ -70,6 +72,12 @@ ObjRef Document() {
   return document;
 }
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double FreeTypeSeconds(int ppem, int* glyphs) {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
@@ -77,7 +85,7 @@ double FreeTypeSeconds(int ppem, int* glyphs) {
   FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem));
   *glyphs = int(face->num_glyphs);
   constexpr int kPasses = 3;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   for (int pass = 0; pass < kPasses; ++pass) {
     for (FT_Long i = 0; i < face->num_glyphs; ++i) {
       if (FT_Load_Glyph(face, FT_UInt(i), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) == 0) {
@@ -85,7 +93,7 @@ double FreeTypeSeconds(int ppem, int* glyphs) {
       }
     }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kPasses;
+  const double seconds = (CpuSeconds() - start) / kPasses;
   FT_Done_Face(face);
   FT_Done_FreeType(library);
   return seconds;
@@ -106,9 +114,9 @@ void BM_StrikeUpdate(benchmark::State& state) {
   for (auto _ : state) {
     bitmaps::StrikeUpdateRequest request;
     request.sizes = {int16_t(ppem)};
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     bitmaps::UpdateStrikesFromOutlines(font, &request);
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ours += CpuSeconds() - start;
   }
   bitmaps::SetStrikeProgressHost({});
   const int64_t glyphs = steps;

@@ -174,7 +174,13 @@ intptr_t ResizeMethod(uint32_t self, MessageArgs a) {
   return EditPixels(self, [&](MonoBitmap& p) { p.Resize(*RectArg(a, 0)); });
 }
 intptr_t MinimizeMethod(uint32_t self, MessageArgs) {
-  return EditPixels(self, [](MonoBitmap& p) { p.Minimize(); });
+  MonoBitmap pixels = LoadPixels(self);
+  const GlyphRect before = pixels.Bounds();
+  pixels.Minimize();
+  // Already minimal and stored unpacked: storing would write back the same words.
+  if (pixels.Bounds() == before && (BitmapFlags(self) >> 16) == 0) return 0;
+  StorePixels(self, pixels);
+  return 0;
 }
 intptr_t InvertMethod(uint32_t self, MessageArgs) {
   return EditPixels(self, [](MonoBitmap& p) { p.Invert(); });
@@ -306,6 +312,17 @@ MonoBitmap LoadPixels(ObjRef obj) {
   MonoBitmap out(&bounds);
   std::memcpy(out.Bits().data(), Words(obj), raw);
   return out;
+}
+
+GlyphRect LoadBounds(ObjRef obj) {
+  const GlyphRect bounds = LoadRect(obj, kBoundsOffset);
+  const Shape shape = ShapeOf(bounds);
+  // An empty or packed bitmap is checked by loading it (its words are few or must be read).
+  if (shape.rows == 0 || IsPacked(obj)) return LoadPixels(obj).Bounds();
+  if (shape.row_bytes > 0xFFFF || shape.row_bytes != RowBytesField(obj)) Damaged();
+  const uint64_t raw = static_cast<uint64_t>(shape.row_bytes) * shape.rows;
+  if (static_cast<uint64_t>(WordCount(obj)) != (raw + 3) / 4) Damaged();
+  return bounds;
 }
 
 void StorePixels(ObjRef obj, const MonoBitmap& pixels) {

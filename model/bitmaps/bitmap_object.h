@@ -28,6 +28,8 @@ ObjRef NewBitmapObject(ClassId cls, const GlyphRect* bounds);
 // The pixels of a bitmap object, unpacked when packed. Raises kErrDatabaseFormat when the
 // fields and the stored words disagree (a damaged document).
 MonoBitmap LoadPixels(ObjRef bitmap);
+// The bounds LoadPixels gives (checked the same way), without copying the pixels.
+GlyphRect LoadBounds(ObjRef bitmap);
 // Replaces the bounds, rowBytes and words of the object with the pixels (raw state); the
 // caller's flags and the transform stay.
 void StorePixels(ObjRef bitmap, const MonoBitmap& pixels);

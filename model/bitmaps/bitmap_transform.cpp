@@ -178,8 +178,8 @@ ObjRef BitmapTransformedCopy(ObjRef bitmap, const XformRecord& transform) {
 
 GlyphRect BitmapBBox(ObjRef bitmap, bool transformed, bool inclusive) {
   const ObjRef image = TransformedImage(bitmap);
-  if (transformed && image != kNullObject) return LoadPixels(image).BBox(inclusive);
-  GlyphRect box = LoadPixels(bitmap).BBox(inclusive);
+  if (transformed && image != kNullObject) return MonoBitmap::BBoxOf(LoadBounds(image), inclusive);
+  GlyphRect box = MonoBitmap::BBoxOf(LoadBounds(bitmap), inclusive);
   const TransformRecord current = BitmapCurrentTransform(bitmap);
   if (transformed && !box.IsEmpty() && !TransformIsIdentity(current.xf)) box = MappedGlyphRect(current.xf, box);
   return box;

@@ -81,7 +81,10 @@ ScanGlyph GlyphOf(ObjRef character, ObjRef font, const XformRecord* t, uint32_t 
   }
   ScanGlyph glyph;
   auto add_contours = [&](ObjRef path) {
-    for (const ScanContour& c : ContoursOfPath(path, t)) glyph.contours.push_back(ReversedContour(c));
+    for (ScanContour& c : ContoursOfPath(path, t)) {
+      ReverseContour(c);
+      glyph.contours.push_back(std::move(c));
+    }
   };
   const ObjRef path = TagObject(character, kTagPath);
   if (path != kNullObject && IsKindOf(path, kClassCompPath)) {

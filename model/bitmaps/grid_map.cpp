@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numeric>
 
 namespace bitmaps {
 namespace {
@@ -83,21 +82,23 @@ void GridMap::AddKey(Fixed k) {
 }
 
 void GridMap::Finalize() {
-  std::array<int, kCapacity> order{};
-  std::iota(order.begin(), order.begin() + count_, 0);
-  std::stable_sort(order.begin(), order.begin() + count_, [&](int a, int b) { return keys_[a] < keys_[b]; });
-  std::array<Fixed, kCapacity> k{}, v{};
+  // A stable insertion sort of the few keys with their values, in place.
+  for (int i = 1; i < count_; ++i) {
+    const Fixed key = keys_[i], value = values_[i];
+    int j = i;
+    for (; j > 0 && keys_[j - 1] > key; --j) keys_[j] = keys_[j - 1], values_[j] = values_[j - 1];
+    keys_[j] = key;
+    values_[j] = value;
+  }
   int n = 0;
   for (int i = 0; i < count_; ++i) {
-    const Fixed key = keys_[order[i]], value = values_[order[i]];
+    const Fixed key = keys_[i], value = values_[i];
     // Of two keys closer than a quarter unit, the upper one stays.
-    if (n > 0 && int64_t{key} - k[n - 1] < kOne / 4) --n;
-    k[n] = key;
-    v[n] = value;
+    if (n > 0 && int64_t{key} - keys_[n - 1] < kOne / 4) --n;
+    keys_[n] = key;
+    values_[n] = value;
     ++n;
   }
-  keys_ = k;
-  values_ = v;
   count_ = n;
   slopes_[0] = 0;
   for (int i = 1; i < count_; ++i) {

@@ -30,6 +30,24 @@ void ApplyMask(uint8_t& byte, uint8_t mask, int mode) {
   }
 }
 
+// Sets, in `to`, the columns [first, end) that are inked in `from` at column - dx: each byte
+// of `to` is made of two neighbouring bytes of `from` (bytes outside the row read as clear),
+// shifted by the same amount throughout.
+void CopyColumns(const uint8_t* from, int from_bytes, uint8_t* to, int dx, int first, int end) {
+  const int shift = ((-dx) % 8 + 8) % 8;
+  const auto byte = [&](int i) -> unsigned { return i >= 0 && i < from_bytes ? from[i] : 0u; };
+  const int b_first = first / 8, b_last = (end - 1) / 8;
+  int q = (8 * b_first - dx - shift) / 8;  // exact: the numerator is a multiple of 8
+  for (int b = b_first; b <= b_last; ++b, ++q) {
+    unsigned v = (byte(q) << 8 | byte(q + 1)) >> (8 - shift);
+    if (b == b_first || b == b_last) {
+      const int lo = std::max(first - 8 * b, 0), hi = std::min(end - 8 * b, 8);
+      v &= (0xFFu >> lo) & (0xFFu << (8 - hi));
+    }
+    to[b] |= static_cast<uint8_t>(v);
+  }
+}
+
 }  // namespace
 
 int RowBytesForSpan(int32_t span) { return 2 * ((span + 16) / 16); }
@@ -51,8 +69,8 @@ void MonoBitmap::SetBounds(const GlyphRect* bounds) {
   bits_.assign(static_cast<size_t>(row_bytes_) * rows_, 0);
 }
 
-GlyphRect MonoBitmap::BBox(bool inclusive) const {
-  GlyphRect r = bounds_;
+GlyphRect MonoBitmap::BBoxOf(const GlyphRect& bounds, bool inclusive) {
+  GlyphRect r = bounds;
   if (!inclusive) {
     // The edge past the last pixel.
     r.right = PixelEdge(r.right, 1);
@@ -72,20 +90,16 @@ void MonoBitmap::Resize(const GlyphRect& bounds) {
   MonoBitmap old = std::move(*this);
   SetBounds(&bounds);
   if (old.rows_ == 0 || rows_ == 0) return;
-  // Copy the overlap row by row, pixel columns mapped by whole-pixel offsets.
+  // The overlap copied row by row a byte at a time: new column c holds old column c - dx, and
+  // the columns that come from the old bitmap are [first, end).
   const int dx = old.LeftPixel() - LeftPixel();
   const int dy = TopPixel() - old.TopPixel();
-  const int old_cols = old.Columns(), cols = Columns();
+  const int first = std::max(0, dx), end = std::min(Columns(), old.Columns() + dx);
+  if (first >= end) return;
   for (int r = 0; r < old.rows_; ++r) {
     const int nr = r + dy;
     if (nr < 0 || nr >= rows_) continue;
-    const uint8_t* src = old.Row(r);
-    uint8_t* dst = Row(nr);
-    for (int c = 0; c < old_cols; ++c) {
-      if (!(src[c / 8] & (0x80 >> (c % 8)))) continue;
-      const int nc = c + dx;
-      if (nc >= 0 && nc < cols) dst[nc / 8] |= static_cast<uint8_t>(0x80 >> (nc % 8));
-    }
+    CopyColumns(old.Row(r), old.row_bytes_, Row(nr), dx, first, end);
   }
 }
 
@@ -208,37 +222,36 @@ bool MonoBitmap::TestPixel(Fixed x, Fixed y, bool centred) const {
   return (Row(r)[c / 8] & (0x80 >> (c % 8))) != 0;
 }
 
-bool MonoBitmap::ColumnClear(int c, int r0, int r1) const {
-  for (int r = r0; r <= r1; ++r) {
-    if (Row(r)[c / 8] & (0x80 >> (c % 8))) return false;
-  }
-  return true;
-}
-
 void MonoBitmap::Minimize() {
   if (rows_ == 0) return;
-  const int cols = Columns();
-  int top = 0, bottom = rows_ - 1, left = 0, right = cols - 1;
-  auto row_clear = [&](int r) {
-    for (int c = left; c <= right; ++c) {
-      if (Row(r)[c / 8] & (0x80 >> (c % 8))) return false;
+  // The inked rows and, from every row's bytes gathered into one, the inked columns; the
+  // padding past the last column does not count.
+  const int cols = Columns(), used = (cols + 7) / 8;
+  const uint8_t last_mask = static_cast<uint8_t>(0xFFu << (8 * used - cols));
+  std::vector<uint8_t> any(static_cast<size_t>(used), 0);
+  int top = -1, bottom = -1;
+  for (int r = 0; r < rows_; ++r) {
+    const uint8_t* row = Row(r);
+    uint8_t inked = 0;
+    for (int b = 0; b < used; ++b) {
+      const uint8_t v = static_cast<uint8_t>(b + 1 == used ? row[b] & last_mask : row[b]);
+      any[static_cast<size_t>(b)] |= v;
+      inked |= v;
     }
-    return true;
-  };
-  while (top <= bottom && row_clear(top)) ++top;
-  if (top < bottom) {
-    while (top < bottom && row_clear(bottom)) --bottom;
+    if (inked == 0) continue;
+    if (top < 0) top = r;
+    bottom = r;
   }
-  if (top <= bottom) {
-    while (left <= right && ColumnClear(left, top, bottom)) ++left;
-    if (left < right) {
-      while (right >= left && ColumnClear(right, top, bottom)) --right;
-    }
-  }
-  if (top > bottom) {  // no pixel set
+  if (top < 0) {  // no pixel set
     SetBounds(nullptr);
     return;
   }
+  int left = 0, right = used * 8 - 1;
+  while (any[static_cast<size_t>(left / 8)] == 0) left += 8;
+  while ((any[static_cast<size_t>(left / 8)] & (0x80 >> (left % 8))) == 0) ++left;
+  while (any[static_cast<size_t>(right / 8)] == 0) right -= 8;
+  right = right / 8 * 8 + 7;
+  while ((any[static_cast<size_t>(right / 8)] & (0x80 >> (right % 8))) == 0) --right;
   const GlyphRect r{PixelEdge(bounds_.left, left), PixelEdge(bounds_.top, -bottom), PixelEdge(bounds_.left, right),
                     PixelEdge(bounds_.top, -top)};
   if (r == bounds_) return;

@@ -57,7 +57,8 @@ class MonoBitmap {
   // Moves the bitmap without touching the pixels; the caller keeps the size equal.
   void SetBBox(const GlyphRect& bounds) { bounds_ = bounds; }
   // Bounds with the outer edges of the pixels when `inclusive` is false.
-  GlyphRect BBox(bool inclusive) const;
+  GlyphRect BBox(bool inclusive) const { return BBoxOf(bounds_, inclusive); }
+  static GlyphRect BBoxOf(const GlyphRect& bounds, bool inclusive);
   // New bounds keeping every pixel that lies in both at the same coordinates.
   void Resize(const GlyphRect& bounds);
   // Grows the bounds to include both points (the rectangle they span when empty).
@@ -90,7 +91,6 @@ class MonoBitmap {
   friend bool operator==(const MonoBitmap&, const MonoBitmap&) = default;
 
  private:
-  bool ColumnClear(int c, int r0, int r1) const;
   void ApplyBit(uint64_t bit, int mode);
 
   GlyphRect bounds_ = kEmptyBounds;

@@ -26,6 +26,39 @@ Fixed Interpolate(Fixed a0, Fixed b0, Fixed a1, Fixed b1, Fixed at) {
   return static_cast<Fixed>(b0 + (n % d < 0 ? q - 1 : q));
 }
 
+// Interpolate at `at`, at + 1, at + 2, ... pixels: the first value by one division, the
+// rest by adding the quotient and remainder of a pixel's step, which gives the same floors.
+class Interpolation {
+ public:
+  Interpolation(Fixed a0, Fixed b0, Fixed a1, Fixed b1, Fixed at) : base_(b0) {
+    int64_t n = (int64_t{at} - a0) * (int64_t{b1} - b0), step = int64_t{kOne} * (int64_t{b1} - b0);
+    d_ = int64_t{a1} - a0;
+    if (d_ < 0) n = -n, step = -step, d_ = -d_;
+    Split(n, &q_, &r_);
+    step_r_ = step;
+  }
+  Fixed Value() const { return static_cast<Fixed>(base_ + q_); }
+  void Next() {
+    if (!stepping_) {  // most edges cross once: the step is split when first needed
+      Split(step_r_, &step_q_, &step_r_);
+      stepping_ = true;
+    }
+    q_ += step_q_;
+    r_ += step_r_;
+    if (r_ >= d_) ++q_, r_ -= d_;
+  }
+
+ private:
+  // n = q d + r with 0 <= r < d.
+  void Split(int64_t n, int64_t* q, int64_t* r) const {
+    *q = n / d_;
+    *r = n % d_;
+    if (*r < 0) --*q, *r += d_;
+  }
+  int64_t base_, d_, q_ = 0, r_ = 0, step_q_ = 0, step_r_ = 0;
+  bool stepping_ = false;
+};
+
 ScanPoint Midpoint(ScanPoint a, ScanPoint b) {
   return {static_cast<Fixed>((int64_t{a.x} + b.x) >> 1), static_cast<Fixed>((int64_t{a.y} + b.y) >> 1)};
 }
@@ -47,9 +80,77 @@ ScanContext& GlobalContext() {
   return context;
 }
 
+// A crossing as one number that orders as (x, y) does.
+uint64_t OrderKey(ScanPoint p) {
+  return uint64_t{static_cast<uint32_t>(p.x) ^ 0x80000000u} << 32 |
+         (static_cast<uint32_t>(p.y) ^ 0x80000000u);
+}
+ScanPoint PointOfKey(uint64_t k) {
+  return {static_cast<Fixed>(static_cast<uint32_t>(k >> 32) ^ 0x80000000u),
+          static_cast<Fixed>(static_cast<uint32_t>(k) ^ 0x80000000u)};
+}
+
+// Sorts column-centre crossings by x, then y: counted into their columns (they lie on
+// column centres, a whole pixel apart), then each column's few put in order by insertion;
+// crossings spread over more columns than the record holds are sorted as numbers.
+void SortCrossings(std::vector<ScanPoint>& v) {
+  const size_t count = v.size();
+  if (count < 2) return;
+  uint64_t keys[ScanContext::kMaxCrossings];
+  Fixed low = v[0].x, high = v[0].x;
+  for (const ScanPoint& p : v) low = std::min(low, p.x), high = std::max(high, p.x);
+  const int64_t columns = ((int64_t{high} - low) >> 16) + 1;
+  const bool on_centres = std::all_of(
+      v.begin(), v.end(), [low](ScanPoint p) { return ((int64_t{p.x} - low) & 0xFFFF) == 0; });
+  if (!on_centres || columns > ScanContext::kMaxCrossings) {
+    for (size_t i = 0; i < count; ++i) keys[i] = OrderKey(v[i]);
+    std::sort(keys, keys + count);
+    for (size_t i = 0; i < count; ++i) v[i] = PointOfKey(keys[i]);
+    return;
+  }
+  // begin[c]: where column c starts in the sorted order; end[c]: past its crossings so far.
+  uint16_t begin[ScanContext::kMaxCrossings + 1] = {}, end[ScanContext::kMaxCrossings + 1];
+  const auto column = [low](ScanPoint p) {
+    return static_cast<size_t>((int64_t{p.x} - low) >> 16);
+  };
+  for (const ScanPoint& p : v) ++begin[column(p) + 1];
+  for (int64_t c = 1; c <= columns; ++c) begin[c] = static_cast<uint16_t>(begin[c] + begin[c - 1]);
+  std::copy(begin, begin + columns, end);
+  ScanPoint sorted[ScanContext::kMaxCrossings];
+  for (const ScanPoint& p : v) {
+    const size_t c = column(p);
+    size_t at = end[c]++;
+    while (at > begin[c] && sorted[at - 1].y > p.y) sorted[at] = sorted[at - 1], --at;
+    sorted[at] = p;
+  }
+  std::copy(sorted, sorted + count, v.begin());
+}
+
+// Hands over the pixels of DropoutPixels, in its order, without gathering them.
+template <class Visit>
+void ForEachDropoutPixel(ScanContext& context, const Visit& visit) {
+  for (const ScanPoint& p : context.downward) visit(p);
+  std::vector<ScanPoint>& v = context.vertical;
+  if (v.size() >= ScanContext::kMaxCrossings) return;
+  SortCrossings(v);
+  const size_t count = v.size();
+  for (size_t i = 0; i + 1 < count;) {
+    if (v[i].x != v[i + 1].x) {
+      ++i;
+      continue;
+    }
+    const int64_t gap = std::llabs(int64_t{v[i + 1].y} - v[i].y);
+    if (gap > kOne / 4 && gap < 2 * kOne) {
+      const Fixed y = static_cast<Fixed>((int64_t{v[i].y} + v[i + 1].y) >> 1);
+      visit(ScanPoint{PixelOf(v[i].x), PixelOf(y)});
+    }
+    i += 2;
+  }
+}
+
 class Walker {
  public:
-  explicit Walker(ScanContext& c) : c_(c) {}
+  explicit Walker(ScanContext& c) : c_(c) { Refresh(); }
 
   // An edge less than 1/32 pixel tall crosses no scan line by itself. Such edges are
   // gathered into a chain (which stays within 1/16 pixel, so it meets at most one scan
@@ -90,7 +191,8 @@ class Walker {
   void Dropouts() {
     MonoBitmap& bm = *c_.target;
     if (c_.paint != ScanPaint::kOutline) {
-      for (const ScanPoint& p : DropoutPixels(c_)) bm.Pixel(p.x * kOne, p.y * kOne, 0);
+      Refresh();
+      ForEachDropoutPixel(c_, [this, &bm](ScanPoint p) { Ink(bm, p.x, p.y); });
       return;
     }
     for (const ScanPoint& d : c_.downward) bm.Pixel(d.x * kOne, d.y * kOne, 0);
@@ -101,11 +203,13 @@ class Walker {
  private:
   void VerticalCrossings(ScanPoint p, ScanPoint q) {
     if (p.x == q.x || std::llabs(int64_t{q.x} - p.x) < kMinEdge) return;
-    const Fixed hi = std::max(p.x, q.x);
-    for (Fixed x = FirstCentreLine(std::min(p.x, q.x)); x < hi && c_.vertical.size() < ScanContext::kMaxCrossings; x += kOne) {
-      const Fixed y = Interpolate(p.x, p.y, q.x, q.y, x);
-      c_.vertical.push_back({x, y});
-      if (c_.paint == ScanPaint::kOutline) c_.target->Pixel(x, y, 0);
+    const Fixed hi = std::max(p.x, q.x), first = FirstCentreLine(std::min(p.x, q.x));
+    if (first >= hi || c_.vertical.size() >= ScanContext::kMaxCrossings) return;
+    Interpolation y(p.x, p.y, q.x, q.y, first);
+    for (Fixed x = first; x < hi && c_.vertical.size() < ScanContext::kMaxCrossings;
+         x += kOne, y.Next()) {
+      c_.vertical.push_back({x, y.Value()});
+      if (c_.paint == ScanPaint::kOutline) c_.target->Pixel(x, y.Value(), 0);
     }
   }
 
@@ -126,10 +230,10 @@ class Walker {
   }
 
   void ScanLineCrossings(ScanPoint p, ScanPoint q) {
-    const Fixed hi = std::max(p.y, q.y);
-    for (Fixed y = FirstCentreLine(std::min(p.y, q.y)); y < hi; y += kOne) {
-      Cross(y, Interpolate(p.y, p.x, q.y, q.x, y), q.y < p.y);
-    }
+    const Fixed hi = std::max(p.y, q.y), first = FirstCentreLine(std::min(p.y, q.y));
+    if (first >= hi) return;
+    Interpolation x(p.y, p.x, q.y, q.x, first);
+    for (Fixed y = first; y < hi; y += kOne, x.Next()) Cross(y, x.Value(), q.y < p.y);
   }
 
   // The edge crosses scan line y at x: records a downward crossing's pixel, then inks that
@@ -146,17 +250,56 @@ class Walker {
   }
 
   // Inverts row `row` from `column` to the spare column, growing the bitmap when needed.
-  static void Span(MonoBitmap& bm, int32_t row, int32_t column, int32_t right) {
-    const int32_t r = bm.TopPixel() - row, c = column - bm.LeftPixel(), cr = right - bm.LeftPixel();
-    if (!bm.HasNoPixels() && r >= 0 && r < bm.Rows() && c >= 0 && cr < bm.Columns() && c <= cr) {
-      bm.ApplyRun(r, c, cr, kModeInvert);
+  void Span(MonoBitmap& bm, int32_t row, int32_t column, int32_t right) {
+    const int32_t r = top_ - row, c = column - left_, cr = right - left_;
+    if (rows_ != 0 && r >= 0 && r < rows_ && c >= 0 && cr < columns_ && c <= cr) {
+      InvertRun(bm.Row(r), c, cr);
       return;
     }
     const Fixed length = column <= right ? (right - column + 1) * kOne : (right - column - 1) * kOne;
     bm.HLine(column * kOne, row * kOne, length, kModeInvert);
+    Refresh();
+  }
+
+  // Sets pixel (column, row), growing the bitmap when needed, as Pixel does.
+  void Ink(MonoBitmap& bm, int32_t column, int32_t row) {
+    const int32_t r = top_ - row, c = column - left_;
+    if (whole_ && r >= 0 && r < rows_ && c >= 0 && c < columns_) {
+      bm.Row(r)[c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+      return;
+    }
+    bm.Pixel(column * kOne, row * kOne, 0);
+    Refresh();
+  }
+
+  // Columns c0..c1 of the row inverted, a byte at a time.
+  static void InvertRun(uint8_t* row, int c0, int c1) {
+    const int b0 = c0 / 8, b1 = c1 / 8;
+    const auto first = static_cast<uint8_t>(0xFF >> (c0 % 8)),
+               last = static_cast<uint8_t>(0xFF << (7 - c1 % 8));
+    if (b0 == b1) {
+      row[b0] ^= first & last;
+      return;
+    }
+    row[b0] ^= first;
+    for (int b = b0 + 1; b < b1; ++b) row[b] ^= 0xFF;
+    row[b1] ^= last;
+  }
+
+  // The target's place and size, read again whenever a span grows it.
+  void Refresh() {
+    const MonoBitmap& bm = *c_.target;
+    const GlyphRect& b = bm.Bounds();
+    whole_ = ((b.left | b.bottom | b.right | b.top) & 0xFFFF) == 0;
+    rows_ = bm.Rows();
+    columns_ = bm.Columns();
+    top_ = bm.TopPixel();
+    left_ = bm.LeftPixel();
   }
 
   ScanContext& c_;
+  int32_t rows_ = 0, columns_ = 0, top_ = 0, left_ = 0;
+  bool whole_ = false;  // the bounds lie on whole pixels
   ScanPoint chain_start_{};
   bool chained_ = false;
   bool chain_crossed_ = false;  // a short edge of the chain crossed scan line chain_line_
@@ -230,43 +373,51 @@ std::vector<ScanContour> FlattenToChords(const std::vector<ScanContour>& contour
 }
 
 std::vector<ScanPoint> DropoutPixels(ScanContext& context) {
-  std::vector<ScanPoint> pixels = context.downward;
-  std::vector<ScanPoint>& v = context.vertical;
-  if (v.size() >= ScanContext::kMaxCrossings) return pixels;
-  std::sort(v.begin(), v.end(), [](ScanPoint a, ScanPoint b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  for (size_t i = 0; i + 1 < v.size();) {
-    if (v[i].x != v[i + 1].x) {
-      ++i;
-      continue;
-    }
-    const int64_t gap = std::llabs(int64_t{v[i + 1].y} - v[i].y);
-    if (gap > kOne / 4 && gap < 2 * kOne) {
-      const Fixed y = static_cast<Fixed>((int64_t{v[i].y} + v[i + 1].y) >> 1);
-      pixels.push_back({PixelOf(v[i].x), PixelOf(y)});
-    }
-    i += 2;
-  }
+  std::vector<ScanPoint> pixels;
+  ForEachDropoutPixel(context, [&](ScanPoint p) { pixels.push_back(p); });
   return pixels;
 }
 
-void ScanContoursInPixels(ScanContext& context, const std::vector<ScanContour>& contours) {
+namespace {
+
+// The edge steps and the dropout pass over the contours with every point taken through
+// `place` (into pixels) as it is walked.
+template <class Place>
+void WalkContours(ScanContext& context, const std::vector<ScanContour>& contours,
+                  const Place& place) {
   context.downward.clear();
   context.vertical.clear();
   Walker walker(context);
   for (const ScanContour& contour : contours) {
-    ScanPoint at = contour.start;
+    const ScanPoint start = place(contour.start);
+    ScanPoint at = start;
     for (const ScanSegment& s : contour.segments) {
+      const ScanPoint to = place(s.to);
       if (s.curve) {
-        walker.Curve(at, s.c1, s.c2, s.to);
+        walker.Curve(at, place(s.c1), place(s.c2), to);
       } else {
-        walker.Edge(at, s.to);
+        walker.Edge(at, to);
       }
-      at = s.to;
+      at = to;
     }
-    if (!(at == contour.start)) walker.Edge(at, contour.start);
-    walker.EndChain(contour.start);
+    if (!(at == start)) walker.Edge(at, start);
+    walker.EndChain(start);
   }
   walker.Dropouts();
+}
+
+// The contours through both grid maps of the context, as MapToPixels places them.
+void WalkMapped(ScanContext& context, const std::vector<ScanContour>& contours) {
+  const GridMap &x = context.x_map, &y = context.y_map;
+  WalkContours(context, contours, [&x, &y](ScanPoint p) {
+    return ScanPoint{x.Map(p.x), y.Map(p.y)};
+  });
+}
+
+}  // namespace
+
+void ScanContoursInPixels(ScanContext& context, const std::vector<ScanContour>& contours) {
+  WalkContours(context, contours, [](ScanPoint p) { return p; });
 }
 
 namespace {
@@ -297,7 +448,7 @@ void ScanComponents(ScanContext& context, const ScanGlyph& glyph, const ScanFont
                     uint32_t options) {
   for (const ScanGlyph& component : glyph.components) {
     PrepareGrid(context, component, font, scale, options);
-    ScanContoursInPixels(context, MapToPixels(context, component.contours));
+    WalkMapped(context, component.contours);
     ScanComponents(context, component, font, scale, options);
   }
 }
@@ -331,7 +482,7 @@ ScanResult RenderOutline(const ScanGlyph& glyph, const ScanFont& font, const Sca
                    FloorHalf(context.x_map.Map(box.right)) + kOne, FloorHalf(context.y_map.Map(box.top))};
   if (pixels.IsEmpty()) return result;
   result.bitmap = FillOver(context, pixels, paint, [&] {
-    ScanContoursInPixels(context, MapToPixels(context, glyph.contours));
+    WalkMapped(context, glyph.contours);
     ScanComponents(context, glyph, font, scale, options);
   });
   return result;

@@ -97,6 +97,42 @@ TEST(BitmapObject, DamagedStoredBitmapsAreRefused) {
   EXPECT_GT(refused, 0);
 }
 
+// The bounds read alone are those of the pixels and are refused exactly when the pixels are,
+// over every single-byte change of a stored bitmap, packed and not, and for an empty one.
+TEST(BitmapObject, BoundsAreReadAndCheckedAsThePixelsAre) {
+  const GlyphRect none{F(4), F(0), F(3), F(0)};
+  const ObjRef empty = NewBitmapObject(kClassBitmap, &none);
+  EXPECT_EQ(LoadBounds(empty), LoadPixels(empty).Bounds());
+  SendFree(empty);
+  for (bool packed : {false, true}) {
+    const ObjRef bm = Sample(kClassBitmap);
+    if (packed) {
+      ASSERT_TRUE(PackBitmap(bm));
+    }
+    EXPECT_EQ(LoadBounds(bm), LoadPixels(bm).Bounds());
+    const std::vector<uint8_t> good = SaveToBytes(bm);
+    SendFree(bm);
+    int compared = 0;
+    for (size_t i = 0; i < good.size(); ++i) {
+      std::vector<uint8_t> bytes = good;
+      bytes[i] ^= 0x5A;
+      ObjRef back = kNullObject;
+      if (!TryWithFrame([&] { back = LoadFromBytes(bytes); }, [](int16_t, int32_t) {})) continue;
+      if (back == kNullObject) continue;
+      if (IsKindOf(back, kClassBitmap)) {
+        GlyphRect from_pixels{}, alone{};
+        const bool pixels_read = TryWithFrame([&] { from_pixels = LoadPixels(back).Bounds(); }, [](int16_t, int32_t) {});
+        const bool bounds_read = TryWithFrame([&] { alone = LoadBounds(back); }, [](int16_t, int32_t) {});
+        EXPECT_EQ(bounds_read, pixels_read) << "byte " << i << (packed ? " packed" : "");
+        if (pixels_read && bounds_read) EXPECT_EQ(alone, from_pixels) << "byte " << i;
+        ++compared;
+      }
+      SendFree(back);
+    }
+    EXPECT_GT(compared, 0);
+  }
+}
+
 TEST(SelectionBitmap, NewSelectionIsEmptyAndClonesKeepIt) {
   const GlyphRect r{0, 0, F(7), F(7)};
   const ObjRef qk = static_cast<ObjRef>(SendToClass(kClassQKBitmap, kMsgNewBitmap, kClassQKBitmap, &r));

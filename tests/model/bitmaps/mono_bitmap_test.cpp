@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/model/bitmaps/pixel_test_support.h"
-
+#include <algorithm>
+#include <climits>
 #include <set>
 #include <utility>
+
+#include "tests/model/bitmaps/pixel_test_support.h"
 
 namespace bitmaps {
 namespace {
@@ -141,6 +143,53 @@ TEST(MonoBitmap, InvertCoversRowPadding) {
   bm.Invert();
   EXPECT_EQ(bm.Bits()[0], 0xFF);
   EXPECT_EQ(bm.Bits()[1], 0xFF);
+}
+
+// Resizing and minimising against the pixels themselves: every bitmap of a scattered pattern
+// (padding bits set too, as Invert leaves them) keeps exactly its pixels inside the new
+// bounds at their coordinates, whatever the shift, width and row stride.
+TEST(MonoBitmap, ResizeAndMinimizeKeepEveryPixelAtAnyShift) {
+  const GlyphRect source{F(-5), F(-3), F(29), F(4)};
+  MonoBitmap base(&source);
+  base.Invert();  // sets the padding bits past the last column as well
+  Pixels pattern;
+  for (int x = -5; x <= 29; ++x) {
+    for (int y = -3; y <= 4; ++y) {
+      if ((x * 7 + y * 13) % 5 != 0) {
+        base.Pixel(F(x), F(y), kModeClear);
+      } else {
+        pattern.insert({x, y});
+      }
+    }
+  }
+  ASSERT_EQ(Inked(base), pattern);
+  const GlyphRect targets[] = {{F(-5), F(-3), F(29), F(4)}, {F(-13), F(-8), F(40), F(9)},
+                               {F(-2), F(-1), F(9), F(2)},  {F(3), F(-3), F(7), F(4)},
+                               {F(-9), F(0), F(0), F(0)},   {F(22), F(-5), F(61), F(3)},
+                               {F(30), F(0), F(38), F(1)}};
+  for (const GlyphRect& t : targets) {
+    MonoBitmap bm = base;
+    bm.Resize(t);
+    Pixels kept;
+    for (const auto& [x, y] : pattern) {
+      if (F(x) >= t.left && F(x) <= t.right && F(y) >= t.bottom && F(y) <= t.top)
+        kept.insert({x, y});
+    }
+    EXPECT_EQ(Inked(bm), kept) << t.left / 65536 << "," << t.bottom / 65536;
+    EXPECT_EQ(bm.Bounds(), t);
+    bm.Minimize();
+    EXPECT_EQ(Inked(bm), kept);
+    if (kept.empty()) {
+      EXPECT_TRUE(bm.HasNoPixels());
+      continue;
+    }
+    int left = INT32_MAX, right = INT32_MIN, bottom = INT32_MAX, top = INT32_MIN;
+    for (const auto& [x, y] : kept) {
+      left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y),
+      top = std::max(top, y);
+    }
+    EXPECT_EQ(bm.Bounds(), (GlyphRect{F(left), F(bottom), F(right), F(top)}));
+  }
 }
 
 }  // namespace

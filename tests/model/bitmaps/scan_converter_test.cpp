@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/model/bitmaps/pixel_test_support.h"
-
+#include <algorithm>
 #include <set>
 #include <utility>
+
+#include "tests/model/bitmaps/pixel_test_support.h"
 
 namespace bitmaps {
 namespace {
@@ -56,6 +57,33 @@ TEST(ScanConverter, ThinFeaturesSurviveThroughDropoutControl) {
   // Too far apart for the vertical repair: a bar 3 pixels high is filled, not patched.
   const ScanResult thick = RenderPlain({Polygon({{0, 0}, {2, 0}, {2, 3}, {0, 3}})}, {0, 0, F(2), F(3)});
   EXPECT_EQ(Inked(thick.bitmap).size(), 6u);
+}
+
+// Crossings of column-centre lines recorded in any order are paired within their column
+// from the bottom up: a pair between 1/4 and 2 pixels apart inks the pixel of its middle.
+// Columns near each other and columns far apart (more than the record holds) alike.
+TEST(ScanConverter, DropoutPairsCrossingsOfEachColumnInOrder) {
+  const double near = 3.5, far = 1000.5;
+  for (double second : {near, far}) {
+    ScanContext context;
+    // Column 1.5: 1.0 and 1.5 pair (middle 1.25, row 1), 5.0 and 5.7 pair (row 5). The second
+    // column: 2.0 and 2.1 are too close, 6.0 and 9.0 too far apart, 10.0 and 11.0 pair (row 10).
+    const std::pair<double, double> crossings[] = {
+        {1.5, 5.7}, {second, 9.0},  {1.5, 1.0}, {second, 2.1}, {second, 6.0},
+        {1.5, 5.0}, {second, 11.0}, {1.5, 1.5}, {second, 2.0}, {second, 10.0}};
+    for (auto [x, y] : crossings) context.vertical.push_back({F(x), F(y)});
+    context.downward.push_back({7, 8});
+    const std::vector<ScanPoint> got = DropoutPixels(context);
+    std::set<std::pair<int, int>> pixels;
+    for (const ScanPoint& p : got) pixels.insert({p.x, p.y});
+    const int column = static_cast<int>(second);
+    EXPECT_EQ(pixels, (std::set<std::pair<int, int>>{{7, 8}, {1, 1}, {1, 5}, {column, 10}}))
+        << second;
+    EXPECT_EQ(got.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(
+        context.vertical.begin(), context.vertical.end(),
+        [](ScanPoint a, ScanPoint b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }));
+  }
 }
 
 TEST(ScanConverter, EdgesShorterThanAThirtySecondCrossNothing) {

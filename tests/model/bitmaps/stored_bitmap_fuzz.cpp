@@ -1,7 +1,8 @@
 // Stored bitmaps come from documents: whatever bounds, flags, rowBytes and words a file
 // gives, reading the pixels, testing them, unpacking and minimising either works or fails
 // with a failure code, never touching memory outside the object, and never allocating more
-// than the stored words justify.
+// than the stored words justify. The bounds read alone agree with the pixels' and are refused
+// exactly when the pixels are.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 22) return 0;
   const ObjRef bm = bitmaps::NewBitmapObject(kClassBitmap, nullptr);
   const size_t word_bytes = (size - 22) / 4 * 4;
+  bool stored = false, bounds_read = false, pixels_read = false;
+  bitmaps::GlyphRect bounds{};
   TryWithFrame(
       [&] {
         SetElementCountZeroed(bm, static_cast<int32_t>(word_bytes / 4));
@@ -45,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 5; ++i) StoreInstanceI32(bm, 12 + 4 * i, Long(data + 4 * i));
         std::memcpy(fields + 64, data + 20, 2);
         std::memcpy(IndexedElements(fields), data + 22, word_bytes);
+        stored = true;
+        bounds_read = TryWithFrame([&] { bounds = bitmaps::LoadBounds(bm); }, [](int16_t, int32_t) {});
         const bitmaps::MonoBitmap pixels = bitmaps::LoadPixels(bm);
+        pixels_read = true;
+        if (!bounds_read || !(bounds == pixels.Bounds())) __builtin_trap();
         // Whole-number bounds (what the program makes) address pixels the same both ways.
         const bitmaps::GlyphRect& b = pixels.Bounds();
         const bool whole = ((b.left | b.bottom | b.right | b.top) & 0xFFFF) == 0;
@@ -61,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Send(bm, kMsgIsBMEmpty);
       },
       [](int16_t, int32_t) {});
+  if (stored && bounds_read && !pixels_read) __builtin_trap();
   SendFree(bm);
   return 0;
 }
