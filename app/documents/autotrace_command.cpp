@@ -1,6 +1,8 @@
 #include "app/documents/autotrace_command.h"
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 #include "app/documents/autotrace_dialog.h"
 #include "app/documents/document_view.h"
@@ -60,6 +62,11 @@ void AutotraceRun(ObjRef view, AutotraceOptions* options, bool keep) {
   request.cancel = [] { fw::ProgressPump(); };
   BusyCursorScope busy;
   ViewDoCharCommand(view, TraceGlyph, 0, &request, kAutotraceCommandNumber);
+}
+
+void AutotraceOptionsDefaults(std::span<uint8_t> block) {
+  const std::vector<uint8_t> stored = WriteAutotraceOptions(AutotraceOptions{});
+  std::copy_n(stored.begin(), std::min(stored.size(), block.size()), block.begin());
 }
 
 void InstallAutotraceMethods() { DefineMethod(kClassQKView, kMsgDoAutotrace, AutotraceMethod); }

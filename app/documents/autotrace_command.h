@@ -2,6 +2,9 @@
 // command per character that traces its background bitmaps into its outline.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "model/paths/autotrace_options.h"
 #include "runtime/core/object.h"
 
@@ -14,5 +17,7 @@ inline constexpr int32_t kAutotraceCommandNumber = 380;
 // selected characters; the options hold the dialog's answers afterwards.
 void AutotraceRun(ObjRef view, AutotraceOptions* options, bool keep);
 void InstallAutotraceMethods();
+// The options block of the preferences as a new user starts with it: the options' defaults.
+void AutotraceOptionsDefaults(std::span<uint8_t> block);
 
 }  // namespace app::documents

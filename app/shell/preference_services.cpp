@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/documents/autotrace_command.h"
 #include "app/documents/metrics_dialogs.h"
 #include "app/documents/path_commands.h"
 #include "app/preferences/preferences.h"
@@ -79,6 +80,7 @@ void InstallPreferenceServices() {
   ui::framework::SetPlacementRecordService({ReadPlacement, WritePlacement});
   // The owners' defaults of their blocks.
   prefs::SetBlockDefaults(53, &app::tools::TransformSettingsDefaults);
+  prefs::SetBlockDefaults(app::documents::kPrefAutotraceOptions, &app::documents::AutotraceOptionsDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefExpandStroke, &app::documents::ExpandStrokeDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefCleanUpPaths, &app::documents::CleanUpParamsDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefSetWidth, &app::documents::SetWidthDefaults);

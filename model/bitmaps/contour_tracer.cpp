@@ -1,5 +1,6 @@
 #include "model/bitmaps/contour_tracer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -135,11 +136,43 @@ bool ScalePoints(TraceContext& cx, double left, double bottom, TraceRatio ratio,
   return true;
 }
 
+// The walk cuts a region's concave right-angled corner with one diagonal step, passing by the
+// pixel the boundary turns round; fitted so, the corner is lost within a pixel of the chord
+// and the edges beside it are straightened half a pixel off their pixels. Where a diagonal
+// step joins a horizontal and a vertical run, that pixel of the region (on the right of the
+// clockwise walk) is put back between the two points, and the corner is fitted where it is.
+void RecordConcaveCorners(TraceContext& cx, bool hole) {
+  std::vector<SamplePoint>& pts = cx.points;
+  const size_t n = pts.size();
+  std::vector<SamplePoint> out;
+  out.reserve(n + n / 4);
+  auto axial = [](int dx, int dy) { return (dx == 0) != (dy == 0); };
+  for (size_t i = 0; i < n; ++i) {
+    const SamplePoint &a = pts[i], &b = pts[(i + 1) % n];
+    out.push_back(a);
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    if (dx == 0 || dy == 0) continue;
+    const SamplePoint &before = pts[(i + n - 1) % n], &after = pts[(i + 2) % n];
+    const int inX = a.x - before.x, inY = a.y - before.y, outX = after.x - b.x, outY = after.y - b.y;
+    if (!axial(inX, inY) || !axial(outX, outY) || inX * outX + inY * outY != 0) continue;
+    SamplePoint corner = a;
+    if (dx * dy > 0) corner.x = b.x;
+    else corner.y = b.y;
+    // The list stays within the walk's own limit, which keeps its count a 16-bit number.
+    if (cx.Inked(corner.x, corner.y) != hole && out.size() + (n - i) < size_t(kTraceCapacityLimit)) out.push_back(corner);
+  }
+  pts.swap(out);
+}
+
 // Fits the recorded boundary and hands the finished contour over; answers whether it did.
+// Every boundary is walked clockwise around its own region, a hole around its clear pixels; a
+// hole is turned round once it is offset, so that it runs against the contour around it and
+// stays a hole when the glyph is filled by the non-zero rule.
 bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, double bottom,
-                   TraceRatio ratio, const XformRecord& transform, int32_t glyph,
+                   TraceRatio ratio, const XformRecord& transform, int32_t glyph, bool hole,
                    const TraceContourSink& sink) {
   if (cx.points.size() <= 2) return false;
+  RecordConcaveCorners(cx, hole);
   cx.points.push_back(cx.points.front());
   if (!ScalePoints(cx, left, bottom, ratio, glyph)) return false;
   int16_t unit = static_cast<int16_t>(std::lround(double(ratio.u) / ratio.e));
@@ -153,6 +186,7 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
   }
   OffsetTraceSegments(path);
   StraightenTraceSegments(path);
+  if (hole) PathReverse(path);
   PathTransform(path, transform);
   sink(path);
   return true;
@@ -181,7 +215,7 @@ bool TraceBitmapContours(TraceContext& cx, const MonoBitmap& pixels, const Curve
             const bool inked = cx.Inked(x, y);
             if ((c % 2 == 0) == inked) {
               TraceContour(cx, x, y, c);
-              added = FinishContour(cx, params, left, bottom, ratio, transform, glyph, sink) || added;
+              added = FinishContour(cx, params, left, bottom, ratio, transform, glyph, (c & 1) != 0, sink) || added;
               x = std::max(x, cx.reach);
             }
           }
@@ -220,6 +254,35 @@ void StoreTriples(ObjRef path, std::vector<PathTriple>& t) {
 
 bool SamePlace(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
 
+// A boundary pushed a distance d outwards: each point moves so that the segments on both of its
+// sides move by d. On a smooth point that is d along the normal; at a corner the two offset
+// edges meet on the bisector, d / cos(half the turn) away (a mitre). Moving a corner only d
+// along the bisector would cut every corner and pull the straight edges beside it inwards.
+// A mitre is held to twice d, the mitre of a 60-degree corner: the walk through pixel centres
+// cannot reach into a sharper corner's tip or crotch, so its fitted corner already lies short
+// of where a full mitre would count from, and a longer push would carry it past the ink (into
+// the counter beside a V's crotch, for one).
+constexpr double kTraceOffset = 4.0;
+constexpr double kMitreLimit = 2.0;
+
+Vec LeftNormal(Vec v) {
+  const double l = Len(v);
+  return l > 0 ? Vec{-v.y / l, v.x / l} : Vec{0, 0};
+}
+
+Vec MitreShift(Vec in, Vec out) {
+  const Vec a = LeftNormal(in), b = LeftNormal(out);
+  if (Len(a) == 0 && Len(b) == 0) return {0, 0};
+  if (Len(a) == 0) return {kTraceOffset * b.x, kTraceOffset * b.y};
+  if (Len(b) == 0) return {kTraceOffset * a.x, kTraceOffset * a.y};
+  const Vec sum{a.x + b.x, a.y + b.y};
+  const double ls = Len(sum);
+  if (ls < 1e-9) return {0, 0};  // the boundary turns straight back: no side to push to
+  const double cosine = a.x * b.x + a.y * b.y;
+  const double length = std::min(kTraceOffset * std::sqrt(2.0 / (1.0 + cosine)), kMitreLimit * kTraceOffset);
+  return {length * sum.x / ls, length * sum.y / ls};
+}
+
 }  // namespace
 
 void OffsetTraceSegments(ObjRef path) {
@@ -233,14 +296,9 @@ void OffsetTraceSegments(ObjRef path) {
     if (!(o.on.flags & 4)) {
       if (SamePlace(o.in, o.on)) A = Of(before[(i + n - 1) % n].on);
       if (SamePlace(o.out, o.on)) B = Of(before[(i + 1) % n].on);
-      Vec a{A.x - P.x, A.y - P.y};
-      const double la = Len(a), lb = Len({B.x - P.x, B.y - P.y});
-      if (la > 0) A = {P.x + lb * a.x / la, P.y + lb * a.y / la};
     }
-    Vec nrm{A.y - B.y, B.x - A.x};
-    const double ln = Len(nrm);
-    if (ln == 0) continue;
-    const Vec shift{4.0 * nrm.x / ln, 4.0 * nrm.y / ln};
+    const Vec shift = MitreShift({P.x - A.x, P.y - A.y}, {B.x - P.x, B.y - P.y});
+    if (shift.x == 0 && shift.y == 0) continue;
     for (PathPoint* q : {&t[i].in, &t[i].on, &t[i].out}) Put(*q, {FixedToDouble(q->x) + shift.x, FixedToDouble(q->y) + shift.y});
   }
   StoreTriples(path, t);

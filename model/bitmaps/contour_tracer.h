@@ -60,13 +60,15 @@ int TraceContour(TraceContext& cx, int x0, int y0, int c);
 // Traces every boundary of the bitmap's pixels. The pixel at column c, row r of the image (y
 // up) lies at (left + c, bottom + r) of the bitmap's bounds. Points are scaled by u/e, fitted
 // with `params` and a unit of u/e rounded (at least 1), offset and straightened, transformed by
-// `transform` and handed to `sink`. Answers whether any contour was handed over. A scaled point
-// that does not fit 16 bits raises 11500 with an explanation naming the glyph.
+// `transform` and handed to `sink`; a hole's contour runs against the one around it. Answers
+// whether any contour was handed over. A scaled point that does not fit 16 bits raises 11500
+// with an explanation naming the glyph.
 bool TraceBitmapContours(TraceContext& cx, const MonoBitmap& pixels, const CurveFitParams& params,
                          TraceRatio ratio, const XformRecord& transform, int32_t glyph,
                          const TraceCancelCheck& cancel, const TraceContourSink& sink);
 
-// Pushes every on-curve point of a fitted trace 4 units outwards across its segment direction.
+// Pushes a fitted trace 4 units outwards: every segment moves 4 units across its direction, the
+// corners moving along their bisectors to where the moved segments meet.
 void OffsetTraceSegments(ObjRef path);
 // Makes straight segments whose ends differ by at most 4 units in x (or else in y) exactly
 // vertical (horizontal).

@@ -17,5 +17,6 @@ std::vector<ScanContour> ContoursOfPath(ObjRef path, const XformRecord* transfor
 
 // The same contour walked the other way round.
 ScanContour ReversedContour(const ScanContour& contour);
+void ReverseContour(ScanContour& contour);  // in place
 
 }  // namespace bitmaps

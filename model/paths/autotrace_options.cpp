@@ -1,5 +1,6 @@
 #include "model/paths/autotrace_options.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bytes/reader.h"
@@ -73,6 +74,19 @@ void ApplyAutotraceOptions(CurveFitParams& params, const AutotraceOptions& optio
   params.flatAsLine = p.flatAsStraight;
 }
 
+namespace {
+
+// Values the dialog can show: a record outside them (a block never written holds zeros) would
+// open the dialog on a mode and levels it cannot trace with.
+bool WithinDialogRanges(const AutotraceOptions& o) {
+  const auto level = [](int16_t v) { return v >= 1 && v <= 10; };
+  return (o.mode == kAutotraceEasy || o.mode == kAutotraceAdvanced) && level(o.curveFit) &&
+         (BuiltInPreset(o.preset).has_value() || o.preset == kPresetCustom) &&
+         std::all_of(o.levels.begin(), o.levels.end(), level);
+}
+
+}  // namespace
+
 std::optional<AutotraceOptions> ReadAutotraceOptions(std::span<const uint8_t> data) {
   bytes::Reader in(data);
   AutotraceOptions o;
@@ -82,7 +96,7 @@ std::optional<AutotraceOptions> ReadAutotraceOptions(std::span<const uint8_t> da
   for (int16_t& level : o.levels) level = in.I16LE();
   o.flatAsStraight = in.U8();
   o.findExtrema = in.U8();
-  if (!in.ok()) return std::nullopt;
+  if (!in.ok() || !WithinDialogRanges(o)) return std::nullopt;
   return o;
 }
 

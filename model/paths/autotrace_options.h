@@ -62,6 +62,7 @@ void ScaleFitParams(CurveFitParams& params, int16_t u, int16_t e);
 // Sets the parameters the options steer (Easy or Advanced).
 void ApplyAutotraceOptions(CurveFitParams& params, const AutotraceOptions& options);
 
-// The stored options record (little-endian, as in the preferences); nothing when short.
+// The stored options record (little-endian, as in the preferences); nothing when short or when
+// a value lies outside what the dialog offers.
 std::optional<AutotraceOptions> ReadAutotraceOptions(std::span<const uint8_t> data);
 std::vector<uint8_t> WriteAutotraceOptions(const AutotraceOptions& options);

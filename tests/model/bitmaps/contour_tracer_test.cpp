@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "model/paths/autotrace_options.h"
 #include "model/paths/path_bounds.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
@@ -52,6 +55,7 @@ struct Traced {
   bool added = false;
   std::vector<int> pointCounts;  // triples per contour
   std::vector<int> walks;        // boundary points per walk
+  std::vector<bool> clockwise;   // per contour
 };
 
 Traced Trace(const MonoBitmap& b, bitmaps::TraceRatio ratio = {8, 1}) {
@@ -60,26 +64,31 @@ Traced Trace(const MonoBitmap& b, bitmaps::TraceRatio ratio = {8, 1}) {
   const XformRecord identity = IdentityXform;
   t.added = bitmaps::TraceBitmapContours(cx, b, TraceParams(), ratio, identity, 65, nullptr, [&](ObjRef path) {
     t.pointCounts.push_back(PathCountTriples(path));
+    t.clockwise.push_back(PathIsClockwise(path) != 0);
     ObjectFree(path);
   });
   EXPECT_TRUE(cx.image.empty());  // the working state is freed after the trace
   return t;
 }
 
+// Each region and each hole gives a contour; the holes' contours run against the regions'
+// (the first contour is a region's), so that a filled glyph keeps its counters.
 TEST(ContourTracer, RegionsAndHolesGiveOneContourEach) {
-  struct Case { const char* name; std::vector<std::string> rows; size_t contours; };
+  struct Case { const char* name; std::vector<std::string> rows; size_t contours, holes; };
   for (const Case& c : {
-           Case{"square", {"###", "###", "###"}, 1},
-           Case{"ring", {"#####", "#...#", "#...#", "#...#", "#####"}, 2},
-           Case{"corner-touching regions are one", {"##..", "##..", "..##", "..##"}, 1},
-           Case{"two regions", {"###...###", "###...###", "###...###"}, 2},
+           Case{"square", {"###", "###", "###"}, 1, 0},
+           Case{"ring", {"#####", "#...#", "#...#", "#...#", "#####"}, 2, 1},
+           Case{"corner-touching regions are one", {"##..", "##..", "..##", "..##"}, 1, 0},
+           Case{"two regions", {"###...###", "###...###", "###...###"}, 2, 0},
            Case{"corner-touching holes are two",
-                {"########", "#...####", "#...####", "#...####", "####...#", "####...#", "####...#", "########"}, 3},
-           Case{"isolated pixel", {"...", ".#.", "..."}, 0},
-           Case{"empty", {"....", "...."}, 0}}) {
+                {"########", "#...####", "#...####", "#...####", "####...#", "####...#", "####...#", "########"}, 3, 2},
+           Case{"isolated pixel", {"...", ".#.", "..."}, 0, 0},
+           Case{"empty", {"....", "...."}, 0, 0}}) {
     Traced t = Trace(Picture(c.rows));
     EXPECT_EQ(t.pointCounts.size(), c.contours) << c.name;
     EXPECT_EQ(t.added, c.contours > 0) << c.name;
+    if (t.clockwise.empty()) continue;
+    EXPECT_EQ(size_t(std::count(t.clockwise.begin(), t.clockwise.end(), !t.clockwise.front())), c.holes) << c.name;
   }
 }
 
@@ -138,10 +147,10 @@ TEST(ContourTracer, TracedSquarePixelsBecomeARectangleOfFourCorners) {
 }
 
 // Traced contours lie on the pixels' edges: a block of pixels and the hole in a ring come out
-// as rectangles around their pixels (8 units a pixel), wherever the bitmap stands, within what
-// the fit takes off the corners — not half a pixel up and to the right.
+// as rectangles around their pixels (8 units a pixel), wherever the bitmap stands, within a
+// twentieth of a pixel — not half a pixel up and to the right, nor a corner's cut inside.
 TEST(ContourTracer, ContoursLieOnTheEdgesOfTheirPixels) {
-  constexpr double kFitSlack = 1.5;
+  constexpr double kFitSlack = 0.4;
   struct Case {
     std::vector<std::string> rows;
     int left, bottom;
@@ -173,6 +182,70 @@ TEST(ContourTracer, ContoursLieOnTheEdgesOfTheirPixels) {
       EXPECT_NEAR(FixedToDouble(boxes[i].top), want.top * 8.0, kFitSlack) << "contour " << i;
       EXPECT_NEAR(FixedToDouble(boxes[i].right), want.right * 8.0, kFitSlack) << "contour " << i;
       EXPECT_NEAR(FixedToDouble(boxes[i].bottom), want.bottom * 8.0, kFitSlack) << "contour " << i;
+    }
+  }
+}
+
+// Shapes of pixels with concave corners trace to their pixels' outline: every corner (8 units a
+// pixel) is a point of the contour and every point is such a corner, none moved off by the
+// diagonal step the walk takes past a concave corner.
+TEST(ContourTracer, ConcaveCornersStayOnTheirPixels) {
+  constexpr double kSlack = 0.4;
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::vector<std::pair<int, int>> corners;  // in pixels
+  };
+  std::vector<std::string> tee(6, std::string(20, '#')), ell(6, std::string(20, '#'));
+  for (int y = 0; y < 12; ++y) {
+    tee.push_back(std::string(7, '.') + std::string(6, '#') + std::string(7, '.'));
+    ell.push_back(std::string(6, '#') + std::string(14, '.'));
+  }
+  const Case cases[] = {
+      {"tee", tee, {{0, 18}, {20, 18}, {20, 12}, {13, 12}, {13, 0}, {7, 0}, {7, 12}, {0, 12}}},
+      {"ell", ell, {{0, 18}, {20, 18}, {20, 12}, {6, 12}, {6, 0}, {0, 0}}},
+  };
+  // The program's built-in record for a new font (units per em 1000, em 125), with the
+  // Normal and the Tight preset.
+  CurveFitParams record;
+  record.maxError = record.lineTolerance = record.minLineLength = record.snapOffset = record.closeDistance = 2;
+  record.tangentReach = 6;
+  record.tangentPoints = 5;
+  record.cornerAngle = 75;
+  record.mergeDistance = 2;
+  record.maxSpan = 1000;
+  record.jogLength = 12;
+  record.handleShrinkShift = 1;
+  record.snapAxes = record.findExtrema = record.smoothConnectors = record.flatAsLine = 1;
+  ScaleFitParams(record, 1000, 125);
+  for (const int16_t preset : {kPresetNormal, kPresetTight}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " preset " << preset);
+      AutotraceOptions options;
+      options.mode = kAutotraceAdvanced;
+      options.preset = preset;
+      CurveFitParams params = record;
+      ApplyAutotraceOptions(params, options);
+      std::vector<std::pair<double, double>> points;
+      bitmaps::TraceContext cx;
+      bitmaps::TraceBitmapContours(cx, Picture(c.rows), params, {1000, 125}, IdentityXform, 65, nullptr, [&](ObjRef path) {
+        for (int32_t i = 0; i < PathCountTriples(path); ++i) {
+          PathTriple t;
+          PathGetTriple(path, i, t);
+          points.emplace_back(FixedToDouble(t.on.x), FixedToDouble(t.on.y));
+        }
+        ObjectFree(path);
+      });
+      auto near = [&](std::pair<double, double> p, std::pair<int, int> corner) {
+        return std::abs(p.first - corner.first * 8.0) <= kSlack && std::abs(p.second - corner.second * 8.0) <= kSlack;
+      };
+      EXPECT_EQ(points.size(), c.corners.size());
+      for (const auto& corner : c.corners)
+        EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](auto p) { return near(p, corner); }))
+            << "no point at " << corner.first << ", " << corner.second;
+      for (const auto& p : points)
+        EXPECT_TRUE(std::any_of(c.corners.begin(), c.corners.end(), [&](auto corner) { return near(p, corner); }))
+            << "a point off the pixels' corners at " << p.first / 8 << ", " << p.second / 8;
     }
   }
 }

@@ -36,5 +36,32 @@ TEST(PathContours, DocumentPathsRenderLikeTheirContours) {
   SendFree(path);
 }
 
+// Reversal walks the same points backwards: each segment ends where its forward one began,
+// a curve's controls swap, and reversing twice gives the contour back.
+TEST(PathContours, ReversalWalksTheContourBackwards) {
+  ScanContour c;
+  c.start = {F(0), F(0)};
+  c.segments = {{false, {}, {}, {F(4), F(0)}},
+                {true, {F(5), F(1)}, {F(5), F(3)}, {F(4), F(4)}},
+                {false, {}, {}, {F(0), F(4)}}};
+  const ScanContour r = ReversedContour(c);
+  EXPECT_EQ(r.start, (ScanPoint{F(0), F(4)}));
+  ASSERT_EQ(r.segments.size(), 3u);
+  EXPECT_EQ(r.segments[0].to, (ScanPoint{F(4), F(4)}));
+  EXPECT_TRUE(r.segments[1].curve);
+  EXPECT_EQ(r.segments[1].c1, (ScanPoint{F(5), F(3)}));
+  EXPECT_EQ(r.segments[1].c2, (ScanPoint{F(5), F(1)}));
+  EXPECT_EQ(r.segments[1].to, (ScanPoint{F(4), F(0)}));
+  EXPECT_EQ(r.segments[2].to, (ScanPoint{F(0), F(0)}));
+  ScanContour twice = r;
+  ReverseContour(twice);
+  EXPECT_EQ(twice.start, c.start);
+  for (size_t i = 0; i < c.segments.size(); ++i) {
+    EXPECT_EQ(twice.segments[i].to, c.segments[i].to);
+    EXPECT_EQ(twice.segments[i].c1, c.segments[i].c1);
+    EXPECT_EQ(twice.segments[i].c2, c.segments[i].c2);
+  }
+}
+
 }  // namespace
 }  // namespace bitmaps

@@ -110,9 +110,10 @@ double TraceIoU(const GrayRaster& source, const AutotraceOptions& options, int32
     PathToEngine(traced, path);
     SendFree(path);
   });
-  // Rendered over the same pixel box as the source: the comparison measures the placement as
-  // well as the fit.
-  const GrayRaster back = RasterizePath(traced, {{0, 0, double(w), double(h)}, 1.0, 0}, true);
+  // Rendered over the same pixel box as the source and by the non-zero rule, as a font fills
+  // its glyphs: the comparison measures the placement and the contours' directions as well as
+  // the fit.
+  const GrayRaster back = RasterizePath(traced, {{0, 0, double(w), double(h)}, 1.0, 0}, false);
   BezPathFree(traced);
   int both = 0, either = 0;
   for (size_t i = 0; i < source.coverage.size(); ++i) {

@@ -99,6 +99,16 @@ TEST(AutotraceOptions, StoredOptionsRoundTripAndDefaultsAreEasyNormal) {
   EXPECT_EQ(stored[0], 5);
   EXPECT_EQ(ReadAutotraceOptions(stored), o);
   EXPECT_FALSE(ReadAutotraceOptions(std::span(stored).first(17)).has_value());
+  // A record the dialog could not show is no record: a block never written (zeros), and each
+  // value just outside its range.
+  EXPECT_FALSE(ReadAutotraceOptions(std::vector<uint8_t>(kAutotraceOptionsBytes, 0)).has_value());
+  struct Bad { size_t offset; int16_t value; };
+  for (const Bad& b : {Bad{0, 3}, Bad{2, 0}, Bad{2, 11}, Bad{4, 4}, Bad{4, 6}, Bad{6, 0}, Bad{14, 11}}) {
+    std::vector<uint8_t> bad = stored;
+    bad[b.offset] = static_cast<uint8_t>(b.value & 0xFF);
+    bad[b.offset + 1] = static_cast<uint8_t>(b.value >> 8);
+    EXPECT_FALSE(ReadAutotraceOptions(bad).has_value()) << "offset " << b.offset << " value " << b.value;
+  }
 }
 
 }  // namespace autotrace_options_test
