@@ -325,10 +325,11 @@ void Autohinter::SecondaryPoints(bool yAxis, int32_t r, int32_t a, int32_t b, bo
   const uint16_t linkCode = yAxis ? kTthSINGLELINKV : kTthSINGLELINKH;
   for (int32_t q = 0; q < n_; ++q) {
     if (!OnCurve(q) || Claimed(yAxis, q) || q == a || q == b) continue;
+    // The tests only read the outline: the cheap one on the coordinate goes first.
+    if (std::abs(C(yAxis, q) - c) > t_) continue;
     if (Step(q, a) <= 1 || Step(q, b) <= 1)
       continue;
     if ((yAxis || !strict) && !EdgeTest(yAxis, q)) continue;
-    if (std::abs(C(yAxis, q) - c) > t_) continue;
     if (DoubleLinkHolds(yAxis, q, t_)) continue;
     const bool linked = AnyCommand([&](const TTH_COMMAND& cmd) {
       if (cmd.code != linkCode) return false;

@@ -232,6 +232,10 @@ void TTH_INTERPRETER::SetPpem(int32_t p) {
   if (unitsPerEm == 0) return;
   LoadOutline(loadedGlyphList);
   LoadFontHints(font);
+  ScaleLoaded();
+}
+
+void TTH_INTERPRETER::ScaleLoaded() {
   if (unitsPerEm == 0) return;
   for (int32_t i = 0; i < points.count; ++i) points.data[i].Scale(ppem, unitsPerEm);
   unhintedPoints.CopyFrom(&points);
@@ -296,6 +300,20 @@ void TTH_INTERPRETER::ScaleStems(bool horizontal) {
 void TTH_INTERPRETER::Run(int32_t p, int sortFirst) {
   if (sortFirst) SortProgram();
   SetPpem(p);
+  ApplyCommands();
+}
+
+void TTH_INTERPRETER::RunLoaded(int32_t p) {
+  if (p >= 0) ppem = p;
+  if (unitsPerEm != 0) {
+    unhintedPoints.CopyFrom(&loadedPoints);
+    points.CopyFrom(&unhintedPoints);
+    ScaleLoaded();
+  }
+  ApplyCommands();
+}
+
+void TTH_INTERPRETER::ApplyCommands() {
   for (int32_t i = 0; i < commands.count; ++i) {
     if (commands.data[i]->code < kTthFINALDELTAH) commands.data[i]->Apply(*this);
   }

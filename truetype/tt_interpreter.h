@@ -137,6 +137,10 @@ class TTH_INTERPRETER : public TTH_BASIC_INTERPRETER {
   // A negative size keeps the current one.
   void SetPpem(int32_t p);
   void Run(int32_t p, int sortFirst);
+  // Run at another size from the outline and the font's hints the last Run loaded, without
+  // loading them again: for a caller that runs one unchanged glyph, font and program at a
+  // series of sizes. Gives what Run (p, 0) gives then.
+  void RunLoaded(int32_t p);
 
   int32_t FindZone(int32_t y) const;
   int32_t FindNearestStem(int horizontal, int32_t a, int32_t b) const;
@@ -214,6 +218,9 @@ class TTH_INTERPRETER : public TTH_BASIC_INTERPRETER {
   ITEMARRAY<GLYPH*>* loadedGlyphList = nullptr;
 
   void InterpolateUntouched(bool yAxis);
+  // The loaded points scaled to the current size, then the zones and stems.
+  void ScaleLoaded();
+  void ApplyCommands();
   void ScaleZones();
   void ScaleStems(bool horizontal);
   // The glyph's outline nodes of master 0 as points (marked contours left out when asked).

@@ -101,7 +101,14 @@ std::vector<uint8_t> HintedWidths(fontlib::TTH_INTERPRETER& it, const GlyphProgr
   std::vector<uint8_t> widths = job.linearWidths;
   if (!it.MovesPhantomPoint()) return widths;
   for (size_t k = 0; k < job.sizes.size() && k < widths.size(); ++k) {
-    it.Run(std::clamp<int32_t>(job.sizes[k], 1, 255), 0);
+    // The glyph, the font and the program stay as they are from size to size: the outline
+    // and the hints are loaded by the first run only.
+    const int32_t size = std::clamp<int32_t>(job.sizes[k], 1, 255);
+    if (k == 0) {
+      it.Run(size, 0);
+    } else {
+      it.RunLoaded(size);
+    }
     const int32_t n = it.PointCount();
     if (n < 2) continue;
     const int32_t advance = it.Current(n - 1).x - it.Current(n - 2).x;

@@ -343,7 +343,18 @@ void TTF_WRITER::ConvertOne(Work& w, int32_t i) {
   if (t == nullptr) return;
   t->glyphIndex = static_cast<uint16_t>(i);
   if (src == nullptr) return;
-  auto copy = std::make_unique<fontlib::GLYPH>(src);
+  // A glyph whose mask is applied holds the mask in its outline: the copy is taken with the
+  // glyph's own outline in place, and the glyph is left as it was.
+  const bool masked = src->mask != nullptr && src->maskFlag;
+  if (masked) src->ApplyMask(0);
+  std::unique_ptr<fontlib::GLYPH> copy;
+  try {
+    copy = std::make_unique<fontlib::GLYPH>(src);
+  } catch (...) {
+    if (masked) src->ApplyMask(0);
+    throw;
+  }
+  if (masked) src->ApplyMask(0);
   fontlib::GLYPH& g = *copy;
   const fontlib::GLYPH_LIST list{font.glyphs->data, font.GlyphCount()};
   bool unwrittenComponent = false;

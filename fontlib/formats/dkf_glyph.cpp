@@ -543,9 +543,14 @@ GLYPH* DecodeDkfGlyphRecord(ByteBuffer& b) {
 }
 
 int DKF_WRITER::WriteGlyph(GLYPH* glyph) {
+  // A glyph whose mask is applied is written with its own outline in place (and its mask as
+  // the mask), then left as it was.
+  const bool masked = glyph->maskFlag != 0;
+  if (masked) glyph->ApplyMask(0);
   buffer_.Rewind();
-  if (!EncodeDkfGlyphRecord(*glyph, buffer_) || !WriteCoded(2001)) return 0;
-  return WriteGlyphExtras(glyph);
+  const int written = EncodeDkfGlyphRecord(*glyph, buffer_) && WriteCoded(2001) ? WriteGlyphExtras(glyph) : 0;
+  if (masked) glyph->ApplyMask(0);
+  return written;
 }
 
 int DKF_WRITER::WriteGlyphExtras(GLYPH* glyph) {

@@ -201,11 +201,8 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, bool* isCopy, bool* seac
       own()->DecomposeComponents(&list, 7);
     }
   }
-  if (g->maskFlag && g->mask != nullptr && g->mask->nodeCount > 0) {
-    // The mask stands in for the outline.
-    own()->CONTOUR::CopyFrom(source->mask);
-    g->maskFlag = 0;
-  }
+  // A glyph whose mask is applied is written with its own outline (and its own advances).
+  if (g->maskFlag && g->mask != nullptr) own()->ApplyMask(0);
   if (g->HasQuadratic()) {
     own()->ToCubic();
     if (g->hints != nullptr) g->hints->ClearProgram();

@@ -8,6 +8,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_options.h"
 #include "fontlib/glyph/tt_glyph_record.h"
 #include "fontlib/formats/progress_forward.h"
 #include "fontlib/formats/kit_client.h"
@@ -25,12 +26,34 @@ constexpr uint64_t kMostFont = 1u << 30;
 constexpr uint32_t kTrueTypeSpecialOrder = 0x40000;  // .notdef, NULL, CR and space lead
 constexpr uint32_t kWinMetricsKept = 0x10000;
 constexpr uint32_t kWantsVerticalMetrics = 0x100000;
+constexpr uint32_t kWantsVdmx = 0x20000;
 // Special glyphs: boxes always; with the TrueType order also NULL, CR and a space glyph.
 constexpr uint32_t kSpecialGlyphBoxes = 0x20;
 constexpr uint32_t kSpecialGlyphTrueTypeOrder = 0x48;
 
 bool StoredLayout(const FONT& font) {
   return font.FindStoredTable("GDEF") >= 0 || font.FindStoredTable("GSUB") >= 0 || font.FindStoredTable("GPOS") >= 0;
+}
+
+// The device metrics a font keeps from an earlier TrueType round (the VDMX request and the
+// two hdmx size lists) are dropped, so that the font is generated afresh.
+void ResetTrueTypeState(TT_INFO& tt) {
+  tt.headFlags &= ~kWantsVdmx;
+  tt.hdmxSizes.clear();
+  tt.hdmxSizesCopy.clear();
+}
+
+// The library settings every TrueType generation leaves behind, for it and later ones: the
+// kerning compiled as a feature as the options ask; no typographic names copied to the
+// Macintosh records, the generated name records beside the font's own, and the compiled GPOS
+// not read back.
+void SetTrueTypeLibraryOptions(const ExportOptions& o) {
+  LIBRARY_OPTIONS* library = LibraryOptions();
+  if (library == nullptr) return;
+  library->option21 = o.kernFeature;  // the kerning as a 'kern' feature
+  library->option28 = 0;              // typographic names for the Macintosh records
+  library->nameRecordSource = 0;      // generated and stored name records
+  library->option29 = 0;              // the compiled GPOS read back
 }
 
 void WriteLog(const std::string& path, const std::string& log) {
@@ -101,6 +124,8 @@ int32_t GenerateTrueTypeFont(const char* path, const WriterProgress& progress, z
   uint32_t& ttFlags = font->ttInfo.headFlags;
   font->AddSpecialGlyphs(kSpecialGlyphBoxes | (ttFlags & kTrueTypeSpecialOrder ? kSpecialGlyphTrueTypeOrder : 0), forward);
   ttFlags |= kWinMetricsKept | (o.verticalMetrics ? kWantsVerticalMetrics : 0);
+  if (o.resetTrueTypeState) ResetTrueTypeState(font->ttInfo);
+  SetTrueTypeLibraryOptions(o);
   // A font of several masters is written as its instance at its current weights; the font
   // itself keeps its masters.
   std::unique_ptr<FONT> instance;

@@ -345,6 +345,11 @@ class GLYPH : public CONTOUR {
   virtual int Merge(GLYPH* g, uint32_t flags, int32_t a, const GLYPH_LIST* list,
                     const GLYPH_LIST* otherList, int32_t b, int32_t c);
   void SwapMask(int flag);
+  // With a mask outline: exchanges it with the outline (SwapMask with the flag; flag 0
+  // toggles the mask-applied flag). Without one nothing changes. A writer that copies a
+  // glyph whose mask is applied calls it before and after taking the copy, so that the copy
+  // holds the glyph's own outline and the glyph is left as it was.
+  void ApplyMask(int flag);
   GLYPH* UpdateHintFlags();
   GLYPH* UpdateMaskFlags();
 

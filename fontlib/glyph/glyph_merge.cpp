@@ -154,6 +154,10 @@ void GLYPH::SwapMask(int flag) {
   if (flag == 1 && hints != nullptr) hints->EndOutlineEdit(this);
 }
 
+void GLYPH::ApplyMask(int flag) {
+  if (mask != nullptr) SwapMask(flag);
+}
+
 GLYPH* GLYPH::UpdateHintFlags() {
   flags &= ~(kGlyphStemConflict | kGlyphHasProgram);
   if (hints == nullptr) return this;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
@@ -37,10 +39,9 @@ std::string FreeName(const char* base, const std::set<std::string>& taken) {
 
 bool IsFeatureKeyword(const char* name) {
   if (name == nullptr) return false;
-  for (const char* k : kKeywords) {
-    if (std::strcmp(k, name) == 0) return true;
-  }
-  return false;
+  // Asked once for every name a kern feature writes: a hashed set, not a walk over the list.
+  static const std::unordered_set<std::string_view> keywords(std::begin(kKeywords), std::end(kKeywords));
+  return keywords.count(name) != 0;
 }
 
 bool IsFeatureGlyphName(const char* name) {

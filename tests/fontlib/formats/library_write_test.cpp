@@ -3,6 +3,7 @@
 // sizes of a font and the TrueType rebuild's reading and composites.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -179,6 +180,69 @@ TEST(LibraryWrite, TheInstalledGeneratorsWriteKindsTwoAndThreeAsType1WithTheBloc
     ASSERT_EQ(encoded.status, 0);
     EXPECT_NE(Named(encoded.read, "B"), nullptr);
     EXPECT_EQ(Named(encoded.read, "C"), nullptr);
+  }
+  truetype::SetLayoutService({});
+}
+
+// A glyph with a mask outline ("A" with a small triangle beside it), its mask applied or
+// not, written by each kind and read back: every writer writes the glyph's own outline, the
+// document format keeps the mask beside it, and the font's glyph is left as it was.
+TEST(LibraryWrite, EveryWriterWritesTheOwnOutlineOfAGlyphWithAMask) {
+  WritersScope scope(GetLibraryWriters());
+  InstallLibraryGenerators();
+  truetype::SetLayoutService({});
+  struct Case {
+    int32_t kind;
+    const char* file;
+    bool applied;
+  } cases[] = {{kWriteKindDkf, "mask.dkf", true},        {kWriteKindDkf, "mask.dkf", false},
+               {kWriteKindType1Binary, "mask.pfb", true}, {kWriteKindType1Binary, "mask.pfb", false},
+               {kWriteKindTrueType, "mask.ttf", true},    {kWriteKindTrueType, "mask.ttf", false}};
+  const auto boxOf = [](const CONTOUR& c) {
+    BOX box;
+    c.GetBounds(&box, 0);
+    return std::array<int, 4>{box.min.x, box.min.y, box.max.x, box.max.y};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.applied ? " applied" : " not applied"));
+    auto font = fontlib::testing::MakeSampleFont();
+    GLYPH* a = const_cast<GLYPH*>(Named(font.get(), "A"));
+    ASSERT_NE(a, nullptr);
+    const auto own = boxOf(*a);
+    a->mask = new CONTOUR(1);
+    fontlib::testing::AddNode(a->mask, kNodeMove, {100, 100});
+    fontlib::testing::AddNode(a->mask, kNodeLine, {300, 100});
+    fontlib::testing::AddNode(a->mask, kNodeLine, {200, 300});
+    const auto triangle = boxOf(*a->mask);
+    if (c.applied) a->SwapMask(0);
+    const auto before = boxOf(*a);
+
+    FontHolder transfer(font.get());
+    ExportOptions o;
+    ClearExportOptions(&o);
+    o.type1NoPfmInf = 1;
+    o.type1WriteAfm = 0;
+    quill::testing::ScratchDir scratch;
+    const std::string path = scratch.Path(c.file);
+    ASSERT_EQ(WriteFontFile(nullptr, path.c_str(), c.kind, nullptr, &transfer, &o), 0);
+    EXPECT_EQ(a->maskFlag, c.applied ? 1u : 0u);
+    EXPECT_EQ(boxOf(*a), before);
+    ASSERT_NE(a->mask, nullptr);
+    EXPECT_EQ(boxOf(*a->mask), c.applied ? own : triangle);
+
+    zt2qlm_transfer_send builder;
+    ASSERT_EQ(ReadFontFileByKind(kReadFromPath, path.c_str(), 0, nullptr, &builder), 0);
+    const GLYPH* read = Named(builder.GetFont(), "A");
+    ASSERT_NE(read, nullptr);
+    // The outline comes back as drawn (TrueType's quadratic conversion may move the box by a
+    // unit), never as the mask's triangle.
+    const std::array<int, 4> box = boxOf(*read);
+    for (size_t k = 0; k < box.size(); ++k) EXPECT_NEAR(box[k], own[k], 1) << "box value " << k;
+    if (c.kind == kWriteKindDkf) {
+      EXPECT_EQ(read->maskFlag, 0u);
+      ASSERT_NE(read->mask, nullptr);
+      EXPECT_EQ(boxOf(*read->mask), triangle);
+    }
   }
   truetype::SetLayoutService({});
 }

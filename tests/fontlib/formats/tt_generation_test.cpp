@@ -161,6 +161,39 @@ TEST(TrueTypeGeneration, VerticalMetricsAreWrittenWhenAsked) {
   }
 }
 
+// Resetting the TrueType state drops the VDMX request and the hdmx sizes the font kept; the
+// generation leaves the kern-feature setting of its options in the library options and clears
+// the Macintosh typographic names, the single-source name records and the GPOS read-back.
+TEST(TrueTypeGeneration, ResetStateAndTheLibrarySettingsItLeaves) {
+  if (quill::testing::RunProgram({"sh", "-c", "command -v t1asm"}).status != 0) GTEST_SKIP() << "no t1asm";
+  LIBRARY_OPTIONS* library = CreateLibraryOptions();
+  for (const int32_t reset : {0, 1}) {
+    std::unique_ptr<FONT> font = std::move(test::ReadType1(test::Assembled(test::TinySource(), "-b")).font);
+    ASSERT_TRUE(font);
+    font->ttInfo.headFlags |= 0x20000;
+    font->ttInfo.hdmxSizes = {12, 16};
+    font->ttInfo.hdmxSizesCopy = {12, 16};
+    library->option28 = library->option29 = library->nameRecordSource = 1;
+    library->option21 = 7;
+    quill::testing::ScratchDir dir;
+    const std::string out = dir.path() + "/Reset.ttf";
+    ExportOptions options = Unhinted();
+    options.useFontLayout = options.kernTable = 0;
+    options.resetTrueTypeState = reset;
+    options.kernFeature = reset;
+    FontHolder transfer(font.get());
+    ASSERT_EQ(GenerateTrueTypeFont(out.c_str(), nullptr, &transfer, &options), 0) << reset;
+    EXPECT_EQ((font->ttInfo.headFlags & 0x20000) != 0, reset == 0) << reset;
+    EXPECT_EQ(font->ttInfo.hdmxSizes.empty(), reset != 0) << reset;
+    EXPECT_EQ(font->ttInfo.hdmxSizesCopy.empty(), reset != 0) << reset;
+    EXPECT_EQ(TableOf(out, "VDMX") == "none\n", reset != 0) << reset;
+    EXPECT_EQ(library->option21, reset) << "kern feature";
+    EXPECT_EQ(library->option28, 0);
+    EXPECT_EQ(library->option29, 0);
+    EXPECT_EQ(library->nameRecordSource, 0);
+  }
+}
+
 TEST(TrueTypeGeneration, KerningCompiledByTheKitMatchesTheSource) {
   if (!LocateKit() || !fs::exists(kDejaVu)) GTEST_SKIP() << "the kit or DejaVu Sans is missing";
   Installed installed;

@@ -389,6 +389,25 @@ TEST(GlyphSwapMask, TwiceRestoresOutlineMaskAndAdvances) {
   EXPECT_EQ(g.flags & (kGlyphMaskCompared | kGlyphMaskCompatible), kGlyphMaskCompared | kGlyphMaskCompatible);
 }
 
+TEST(GlyphApplyMask, ExchangesOutlineAndMaskOnlyForAGlyphWithAMask) {
+  for (const bool withMask : {false, true}) {
+    SCOPED_TRACE(withMask ? "with a mask" : "without a mask");
+    GLYPH g;
+    AddRectangle(g, 0, 0, 10, 10);
+    if (withMask) {
+      g.mask = new CONTOUR(1);
+      AddNode(*g.mask, kNodeMove, 7, 7);
+    }
+    g.ApplyMask(0);
+    EXPECT_EQ(g.maskFlag, withMask ? 1u : 0u);
+    EXPECT_EQ(g.nodeCount, withMask ? 1 : 4);
+    EXPECT_EQ(g.mask != nullptr, withMask) << "no mask is made for a glyph without one";
+    g.ApplyMask(0);
+    EXPECT_EQ(g.maskFlag, 0u);
+    EXPECT_EQ(g.nodeCount, 4);
+  }
+}
+
 }  // namespace
 }  // namespace fontlib
 
