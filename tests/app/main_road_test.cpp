@@ -1134,9 +1134,9 @@ void DrawArc(XScreen& screen, int cx, int cy, int radius) {
 
 }  // namespace
 
-// The drawing tools as a user reaches them with the digit keys, each step captured: 1 draws a
-// rounded rectangle, 2 a polygon, 5 a freehand arc beside "A"; Ctrl+Z takes the arc back and
-// leaves the shapes.
+// The drawing tools as a user reaches them with the digit keys, each step captured: Ctrl+]
+// steps from "A" on to "O", where 1 draws a rounded rectangle, 2 a star (the tool's first
+// setting), 5 a freehand arc; Ctrl+Z takes the arc back and leaves the shapes.
 TEST_F(MainRoad, TheDrawingToolsAddShapesAndAFreehandStrokeThatUndoes) {
   StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
   OutlineOfA a;
@@ -1152,8 +1152,15 @@ TEST_F(MainRoad, TheDrawingToolsAddShapesAndAFreehandStrokeThatUndoes) {
   const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
   const int width = a.right - a.left, height = a.bottom - a.top;
   settle();
+  const std::vector<unsigned long> glyph_a = ViewPixels(screen_, a);
+  for (int step = 0; step < 'O' - 'A'; ++step) {
+    screen_.KeyChord({"Control_L", "bracketright"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  settle();
   const std::vector<unsigned long> opened = ViewPixels(screen_, a);
-  capture("1_opened");
+  capture("1_opened_O");
+  ASSERT_NE(opened, glyph_a) << "Ctrl+] did not step on from \"A\"\n" << program.Output();
 
   screen_.KeyChord({"1"});
   screen_.Drag(a.left + width / 10, a.top + height / 10, a.left + width / 4, a.top + height / 4);
@@ -1166,8 +1173,8 @@ TEST_F(MainRoad, TheDrawingToolsAddShapesAndAFreehandStrokeThatUndoes) {
   screen_.Drag(a.right - width / 6, a.top + height / 6, a.right - width / 10, a.top + height / 4);
   settle();
   const std::vector<unsigned long> polygon = ViewPixels(screen_, a);
-  capture("3_polygon");
-  EXPECT_NE(polygon, rectangle) << "the polygon tool drew nothing\n" << program.Output();
+  capture("3_star");
+  EXPECT_NE(polygon, rectangle) << "the star tool drew nothing\n" << program.Output();
 
   screen_.KeyChord({"5"});
   DrawArc(screen_, a.left + width / 5, a.bottom - height / 5, std::min(width, height) / 8);
