@@ -168,7 +168,7 @@ intptr_t ViewUpdateMethod(uint32_t self, MessageArgs) {
 // Items a glyph grid never offers, disabled when it becomes key.
 constexpr uint16_t kNotInTheGrid[] = {220, 230, 630, 620, 690, 700, 470, 500, 490, 460, 480, 510, 250, 272, 300,
                                       830, 840, 850, 860, 880, 890, 900, 440, 450, 271, 295, 310, 320, 330,
-                                      790, 800, 810, 820, 260, 120, 130, 274, 290};
+                                      790, 800, 810, 820, 260, 274, 290};
 // Items the grid always offers when it becomes key.
 constexpr uint16_t kAlwaysInTheGrid[] = {770, 660, 680, 610, 600};
 // Items that act on the selected glyphs.
@@ -193,6 +193,12 @@ bool FirstSelectedKeepsAutomaticHints(ObjRef font, const std::vector<int32_t>& c
 
 void Enable(ObjRef menu, bool on, uint16_t item) { Send(menu, kMsgMMenuSetEnable, int32_t(item), on); }
 
+// Undo or Redo named after the command it would take back or do again, enabled when there is one.
+void NameUndoItem(ObjRef menu, ObjRef command, uint16_t item) {
+  docs::MenuSetUndoRedo(menu, command, item);
+  Enable(menu, command != kNullObject, item);
+}
+
 }  // namespace
 
 void UpdateGridMenus(ObjRef view, bool becoming_key) {
@@ -200,14 +206,18 @@ void UpdateGridMenus(ObjRef view, bool becoming_key) {
   GlyphGrid* grid = GridOfView(view);
   if (menu == kNullObject || grid == nullptr) return;
   if (becoming_key) {
-    docs::MenuSetUndoRedo(menu, kNullObject, docs::kItemUndo);
-    docs::MenuSetUndoRedo(menu, kNullObject, docs::kItemRedo);
     for (uint16_t item : kNotInTheGrid) Enable(menu, false, item);
     for (uint16_t item : kAlwaysInTheGrid) Enable(menu, true, item);
   }
   const ObjRef document = DocumentOf(view);
   Enable(menu, ListCount(document, kTagBitmapFonts) > 0, docs::kItemExportBDF);
   docs::UpdateDocMenuItems(menu, document);
+  // Font-level commands chosen while the grid is key (an auto kern or auto space run) are kept
+  // on the font's command stack, its blackboard being pushed then: Undo and Redo take them back
+  // and do them again from here. Glyph commands keep going to each glyph's own stack.
+  const ObjRef manager = docs::DVGetDocMan(view);
+  NameUndoItem(menu, manager != kNullObject ? DMCmdStkGetUndoCmd(manager) : kNullObject, docs::kItemUndo);
+  NameUndoItem(menu, manager != kNullObject ? DMCmdStkGetRedoCmd(manager) : kNullObject, docs::kItemRedo);
   const std::vector<int32_t> cells = grid->selection().SelectedCells();
   const bool selected = !cells.empty();
   Enable(menu, selected, kItemCopyComponent);

@@ -1,6 +1,7 @@
 #include "app/metrics/glyph_line_drawing.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "app/bitmaps/glyph_preview_drawing.h"
 #include "ui/framework/canvas/gdiplus_helpers.h"
@@ -27,16 +28,23 @@ const COLORREF kGuideColour = RGB(0x80, 0x80, 0xE4);
 // The metric lines: half-transparent mid grey, dotted one pixel on, one off.
 constexpr BYTE kMetricLineGrey = 0x7F, kMetricLineAlpha = 0x7F;
 
+// The lines' markers: the side lines are lettered left and right, or top and bottom when the
+// line shows vertical metrics; the kerning line's marker is the same in both modes.
+enum class MarkerKind { kFirstSide, kSecondSide, kKerning };
+
 // The marker images, loaded once and kept for the run.
-Gdiplus::Bitmap* Marker(int which) {
-  static Gdiplus::Bitmap* markers[3] = {};
-  static const char16_t* const kNames[3] = {u"MetricMarkerL", u"MetricMarkerR", u"MetricMarkerK"};
+Gdiplus::Bitmap* Marker(MarkerKind kind, bool vertical) {
+  static const char16_t* const kNames[] = {u"MetricMarkerL", u"MetricMarkerR", u"MetricMarkerK",
+                                           u"MetricMarkerT", u"MetricMarkerB"};
+  static Gdiplus::Bitmap* markers[std::size(kNames)] = {};
+  size_t which = static_cast<size_t>(kind);
+  if (vertical && kind != MarkerKind::kKerning) which += 3;
   if (markers[which] == nullptr) markers[which] = ui::framework::LoadPNGResource(kNames[which]);
   return markers[which];
 }
 
 // A metric line at device x over the view's height with its marker at both ends.
-void MetricLine(HDC dc, int x, const LineView& view, int marker) {
+void MetricLine(HDC dc, int x, const LineView& view, MarkerKind marker) {
   if (view.metric_lines) {
     Gdiplus::Graphics graphics(dc);
     Gdiplus::Pen pen(Gdiplus::Color(kMetricLineAlpha, kMetricLineGrey, kMetricLineGrey, kMetricLineGrey), 1.0f);
@@ -44,7 +52,7 @@ void MetricLine(HDC dc, int x, const LineView& view, int marker) {
     pen.SetDashPattern(kDots, 2);
     graphics.DrawLine(&pen, x, kLineInset, x, view.height - kLineInset);
   }
-  if (Gdiplus::Bitmap* image = Marker(marker)) {
+  if (Gdiplus::Bitmap* image = Marker(marker, view.vertical)) {
     const float left = float(x) - float(ui::framework::ImageWidth(image)) / 2;
     const float half = float(ui::framework::ImageHeight(image)) / 2;
     ui::framework::DrawGdiplusImage(dc, image, left, float(kLineInset + kMarkerCentre) - half);
@@ -119,13 +127,13 @@ int DrawGlyphLine(HDC dc, const LinePicture& picture, std::span<const Fixed> ori
     bitmaps::DrawCharInRect(dc, picture.glyphs[i], picture.styles[i], rect);
     ++drawn;
   }
-  if (view.selected >= 0 && static_cast<size_t>(view.selected) < count) {
+  if (view.selected >= 0 && view.selected_for_editing && static_cast<size_t>(view.selected) < count) {
     const size_t i = static_cast<size_t>(view.selected);
     const double x = view.left + s * Units(origins[i]);
     const Fixed advance = view.selected_advance.value_or(picture.line[i].advance);
-    MetricLine(dc, static_cast<int>(std::lround(x)), view, 0);
-    MetricLine(dc, static_cast<int>(std::lround(x + s * Units(advance))), view, 1);
-    if (view.kerning_line && i > 0) MetricLine(dc, static_cast<int>(std::lround(x + s * Units(advance) / 2)), view, 2);
+    MetricLine(dc, static_cast<int>(std::lround(x)), view, MarkerKind::kFirstSide);
+    MetricLine(dc, static_cast<int>(std::lround(x + s * Units(advance))), view, MarkerKind::kSecondSide);
+    if (view.kerning_line && i > 0) MetricLine(dc, static_cast<int>(std::lround(x + s * Units(advance) / 2)), view, MarkerKind::kKerning);
   }
   SelectObject(dc, old_pen);
   return drawn;

@@ -40,6 +40,9 @@ struct LineView {
   double left = 0, baseline = 0, scale = 0;
   int width = 0, height = 0;
   int32_t selected = -1;
+  // The selected glyph is taken for metric editing: its metric lines (or their markers) are
+  // drawn and can be grabbed.
+  bool selected_for_editing = true;
   // While the metric tool drags: the selected glyph's outline moved by this many stored units
   // and its advance as dragged.
   Fixed selected_shift = 0;

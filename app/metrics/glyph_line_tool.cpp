@@ -46,7 +46,7 @@ LinePress GlyphLineTool::Begin(ObjRef font, ObjRef line, const LinePicture& pict
   DragMode mode = kDragNone;
   // The selected glyph's lines first, then the body of the first glyph whose ink holds the
   // point (an empty glyph's whole cell).
-  if (view.selected >= 0 && static_cast<size_t>(view.selected) < count) {
+  if (view.selected >= 0 && view.selected_for_editing && static_cast<size_t>(view.selected) < count) {
     const size_t i = static_cast<size_t>(view.selected);
     mode = MetricHandleHit(ux, uy, CellOf(picture.line[i], origins[i]), visible, pixel, false,
                            view.selected >= 1 && use_kerning);

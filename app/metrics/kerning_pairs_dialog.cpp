@@ -102,6 +102,9 @@ void UpdateState() {
   if (selected.size() <= 1 && (selected.empty() ? -1 : selected[0]) != pair) {
     table->SelectRow(pair);
     selected = SelectedRows(table);
+    // The table's notice of the new selection comes while this runs and is not heard: the
+    // field takes the chosen pair's offset here, so that it never shows the row selected before.
+    if (pair >= 0) fw::SetDialogItemValue(kOffset, static_cast<int32_t>(std::lround(d.current->OffsetOf(pair) * 65536.0)));
   }
   if (selected.size() == 1) {
     fw::SetDialogItemText(kFirstCount, std::to_string(d.current->CountPairs(d.current->FirstOf(selected[0]), -1)));

@@ -1,5 +1,7 @@
 #include "app/metrics/metrics_table.h"
 
+#include <algorithm>
+
 #include "app/metrics/glyph_label.h"
 #include "app/metrics/line_edits.h"
 #include "model/document/tag_access.h"
@@ -8,10 +10,6 @@
 
 namespace app::metrics {
 namespace {
-
-// The row labels; in vertical mode the middle three name the vertical metrics.
-constexpr const char* kRowNames[kMetricsTableRows] = {"Glyph:", "Width:", "Left:", "Right:", "Kerning:"};
-constexpr const char* kVerticalRowNames[kMetricsTableRows] = {"Glyph:", "Height:", "Top:", "Bottom:", "Kerning:"};
 
 // A stored value in the units the user sees (the converse of the typed value's conversion).
 double Shown(Fixed stored) { return FontToInternalUnits(stored) / 65536.0; }
@@ -35,12 +33,7 @@ bool MetricsTableSource::GetItemData(int32_t row, int32_t column, TableItemData&
   if (row < 0 || row >= kMetricsTableRows || column < 0 || column >= Columns()) return false;
   if (item.kind == kItemTextColor || item.kind == kItemPlaceholder) return false;
   const EmUnitScope units = FontEmScope(font_);
-  if (column == 0) {
-    item.kind = kItemText;
-    item.text = (vertical_ ? kVerticalRowNames : kRowNames)[row];
-    return true;
-  }
-  const ColumnMetrics& c = columns_[static_cast<size_t>(column - 1)];
+  const ColumnMetrics& c = columns_[static_cast<size_t>(column)];
   switch (RowMetric(row)) {
     case MetricRow::kGlyph:
       item.kind = kItemText;
@@ -50,7 +43,7 @@ bool MetricsTableSource::GetItemData(int32_t row, int32_t column, TableItemData&
     case MetricRow::kFirst: item.number = Shown(c.first); break;
     case MetricRow::kSecond: item.number = Shown(c.second); break;
     case MetricRow::kKerning:
-      if (column == 1) return false;  // no glyph before the first
+      if (column == 0) return false;  // no glyph before the first
       item.number = Shown(c.kern);
       break;
   }
@@ -59,8 +52,8 @@ bool MetricsTableSource::GetItemData(int32_t row, int32_t column, TableItemData&
 }
 
 bool MetricsTableSource::SetItemData(int32_t row, int32_t column, const TableItemData& item) {
-  if (row < 0 || row >= kMetricsTableRows || column < 1 || column >= Columns()) return false;
-  const ColumnMetrics& c = columns_[static_cast<size_t>(column - 1)];
+  if (row < 0 || row >= kMetricsTableRows || column < 0 || column >= Columns()) return false;
+  const ColumnMetrics& c = columns_[static_cast<size_t>(column)];
   const MetricRow metric = RowMetric(row);
   if (metric == MetricRow::kGlyph) return false;  // the glyph row is typed through the text line
   const EmUnitScope units = FontEmScope(font_);
@@ -79,14 +72,13 @@ void MetricsTableSource::ShowLive(int32_t index, const ColumnMetrics& data) {
 
 void MetricsWinTable::EditCell(int32_t row, int32_t column) {
   WinTableView::EditCell(row, column);
-  if (EditedRow() >= 0 && EditedColumn() >= 1 && editing_) editing_(EditedColumn() - 1);
+  if (EditedRow() >= 0 && EditedColumn() >= 0 && editing_) editing_(EditedColumn(), EditedRow());
 }
 
 std::vector<TableColumn> MetricsTableColumns(int32_t glyphs) {
-  std::vector<TableColumn> columns(static_cast<size_t>(glyphs) + 1);
-  columns[0].Init(-1, kItemText, 40, 1);
-  for (int32_t i = 1; i <= glyphs; ++i) {
-    columns[static_cast<size_t>(i)].Init(i - 1, kItemNumber, 36, 0);
+  std::vector<TableColumn> columns(static_cast<size_t>(std::max(glyphs, 0)));
+  for (int32_t i = 0; i < glyphs; ++i) {
+    columns[static_cast<size_t>(i)].Init(i, kItemNumber, 36, 0);
     columns[static_cast<size_t>(i)].decimals = 0;
   }
   return columns;

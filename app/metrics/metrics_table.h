@@ -1,5 +1,5 @@
-// The metrics window's numeric table: a column of row names, then one column per glyph of the
-// line, with the glyph, its advance, its first and second sidebearings and its kerning with
+// The metrics window's numeric table (its row labels are the info view's): one column per glyph
+// of the line, with the glyph, its advance, its first and second sidebearings and its kerning with
 // the glyph before, in the units the user sees. A value typed into a cell is checked for its
 // row and stored as one undoable command on the font's document; the kerning cell of the
 // first glyph has no glyph before it and takes nothing.
@@ -34,7 +34,7 @@ class MetricsTableSource : public TableDataSource {
   // Vertical metrics: the rows show the vertical advance, the top and bottom sidebearings and
   // the vertical kerning (read again with the next SetLine).
   void SetVertical(bool on) { vertical_ = on; }
-  int32_t Columns() const { return static_cast<int32_t>(columns_.size()) + 1; }
+  int32_t Columns() const { return static_cast<int32_t>(columns_.size()); }
 
   int32_t NumberOfRows() override { return kMetricsTableRows; }
   bool GetItemData(int32_t row, int32_t column, TableItemData& item) override;
@@ -59,20 +59,20 @@ class MetricsTableSource : public TableDataSource {
 EmUnitScope FontEmScope(ObjRef font);
 
 // The metrics table in the window: a cell taken for editing tells the window its glyph's index
-// in the line (the column's glyph becomes the selected one).
+// in the line and its row (the column's glyph becomes the selected one, edited in that row).
 class MetricsWinTable : public WinTableView {
  public:
   MetricsWinTable(HWND list, std::vector<TableColumn> columns, TableDataSource* source,
-                  std::function<void(int32_t glyph)> editing)
+                  std::function<void(int32_t glyph, int32_t row)> editing)
       : WinTableView(list, std::move(columns), source), editing_(std::move(editing)) {}
   void EditCell(int32_t row, int32_t column) override;
 
  private:
-  std::function<void(int32_t)> editing_;
+  std::function<void(int32_t, int32_t)> editing_;
 };
 
-// The table's columns for a line of `glyphs` glyphs: the row names, then one number column per
-// glyph (its tag the glyph's index in the line).
+// The table's columns for a line of `glyphs` glyphs: one number column per glyph (its tag the
+// glyph's index in the line).
 std::vector<TableColumn> MetricsTableColumns(int32_t glyphs);
 
 }  // namespace app::metrics

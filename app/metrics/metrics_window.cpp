@@ -12,7 +12,9 @@
 #include "app/facts/fact_names.h"
 #include "app/metrics/glyph_line_layout.h"
 #include "app/metrics/line_edits.h"
+#include "app/metrics/metric_tool.h"
 #include "app/metrics/metrics_menus.h"
+#include "app/tools/tool_framework.h"
 #include "app/undo/commands.h"
 #include "app/metrics/text_line_spelling.h"
 #include "bytes/utf.h"
@@ -58,6 +60,14 @@ constexpr int32_t kMetricsWinSize = kStateOffset + static_cast<int32_t>(sizeof(M
 constexpr int kTextLineId = 1;
 constexpr double kLineStartPixels = 20;
 constexpr int kPrefGridStep = 3, kPrefVerticalMetrics = 25;
+
+// The modifiers held now, as the tools read them.
+uint32_t HeldModifiers() {
+  const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+  return (down(VK_SHIFT) ? kToolShift : 0u) | (down(VK_MENU) ? kToolAlt : 0u) | (down(VK_SPACE) ? kToolSpace : 0u) |
+         (down(VK_CONTROL) ? kToolControl : 0u);
+}
+bool ChoosesTool(WPARAM key) { return key == VK_SPACE || key == VK_CONTROL || key == VK_MENU; }
 
 struct MetricsWindows {
   std::map<HWND, MetricsWindow*> open;
@@ -154,12 +164,34 @@ void MetricsWindow::MakeTable() {
   list_ = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                           0, 0, 10, 10, hwnd_, nullptr, nullptr, nullptr);
   table_ = std::make_unique<MetricsWinTable>(list_, MetricsTableColumns(MListSize(characters_)), source_.get(),
-                                             [this](int32_t glyph) { Select(glyph); });
+                                             [this](int32_t glyph, int32_t row) {
+                                               SelectWithRow(glyph, static_cast<uint16_t>(row + 1));
+                                             });
   PlaceTable();
 }
 
 void MetricsWindow::PlaceTable() {
-  if (list_ != nullptr) MoveWindow(list_, 0, std::max(height_ - kMetricsTableHeight, kMetricsToolbarHeight), width_, kMetricsTableHeight, TRUE);
+  // The info view's right edge overlaps the table's first pixel.
+  const int top = std::max(height_ - kMetricsTableHeight, kMetricsToolbarHeight);
+  if (list_ != nullptr) {
+    MoveWindow(list_, kMetricsInfoWidth - 1, top, std::max(width_ - kMetricsInfoWidth + 1, 1), kMetricsTableHeight, TRUE);
+  }
+  if (info_.Handle() != nullptr) {
+    MoveWindow(info_.Handle(), 0, top, kMetricsInfoWidth, kMetricsTableHeight, TRUE);
+    InvalidateRect(info_.Handle(), nullptr, FALSE);
+  }
+}
+
+MetricsInfoState MetricsWindow::InfoState() const {
+  MetricsInfoState state;
+  state.vertical = vertical_;
+  RECT row{LVIR_BOUNDS, 0, 0, 0};
+  if (list_ != nullptr && info_.Handle() != nullptr && SendMessageW(list_, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) {
+    POINT top{0, row.top};
+    MapWindowPoints(list_, info_.Handle(), &top, 1);
+    state.rows = {top.y, row.bottom - row.top};
+  }
+  return state;
 }
 
 void MetricsWindow::MetricsChanged() {
@@ -167,6 +199,7 @@ void MetricsWindow::MetricsChanged() {
   if (source_ != nullptr) source_->SetLine(characters_);
   if (table_ != nullptr) table_->ReloadData();
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (info_.Handle() != nullptr) InvalidateRect(info_.Handle(), nullptr, FALSE);
   RefreshMenus(false);
 }
 
@@ -194,9 +227,12 @@ void MetricsWindow::Revert(bool redo) {
   MetricsChanged();
 }
 
-void MetricsWindow::Select(int32_t index) {
+void MetricsWindow::Select(int32_t index) { SelectWithRow(index, selected_row_); }
+
+void MetricsWindow::SelectWithRow(int32_t index, uint16_t row) {
   const int32_t count = MListSize(characters_);
   selected_ = count == 0 ? -1 : std::clamp(index, 0, count - 1);
+  selected_row_ = row;
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, FALSE);
   RefreshMenus(false);
   PostLineFacts();
@@ -240,12 +276,12 @@ void MetricsWindow::ShowMetricLines(bool on) {
 
 bool MetricsWindow::LoadTextFile(const std::string& path) {
   if (!bar_.LoadFile(path)) return false;
-  ShowTextLine(bar_.Text().CurrentLine());
+  PostKernString(bar_.Text().CurrentLine());
   return true;
 }
 
 void MetricsWindow::StepTextLine(int control) {
-  if (const std::optional<std::string> line = bar_.StepLine(control)) ShowTextLine(*line);
+  if (const std::optional<std::string> line = bar_.StepLine(control)) PostKernString(*line);
 }
 
 void MetricsWindow::ShowTextLine(const std::string& line) {
@@ -317,6 +353,7 @@ LineView MetricsWindow::View(int width, int height) const {
   view.left = kLineStartPixels - scroll_;
   view.baseline = height * 0.5 + scale_ * (picture_.ascent - picture_.descent) / 65536.0 / 2;
   view.selected = selected_;
+  view.selected_for_editing = selected_row_ != kNotForMetricEditing;
   view.guides = guides_;
   view.metric_lines = metric_lines_;
   view.kerning_line = use_kerning_;
@@ -345,9 +382,15 @@ LineView MetricsWindow::AreaView() const {
 bool MetricsWindow::PressLine(int x, int y) {
   const LinePress press = tool_.Begin(font_, characters_, picture_, Origins(), AreaView(), x, y, use_kerning_,
                                       vertical_, static_cast<int64_t>(std::time(nullptr)));
-  // A press on no line and no ink still selects the glyph whose cell holds it.
-  const int32_t select = press.select >= 0 ? press.select : GlyphAt(x);
-  if (select >= 0) Select(select);
+  // A press on a line or a glyph's ink selects that glyph for metric editing; a press on no
+  // line and no ink still selects the glyph whose cell holds it (else keeps the selection),
+  // but without its metric lines.
+  if (press.select >= 0) {
+    SelectWithRow(press.select, kSelectedInLine);
+  } else if (selected_ >= 0 || GlyphAt(x) >= 0) {
+    const int32_t cell = GlyphAt(x);
+    SelectWithRow(cell >= 0 ? cell : selected_, kNotForMetricEditing);
+  }
   if (press.dragging && hwnd_ != nullptr) SetCapture(hwnd_);
   return press.dragging;
 }
@@ -365,6 +408,66 @@ void MetricsWindow::ReleaseLine() {
   WithCleanupOnFailure([&] { tool_.End(manager_, font_); }, [&] { MetricsChanged(); });
   if (hwnd_ != nullptr && GetCapture() == hwnd_) ReleaseCapture();
   MetricsChanged();
+}
+
+LineMoveKeys MetricsWindow::MoveKeys(uint32_t modifiers) const {
+  LineMoveKeys keys;
+  keys.shift = (modifiers & kToolShift) != 0;
+  keys.menu_key = (modifiers & kToolAlt) != 0;
+  keys.grid = snap_ ? InternalToFontUnits(static_cast<Fixed>(GetPref(kPrefGridStep))) : 0;
+  return keys;
+}
+
+void MetricsWindow::ModifiersChanged(uint32_t modifiers) {
+  const ObjRef tool = LineToolInstance(LineToolForModifiers(modifiers));
+  const ObjRef app = app::facts::FactApplication();
+  if (tool == kNullObject || tool == current_tool_ || app == kNullObject || !font_bb_pushed_) return;
+  Send(app, kMsgAAppSetTool, tool);
+}
+
+bool MetricsWindow::TrackBegin(int x, int y, int clicks) {
+  tracking_tool_ = current_tool_;
+  switch (LineToolKindOf(current_tool_)) {
+    case LineToolKind::kZoomIn:
+    case LineToolKind::kZoomOut: {
+      const int32_t step = LineToolKindOf(current_tool_) == LineToolKind::kZoomOut ? 11 : 10;
+      ZoomAbout(MagnifyScale(step, static_cast<Fixed>(scale_ * 65536)) / 65536.0, x);
+      tracking_tool_ = kNullObject;
+      return true;
+    }
+    case LineToolKind::kHand: HandPress(x); return true;
+    case LineToolKind::kMetric:
+      Send(current_tool_, kMsgToolBegin, x * 65536, y * 65536, manager_, clicks);
+      return tool_.Active();
+    case LineToolKind::kNone: break;
+  }
+  tracking_tool_ = kNullObject;
+  return false;
+}
+
+void MetricsWindow::TrackMoved(int x, int y) {
+  if (HandMove(x)) return;  // the hand scrolls the line
+  if (tracking_tool_ != kNullObject && tool_.Active()) Send(tracking_tool_, kMsgToolMoved, x * 65536, y * 65536, manager_);
+}
+
+void MetricsWindow::TrackEnd() {
+  HandRelease();
+  const ObjRef tool = tracking_tool_;
+  tracking_tool_ = kNullObject;
+  if (tool != kNullObject && LineToolKindOf(tool) == LineToolKind::kMetric) Send(tool, kMsgToolEnd, manager_);
+  ShowToolCursor();
+}
+
+bool MetricsWindow::ShowToolCursor() const {
+  if (hwnd_ == nullptr || current_tool_ == kNullObject || ToolCursor(current_tool_) == kNullObject) return false;
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  ScreenToClient(hwnd_, &pointer);
+  if (pointer.x < 0 || pointer.x >= width_ || pointer.y < kMetricsToolbarHeight || pointer.y >= height_ - kMetricsTableHeight) {
+    return false;
+  }
+  ToolSetCursor(current_tool_);
+  return true;
 }
 
 void MetricsWindow::ScrollTo(double pixels) {
@@ -483,6 +586,7 @@ struct MetricsWindowMethods {
       if (TagKnown(w->font_, kTagUserEm)) SetInternalUnitsScale(TagReal(w->font_, kTagUserEm));
       if (TagKnown(w->font_, kTagEm)) SetFontUnitsScale(TagReal(w->font_, kTagEm));
       w->PostLineFacts();
+      w->TakeTools(true);
       w->RefreshMenus(true);
       w->ShowMagnification(true);
       if (const ObjRef menu = fw::MenuBar()) w->SetSnapToGrid(Send(menu, kMsgMMenuGetValue, int32_t(330)) != 0);
@@ -494,6 +598,7 @@ struct MetricsWindowMethods {
     const ObjRef app = app::facts::FactApplication();
     if (w == nullptr || !w->font_bb_pushed_) return;
     w->FollowKeyFacts(false);
+    w->TakeTools(false);
     if (app::facts::FactNamesReady()) {
       app::facts::PostCharSelection(kNullObject);
       app::facts::PostAppFactTop(FactName(Fact::kFont), kNullObject);
@@ -604,6 +709,7 @@ MetricsWindow* OpenMetricsWindow(ObjRef font_window, ObjRef characters) {
         w->text_line_ = CreateWindowExW(0, u"edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 60, 18, 400,
                                         22, w->hwnd_, reinterpret_cast<HMENU>(kTextLineId), nullptr, nullptr);
         w->bar_.Create(w->hwnd_);
+        w->info_.Create(w->hwnd_, [w] { return w->InfoState(); });
         RECT client{};
         GetClientRect(w->hwnd_, &client);
         w->width_ = std::max<int>(client.right, 1);
@@ -661,6 +767,7 @@ void InstallMetricsWindowMethods() {
   DefineMethod(kClassMetricsWin, kMsgEdgeResignKey, MetricsWindowMethods::Nothing);
   DefineMethod(kClassMetricsWin, kMsgBBReceiver, MetricsWindowMethods::Receiver);
   InstallMetricsWindowCommands();
+  InstallMetricToolMethods();
 }
 
 LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -714,47 +821,40 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_LBUTTONDOWN: {
-            // A press in the glyph line goes to the tool of the modifiers: with Space the hand
-            // (the line follows the mouse), with Control and Space the magnifier (out with the
-            // menu key), else the metric tool, and gives the line the keys. A grab keeps the
-            // press from the window's own tracking of the mouse, which would take the moves.
+            // A press in the glyph line goes to the tool of the modifiers held: with Space the
+            // hand (the line follows the mouse), with Control and Space the magnifier (out with
+            // the menu key), else the metric tool, and gives the line the keys. A grab keeps
+            // the press from the window's own tracking of the mouse, which would take the moves.
             const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam) - kMetricsToolbarHeight;
-            const bool space = (GetKeyState(VK_SPACE) & 0x8000) != 0;
-            const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
             bool grabbed = false;
-            if (y >= 0 && space && control) {
-              const bool out = (GetKeyState(VK_MENU) & 0x8000) != 0;
-              const int32_t step = out ? 11 : 10;
-              w->ZoomAbout(MagnifyScale(step, static_cast<Fixed>(w->Scale() * 65536)) / 65536.0, x);
-              grabbed = true;
-            } else if (y >= 0 && space) {
-              w->HandPress(x);
-              grabbed = true;
-            } else if (y >= 0) {
-              grabbed = w->PressLine(x, y);
+            if (y >= 0) {
+              w->ModifiersChanged(HeldModifiers());
+              grabbed = w->TrackBegin(x, y, 1);
+              if (grabbed) SetCapture(hwnd);
             }
             SetFocus(hwnd);
             handled = grabbed;
             break;
           }
+          case WM_SETCURSOR:
+            handled = LOWORD(lParam) == HTCLIENT && w->ShowToolCursor();
+            if (handled) result = TRUE;
+            break;
+          case WM_KEYUP:
+          case WM_SYSKEYUP:
+            if (ChoosesTool(wParam)) w->ModifiersChanged(HeldModifiers());
+            handled = false;
+            break;
           case WM_LBUTTONDBLCLK:
             if (GET_Y_LPARAM(lParam) >= kMetricsToolbarHeight) w->OpenSelectedOutline();
             break;
           case WM_MOUSEMOVE:
-            if (w->HandMove(GET_X_LPARAM(lParam))) break;  // the hand scrolls the line
-            if (w->Tool().Active()) {
-              LineMoveKeys keys;
-              keys.shift = (wParam & MK_SHIFT) != 0;
-              keys.menu_key = (GetKeyState(VK_MENU) & 0x8000) != 0;
-              keys.grid = w->SnapToGrid() ? InternalToFontUnits(static_cast<Fixed>(GetPref(kPrefGridStep))) : 0;
-              w->DragLine(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) - kMetricsToolbarHeight, keys);
-            } else {
-              handled = false;
-            }
+            handled = w->Tracking();
+            if (handled) w->TrackMoved(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) - kMetricsToolbarHeight);
             break;
           case WM_LBUTTONUP:
-            w->HandRelease();
-            w->ReleaseLine();
+            w->TrackEnd();
+            if (GetCapture() == hwnd) ReleaseCapture();
             handled = false;
             break;
           case WM_COMMAND:
@@ -769,6 +869,7 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             }
             break;
           case WM_KEYDOWN: {
+            if (ChoosesTool(wParam)) w->ModifiersChanged(HeldModifiers());
             const int32_t count = MListSize(w->Characters());
             const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
             const int32_t step = wParam == VK_TAB ? (shift ? -1 : 1) : wParam == VK_LEFT ? -1 : wParam == VK_RIGHT ? 1 : 0;
@@ -786,6 +887,7 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_SYSKEYDOWN: {
+            if (ChoosesTool(wParam)) w->ModifiersChanged(HeldModifiers());
             // With the menu key the arrows nudge the kerning with the glyph before, by 10 with
             // Shift.
             const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
@@ -801,7 +903,9 @@ LRESULT CALLBACK MetricsWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           }
           case WM_CHAR:
-            // A typed character replaces the selected glyph by the glyph it names.
+            // A typed character replaces the selected glyph by the glyph it names. Space types
+            // nothing: held, it makes the hand the line's tool.
+            if (wParam == u' ') break;
             if (wParam >= 0x20 && wParam != 0x7F) {
               const char16_t typed[2] = {static_cast<char16_t>(wParam), 0};
               w->TypeSelectedGlyph(bytes::Utf16ToUtf8(typed));

@@ -18,6 +18,7 @@
 #include "app/facts/fact_names.h"
 #include "app/metrics/glyph_line_drawing.h"
 #include "app/metrics/metrics_button_bar.h"
+#include "app/metrics/metrics_info_view.h"
 #include "app/metrics/glyph_line_tool.h"
 #include "app/metrics/metrics_menus.h"
 #include "app/metrics/metrics_table.h"
@@ -31,6 +32,10 @@ namespace app::metrics {
 inline constexpr int kMetricsToolbarHeight = 59;  // the strip of the text line, in pixels
 inline constexpr int kMetricsTableHeight = 110;   // the numeric table under the glyph line
 inline constexpr int kMetricsMinClientWidth = 500, kMetricsMinClientHeight = 200;
+// The low half of the "KernSelection" fact: the table row the selected glyph is edited in (1
+// glyph, 2 advance, 3 first and 4 second sidebearing, 5 kerning), none when it was selected in
+// the line, or "not taken for metric editing" (the glyph shows without its metric lines).
+inline constexpr uint16_t kSelectedInLine = 0, kNotForMetricEditing = 0xFFFF;
 
 class MetricsWindow {
  public:
@@ -47,6 +52,8 @@ class MetricsWindow {
   // none).
   ObjRef Characters() const { return characters_; }
   int32_t Selected() const { return selected_; }
+  // The table row the selection is edited in (or kSelectedInLine, kNotForMetricEditing).
+  uint16_t SelectedRow() const { return selected_row_; }
   bool UseKerning() const { return use_kerning_; }
   // Pixels per font unit of the glyph line.
   double Scale() const { return scale_; }
@@ -64,6 +71,8 @@ class MetricsWindow {
   // index when it still exists, else the first glyph.
   void SetCharacters(ObjRef list);
   void Select(int32_t index);
+  // Selects the glyph with the table row it is edited in.
+  void SelectWithRow(int32_t index, uint16_t row);
   // The text line's text read into glyphs of the font: the line follows it.
   void SetLineText(std::string_view text);
   void SetUseKerning(bool on);
@@ -87,6 +96,20 @@ class MetricsWindow {
   bool PressLine(int x, int y);
   void DragLine(int x, int y, const LineMoveKeys& keys);
   void ReleaseLine();
+  // The keys of a drag from the modifiers (bits as MAppGetModifiers) and the snap setting.
+  LineMoveKeys MoveKeys(uint32_t modifiers) const;
+  // The line's current tool (the "CurTool" fact while the window is in front): the tool of
+  // the modifiers is made current when they change, and takes the presses in the line.
+  ObjRef CurrentTool() const { return current_tool_; }
+  void ModifiersChanged(uint32_t modifiers);
+  // A press in the line goes to the current tool (true when it holds the mouse until the
+  // release), the moves and the release to the tool that took the press.
+  bool TrackBegin(int x, int y, int clicks);
+  void TrackMoved(int x, int y);
+  void TrackEnd();
+  bool Tracking() const { return hand_x_.has_value() || tool_.Active(); }
+  // Over the glyph line the pointer shows the current tool's cursor (false elsewhere).
+  bool ShowToolCursor() const;
   // The line's horizontal scroll in pixels, kept between the line's start and its end at the
   // window's right edge.
   void ScrollTo(double pixels);
@@ -105,8 +128,13 @@ class MetricsWindow {
   // file cannot be read), the arrows' steps through them, the kerning box.
   bool LoadTextFile(const std::string& path);
   void StepTextLine(int control);
+  // Hands a text to the text line through the "KernString" fact (at once when the window is
+  // not in front, where nobody follows the fact for it).
+  void PostKernString(const std::string& text);
   void ButtonPressed(int control);
   const MetricsButtonBar& ButtonBar() const { return bar_; }
+  // The row labels left of the table.
+  const MetricsInfoView& InfoView() const { return info_; }
 
   // The blackboards: the facts of the line posted while the window is in front, the facts it
   // follows then (the line's glyphs, selection and kerning display) and for its whole life
@@ -115,6 +143,9 @@ class MetricsWindow {
   void ReceiveFact(ObjRef key, ObjRef value);
   void FollowDocument(bool on);
   void FollowKeyFacts(bool on);
+  // In front, the glyph line is the key view and follows the current tool, the metric tool
+  // first; behind, neither.
+  void TakeTools(bool on);
 
   // The glyph line's keys and commands. The selected glyph becomes the one `delta` codes on;
   // a typed text's first glyph replaces it.
@@ -168,6 +199,7 @@ class MetricsWindow {
   LinePicture picture_;
   fontwindow::PaintSurface surface_;
   int32_t selected_ = -1;
+  uint16_t selected_row_ = kSelectedInLine;
   bool use_kerning_ = true;
   bool vertical_ = false;
   bool snap_ = false;
@@ -181,7 +213,11 @@ class MetricsWindow {
   void Follow(FollowedFacts& followed, std::span<const app::facts::Fact> facts, bool on);
   FollowedFacts key_facts_, document_facts_;
   GlyphLineTool tool_;
+  ObjRef current_tool_ = kNullObject;   // the start-up instances live for the whole run
+  ObjRef tracking_tool_ = kNullObject;  // the tool that took the last press
   MetricsButtonBar bar_;
+  MetricsInfoView info_;
+  MetricsInfoState InfoState() const;
   void ShowTextLine(const std::string& line);
   bool setting_text_ = false;
   bool font_bb_pushed_ = false;  // the font's blackboard is on the application's

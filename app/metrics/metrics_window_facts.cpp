@@ -13,6 +13,7 @@
 #include "app/metrics/metrics_window.h"
 #include "model/document/doc_manager.h"
 #include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "winapi/user.h"
@@ -23,7 +24,7 @@ namespace {
 using app::facts::Fact;
 using app::facts::FactName;
 
-constexpr Fact kKeyFacts[] = {Fact::kKernChars, Fact::kKernSelection, Fact::kUseKerning};
+constexpr Fact kKeyFacts[] = {Fact::kKernChars, Fact::kKernSelection, Fact::kUseKerning, Fact::kKernString};
 constexpr Fact kDocumentFacts[] = {Fact::kDictChanged, Fact::kEmChanged};
 constexpr int32_t kColumnWidth = 121 * 65536;  // the table's columns, for "KernSelectedXPos"
 constexpr UINT kRefreshMessage = WM_APP + 86;
@@ -52,6 +53,24 @@ void MetricsWindow::Follow(FollowedFacts& followed, std::span<const Fact> facts,
   followed.board = kNullObject;
 }
 
+void MetricsWindow::TakeTools(bool on) {
+  const ObjRef app = app::facts::FactApplication();
+  // At the end of the program the names may be gone before the last window.
+  if (app == kNullObject || (!on && !app::facts::FactNamesReady())) return;
+  const ObjRef key_view = FactName(Fact::kKeyView), cur_tool = FactName(Fact::kCurTool);
+  const ObjRef board = app::facts::AAppGetBlackBoard(app);
+  if (!on) {
+    app::facts::AppRequestRemove(cur_tool, object_);
+    if (app::facts::PeekAppFact(key_view) == line_view_) app::facts::BlackBoardPut(board, key_view, kNullObject);
+    current_tool_ = kNullObject;
+    return;
+  }
+  app::facts::BlackBoardPut(board, key_view, line_view_);
+  app::facts::AppRequestAdd(cur_tool, object_, kMsgBBReceiver);
+  current_tool_ = app::facts::PeekAppFact(cur_tool);
+  ModifiersChanged(0);
+}
+
 void MetricsWindow::FollowDocument(bool on) { Follow(document_facts_, kDocumentFacts, on); }
 void MetricsWindow::FollowKeyFacts(bool on) { Follow(key_facts_, kKeyFacts, on); }
 
@@ -61,7 +80,8 @@ void MetricsWindow::PostLineFacts() {
   WithCleanupOnFailure(
       [&] {
         app::facts::PostAppFact(FactName(Fact::kKernChars), characters_);
-        app::facts::PostAppFactNumber(FactName(Fact::kKernSelection), static_cast<int32_t>(uint32_t(selected_) << 16));
+        app::facts::PostAppFactNumber(FactName(Fact::kKernSelection),
+                                      static_cast<int32_t>((uint32_t(selected_) << 16) | selected_row_));
         app::facts::PostAppFactReal(FactName(Fact::kKernSelectedXPos), std::max(selected_, 0) * kColumnWidth);
         app::facts::PostAppFact(FactName(Fact::kUseKerning), YesNo(use_kerning_));
         const ObjRef mode = Retain(static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew)));
@@ -82,13 +102,32 @@ void MetricsWindow::PostLineFacts() {
   posting_ = false;
 }
 
+void MetricsWindow::PostKernString(const std::string& text) {
+  if (!font_bb_pushed_ || key_facts_.keys.empty()) {
+    ShowTextLine(text);
+    return;
+  }
+  const ObjRef string = Retain(NewMString(kClassMString, text));
+  WithCleanupOnFailure([&] { app::facts::PostAppFact(FactName(Fact::kKernString), string); },
+                       [&] { Release(string); });
+  Release(string);
+}
+
 void MetricsWindow::ReceiveFact(ObjRef key, ObjRef value) {
   if (posting_) return;  // the window's own facts coming back
   if (key == FactName(Fact::kKernChars)) {
     if (value != characters_ && value != kNullObject && IsKindOf(value, kClassMList)) SetCharacters(value);
   } else if (key == FactName(Fact::kKernSelection)) {
-    const int32_t index = static_cast<int16_t>(uint32_t(app::facts::GetIntegerValue(value)) >> 16);
-    if (index != selected_) Select(index);
+    const uint32_t selection = uint32_t(app::facts::GetIntegerValue(value));
+    const int32_t index = static_cast<int16_t>(selection >> 16);
+    const uint16_t row = static_cast<uint16_t>(selection & 0xFFFF);
+    if (index != selected_ || row != selected_row_) SelectWithRow(index, row);
+  } else if (key == FactName(Fact::kCurTool)) {
+    current_tool_ = value;
+    ShowToolCursor();
+  } else if (key == FactName(Fact::kKernString)) {
+    // A text handed to the text line (a line of the button bar's text file).
+    ShowTextLine(value != kNullObject && IsKindOf(value, kClassMString) ? std::string(MStrView(value)) : std::string());
   } else if (key == FactName(Fact::kUseKerning)) {
     const bool on = value == FactName(Fact::kYes);
     if (on != use_kerning_) SetUseKerning(on);

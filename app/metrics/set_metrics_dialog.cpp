@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/fontwindow/font_names.h"
+#include "bytes/text_conversion.h"
 #include "model/document/fonts.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
@@ -113,20 +114,25 @@ bool ReadAmount(SetMetricsSettings& s) {
   return true;
 }
 
-// The typed glyphs, in order; the text keeps only what named a glyph.
+// The typed glyphs, in order; the text keeps only what named a glyph. The glyph text gives
+// each glyph's place in UTF-16 units, so the pieces are cut from the text in that form: whole
+// characters, never fewer bytes than the text held.
 void ReadTypedGlyphs(SetMetricsSettings& s) {
   DialogRun& run = Run();
   if (s.these_glyphs[0] == 0) return;
   const std::string text = s.these_glyphs;
-  std::string kept;
+  const std::u16string wide = bytes::Utf8ToWide(text);
+  std::u16string kept;
   run.answer.typed = Retain(NewMList(kClassMList, kClassOutlineCharacter));
   for (const ParsedGlyph& g : ParseGlyphs(text.c_str(), run.font)) {
     const ObjRef glyph = FontGetChar(run.font, g.number, nullptr, false);
-    if (glyph == kNullObject) continue;
+    if (glyph == kNullObject || g.start > wide.size()) continue;
     MListInsLast(run.answer.typed, glyph);
-    kept += text.substr(g.start, g.length);
+    kept += wide.substr(g.start, g.length);
   }
-  std::strncpy(s.these_glyphs, kept.c_str(), sizeof s.these_glyphs - 1);
+  // A part of the text is never longer than the text, which fitted.
+  const std::string out = bytes::WideToUtf8(kept);
+  std::strncpy(s.these_glyphs, out.c_str(), sizeof s.these_glyphs - 1);
 }
 
 // The choices as the controls show them: a box ticked or a radio button chosen with the

@@ -120,6 +120,16 @@ void WinTableView::ReloadRowRange(int32_t first, int32_t last) {
 }
 
 void WinTableView::ReloadRow(int32_t row) {
+  // Every row of the source exists in the list, also one whose first cell shows nothing (or a
+  // table without columns, whose rows still have their places).
+  if (row >= NumberOfRows()) {
+    char16_t empty[1] = {0};
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = empty;
+    SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
   for (int32_t c = 0; c < NumberOfColumns(); ++c) ReloadCell(row, c);
   SendMessageW(list_, LVM_UPDATE, static_cast<WPARAM>(row), 0);
 }
@@ -132,10 +142,7 @@ void WinTableView::ReloadCell(int32_t row, int32_t column) {
   item.iItem = row;
   item.iSubItem = column;
   item.pszText = empty;
-  TableItemData data;
-  const bool answered = source_ != nullptr && source_->GetItemData(row, column, data);
-  const bool set = SendMessageW(list_, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != 0;
-  if (answered && !set && column == 0) SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(list_, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
 void WinTableView::ForEachSelected(const std::function<void(int32_t)>& visit) const {

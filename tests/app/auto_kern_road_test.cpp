@@ -1,48 +1,29 @@
 // Auto kern as a user meets it on a real X display (Xvfb, SDL back end, XTest input): DejaVu
-// Sans opened, Metrics ▸ Auto kern…, Advanced, as many pairs as necessary, the Glyphs tab with "These glyphs:" A to Z as
-// first letters and a to z as second letters, Kern. The font's kerning exported as an AFM
-// file after the run differs from the one exported before it exactly in pairs of a capital
-// followed by a small letter, and no pair of the font is lost; Ctrl+Z in the metrics window
-// (Ctrl+K) takes the run back. Pictures of the screen are
-// kept in the temporary folder.
+// Sans opened, Metrics ▸ Auto kern…, Advanced, as many pairs as necessary, the Glyphs tab with
+// "These glyphs:" A to Z as first letters and a to z as second letters, Kern. The font's
+// kerning exported as an AFM file after the run differs from the one exported before it
+// exactly in pairs of a capital followed by a small letter, and no pair of the font is lost;
+// Ctrl+Z in the font window takes the run back and Ctrl+Y does it again, and Ctrl+Z in the
+// metrics window (Ctrl+K) takes it back too. Pictures of the screen are kept in the temporary
+// folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "tests/app/e2e/afm_kerning.h"
 #include "tests/app/e2e/font_window_grid.h"
-#include "tests/app/e2e/menu_file_dialog.h"
 #include "tests/app/e2e/road_test.h"
-#include "tests/support/run_program.h"
 
 namespace {
 
-using Pairs = std::map<std::pair<std::string, std::string>, double>;
+using Pairs = e2e::AfmPairs;
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// The kerning pairs of an AFM file as fontTools' afmLib reads them; empty when it cannot run.
-Pairs AfmPairs(const std::string& path, bool* ran) {
-  constexpr const char* kDump =
-      "import sys\n"
-      "from fontTools.afmLib import AFM\n"
-      "a = AFM(sys.argv[1])\n"
-      "for (l, r), v in sorted(a._kerning.items()): print(l, r, v)\n";
-  std::string output;
-  Pairs pairs;
-  *ran = std::filesystem::exists("/usr/bin/python3") &&
-         quill::testing::RunProgram({"/usr/bin/python3", "-c", kDump, path}, &output) == 0;
-  std::istringstream lines(output);
-  std::string left, right;
-  double value = 0;
-  while (lines >> left >> right >> value) pairs[{left, right}] = value;
-  return pairs;
-}
 
 bool Capital(const std::string& name) { return name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z'; }
 bool Small(const std::string& name) { return name.size() == 1 && name[0] >= 'a' && name[0] <= 'z'; }
@@ -51,25 +32,11 @@ class AutoKernRoad : public e2e::RoadTest {
  protected:
   AutoKernRoad() : RoadTest("quill-auto-kern-") {}
 
-  void Keep(const std::string& name) {
-    const std::string path = (std::filesystem::temp_directory_path() / ("quill-auto-kern-" + name + ".png")).string();
-    if (screen_.Grab() && screen_.SavePng(path)) std::printf("screen saved as %s\n", path.c_str());
-  }
-
   // A click at a point given in the dialog's units (300 by 240, the caption about 22 pixels).
   void ClickInDialog(int x, int y, int du_x, int du_y) {
     constexpr int kCaption = 22;
     screen_.Click(x + width_ * du_x / 300, y + kCaption + (height_ - kCaption) * du_y / 240);
     Pause(300);
-  }
-
-  // File ▸ Export ▸ Metrics… to `path`; true once the file is there.
-  bool Export(Window frame, const std::string& path) {
-    if (!e2e::ChooseThroughDialog(screen_, frame, {{"Alt_L", "f"}, {"Up"}, {"Up"}, {"Up"}, {"Up"}, {"Right"}, {"m"}},
-                                  "Save As", path))
-      return false;
-    for (int waited = 0; waited < 10000 && !std::filesystem::exists(path); waited += 200) Pause(200);
-    return std::filesystem::exists(path);
   }
 
   int width_ = 0, height_ = 0;
@@ -85,7 +52,7 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKernedAndUndoTakesThemBack) {
 
   // The kerning as DejaVu Sans brings it, exported before the run.
   const std::string original = home_.root() + "/original.afm";
-  ASSERT_TRUE(Export(frame, original)) << program.Output();
+  ASSERT_TRUE(e2e::ExportMetrics(screen_, frame, original)) << program.Output();
 
   // Metrics ▸ Auto kern… (the menu's second item).
   screen_.Focus(frame);
@@ -132,9 +99,23 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKernedAndUndoTakesThemBack) {
   Keep("kerned");
 
   const std::string kerned = home_.root() + "/kerned.afm";
-  ASSERT_TRUE(Export(frame, kerned)) << program.Output();
-  // The run is one step on the font's command stack: Ctrl+Z in the metrics window (Ctrl+K)
+  ASSERT_TRUE(e2e::ExportMetrics(screen_, frame, kerned)) << program.Output();
+  // The run is one step on the font's command stack: Ctrl+Z in the font window, where it was
+  // chosen, takes it back and Ctrl+Y does it again; then Ctrl+Z in the metrics window (Ctrl+K)
   // takes it back.
+  const std::string undone_here = home_.root() + "/undone-in-font-window.afm";
+  const std::string redone = home_.root() + "/redone.afm";
+  screen_.Focus(frame);
+  Pause(500);
+  screen_.KeyChord({"Control_L", "z"});
+  Pause(1500);
+  Keep("undone-in-font-window");
+  ASSERT_TRUE(e2e::ExportMetrics(screen_, frame, undone_here)) << program.Output();
+  screen_.Focus(frame);
+  Pause(500);
+  screen_.KeyChord({"Control_L", "y"});
+  Pause(1500);
+  ASSERT_TRUE(e2e::ExportMetrics(screen_, frame, redone)) << program.Output();
   const std::string undone = home_.root() + "/undone.afm";
   screen_.Focus(frame);
   Pause(500);
@@ -143,13 +124,15 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKernedAndUndoTakesThemBack) {
   screen_.KeyChord({"Control_L", "z"});
   Pause(1500);
   Keep("undone");
-  ASSERT_TRUE(Export(frame, undone)) << program.Output();
+  ASSERT_TRUE(e2e::ExportMetrics(screen_, frame, undone)) << program.Output();
 
   bool ran = false;
-  const Pairs after = AfmPairs(kerned, &ran);
-  const Pairs before = AfmPairs(original, &ran);
+  const Pairs after = e2e::ReadAfmPairs(kerned, &ran);
+  const Pairs before = e2e::ReadAfmPairs(original, &ran);
   if (!ran) GTEST_SKIP() << "fontTools is not installed";
-  const Pairs taken_back = AfmPairs(undone, &ran);
+  const Pairs taken_back = e2e::ReadAfmPairs(undone, &ran);
+  EXPECT_TRUE(e2e::ReadAfmPairs(undone_here, &ran) == before) << "Ctrl+Z in the font window gives the font's own kerning back";
+  EXPECT_TRUE(e2e::ReadAfmPairs(redone, &ran) == after) << "Ctrl+Y in the font window kerns again";
   EXPECT_TRUE(taken_back == before) << "Undo gives the font's own kerning back: " << taken_back.size() << " pairs, "
                                     << before.size() << " at the start";
   int changed = 0;
@@ -166,11 +149,7 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKernedAndUndoTakesThemBack) {
   EXPECT_GE(changed, 50) << "auto kern kerned capitals against small letters";
   EXPECT_TRUE(program.Running()) << program.Output();
 
-  screen_.Focus(frame);
-  screen_.KeyChord({"Alt_L", "f"});
-  Pause(300);
-  screen_.KeyChord({"x"});
-  if (program.WaitExit(10000) != 0) program.Kill();
+  Quit(program, frame);
 }
 
 }  // namespace

@@ -22,13 +22,13 @@
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/menu_file_dialog.h"
+#include "tests/app/e2e/metrics_window_screen.h"
 #include "tests/app/e2e/road_test.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 constexpr int kCodeOfA = 65;  // the grid opens at its top with "A" selected
-constexpr int kCaptionHeight = 20, kToolbarHeight = 59;
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -78,24 +78,7 @@ class MetricsWindowRoad : public e2e::RoadTest {
     if (screen_.Grab() && screen_.SavePng(path)) std::printf("screen saved as %s\n", path.c_str());
   }
 
-  // The width of the ink (near-black pixels) in the glyph line under the caption at (x, y):
-  // from the leftmost to the rightmost inked column, the window's dark edges left out.
-  int InkWidth(int x, int y, int length) {
-    if (!screen_.Grab()) return -1;
-    int first = -1, last = -1;
-    const int top = y + kCaptionHeight + kToolbarHeight + 4;
-    for (int column = x + 6; column < x + length - 6; ++column) {
-      for (int row = top; row < top + 100; ++row) {
-        const unsigned long p = screen_.Pixel(column, row);
-        if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) {
-          if (first < 0) first = column;
-          last = column;
-          break;
-        }
-      }
-    }
-    return first < 0 ? 0 : last - first + 1;
-  }
+  int InkWidth(int x, int y, int length) { return e2e::MetricsLineInkWidth(screen_, x, y, length); }
 
   // The columns of the glyph line that show a metric line: dotted, one grey pixel on and one
   // white pixel off, down a band of rows under the lines' end markers and above the
@@ -103,7 +86,7 @@ class MetricsWindowRoad : public e2e::RoadTest {
   std::vector<int> DottedColumns(int x, int y, int length) {
     std::vector<int> columns;
     if (!screen_.Grab()) return columns;
-    const int top = y + kCaptionHeight + kToolbarHeight + 18;
+    const int top = y + e2e::kMetricsCaptionHeight + e2e::kMetricsToolbarHeight + 18;
     constexpr int kRows = 10;
     for (int column = x + 2; column < x + length - 2; ++column) {
       int dots = 0, gaps = 0;
@@ -136,27 +119,6 @@ class MetricsWindowRoad : public e2e::RoadTest {
     int left = 0, right = 0;
     return MetricLines(x, y, length, &left, &right) ? right - left : -1;
   }
-
-  // The screen point in the middle of the table's Width cell of the line's first glyph: the
-  // glyph line's white ends at the table's header, a band of the face colour (that of the text
-  // line's strip); the Width row is the second under the header, and the first glyph's column
-  // starts at the first header item's right edge. False when the header is not found.
-  bool WidthCellOfFirstGlyph(int x, int y, int* cell_x, int* cell_y) {
-    if (!screen_.Grab()) return false;
-    const unsigned long face = screen_.Pixel(x + 10, y + kCaptionHeight + 5);
-    const int column = x + 30;
-    int row = y + kCaptionHeight + kToolbarHeight + 10;
-    while (row < screen_.height() && screen_.Pixel(column, row) == 0xFFFFFF) ++row;
-    while (row < screen_.height() && screen_.Pixel(column, row) != face) ++row;  // the header's edge
-    const int header_middle = row + 8;
-    int edge = column;
-    while (edge < x + 400 && screen_.Pixel(edge, header_middle) == face) ++edge;
-    if (row >= screen_.height() || edge >= x + 400) return false;
-    constexpr int kHeaderHeight = 21, kRowHeight = 17;
-    *cell_x = edge + 40;
-    *cell_y = row + kHeaderHeight + kRowHeight + kRowHeight / 2;
-    return true;
-  }
 };
 
 TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
@@ -168,21 +130,11 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   ASSERT_GE(grid.columns, 4) << program.Output();
   Pause(1000);
   ASSERT_EQ(e2e::SelectedCell(screen_, grid, kCodeOfA + 1), kCodeOfA);
-  int font_x = 0, font_y = 0, font_length = 0;
-  ASSERT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &font_x, &font_y, &font_length));
-
-  screen_.Focus(frame);
-  screen_.KeyChord({"Control_L", "k"});
-  // The new window may cascade to the font window's place: its caption is told by its length.
-  int x = font_x, y = font_y, length = font_length;
-  const auto same = [&] { return x == font_x && y == font_y && length == font_length; };
-  for (int waited = 0; waited < e2e::kStartMs && same(); waited += 200) {
-    Pause(200);
-    if (!e2e::FindActiveDocumentCaption(screen_, frame, &x, &y, &length)) x = font_x, y = font_y, length = font_length;
-  }
+  int x = 0, y = 0, length = 0;
+  const bool opened = e2e::OpenMetricsWindow(screen_, frame, e2e::kStartMs, &x, &y, &length);
   Pause(500);
   Keep("opened");
-  ASSERT_FALSE(same()) << "no metrics window came up\n" << program.Output();
+  ASSERT_TRUE(opened) << "no metrics window came up\n" << program.Output();
   const int one = InkWidth(x, y, length);
   EXPECT_GT(one, 10) << "the line shows the selected A";
 
@@ -200,7 +152,7 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   int left_line = 0, right_line = 0;
   ASSERT_TRUE(MetricLines(x, y, length, &left_line, &right_line)) << "the selected A shows its metric lines";
   const int advance = right_line - left_line;
-  const int grab_y = y + kCaptionHeight + kToolbarHeight + 30;
+  const int grab_y = y + e2e::kMetricsCaptionHeight + e2e::kMetricsToolbarHeight + 30;
   // A notch at a time, the pointer kept on the line: while the line is shorter than the
   // window it does not scroll, and the zoom cannot keep the point under the pointer.
   for (int notch = 0, line = right_line; notch < 16 && line > 0; ++notch) {
@@ -232,7 +184,8 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   // A click selects the Width row, a second one opens the cell's editor; 600 and Return store
   // the width, and the glyphs after the first A move left.
   int cell_x = 0, cell_y = 0;
-  ASSERT_TRUE(WidthCellOfFirstGlyph(x, y, &cell_x, &cell_y));
+  constexpr int kFirstGlyph = 0, kWidthRow = 1;
+  ASSERT_TRUE(e2e::MetricsTableCell(screen_, x, y, kFirstGlyph, kWidthRow, &cell_x, &cell_y));
   screen_.Click(cell_x, cell_y);
   Pause(800);
   screen_.Click(cell_x, cell_y);

@@ -123,6 +123,31 @@ TEST_F(TabTest, DisplayAreaAndWindowRectangleConvertBothWays) {
   EXPECT_TRUE(EqualRect(&back, &client));
 }
 
+// A page made after its tab control lies beneath it, as a dialog's pages do; a click on the
+// page's button reaches the button, while a click on a tab still reaches the tab control.
+TEST_F(TabTest, ClicksOnAPageBeneathTheTabControlReachItsControls) {
+  HWND tab = MakeTabs({u"One", u"Two"});
+  RECT area{0, 0, 260, 150};
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  MapWindowPoints(tab, dialog, reinterpret_cast<POINT*>(&area), 2);
+  HWND page = Make("page", WS_CHILD | WS_VISIBLE, area.left, area.top, area.right - area.left,
+                   area.bottom - area.top, dialog, 40);
+  HWND button = MakeControl(u"BUTTON", u"Go", BS_PUSHBUTTON, 10, 10, 80, 24, page, 41);
+  HWND check = MakeControl(u"BUTTON", u"Keep", BS_AUTOCHECKBOX, 10, 50, 80, 20, page, 42);
+  ASSERT_EQ(GetWindow(dialog, GW_CHILD), tab) << "the tab control is above its page";
+
+  hl::Click(button, 5, 5);
+  hl::Click(check, 5, 5);
+  hl::RunUntilIdle();
+  EXPECT_EQ(CommandCodes("page", 41), std::vector<int>{BN_CLICKED});
+  EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  const POINT two = CentreOf(tab, 1);
+  hl::Click(tab, two.x, two.y);
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
+}
+
 // The window's client area copied into a canvas, pixel by pixel.
 void CopyWindow(HWND hwnd, Canvas& canvas, int atX, int atY) {
   RECT r;

@@ -167,6 +167,13 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       delete t;
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_NCHITTEST: {
+      // Only the tabs take the mouse: the display area passes it to the pages that lie
+      // over it, though they come after the tab control among its siblings.
+      POINT local = at;
+      ScreenToClient(hwnd, &local);
+      return HitTest(hwnd, *t, local) < 0 ? HTTRANSPARENT : HTCLIENT;
+    }
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(hwnd, *t); return 0;
     case WM_SETFONT: SetControlFont(hwnd, reinterpret_cast<HFONT>(wParam), LOWORD(lParam)); return 0;

@@ -60,6 +60,21 @@ class RoadTest : public ::testing::Test {
     return frame;
   }
 
+  // Saves a picture of the screen, named after the test's prefix, for a person to look at.
+  void Keep(const std::string& name) {
+    const std::string path = (std::filesystem::temp_directory_path() / (prefix_ + name + ".png")).string();
+    if (screen_.Grab() && screen_.SavePng(path)) std::printf("screen saved as %s\n", path.c_str());
+  }
+
+  // File ▸ Exit; a program that does not end (a question about unsaved changes) is ended.
+  void Quit(ProgramProcess& program, Window frame) {
+    screen_.Focus(frame);
+    screen_.KeyChord({"Alt_L", "f"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.KeyChord({"x"});
+    if (program.WaitExit(10000) != 0) program.Kill();
+  }
+
   quill::testing::XScreen screen_;
   ScratchHome home_;
 

@@ -33,8 +33,10 @@
 #include "app/fontwindow/paint_surface.h"
 #include "app/fontwindow/tool_tips.h"
 #include "app/shell/start_up.h"
+#include "generate/font_dialog_services.h"
 #include "model/bitmaps/display_strike.h"
 #include "model/document/font_document.h"
+#include "model/document/kerning.h"
 #include "model/document/layers.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
@@ -60,6 +62,7 @@
 #include "ui/framework/controls/link_value.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/toolbar.h"
+#include "ui/framework/menus/menu.h"
 #include "ui/framework/menus/menu_table.h"
 #include "ui/framework/views/palette.h"
 #include "ui/framework/views/scroll_view.h"
@@ -584,6 +587,21 @@ TEST_F(FontWindowTest, ClicksKeysAndTheSearchFieldSelectAndTheToolbarFollows) {
   })});
 }
 
+// "Only glyphs selected in the destination font" of Blend Fonts takes the glyphs selected in
+// that font's window: the program hands the window's selection to the blend, and nothing for a
+// font no window shows.
+TEST_F(FontWindowTest, BlendFontsIsToldTheGlyphsSelectedInTheDestinationsWindow) {
+  Run({WithWindow([&](ObjRef window) {
+    const int32_t a = CodeOf(window, 'A');
+    ClickCell(window, a);
+    ShiftRight();
+    const generate::FontDialogServices& services = generate::GetFontDialogServices();
+    ASSERT_TRUE(services.selected_characters);
+    EXPECT_EQ(services.selected_characters(TagObject(FontWinDoc(window), kTagFont)), (std::vector<int32_t>{a, a + 1}));
+    EXPECT_EQ(services.selected_characters(kNullObject), std::vector<int32_t>{});
+  })});
+}
+
 // Around its edit the search field shows the strip it sits on: the pixels of its corner are the
 // strip's, row for row, not what happened to be on the screen there before.
 TEST_F(FontWindowTest, TheSearchFieldShowsTheStripBehindItsEdit) {
@@ -766,6 +784,57 @@ TEST_F(FontWindowTest, AGlyphEditedThroughItsDocumentRepaintsItsCellAndMarksTheD
     EXPECT_TRUE(MenuEnabled(215));
   })});
   EXPECT_EQ(save_questions_, 1) << "quitting with a changed document asks once";
+}
+
+// A font-level command performed while the font window is key, as an auto kern run makes it
+// (the font's pairs replaced in one dictionary command), is kept on the font's command stack:
+// the Edit menu offers it, Ctrl+Z takes it back and Ctrl+Y does it again, the keys translated
+// by the program's loop between the steps.
+TEST_F(FontWindowTest, CtrlZAndCtrlYTakeBackAndRedoAFontCommandInTheFontWindow) {
+  ObjRef font = kNullObject;
+  int32_t pairs = 0;
+  const auto pair_count = [&] { return DictGetCount(TagObject(font, kTagKernPairs)); };
+  const auto chord = [](int key) {
+    headless::KeyDown(VK_CONTROL);
+    headless::PressKey(key);
+    headless::KeyUp(VK_CONTROL);
+  };
+  const auto update = [] {
+    Send(ui::framework::TheApp(), kMsgMAppUpdate);
+    headless::RunUntilIdle();
+  };
+  Run({WithWindow([&](ObjRef window) {
+         ClickCell(window, CodeOf(window, 'A'));
+         font = TagObject(FontWinDoc(window), kTagFont);
+         pairs = pair_count();
+         ASSERT_GT(pairs, 100) << "DejaVu Sans brings its kerning";
+         EXPECT_FALSE(MenuEnabled(120));
+         const ObjRef manager = QlmDocDM(FontWinDoc(window));
+         const ObjRef command = ObjRef(SendToClass(kClassTDictCmd, kMsgNewCommand, manager, int32_t(0)));
+         Send(command, kMsgTDCPutObj, font, int32_t(kTagKernPairs), int32_t(kTagHandOver), NewKerning());
+         Send(command, kMsgTDCDictChanged, font, int32_t(kTagKernPairs));
+         TryWithFrame([&] { Send(manager, kMsgDMPerformCommand, command); },
+                      [](int16_t code, int32_t) { ADD_FAILURE() << "no command stack: failure " << code; });
+         update();
+         EXPECT_EQ(pair_count(), 0);
+         EXPECT_TRUE(MenuEnabled(120));
+         EXPECT_EQ(ui::framework::MenuItemText(ui::framework::MenuBar(), 120, 0), "Undo\tCtrl+Z");
+         EXPECT_FALSE(MenuEnabled(130));
+         chord('Z');
+       }),
+       WithWindow([&](ObjRef) {
+         update();
+         EXPECT_EQ(pair_count(), pairs) << "Ctrl+Z gave the pairs back";
+         EXPECT_FALSE(MenuEnabled(120));
+         EXPECT_TRUE(MenuEnabled(130));
+         EXPECT_EQ(ui::framework::MenuItemText(ui::framework::MenuBar(), 130, 0), "Redo\tCtrl+Y");
+         chord('Y');
+       }),
+       WithWindow([&](ObjRef) {
+         update();
+         EXPECT_EQ(pair_count(), 0) << "Ctrl+Y took them away again";
+         EXPECT_TRUE(MenuEnabled(120));
+       })});
 }
 
 TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {

@@ -115,6 +115,21 @@ void Page(int page) {
   SendMessageW(GetParent(tabs), WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&header));
   Settle();
 }
+// Real mouse clicks, through the window layer's hit test: on an item's middle, or on a tab.
+void MouseOn(int16_t item) {
+  const HWND window = fw::DialogItemWindow(item);
+  RECT r{};
+  GetClientRect(window, &r);
+  winapi::headless::Click(window, r.right / 2, r.bottom / 2);
+  Settle();
+}
+void MouseOnTab(int page) {
+  const HWND tabs = fw::DialogItemWindow(7);
+  RECT r{};
+  SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(page - 1), reinterpret_cast<LPARAM>(&r));
+  winapi::headless::Click(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Settle();
+}
 bool Shown(int16_t item) { return fw::DialogItemVisible(item); }
 bool ItemEnabled(int16_t item) { return IsWindowEnabled(fw::DialogItemWindow(item)) != 0; }
 bool Focused(int16_t item) { return GetFocus() == fw::DialogItemWindow(item); }
@@ -228,6 +243,39 @@ TEST_F(AutoDialogsTest, AutoKernShowsAndEnablesItemsByModeTabAndChoice) {
   Send(view, kMsgDoAutoKern);
   EXPECT_TRUE(ran);
   EXPECT_EQ(std::memcmp(before, kern_block, sizeof before), 0) << "Cancel leaves the record";
+  EXPECT_EQ(All(), PairTable{});
+  EXPECT_FALSE(DocIsDirty(document));
+}
+
+// The tabs and the controls of the page beneath them take the mouse in both dialogs.
+TEST_F(AutoDialogsTest, TabsAndTheirPagesControlsAnswerMouseClicks) {
+  int scripts = 0;
+  quill_test::ModalScript kern({[&] {
+    ++scripts;
+    MouseOn(6);
+    EXPECT_EQ(fw::TabPageCount(7), 4) << "Advanced chosen by the mouse";
+    MouseOnTab(2);
+    EXPECT_EQ(fw::GetSelectedTab(7), 2);
+    EXPECT_TRUE(Shown(30));
+    EXPECT_FALSE(ItemEnabled(30));
+    MouseOn(28);
+    EXPECT_TRUE(ItemEnabled(30)) << "These glyphs ticked on the page";
+    MouseOn(22);
+    EXPECT_TRUE(ItemEnabled(24)) << "pairs from a file chosen on the page";
+    MouseOn(2);
+  }});
+  Send(view, kMsgDoAutoKern);
+  quill_test::ModalScript space({[&] {
+    ++scripts;
+    MouseOn(6);
+    EXPECT_EQ(fw::TabPageCount(7), 3);
+    MouseOnTab(3);
+    EXPECT_EQ(fw::GetSelectedTab(7), 3);
+    EXPECT_TRUE(Shown(28));
+    MouseOn(2);
+  }});
+  Send(view, kMsgDoAutoSpace);
+  EXPECT_EQ(scripts, 2);
   EXPECT_EQ(All(), PairTable{});
   EXPECT_FALSE(DocIsDirty(document));
 }

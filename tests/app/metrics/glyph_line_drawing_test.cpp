@@ -11,6 +11,8 @@
 
 #include "dib_surface.h"
 
+#include "ui/framework/canvas/gdiplus_helpers.h"
+#include "ui/framework/canvas/marker_images.h"
 #include "winapi/gdi.h"
 #include "winapi/headless.h"
 
@@ -127,7 +129,8 @@ TEST_F(GlyphLineDrawingTest, GlyphsSitAtTheirOriginsOnTheBaseline) {
 }
 
 // Hidden guides leave the baseline white; hidden metric lines leave only their markers; the
-// kerning line stands half way along the selected glyph's advance.
+// kerning line stands half way along the selected glyph's advance; a glyph selected but not
+// for metric editing has no lines at all.
 TEST_F(GlyphLineDrawingTest, GuidesMetricLinesAndTheKerningLineFollowTheirSwitches) {
   const LinePicture picture = ThreeSquares();
   const std::vector<Fixed> origins = {0, 500 * kUnit, 3900 * kUnit};
@@ -145,6 +148,65 @@ TEST_F(GlyphLineDrawingTest, GuidesMetricLinesAndTheKerningLineFollowTheirSwitch
   DrawGlyphLine(dc(), picture, origins, view);
   EXPECT_TRUE(DottedLine(70, 60, 80));
   EXPECT_TRUE(DottedLine(100, 60, 80)) << "the kerning line at 70 + 60 / 2";
+  // A selected glyph not taken for metric editing shows neither lines nor markers.
+  const RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  view.selected_for_editing = false;
+  DrawGlyphLine(dc(), picture, origins, view);
+  for (const int x : {70, 100, 130}) {
+    for (const int y : {10, 60, 190}) EXPECT_EQ(Pixel(x, y), 0xFFFFFFu) << x << "," << y;
+  }
+}
+
+// The side lines' markers carry the sides' letters: left and right on a horizontal line, top
+// and bottom when the line shows vertical metrics. Each marker block of the drawn line equals
+// the named image drawn alone at the same place, and not the other mode's image.
+TEST_F(GlyphLineDrawingTest, SideMarkersNameTheSidesOfTheMode) {
+  const LinePicture picture = ThreeSquares();
+  const std::vector<Fixed> origins = {0, 500 * kUnit, 3900 * kUnit};
+  // The marker block around the top end of the line at device x: the image, 9 by 13, is
+  // centred 10 pixels below the view's top.
+  const auto block = [](const testing::DibSurface& surface, int x) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 22; ++y) {
+      for (int dx = -8; dx <= 8; ++dx) pixels.push_back(surface.Pixel(x + dx, y));
+    }
+    return pixels;
+  };
+  const auto alone = [&](const char16_t* name, int x) {
+    testing::DibSurface surface(kWidth, kHeight);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(surface.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    std::unique_ptr<Gdiplus::Bitmap> image(ui::framework::LoadPNGResource(name));
+    EXPECT_NE(image, nullptr) << "image resource missing";
+    if (image == nullptr) return std::vector<uint32_t>{};
+    const float left = float(x) - float(ui::framework::ImageWidth(image.get())) / 2;
+    const float top = 10.0f - float(ui::framework::ImageHeight(image.get())) / 2;
+    ui::framework::DrawGdiplusImage(surface.dc(), image.get(), left, top);
+    return block(surface, x);
+  };
+  struct Case {
+    bool vertical;
+    const char16_t *first, *second, *other_first, *other_second;
+  };
+  const Case cases[] = {
+      {false, u"MetricMarkerL", u"MetricMarkerR", u"MetricMarkerT", u"MetricMarkerB"},
+      {true, u"MetricMarkerT", u"MetricMarkerB", u"MetricMarkerL", u"MetricMarkerR"},
+  };
+  for (const Case& c : cases) {
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    LineView view = SecondSelected();
+    view.metric_lines = false;
+    view.guides = false;
+    view.vertical = c.vertical;
+    DrawGlyphLine(dc(), picture, origins, view);
+    // The selected glyph's origin at device x 70, its advance at 130.
+    EXPECT_EQ(block(*surface_, 70), alone(c.first, 70)) << "vertical " << c.vertical;
+    EXPECT_EQ(block(*surface_, 130), alone(c.second, 130)) << "vertical " << c.vertical;
+    EXPECT_NE(block(*surface_, 70), alone(c.other_first, 70)) << "vertical " << c.vertical;
+    EXPECT_NE(block(*surface_, 130), alone(c.other_second, 130)) << "vertical " << c.vertical;
+  }
 }
 
 // In vertical mode the square (ink x 100..500, y 0..400) lies turned by 90° with its vertical

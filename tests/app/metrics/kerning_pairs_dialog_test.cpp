@@ -129,6 +129,30 @@ TEST_F(KerningPairsDialogTest, ChoosingGlyphsAddingAndRemovingAreWrittenOnOK) {
   EXPECT_EQ(All(), (PairTable{{{'T', 'V'}, -45}}));
 }
 
+// A pair chosen glyph by glyph in the boxes selects its row, and the offset field then shows
+// that pair's offset, not the one of the row selected before: a change typed there is the
+// chosen pair's.
+TEST_F(KerningPairsDialogTest, APairChosenInTheBoxesShowsItsOwnOffset) {
+  const auto field = [] {
+    int32_t value = 0;
+    return fw::ReadDialogItemValue(107, &value) ? value / 65536.0 : 0.0;
+  };
+  quill_test::ModalScript script({[&] {
+    EXPECT_EQ(field(), -70) << "A V, the first row";
+    Choose(105, 'T');
+    Choose(106, 'o');
+    EXPECT_EQ(CurrentKerningPairsSource().NameAt(CurrentKerningPairsSource().SecondOf(Table()->SelectedRow())), "o");
+    EXPECT_EQ(field(), -60) << "T o's offset";
+    SetOffset(-25);
+    Choose(105, 'A');
+    Choose(106, 'V');
+    EXPECT_EQ(field(), -70) << "back to A V";
+    Click(1);
+  }});
+  EXPECT_TRUE(EditKerningPairs(glyph.font));
+  EXPECT_EQ(All(), (PairTable{{{'A', 'V'}, -70}, {{'T', 'o'}, -25}}));
+}
+
 TEST_F(KerningPairsDialogTest, CancelLeavesTheFontAndTheVerticalListNeedsItsPreference) {
   quill_test::ModalScript cancel({[] {
     Choose(105, 'T');

@@ -24,8 +24,14 @@
 #include "model/document/characters.h"
 #include "model/document/styles.h"
 #include "runtime/numeric/em_units.h"
+#include "app/metrics/metric_tool.h"
+#include "app/tools/tool_framework.h"
+#include "ui/framework/app/cursor.h"
 #include "winapi/controls/button.h"
+#include "winapi/resources.h"
 #include "winapi/controls/edit.h"
+#include "winapi/controls/listview.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/menus/menu.h"
@@ -49,6 +55,14 @@ class MetricsWindowTest : public GlyphCommandTest {
     MakeFrameAndMenu();
     Send(frame, kMsgMWinOrderFront);
     InstallMetricsWindowMethods();
+    // The tool instances, with a system cursor each for the tools of the line.
+    InstallToolMethods();
+    MakeToolInstances([](const char* name) {
+      const std::string_view n(name);
+      const char16_t* shape = n == "arrow" ? IDC_ARROW : n == "Hand" ? IDC_HAND : n == "MagnifyPlus" ? IDC_CROSS
+                              : n == "MagnifyMinus" ? IDC_NO : nullptr;
+      return shape != nullptr ? ui::framework::NewMCursorData(LoadCursorW(nullptr, shape)) : kNullObject;
+    });
     font_window_ = app::documents::NewDocumentWindow(kClassFontWin, 1);
     app::documents::SetWindowTitle(font_window_, "Serif");
     document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
@@ -60,6 +74,7 @@ class MetricsWindowTest : public GlyphCommandTest {
   }
   void TearDown() override {
     CloseAllMetricsWindows();
+    ReleaseToolInstances();
     app::documents::ForgetWindowDocument(font_window_);
     Send(font_window_, kMsgFree);
     Release(document_);
@@ -186,19 +201,19 @@ TEST_F(MetricsWindowTest, AWidthTypedIntoTheTableIsOneUndoStep) {
   SetWindowTextW(w->TextLine(), u"AB");
   WinTableView* table = w->Table();
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->NumberOfColumns(), 3);
+  EXPECT_EQ(table->NumberOfColumns(), 2);
   EXPECT_EQ(table->NumberOfRows(), kMetricsTableRows);
   const Fixed before = TagReal(glyph.character, kTagWidth);
   TableItemData shown;
-  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 0, shown));
   EXPECT_EQ(shown.number, before / 65536.0);
-  table->EditCell(1, 1);
+  table->EditCell(1, 0);
   ASSERT_TRUE(IsWindowVisible(table->Editor()));
   SetWindowTextW(table->Editor(), u"600");
   SendMessageW(table->Editor(), WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
   EXPECT_EQ(w->Origins()[1], ef::U(600)) << "the line follows the new width";
-  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 0, shown));
   EXPECT_EQ(shown.number, 600);
 
   Send(view, kMsgDoUndo);
@@ -207,19 +222,19 @@ TEST_F(MetricsWindowTest, AWidthTypedIntoTheTableIsOneUndoStep) {
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
 
   // A cell taken for editing selects its column's glyph in the line.
-  table->EditCell(1, 2);
+  table->EditCell(1, 1);
   EXPECT_EQ(w->Selected(), 1);
   table->EndEditing();
 
   // Out of the em's range, or the first glyph's kerning: nothing stored, nothing to edit.
-  table->EditCell(1, 1);
+  table->EditCell(1, 0);
   SetWindowTextW(table->Editor(), u"5000");
   table->CommitEditing();
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
-  table->EditCell(4, 1);
+  table->EditCell(4, 0);
   EXPECT_EQ(table->EditedRow(), -1);
-  EXPECT_FALSE(w->TableSource().GetItemData(4, 1, shown));
-  EXPECT_TRUE(w->TableSource().GetItemData(4, 2, shown));
+  EXPECT_FALSE(w->TableSource().GetItemData(4, 0, shown));
+  EXPECT_TRUE(w->TableSource().GetItemData(4, 1, shown));
   DMCharBBsPop(manager);
 }
 
@@ -235,7 +250,7 @@ TEST_F(MetricsWindowTest, TheEditMenusUndoAndRedoReachTheFrontMetricsWindow) {
   TableItemData typed;
   typed.kind = kItemNumber;
   typed.number = 600;
-  ASSERT_TRUE(w->TableSource().SetItemData(1, 1, typed));
+  ASSERT_TRUE(w->TableSource().SetItemData(1, 0, typed));
   ASSERT_EQ(TagReal(glyph.character, kTagWidth), ef::U(600));
   ASSERT_TRUE(Enabled(120)) << "Undo is offered for the width just typed";
   EXPECT_NE(ItemText(120), "Undo") << ItemText(120);
@@ -244,7 +259,7 @@ TEST_F(MetricsWindowTest, TheEditMenusUndoAndRedoReachTheFrontMetricsWindow) {
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), before);
   EXPECT_EQ(w->Origins()[1], before) << "the line follows the undo";
   TableItemData shown;
-  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 0, shown));
   EXPECT_EQ(shown.number, before / 65536.0) << "the table follows the undo";
   EXPECT_FALSE(Enabled(120)) << "nothing more to undo";
   ASSERT_TRUE(Enabled(130));
@@ -441,8 +456,134 @@ TEST_F(MetricsWindowTest, TheWindowInFrontPostsAndFollowsItsLinesFacts) {
   hl::RunUntilIdle();
   EXPECT_EQ(w->Origins()[1], ef::U(432)) << "the line follows a change of its glyph";
   TableItemData shown;
-  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 0, shown));
   EXPECT_NEAR(shown.number, 432 * 1000.0 / 2048, 0.001) << "shown in 1000 units to the em of 2048";
+}
+
+// The selection fact names the table row the selected glyph is edited in: a cell taken for
+// editing posts its row, the selection keys keep it, a press on a glyph's ink selects it in
+// the line, a press beside any ink takes it out of metric editing (no metric lines to draw or
+// grab); a selection posted by others is followed with its row. A text posted as
+// "KernString" (as the button bar posts its file's lines) is shown in the text line.
+TEST_F(MetricsWindowTest, TheSelectionFactCarriesTheTableRowAndTheTextLineFollowsKernString) {
+  using app::facts::Fact;
+  using app::facts::FactName;
+  EmUnitScope same(ef::U(1000), ef::U(1000));
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"AB");
+  w->SetScale(0.5);
+  const auto posted = [] { return uint32_t(app::facts::PeekAppFactInteger(FactName(Fact::kKernSelection))); };
+  w->Table()->EditCell(2, 1);  // the first sidebearing of B
+  EXPECT_EQ(posted(), (1u << 16) | 3u);
+  w->Table()->EndEditing();
+  w->Select(0);
+  EXPECT_EQ(posted(), 3u) << "a glyph step keeps the row";
+
+  const LineView view = w->AreaView();
+  const std::vector<Fixed> origins = w->Origins();
+  Rect box;
+  CharGetBBox(b_, &box);
+  const auto device_x = [&](Fixed x) { return static_cast<int>(std::lround(view.left + view.scale * x / 65536.0)); };
+  const int ink_x = device_x(origins[1] + (box.left + box.right) / 2);
+  const int ink_y = static_cast<int>(std::lround(view.baseline - view.scale * (box.top + box.bottom) / 2 / 65536.0));
+  struct Press {
+    int x, y;
+    uint32_t selection;
+    bool lines;
+  };
+  const Press presses[] = {
+      {ink_x, ink_y, 1u << 16, true},                                            // B's ink
+      {device_x(origins[1] + box.right / 4), 3, (1u << 16) | kNotForMetricEditing, false},  // B's cell, top
+  };
+  for (const Press& p : presses) {
+    SendMessageW(w->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y + kMetricsToolbarHeight));
+    SendMessageW(w->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y + kMetricsToolbarHeight));
+    EXPECT_EQ(posted(), p.selection) << p.x << "," << p.y;
+    EXPECT_EQ(w->AreaView().selected_for_editing, p.lines) << p.x << "," << p.y;
+  }
+  app::facts::PostAppFactNumber(FactName(Fact::kKernSelection), static_cast<int32_t>(5));
+  EXPECT_EQ(w->Selected(), 0);
+  EXPECT_EQ(w->SelectedRow(), 5);
+
+  const ObjRef text = Retain(NewMString(kClassMString, "BA"));
+  app::facts::PostAppFact(FactName(Fact::kKernString), text);
+  Release(text);
+  EXPECT_EQ(LineText(*w), u"BA");
+  EXPECT_EQ(Codes(*w), (std::vector<int32_t>{'B', 'A'}));
+  const std::string path = folder + "/kern_string.txt";
+  app::documents::testing::WriteText(path, "AA\nB\n");
+  ASSERT_TRUE(w->LoadTextFile(path));
+  const ObjRef line = app::facts::PeekAppFact(FactName(Fact::kKernString));
+  ASSERT_NE(line, kNullObject);
+  EXPECT_EQ(MStrView(line), "AA") << "the bar posts its file's first line";
+  EXPECT_EQ(LineText(*w), u"AA");
+}
+
+// In front, the glyph line is the key view and its current tool is the metric tool object;
+// the modifiers choose the line's tool as the application's current tool, and over the line the
+// pointer shows that tool's cursor. A press with Space held scrolls with the hand, one with
+// Control and Space zooms.
+TEST_F(MetricsWindowTest, TheLinesToolIsTheMetricToolObjectOrTheToolOfTheModifiers) {
+  using app::facts::Fact;
+  using app::facts::FactName;
+  using app::facts::PeekAppFact;
+  MetricsWindow* w = Open(glyphs);
+  ASSERT_NE(w, nullptr);
+  SetWindowTextW(w->TextLine(), u"ABABABABABABABABABAB");
+  const ObjRef metric = ToolInstance(kClassMetricTool);
+  ASSERT_NE(metric, kNullObject);
+  EXPECT_EQ(ClassOf(metric), kClassMetricTool);
+  EXPECT_EQ(PeekAppFact(FactName(Fact::kCurTool)), metric);
+  EXPECT_EQ(w->CurrentTool(), metric);
+  EXPECT_EQ(MetricsWindowOfLineView(PeekAppFact(FactName(Fact::kKeyView))), w->Object());
+
+  POINT over_line{40, kMetricsToolbarHeight + 30};
+  ClientToScreen(w->Handle(), &over_line);
+  hl::MoveMouseTo(over_line);
+  struct Case {
+    uint32_t modifiers;
+    ObjRef tool;
+  };
+  const Case cases[] = {
+      {kToolSpace, ToolInstance(kClassHandTool)},
+      {kToolSpace | kToolControl, ToolInstance(kClassMagnifyTool)},
+      {kToolSpace | kToolControl | kToolAlt, ToolInstance(kClassMagnifyTool, true)},
+      {kToolControl, metric},
+      {kToolSpace | kToolShift, ToolInstance(kClassHandTool)},
+      {0, metric},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.tool, kNullObject);
+    w->ModifiersChanged(c.modifiers);
+    EXPECT_EQ(PeekAppFact(FactName(Fact::kCurTool)), c.tool) << c.modifiers;
+    EXPECT_EQ(w->CurrentTool(), c.tool) << c.modifiers;
+    EXPECT_EQ(hl::Cursor(), ui::framework::CursorHandle(ToolCursor(c.tool))) << c.modifiers;
+  }
+
+  // Presses with the keys held: Space drags the line with the hand, Control and Space zoom in
+  // about the press.
+  w->SetScale(1);
+  const auto press = [&](std::initializer_list<int> keys, int x, int to_x) {
+    for (int key : keys) hl::KeyDown(key);
+    hl::RunUntilIdle();
+    const int y = kMetricsToolbarHeight + 30;
+    SendMessageW(w->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(w->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to_x, y));
+    SendMessageW(w->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(to_x, y));
+    for (int key : keys) hl::KeyUp(key);
+    hl::RunUntilIdle();
+  };
+  w->ScrollTo(200);
+  SetFocus(w->Handle());  // the glyph line takes the keys
+  const std::vector<int32_t> line = Codes(*w);
+  press({VK_SPACE}, 300, 260);
+  EXPECT_NEAR(w->Scroll(), 240, 0.01) << "the line follows the hand";
+  EXPECT_EQ(Codes(*w), line) << "Space types no glyph into the line";
+  press({VK_CONTROL, VK_SPACE}, 300, 300);
+  EXPECT_GT(w->Scale(), 1) << "the magnifier zooms in";
+  press({}, 10, 10);
+  EXPECT_EQ(w->CurrentTool(), metric) << "no key held: the metric tool again";
 }
 
 // Vertical mode: the glyphs advance by their vertical extent with the vertical kerning, the
@@ -459,9 +600,9 @@ TEST_F(MetricsWindowTest, VerticalModeLaysOutAndEditsTheVerticalMetrics) {
   const Fixed extent = CharVertExtent(glyph.character);
   EXPECT_EQ(w->Origins()[1], extent - ef::U(40));
   TableItemData shown;
-  ASSERT_TRUE(w->TableSource().GetItemData(1, 1, shown));
+  ASSERT_TRUE(w->TableSource().GetItemData(1, 0, shown));
   EXPECT_EQ(shown.number, extent / 65536.0);
-  ASSERT_TRUE(w->TableSource().GetItemData(4, 2, shown));
+  ASSERT_TRUE(w->TableSource().GetItemData(4, 1, shown));
   EXPECT_EQ(shown.number, -40);
   const ObjRef mode = app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kVerticalMode));
   ASSERT_NE(mode, kNullObject);
@@ -470,7 +611,7 @@ TEST_F(MetricsWindowTest, VerticalModeLaysOutAndEditsTheVerticalMetrics) {
   TableItemData typed;
   typed.kind = kItemNumber;
   typed.number = extent / 65536.0 - 100;
-  ASSERT_TRUE(w->TableSource().SetItemData(1, 1, typed));
+  ASSERT_TRUE(w->TableSource().SetItemData(1, 0, typed));
   EXPECT_EQ(CharVertExtent(glyph.character), extent - ef::U(100));
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), horizontal[1]) << "the horizontal advance stays";
   ui::framework::MenuExecute(menu, 120);
@@ -499,7 +640,7 @@ TEST_F(MetricsWindowTest, TheDocumentsCommandsActOnTheSelectedGlyph) {
 
 // The button bar: a text file's lines shown one at a time in the text line, the arrows stepping
 // through them and wrapping at both ends, the kerning box following and switching the display;
-// the table's row labels name the vertical metrics in vertical mode.
+// the row labels beside the table follow vertical mode.
 TEST_F(MetricsWindowTest, TheButtonBarShowsATextFilesLinesAndSwitchesKerning) {
   MetricsWindow* w = Open(glyphs);
   ASSERT_NE(w, nullptr);
@@ -534,12 +675,26 @@ TEST_F(MetricsWindowTest, TheButtonBarShowsATextFilesLinesAndSwitchesKerning) {
   Send(w->Object(), kMsgDoKerningOnOff);
   EXPECT_TRUE(w->ButtonBar().KerningTicked()) << "the box follows the menu's switch";
 
-  TableItemData label;
-  ASSERT_TRUE(w->TableSource().GetItemData(2, 0, label));
-  EXPECT_EQ(label.text, "Left:");
+  // The row labels are the info view's: left of the table, whose first column is the first
+  // glyph's, level with the table's rows, naming the vertical metrics in vertical mode.
+  const HWND info = w->InfoView().Handle();
+  ASSERT_NE(info, nullptr);
+  RECT info_box{}, table_box{}, first_row{LVIR_BOUNDS, 0, 0, 0};
+  GetWindowRect(info, &info_box);
+  GetWindowRect(w->Table()->List(), &table_box);
+  EXPECT_EQ(info_box.right - info_box.left, kMetricsInfoWidth);
+  EXPECT_EQ(table_box.left, info_box.right - 1);
+  EXPECT_EQ(info_box.top, table_box.top);
+  ASSERT_TRUE(SendMessageW(w->Table()->List(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first_row)));
+  const MetricsInfoState shown = w->InfoView().State();
+  EXPECT_EQ(shown.rows.first_top, first_row.top + (table_box.top - info_box.top));
+  EXPECT_EQ(shown.rows.row_height, first_row.bottom - first_row.top);
+  EXPECT_FALSE(shown.vertical);
+  TableItemData first;
+  ASSERT_TRUE(w->TableSource().GetItemData(0, 0, first));
+  EXPECT_EQ(first.text, "B") << "the first column is the line's first glyph";
   Send(w->Object(), kMsgDoVerticalModeOnOff);
-  ASSERT_TRUE(w->TableSource().GetItemData(2, 0, label));
-  EXPECT_EQ(label.text, "Top:");
+  EXPECT_TRUE(w->InfoView().State().vertical);
 }
 
 // A long line scrolls: the wheel by an eighth of the window a notch, kept between the line's
@@ -588,15 +743,15 @@ TEST_F(MetricsWindowTest, TheTableShowsAndTakesTheFontsUnits) {
   MetricsTableSource source(glyph.font, manager, nullptr);
   source.SetLine(glyphs);
   TableItemData shown;
-  ASSERT_TRUE(source.GetItemData(1, 1, shown));
+  ASSERT_TRUE(source.GetItemData(1, 0, shown));
   EXPECT_NEAR(shown.number, 390.625, 0.001);
   TableItemData typed;
   typed.kind = kItemNumber;
   typed.number = 500;
-  EXPECT_TRUE(source.SetItemData(1, 1, typed));
+  EXPECT_TRUE(source.SetItemData(1, 0, typed));
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(1024));
   typed.number = 1001;  // beyond the em
-  EXPECT_FALSE(source.SetItemData(1, 1, typed));
+  EXPECT_FALSE(source.SetItemData(1, 0, typed));
   DMCharBBsPop(manager);
 }
 

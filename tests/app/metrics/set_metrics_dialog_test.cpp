@@ -178,6 +178,38 @@ TEST_F(SetMetricsDialogTest, TypedGlyphsKeepOnlyWhatNamesAGlyphOfTheFont) {
   Release(answer.typed);
 }
 
+// Texts beyond ASCII: what is kept is whole characters of the typed text, found by the
+// places the glyph text gives in UTF-16 and cut from the text as typed.
+TEST_F(SetMetricsDialogTest, TypedGlyphsBeyondAsciiAreKeptWhole) {
+  for (const char32_t code : {U'\u00C0', U'\u0416'}) FontGetChar(glyph.font, int32_t(code), nullptr, true);
+  struct Case {
+    const char* typed;
+    const char* kept;
+    int32_t glyphs;
+  };
+  const Case cases[] = {
+      {"\u00C0ZB", "\u00C0B", 2},                // two-byte character first, a missing one between
+      {"Z\u0416A", "\u0416A", 2},                // a missing glyph before a Cyrillic one
+      {"A\U0001F600\u00C0", "A\u00C0", 2},       // a character beyond the first plane, not in the font
+      {"\u0416\u00C0\u0416", "\u0416\u00C0\u0416", 3},  // nothing dropped
+  };
+  for (const Case& c : cases) {
+    SetMetricsSettings settings;
+    SetMetricsAnswer answer;
+    quill_test::ModalScript script({[&] {
+      Tick(14);
+      Type(15, c.typed);
+      Type(20, "A");
+      Click(1);
+    }});
+    ASSERT_TRUE(RunSetMetricsDialog(glyph.font, settings, answer)) << c.typed;
+    EXPECT_STREQ(settings.these_glyphs, c.kept) << c.typed;
+    ASSERT_NE(answer.typed, kNullObject) << c.typed;
+    EXPECT_EQ(MListSize(answer.typed), c.glyphs) << c.typed;
+    Release(answer.typed);
+  }
+}
+
 TEST_F(SetMetricsDialogTest, APercentAmountStaysWithinAHundred) {
   SetMetricsSettings settings;
   SetMetricsAnswer answer;

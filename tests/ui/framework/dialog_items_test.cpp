@@ -173,6 +173,49 @@ TEST_F(DialogTest, EveryKindIsWrittenAtOpeningAndReadBackWhenAccepted) {
   TearDownDialog();
 }
 
+// A check box ticked by the user, with the mouse or with the space bar, is a hit of its item:
+// the item procedure hears it and reads the new state from the control, the stored value
+// keeps the state written last until the control is read, and accepting the dialog stores
+// what the box shows.
+TEST_F(DialogTest, ACheckBoxTickedByMouseOrSpaceIsHeardAndStoredWhenAccepted) {
+  struct Case {
+    const char* how;
+    std::function<void(HWND)> tick;
+  };
+  const Case cases[] = {
+      {"mouse", [](HWND box) { ClickControl(box); }},
+      {"space", [](HWND box) {
+         SetFocus(box);
+         winapi::headless::PressKey(VK_SPACE);
+         winapi::headless::RunUntilIdle();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    static std::vector<int32_t> stored, read;
+    stored.clear();
+    read.clear();
+    BeginDialog(1, 2, 0, 0);
+    testing::DefineEveryKind();
+    SetItemsProcedure(
+        [](int16_t event, int16_t item) {
+          if (event != kEventHit) return;
+          stored.push_back(GetDialogItemValue(item));
+          read.push_back(GetDialogItemNumber(item));
+        },
+        {13, -1});
+    const int16_t ended = RunScripted(testing::kEveryItemDialog, {
+        [&] { c.tick(Control(13)); },
+        [&] { ClickControl(Control(1)); },
+    });
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(stored, std::vector<int32_t>{1}) << "the box was defined ticked";
+    EXPECT_EQ(read, std::vector<int32_t>{0});
+    EXPECT_EQ(GetDialogItemValue(13), 0);
+    TearDownDialog();
+  }
+}
+
 TEST_F(DialogTest, SpinStepsRewriteTheBuddyWithinItsBounds) {
   BeginDialog(1, 2, 0, 0);
   DefineFixedField2(16, 0x18000, 0, 3 << 16);

@@ -8,6 +8,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
+#include "winapi/headless.h"
 #include "winapi/menu.h"
 #include "winapi/resources.h"
 #include "winapi/user.h"
@@ -138,6 +139,49 @@ TEST_F(Menus, ChoicesChangeValuesAndSendTheActionAlongTheChain) {
   // An accelerator's code chooses the item from the element's first position.
   ExecuteMenuChoice(menu, (uint32_t(First(510) + 2) << 16) | 510);
   EXPECT_EQ(Value(510), 2);
+}
+
+// The frame's window procedure hands the menus' commands to the application, as the main
+// frame does.
+LRESULT CALLBACK CommandsToTheApp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message == WM_COMMAND || message == WM_MENUCOMMAND) && TheApp()) {
+    const AppEvent event{hwnd, message, wParam, lParam};
+    Send(TheApp(), kMsg_MAppDispatchEvent, &event);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// An item chosen with the keys inside a popup of the bar reaches the element with its own
+// position: the list takes that item's value, and the toggle before it is judged by its own
+// item, not by the popup's first one.
+TEST_F(Menus, ItemsChosenByKeyboardInAPopupCarryTheirPosition) {
+  SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CommandsToTheApp));
+  ShowWindow(frame, SW_SHOW);
+  SetFocus(frame);
+  Send(app, kMsgMAppSetMenu, menu);
+  Send(menu, kMsgMMenuSetAction, 510, int32_t(kTestAction));
+  Send(menu, kMsgMMenuSetAction, 260, int32_t(kTestAction));
+  winapi::headless::RunUntilIdle();
+  struct Case {
+    int downs;  // presses of the down key after the View popup opened on its first item
+    uint16_t element;
+    int value;
+  };
+  // View holds Grid, Guides, a separator, then the list Corner, Smooth, Tangent.
+  const Case cases[] = {{4, 510, 2}, {3, 510, 1}, {2, 510, 0}, {1, 260, 1}};
+  for (const Case& c : cases) {
+    PerformedActions().clear();
+    Send(menu, kMsgMMenuSetValue, 510, 0xFFFF);
+    winapi::headless::PressKey(VK_MENU);
+    winapi::headless::PressKey(VK_RIGHT);
+    winapi::headless::PressKey(VK_DOWN);
+    for (int i = 0; i < c.downs; ++i) winapi::headless::PressKey(VK_DOWN);
+    winapi::headless::PressKey(VK_RETURN);
+    winapi::headless::RunUntilIdle();
+    EXPECT_EQ(Value(c.element), c.value) << c.downs;
+    EXPECT_EQ(PerformedActions().size(), 1u) << c.downs;
+  }
 }
 
 TEST_F(Menus, DisabledOrGreyedItemsAreNotActedOn) {

@@ -163,6 +163,10 @@ void BuildMenuTable(ObjRef menu, uint16_t resourceId, HMENU bar) {
     info.fMask = MIM_STYLE;
     GetMenuInfo(bar, &info);
     info.dwStyle |= MNS_NOTIFYBYPOS;
+    // Every popup of the bar reports its choices by position too: a list element's value is
+    // the chosen item's place in its popup, which a plain command (the identifier alone)
+    // cannot tell.
+    info.fMask |= MIM_APPLYTOSUBMENUS;
     SetMenuInfo(bar, &info);
   }
 
