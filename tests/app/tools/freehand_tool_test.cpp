@@ -11,9 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/tools/free_draw_settings.h"
@@ -32,6 +35,7 @@
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/em_units.h"
 #include "tests/app/tools/editing_tools_fixture.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -208,6 +212,21 @@ TEST_F(FreehandToolTest, APlainStrokeBecomesAFewCurvesAlongThePointerPath) {
   EXPECT_EQ(int(MListSize(CompPathList(TagObject(glyph.character, kTagPath)))), before);
 }
 
+// python3-beziers' fit of the same points to the same one-unit tolerance, as "curves worst"
+// (printed beside ours); why it did not run otherwise.
+std::string PeerFit(const std::vector<std::pair<double, double>>& points) {
+  const std::string file = (std::filesystem::temp_directory_path() / "quill-freehand-points.txt").string();
+  {
+    std::ofstream out(file);
+    for (const auto& [x, y] : points) out << x << ' ' << y << '\n';
+  }
+  const quill::testing::ProgramResult run =
+      quill::testing::RunProgram({"/usr/bin/python3", QUILL_BEZIERS_FIT_SCRIPT, file, "1"});
+  std::filesystem::remove(file);
+  if (run.status != 0) return "did not run (python3-beziers missing?)";
+  return run.output.substr(0, run.output.find('\n')) + " (curves, worst deviation)";
+}
+
 // Recorded strokes (a spiral, an S, a wavering line, one point a unit or two apart) are fitted
 // with far fewer curves than samples, and every sample stays within the tight fit's error (one
 // unit) of the fitted line.
@@ -258,7 +277,8 @@ TEST_F(FreehandToolTest, RecordedStrokesAreFittedWithinTheFitTolerance) {
       for (const auto& [lx, ly] : line) nearest = std::min(nearest, std::hypot(px - lx, py - ly));
       worst = std::max(worst, nearest);
     }
-    std::printf("%s: %zu samples, %d curves, worst deviation %.2f units\n", f.name, points.size(), count - 1, worst);
+    std::printf("%s: %zu samples, %d curves, worst deviation %.2f units; python3-beziers: %s\n", f.name, points.size(),
+                count - 1, worst, PeerFit(points).c_str());
     EXPECT_LT(count, int(points.size()) / 10);
     EXPECT_LE(worst, 1.0);
   }
@@ -316,7 +336,9 @@ TEST_F(FreehandToolTest, TheFeedbackShowsThePensShape) {
     EXPECT_EQ(canvas->PixelAt(100, 110) != 0xFFFFFFu, c.inked_10_above);
     EXPECT_EQ(canvas->PixelAt(100, 130) != 0xFFFFFFu, c.inked_30_above);
     EXPECT_EQ(canvas->PixelAt(100, 160), 0xFFFFFFu);
-    if (c.calligraphic) EXPECT_GE(bounds.bottom, U(135)) << "the bounds hold what was drawn";
+    if (c.calligraphic) {
+      EXPECT_GE(bounds.bottom, U(135)) << "the bounds hold what was drawn";
+    }
     Send(tool_, kMsgToolEnd, manager_);
   }
 }
