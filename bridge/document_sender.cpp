@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/open_host.h"
+#include "bytes/utf.h"
 #include "fontlib/font/name_table.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/mono_bitmap.h"
@@ -85,6 +86,11 @@ void RunHintingOptionSteps(ObjRef font) {
   if ((options & kRecomputeZones) != 0 && Steps().updateZones != nullptr) Steps().updateZones(font);
 }
 
+ProblemGlyphMarker& Marker() {
+  static ProblemGlyphMarker mark = nullptr;
+  return mark;
+}
+
 Qlm2ZTTransfer*& Current() {
   static Qlm2ZTTransfer* current = nullptr;
   return current;
@@ -117,6 +123,7 @@ double Coefficient(const XformRecord& m, int32_t bits) {
 }  // namespace
 
 void SetHintingOptionSteps(const HintingOptionSteps& steps) { Steps() = steps; }
+void SetProblemGlyphMarker(ProblemGlyphMarker mark) { Marker() = mark; }
 
 void InitTransferSettings(TransferSettings* settings) {
   if (settings != nullptr) *settings = TransferSettings{};
@@ -594,7 +601,12 @@ int GenerationProgress(int32_t what, intptr_t value) {
       return 0;
     }
     case 3:
+      // The window without a total: a bar whose maximum is 0.
+      ProgressSetMax(0, 0, true);
+      return 0;
     case 11:
+      // The library's texts are wide (UTF-16).
+      if (value != 0) ProgressSetText(bytes::Utf16ToUtf8(reinterpret_cast<const char16_t*>(value)));
       return 0;
     case 12:
       if (value == -10) {
@@ -605,6 +617,10 @@ int GenerationProgress(int32_t what, intptr_t value) {
     case 13: {
       // A glyph too large for the format: the user may stop the generation here.
       const auto* problem = reinterpret_cast<const fontlib::T1_PROBLEM_REPORT*>(value);
+      // The glyph is marked in the font's window first, so that OK leaves it selected there.
+      if (problem != nullptr && problem->glyphName != nullptr && Marker() != nullptr && Current() != nullptr) {
+        Marker()(Current()->DocumentFont(), problem->glyphName);
+      }
       if (problem != nullptr && problem->earlierFailed == 0) {
         const int answer = ShowAlert(kAlertConfirm, {"OK", "Cancel", {}}, "Number of nodes for some glyphs exceeds limitation for OpenType fonts.",
                                      "Press \"OK\" to mark and select them in the font window or \"Cancel\" to cancel font "

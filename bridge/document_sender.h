@@ -33,6 +33,8 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   // Walks the document font into the builder (the calls in the interface's order).
   void Walk();
   const TransferSettings& Settings() const { return settings_; }
+  // The document font being walked.
+  ObjRef DocumentFont() const { return font_; }
   // The feature text of the font's vertical kerning pairs ("vkrn"); empty without pairs.
   std::string VerticalKerningFeature() const { return VerticalKerningText(); }
   // The number of characters of the walked font.
@@ -73,6 +75,11 @@ struct HintingOptionSteps {
   void (*updateZones)(ObjRef font) = nullptr;
 };
 void SetHintingOptionSteps(const HintingOptionSteps& steps);
+
+// Marks a glyph the writer reported as too large for the format where the user sees the font
+// (the font window's search text); installed by the font window, until then nothing is marked.
+using ProblemGlyphMarker = void (*)(ObjRef font, const char* glyphName);
+void SetProblemGlyphMarker(ProblemGlyphMarker mark);
 
 // Prepares and walks the font into a new transfer (deleting the one it made before, when that
 // one still exists); null when

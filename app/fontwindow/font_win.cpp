@@ -585,13 +585,29 @@ std::vector<int32_t> FontWindowSelection(ObjRef font) {
   return grid != nullptr ? grid->selection().SelectedCells() : std::vector<int32_t>{};
 }
 
-ObjRef FontWinOf(ObjRef object, const FontWinRefresh& how) {
+ObjRef GetFontWindowOf(ObjRef object) {
   ObjRef window = object;
   if (object != kNullObject && !IsKindOf(object, kClassFontWin)) {
     const ObjRef font = IsKindOf(object, kClassQlmDoc) ? TagObject(object, kTagFont) : object;
     const ObjRef grid = FindFontWindow(font);
     window = grid != kNullObject ? fw::ViewWindow(grid) : kNullObject;
   }
+  return StateOf(window) != nullptr ? window : kNullObject;
+}
+
+void MarkGlyphInFontWindow(ObjRef font, const char* glyphName) {
+  const ObjRef window = GetFontWindowOf(font);
+  const ObjRef field = window != kNullObject ? FontWinSearchField(window) : kNullObject;
+  if (field == kNullObject || glyphName == nullptr) return;
+  char text[fw::kSearchFieldTextSize] = {};
+  fw::SearchFieldGetText(field, text, sizeof text);
+  const std::string marked = std::string(text) + "/" + glyphName;
+  fw::SearchFieldSetText(field, marked);
+  FontWinSearch(window, static_cast<int32_t>(Send(field, kMsgMCtrlGetValue) & 0xFFFF0000), marked);
+}
+
+ObjRef FontWinOf(ObjRef object, const FontWinRefresh& how) {
+  const ObjRef window = GetFontWindowOf(object);
   FontWinState* state = StateOf(window);
   if (state == nullptr) return kNullObject;
   if (how.title) docs::SetWindowTitle(window, FontWinTitle(window));

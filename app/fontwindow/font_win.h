@@ -29,6 +29,12 @@ void FontWinFocusSearchField(ObjRef window);
 void FontWinSearch(ObjRef window, int32_t kind, std::string_view text);
 // The grid of the font window showing the font (the last one in the window list), or null.
 ObjRef FindFontWindow(ObjRef font);
+// The font window that shows a document: the window itself, or that of a document or a font;
+// null when none is open.
+ObjRef GetFontWindowOf(ObjRef object);
+// Appends "/" and the glyph's name to the search text of the font's window, so that its grid
+// marks and selects the glyph; nothing without a window.
+void MarkGlyphInFontWindow(ObjRef font, const char* glyphName);
 // The codes selected in the grid of the font's window, in code order; none without a window.
 std::vector<int32_t> FontWindowSelection(ObjRef font);
 // The title by the title mode (preference 64), the font's name and the document's file.

@@ -58,6 +58,7 @@
 #include "app/tools/transform_dialog.h"
 #include "app/undo/dict_commands.h"
 #include "bridge/autohint_service.h"
+#include "bridge/document_sender.h"
 #include "bridge/library_overlap.h"
 #include "model/document/font_autoinfo.h"
 #include "model/document/doc_manager.h"
@@ -165,6 +166,8 @@ void ConnectEditorServices() {
   fontio::SetGlyphOutlinesDialog(&fontio::ChooseGlyphOutlines);
   // One read through the font library asks which masters or which intermediate design.
   bridge::SetOpenFontHost(&fontio::ProgramOpenFontHost());
+  // A glyph a writer reports as too large for its format is marked in the font's window.
+  bridge::SetProblemGlyphMarker(&fontwindow::MarkGlyphInFontWindow);
   // The licence warning: over the main frame before a font file is read through the library,
   // and over a glyph's window when a glyph of a font whose licence restricts editing opens.
   fontio::ProgramOpenFontHost().SetLicenceWarning(
@@ -257,6 +260,7 @@ void ReleaseEditorServices() {
   ui::framework::SetDialogMenuPreparation(nullptr);
   SetSnapSoundPlayer(nullptr);
   bridge::SetOpenFontHost(nullptr);
+  bridge::SetProblemGlyphMarker(nullptr);
   SetAutohintService({});
   documents::DisconnectFrameworkClipboard();
   ReleaseEpsServices();

@@ -308,11 +308,12 @@ TEST_F(DocumentSenderTest, BitmapStrikesGoBackAsTheyCame) {
 // The progress window says what happens while the font is walked.
 class TextRecordingProgress : public ProgressService {
  public:
-  void SetMax(int, int32_t, bool) override {}
+  void SetMax(int bar, int32_t maximum, bool) override { maxima.emplace_back(bar, maximum); }
   void SetValue(int, int32_t) override {}
   void Advance(int, int32_t) override {}
   void SetText(std::string_view text) override { texts.emplace_back(text); }
   std::vector<std::string> texts;
+  std::vector<std::pair<int, int32_t>> maxima;
 };
 
 TEST_F(DocumentSenderTest, ThePreparationIsAnnouncedInTheProgressWindow) {
@@ -328,6 +329,35 @@ TEST_F(DocumentSenderTest, ThePreparationIsAnnouncedInTheProgressWindow) {
   SetProgressService(previous);
   ASSERT_NE(transfer, nullptr);
   EXPECT_EQ(recording.texts, std::vector<std::string>{"Preparing to export font..."});
+}
+
+// What a library writer reports while it writes reaches the user: a window without a total,
+// its texts, and a glyph too large for the format marked in the font's window (the glyph
+// already asked about is marked without asking again).
+TEST_F(DocumentSenderTest, WritersReportsReachTheProgressWindowAndTheFontWindow) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
+  d.receiver.EndGlyph();
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  std::unique_ptr<Qlm2ZTTransfer> transfer(NewQlm2ZTTransfer(d.Font(), &settings));
+  ASSERT_NE(transfer, nullptr);
+  static std::vector<std::pair<ObjRef, std::string>> marked;
+  marked.clear();
+  SetProblemGlyphMarker([](ObjRef font, const char* name) { marked.emplace_back(font, name); });
+  TextRecordingProgress recording;
+  ProgressService* previous = SetProgressService(&recording);
+  fontlib::T1_PROBLEM_REPORT problem;
+  problem.Set("a", -12, 70000, 1);
+  GenerationProgress(3, 0);
+  GenerationProgress(11, reinterpret_cast<intptr_t>(u"Autohinting font..."));
+  GenerationProgress(13, reinterpret_cast<intptr_t>(&problem));
+  SetProgressService(previous);
+  SetProblemGlyphMarker(nullptr);
+  EXPECT_EQ(recording.maxima, (std::vector<std::pair<int, int32_t>>{{0, 0}}));
+  EXPECT_EQ(recording.texts, std::vector<std::string>{"Autohinting font..."});
+  EXPECT_EQ(marked, (std::vector<std::pair<ObjRef, std::string>>{{d.Font(), "a"}}));
 }
 
 // The progress window's Cancel, pressed while a library writer runs, reaches the generator's

@@ -602,6 +602,26 @@ TEST_F(FontWindowTest, BlendFontsIsToldTheGlyphsSelectedInTheDestinationsWindow)
   })});
 }
 
+// A glyph a writer reports as too large for its format is marked in the window of the font
+// being written: "/" and its name go after the search text there, one per report, and the grid
+// marks every glyph so named.
+TEST_F(FontWindowTest, GlyphsAWriterReportsAreMarkedThroughTheSearchText) {
+  Run({WithWindow([&](ObjRef window) {
+    const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+    EXPECT_EQ(GetFontWindowOf(font), window);
+    EXPECT_EQ(GetFontWindowOf(FontWinDoc(window)), window);
+    EXPECT_EQ(GetFontWindowOf(kNullObject), kNullObject);
+    MarkGlyphInFontWindow(font, "Aring");
+    MarkGlyphInFontWindow(font, "b");
+    headless::RunUntilIdle();
+    char text[ui::framework::kSearchFieldTextSize] = {};
+    ui::framework::SearchFieldGetText(FontWinSearchField(window), text, sizeof text);
+    EXPECT_STREQ(text, "/Aring/b");
+    const GridSelection& selection = GridOfView(FontWinGrid(window))->selection();
+    EXPECT_EQ(selection.MarkedCells(), (std::vector<int32_t>{CodeOf(window, 'b'), CodeOf(window, 0xC5)}));
+  })});
+}
+
 // Around its edit the search field shows the strip it sits on: the pixels of its corner are the
 // strip's, row for row, not what happened to be on the screen there before.
 TEST_F(FontWindowTest, TheSearchFieldShowsTheStripBehindItsEdit) {
