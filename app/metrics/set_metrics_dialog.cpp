@@ -58,10 +58,12 @@ std::vector<ParsedGlyph> ParseGlyphs(const char* text, ObjRef font) {
   return glyphs;
 }
 
-// "These glyphs:" enables its field; each attribute enables its own controls.
+// "These glyphs:" enables its field; each attribute enables its own controls. Both are read
+// from the controls as the click left them: a check box's kept value is only brought up to
+// date when the dialog reads it.
 void ItemChanged(int16_t, int16_t) {
-  fw::EnableDialogItem(kTheseText, fw::GetDialogItemValue(kTheseBox) != 0);
-  const bool equal = fw::GetDialogItemValue(kEqualRadio) == kEqualRadio;
+  fw::EnableDialogItem(kTheseText, fw::GetDialogItemNumber(kTheseBox) != 0);
+  const bool equal = fw::GetDialogItemNumber(kEqualRadio) == kEqualRadio;
   fw::EnableDialogItemRange(equal, kSourcePopup, kEqualUnits);
   fw::EnableDialogItemRange(!equal, kDirectionPopup, kRelativeUnits);
 }

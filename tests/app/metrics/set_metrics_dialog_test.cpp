@@ -96,6 +96,27 @@ TEST_F(SetMetricsDialogTest, EachChoiceEnablesItsOwnControls) {
   EXPECT_FALSE(RunSetMetricsDialog(glyph.font, settings, answer));
 }
 
+// A click on "These glyphs:" turns its field on and off at once: the procedure reads the box
+// as the click left it, not the value the dialog held before.
+TEST_F(SetMetricsDialogTest, ClickingTheTheseGlyphsBoxSwitchesItsFieldAtOnce) {
+  SetMetricsSettings settings;
+  SetMetricsAnswer answer;
+  quill_test::ModalScript script({[] {
+    ASSERT_FALSE(ItemEnabled(15));
+    Click(14);
+    EXPECT_TRUE(ItemEnabled(15)) << "ticked";
+    Click(14);
+    EXPECT_FALSE(ItemEnabled(15)) << "unticked";
+    Click(17);
+    Click(14);
+    EXPECT_TRUE(ItemEnabled(15)) << "ticked again";
+    EXPECT_FALSE(ItemEnabled(20)) << "the attribute's controls keep the radio choice";
+    EXPECT_TRUE(ItemEnabled(26));
+    Click(2);
+  }});
+  EXPECT_FALSE(RunSetMetricsDialog(glyph.font, settings, answer));
+}
+
 // Boxes ticked and a choice made with the keyboard change only the controls (no click reaches
 // the dialog): the settings still follow what the controls show.
 TEST_F(SetMetricsDialogTest, ChoicesMadeOnTheControlsAreRead) {
