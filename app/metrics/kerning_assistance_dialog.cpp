@@ -130,10 +130,11 @@ void ItemProcedure(int16_t event, int16_t item) {
   }
 }
 
-// A typed cell still open counts; the choice is read while the dialog is there.
+// A typed cell still open counts; the choice is read from the box as it shows now (a click
+// on a check box changes the control, not the value the dialog keeps for it).
 bool ReadChoice(fw::DialogRecord*) {
   if (WinTableView* table = Table()) table->CommitEditing();
-  Run().create = fw::GetDialogItemValue(kCreatePairs) != 0;
+  Run().create = fw::GetDialogItemNumber(kCreatePairs) != 0;
   return true;
 }
 
@@ -155,6 +156,11 @@ void Apply(ObjRef font, uint8_t* stored_choice) {
 }  // namespace
 
 KerningEquivalenceSource& KerningAssistanceRows() { return Run().rows; }
+
+void KerningAssistanceBlockDefaults(std::span<uint8_t> block) {
+  std::fill(block.begin(), block.end(), uint8_t{0});
+  if (!block.empty()) block[0] = 1;
+}
 
 bool EditKerningEquivalences(ObjRef font, uint8_t* stored_choice, bool use_stored) {
   if (font == kNullObject) return false;

@@ -28,10 +28,6 @@ intptr_t DoEditKerning(uint32_t, MessageArgs) {
   return 0;
 }
 
-// The remembered "Create new kerning pairs" choice is preference 42, used when dialogs open
-// with the values last used (preference 12).
-constexpr int kPrefCreateKerningPairs = 42;
-
 intptr_t DoKerningEquivalences(uint32_t, MessageArgs) {
   const ObjRef font = documents::CurrentFont();
   if (font == kNullObject) return 0;

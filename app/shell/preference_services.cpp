@@ -8,6 +8,7 @@
 #include "app/documents/autotrace_command.h"
 #include "app/documents/metrics_dialogs.h"
 #include "app/documents/path_commands.h"
+#include "app/metrics/kerning_assistance_dialog.h"
 #include "app/preferences/preferences.h"
 #include "app/tools/transform_steps.h"
 #include "generate/generate_options.h"
@@ -80,6 +81,7 @@ void InstallPreferenceServices() {
   ui::framework::SetPlacementRecordService({ReadPlacement, WritePlacement});
   // The owners' defaults of their blocks.
   prefs::SetBlockDefaults(53, &app::tools::TransformSettingsDefaults);
+  prefs::SetBlockDefaults(app::metrics::kPrefCreateKerningPairs, &app::metrics::KerningAssistanceBlockDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefAutotraceOptions, &app::documents::AutotraceOptionsDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefExpandStroke, &app::documents::ExpandStrokeDefaults);
   prefs::SetBlockDefaults(app::documents::kPrefCleanUpPaths, &app::documents::CleanUpParamsDefaults);

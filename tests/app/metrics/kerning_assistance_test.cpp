@@ -174,5 +174,36 @@ TEST_F(KerningAssistanceTest, OKStoresTheClassesAndPassesThePairsOn) {
   EXPECT_EQ(MListSize(List(33)), 2);
 }
 
+// "Create new kerning pairs" comes up ticked unless a remembered choice is used. Unticked by a
+// click, OK makes no new pair through the classes and remembers the choice in
+// the document and the preference; the next run shows it, and ticked again OK creates pairs.
+TEST_F(KerningAssistanceTest, CreateNewKerningPairsIsReadAsTheBoxShowsIt) {
+  const auto classes = [] {
+    KerningAssistanceRows().rows = {{kKernEquLinkAll, kKernEquLinkAll, "A \xC3\x80", "V W"}};
+    WinTableView::OfList(fw::DialogItemWindow(105))->ReloadData();
+  };
+  uint8_t remembered[2] = {1, 0};
+  quill_test::ModalScript untick({[&] {
+    EXPECT_EQ(fw::GetDialogItemNumber(106), 1) << "ticked when no remembered choice is used";
+    classes();
+    Click(106);
+    Click(1);
+  }});
+  ASSERT_TRUE(EditKerningEquivalences(font, remembered, false));
+  EXPECT_EQ(remembered[0], 0);
+  EXPECT_EQ(TagLong(document, kTagFlags) & 1, 0);
+  EXPECT_EQ(All(), (PairTable{{{'A', 'V'}, -80}})) << "no pair made";
+
+  quill_test::ModalScript tick({[&] {
+    EXPECT_EQ(fw::GetDialogItemNumber(106), 0) << "the remembered choice";
+    Click(106);
+    Click(1);
+  }});
+  ASSERT_TRUE(EditKerningEquivalences(font, remembered, true));
+  EXPECT_EQ(remembered[0], 1);
+  EXPECT_EQ(TagLong(document, kTagFlags) & 1, 1);
+  EXPECT_EQ(All(), (PairTable{{{'A', 'V'}, -80}, {{'A', 'W'}, -80}, {{kAGrave, 'V'}, -80}, {{kAGrave, 'W'}, -80}}));
+}
+
 }  // namespace kerning_assistance
 }  // namespace app::metrics
