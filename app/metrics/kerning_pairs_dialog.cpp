@@ -197,7 +197,9 @@ void ItemProcedure(int16_t event, int16_t item) {
     case kVertical:
       if (event == fw::kEventOpened) fw::ShowDialogItem(kVertical, VerticalKerningOn());
       if (event == fw::kEventHit && table != nullptr) {
-        const bool vertical = fw::GetDialogItemValue(kVertical) != 0;
+        // Read from the box as the click left it: the value kept for a check box is only
+        // brought up to date when the dialog reads it.
+        const bool vertical = fw::GetDialogItemNumber(kVertical) != 0;
         d.current = vertical ? &d.vertical : &d.horizontal;
         // The glyph boxes list the names of the list shown.
         for (const int16_t box : {kFirstGlyph, kSecondGlyph}) {

@@ -178,6 +178,21 @@ TEST_F(KerningPairsDialogTest, CancelLeavesTheFontAndTheVerticalListNeedsItsPref
   EXPECT_EQ(All(), (PairTable{{{'A', 'V'}, -70}, {{'T', 'o'}, -60}}));
 }
 
+// The "Vertical" box switched by a click shows the other list at once.
+TEST_F(KerningPairsDialogTest, AClickOnVerticalSwitchesTheList) {
+  g_vertical_pref = 1;
+  Put('V', 'o', -30, true);
+  quill_test::ModalScript script({[] {
+    EXPECT_EQ(Text(104), "1") << "the vertical list";
+    Click(114);
+    EXPECT_EQ(Text(104), "2") << "the horizontal list";
+    Click(114);
+    EXPECT_EQ(Text(104), "1") << "the vertical list again";
+    Click(2);
+  }});
+  EXPECT_FALSE(EditKerningPairs(glyph.font));
+}
+
 // Metrics > Edit kerning... on the current font: an accepted pair lands in the font and the
 // document knows it changed.
 TEST_F(KerningPairsDialogTest, TheMenuCommandEditsTheCurrentFontAndMarksItsDocumentChanged) {
