@@ -178,6 +178,33 @@ TEST_F(KerningPairsDialogTest, CancelLeavesTheFontAndTheVerticalListNeedsItsPref
   EXPECT_EQ(All(), (PairTable{{{'A', 'V'}, -70}, {{'T', 'o'}, -60}}));
 }
 
+// A letter typed in a glyph box chooses the first name that begins with it, as a pick from the
+// list does: the pair of the two boxes is then selected in the table (or no row, for a pair
+// that is not there) and the field shows its offset.
+TEST_F(KerningPairsDialogTest, TypingInAGlyphBoxChoosesTheNameItBegins) {
+  const auto chosen = [](int16_t box) { return fw::GetPopupEntryValue(box, fw::GetPopupSelection(box)); };
+  quill_test::ModalScript script({[&] {
+    SetFocus(fw::DialogItemWindow(105));
+    winapi::headless::AdvanceClock(2000);
+    winapi::headless::PressKey('T');
+    winapi::headless::RunUntilIdle();
+    EXPECT_EQ(chosen(105), 'T');
+    EXPECT_EQ(Table()->SelectedRow(), -1) << "T V is no pair";
+    SetFocus(fw::DialogItemWindow(106));
+    winapi::headless::AdvanceClock(2000);
+    winapi::headless::PressKey('O');
+    winapi::headless::RunUntilIdle();
+    EXPECT_EQ(chosen(106), 'o');
+    ASSERT_GE(Table()->SelectedRow(), 0);
+    EXPECT_EQ(CurrentKerningPairsSource().NameAt(CurrentKerningPairsSource().SecondOf(Table()->SelectedRow())), "o");
+    int32_t offset = 0;
+    EXPECT_TRUE(fw::ReadDialogItemValue(107, &offset));
+    EXPECT_EQ(offset, ef::U(-60));
+    Click(2);
+  }});
+  EXPECT_FALSE(EditKerningPairs(glyph.font));
+}
+
 // The "Vertical" box switched by a click shows the other list at once.
 TEST_F(KerningPairsDialogTest, AClickOnVerticalSwitchesTheList) {
   g_vertical_pref = 1;
