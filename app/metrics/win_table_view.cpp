@@ -114,6 +114,9 @@ void WinTableView::ReloadRowRange(int32_t first, int32_t last) {
       deleted = true;
     }
   }
+  // An editor left open on a row that is gone would show the old row's value over the rows
+  // left, and its commit would reach a row it never belonged to: it goes without storing.
+  if (deleted && edited_row_ >= NumberOfRows()) EndEditing();
   if (deleted) SelectRow(SelectedRow());
   for (int32_t i = first; i <= last; ++i) SendMessageW(list_, LVM_UPDATE, static_cast<WPARAM>(i), 0);
   InvalidateRect(list_, nullptr, FALSE);

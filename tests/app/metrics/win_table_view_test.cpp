@@ -200,6 +200,34 @@ TEST_F(WinTableViewTest, ReloadingAShrunkSourceDeletesRowsAndPosts) {
   EXPECT_EQ(table_->SelectedRow(), -1);
 }
 
+// A source that shrinks under an open editor: the edited row is gone, so its editor goes too
+// and nothing typed there is stored; an editor on a row that is still there stays open.
+TEST_F(WinTableViewTest, AShrunkSourceTakesTheEditorOfARowItDropped) {
+  Make();
+  table_->EditCell(0, kName);
+  rows_.rows.resize(3);
+  table_->ReloadData();
+  EXPECT_EQ(table_->EditedRow(), 0);
+  EXPECT_TRUE(IsWindowVisible(table_->Editor()));
+  table_->EndEditing();
+
+  for (const size_t left : {size_t{1}, size_t{0}}) {
+    table_->EditCell(2, kName);
+    ASSERT_TRUE(IsWindowVisible(table_->Editor()));
+    Type(u"Z");
+    rows_.rows.resize(left);
+    table_->ReloadData();
+    EXPECT_EQ(table_->NumberOfRows(), static_cast<int32_t>(left));
+    EXPECT_FALSE(IsWindowVisible(table_->Editor())) << left << " rows left";
+    EXPECT_EQ(table_->EditedRow(), -1);
+    SetFocus(host_);  // the focus leaving commits nothing
+    EXPECT_EQ(rows_.rows.size(), left);
+    rows_.rows = {{"A", 1366, 1}, {"B", 1196, 0}, {"", 12.345, 0}};
+    table_->ReloadData();
+  }
+  EXPECT_EQ(rows_.rows[0].name, "A");
+}
+
 // A click on an unselected row selects it; a second click opens the editor on the cell's text.
 // Return stores, Escape leaves the source as it was, another cell's edit stores the first.
 TEST_F(WinTableViewTest, InPlaceEditingStoresOrDropsTheValue) {
