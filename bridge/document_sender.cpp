@@ -11,6 +11,7 @@
 #include "bytes/utf.h"
 #include "fontlib/font/name_table.h"
 #include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/bitmap_transform.h"
 #include "model/bitmaps/mono_bitmap.h"
 #include "model/document/characters.h"
 #include "model/document/fonts.h"
@@ -118,6 +119,19 @@ std::vector<std::pair<int32_t, ObjRef>> CharactersByCode(ObjRef chars) {
 // A coefficient of a 2D transform: a float or a 16.16 value.
 double Coefficient(const XformRecord& m, int32_t bits) {
   return (m.flags & kXformFloat) ? XformFloat(bits) : FixedToDouble(bits);
+}
+
+// Where a transform puts things: its offset (the image of 0,0) and its two scales. A
+// coefficient counts only when its flag is set; the others keep the identity's.
+struct Placement {
+  double tx = 0, ty = 0, sx = 1, sy = 1;
+};
+Placement PlacementOf(const XformRecord& m) {
+  const bool identity = (m.flags & kXformIdentity) != 0;
+  auto part = [&](uint16_t flag, int32_t bits, double none) {
+    return identity || (m.flags & flag) == 0 ? none : Coefficient(m, bits);
+  };
+  return {part(kXformTx, m.tx, 0), part(kXformTy, m.ty, 0), part(kXformA, m.a, 1), part(kXformD, m.d, 1)};
 }
 
 }  // namespace
@@ -280,14 +294,8 @@ void Qlm2ZTTransfer::SendOutline(ObjRef outline) {
       }
       XformRecord m{}, inverse{};
       CharCompMatrix(path, &m, &inverse);
-      // A coefficient counts only when its flag is set; the others keep the identity's.
-      const bool identity = (m.flags & kXformIdentity) != 0;
-      auto part = [&](uint16_t flag, int32_t bits, double none) {
-        return identity || (m.flags & flag) == 0 ? none : Coefficient(m, bits);
-      };
-      const double tx = part(kXformTx, m.tx, 0), ty = part(kXformTy, m.ty, 0);
-      const double sx = part(kXformA, m.a, 1), sy = part(kXformD, m.d, 1);
-      AddComponentByName(name.c_str(), Length(DoubleToFixed(tx)), Length(DoubleToFixed(ty)), sx, sy);
+      const Placement p = PlacementOf(m);
+      AddComponentByName(name.c_str(), Length(DoubleToFixed(p.tx)), Length(DoubleToFixed(p.ty)), p.sx, p.sy);
       continue;
     }
     if (IsKindOf(path, kClassCompPath)) {
@@ -366,6 +374,7 @@ void Qlm2ZTTransfer::SendGlyph(ObjRef character, int32_t code, const char* nameO
     }
   }
   SendBitmaps(code);
+  SendBackgroundImages(code);
   EndGlyph();
   ++glyphsSent_;
 }
@@ -399,6 +408,45 @@ void Qlm2ZTTransfer::SendBitmaps(int32_t code) {
     const int32_t x = box.left / bitmaps::kWhole, y = box.bottom / bitmaps::kWhole;
     const int32_t advance = static_cast<int32_t>(std::floor(FixedToDouble(TagReal(character, kTagWidth)) + 0.5));
     AddBitmap(image, TagLong(strike, kTagEm), x, y, advance);
+  }
+}
+
+// Every image of the glyph's background character, as the library keeps a background image:
+// rows bottom first with the ink as 0 bits (the receiver turns both back), over the image's
+// pixel box converted to font units, scaled by its transform and moved to its origin. A glyph
+// without a background character makes none.
+void Qlm2ZTTransfer::SendBackgroundImages(int32_t code) {
+  const ObjRef document = TagKnown(font_, kTagDocument) ? TagObject(font_, kTagDocument) : kNullObject;
+  const ObjRef background = document != kNullObject && TagKnown(document, kTagBackground) ? TagObject(document, kTagBackground)
+                                                                                          : kNullObject;
+  if (background == kNullObject || !Send(background, kMsgLODictKnown, code)) return;
+  const auto character = static_cast<ObjRef>(Send(background, kMsgLODictGet, code));
+  const ObjRef images = character != kNullObject && TagKnown(character, kTagBits) ? TagObject(character, kTagBits) : kNullObject;
+  for (int32_t i = 0; images != kNullObject && IsKindOf(images, kClassMList) && i < MListSize(images); ++i) {
+    const ObjRef bitmap = MListAt(images, i);
+    if (bitmap == kNullObject || !IsKindOf(bitmap, kClassBitmap)) continue;
+    const bitmaps::MonoBitmap pixels = bitmaps::LoadPixels(bitmap);
+    const bitmaps::GlyphRect& box = pixels.Bounds();
+    if (box.IsEmpty() || pixels.Rows() <= 0) continue;
+    std::vector<uint8_t> rows(static_cast<size_t>(pixels.Rows()) * pixels.RowBytes());
+    for (int32_t r = 0; r < pixels.Rows(); ++r) {
+      const uint8_t* from = pixels.Row(r);
+      uint8_t* to = rows.data() + static_cast<size_t>(pixels.Rows() - 1 - r) * pixels.RowBytes();
+      for (int32_t b = 0; b < pixels.RowBytes(); ++b) to[b] = static_cast<uint8_t>(~from[b]);
+    }
+    fontlib::TRANSFER_IMAGE image;
+    image.width = (box.right - box.left) / bitmaps::kWhole + 1;
+    image.height = (box.top - box.bottom) / bitmaps::kWhole + 1;
+    image.bytesPerRow = pixels.RowBytes();
+    image.rows = rows.data();
+    const Placement p = PlacementOf(bitmaps::BitmapCurrentTransform(bitmap).xf);
+    const int32_t x = Length(DoubleToFixed(p.tx)), y = Length(DoubleToFixed(p.ty));
+    // The pixels' outer edges: a pixel's box reaches one whole unit past its corner.
+    const auto edge = [&](Fixed at, double scale, int32_t origin) {
+      return origin + static_cast<int32_t>(std::lround(FixedToDouble(FontToInternalUnits(at)) * scale));
+    };
+    SetBackgroundImage(image, edge(box.left, p.sx, x), edge(box.bottom, p.sy, y), edge(box.right + bitmaps::kWhole, p.sx, x),
+                       edge(box.top + bitmaps::kWhole, p.sy, y));
   }
 }
 

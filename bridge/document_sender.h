@@ -50,6 +50,7 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   void SendGlyph(ObjRef character, int32_t code, const char* nameOverride);
   void SendOutline(ObjRef outline);
   void SendBitmaps(int32_t code);
+  void SendBackgroundImages(int32_t code);
   void SendEmptyGlyph(const char* name, int32_t unicode, int32_t width);
   void SendNotdefBox();
   void SendKerning();

@@ -45,6 +45,15 @@ char** NameSlot(FONT_INFO& info, int32_t nameId) {
 
 bool Empty(const char* text) { return text == nullptr || text[0] == 0; }
 
+// A transfer record's rows copied into an image of its size (rows bottom first in both).
+void CopyTransferImage(const TRANSFER_IMAGE& from, IMAGE* to) {
+  to->Allocate(from.width, from.height);
+  const int32_t row = std::min(from.bytesPerRow, to->rowBytes);
+  for (int32_t r = 0; r < from.height && to->data; ++r)
+    std::memcpy(to->data + static_cast<size_t>(r) * to->rowBytes, from.rows + static_cast<size_t>(r) * from.bytesPerRow,
+                static_cast<size_t>(row));
+}
+
 }  // namespace
 
 zt2qlm_transfer_send::zt2qlm_transfer_send() { ClearState(); }
@@ -331,12 +340,16 @@ void zt2qlm_transfer_send::AddBitmap(const TRANSFER_IMAGE& image, int32_t pixels
   strike.offset = SHORTPOINT(static_cast<int16_t>(x), static_cast<int16_t>(y));
   strike.advance = SHORTPOINT(static_cast<int16_t>(advance), 0);
   strike.image = new IMAGE();
-  strike.image->Allocate(image.width, image.height);
-  int32_t row = std::min(image.bytesPerRow, strike.image->rowBytes);
-  for (int32_t r = 0; r < image.height && strike.image->data; ++r)
-    std::memcpy(strike.image->data + static_cast<size_t>(r) * strike.image->rowBytes,
-                image.rows + static_cast<size_t>(r) * image.bytesPerRow, static_cast<size_t>(row));
+  CopyTransferImage(image, strike.image);
   glyph_->strikes.Append(&strike, 1);
+}
+
+void zt2qlm_transfer_send::SetBackgroundImage(const TRANSFER_IMAGE& image, int32_t left, int32_t bottom, int32_t right,
+                                              int32_t top) {
+  if (!glyph_ || image.width <= 0 || image.height <= 0 || !image.rows) return;
+  CopyTransferImage(image, &glyph_->bitmap);
+  glyph_->bitmapBox.min = SHORTPOINT(static_cast<int16_t>(left), static_cast<int16_t>(bottom));
+  glyph_->bitmapBox.max = SHORTPOINT(static_cast<int16_t>(right), static_cast<int16_t>(top));
 }
 
 void zt2qlm_transfer_send::AddComponent(int32_t glyph, int32_t dx, int32_t dy, double xScale, double yScale) {

@@ -49,6 +49,7 @@ class zt2qlm_transfer_send : public zt2qlm_transfer {
   void AddHorizontalGuide(int32_t y) override;
   void AddVerticalGuide(int32_t x) override;
   void AddBitmap(const TRANSFER_IMAGE& image, int32_t pixelsPerEm, int32_t x, int32_t y, int32_t advance) override;
+  void SetBackgroundImage(const TRANSFER_IMAGE& image, int32_t left, int32_t bottom, int32_t right, int32_t top) override;
   void AddComponentByName(const char* name, int32_t dx, int32_t dy, double xScale, double yScale) override;
   void AddComponent(int32_t glyph, int32_t dx, int32_t dy, double xScale, double yScale) override;
   void AddKerningPairByName(const char* left, const char* right, int32_t value) override;

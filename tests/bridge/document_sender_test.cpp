@@ -10,6 +10,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -64,6 +65,12 @@ class RecordingSender : public Qlm2ZTTransfer {
     bitmaps.push_back({pixelsPerEm, advance, Ink(image, x, y)});
     Qlm2ZTTransfer::AddBitmap(image, pixelsPerEm, x, y, advance);
   }
+  void SetBackgroundImage(const fontlib::TRANSFER_IMAGE& image, int32_t left, int32_t bottom, int32_t right,
+                          int32_t top) override {
+    const size_t size = static_cast<size_t>(image.height) * image.bytesPerRow;
+    backgrounds.push_back({image.width, image.height, image.bytesPerRow, {image.rows, image.rows + size}, {left, bottom, right, top}});
+    Qlm2ZTTransfer::SetBackgroundImage(image, left, bottom, right, top);
+  }
   void AddKerningPairByName(const char* left, const char* right, int32_t value) override {
     pairs.push_back(std::string(left) + " " + right + " " + std::to_string(value));
     Qlm2ZTTransfer::AddKerningPairByName(left, right, value);
@@ -86,6 +93,18 @@ class RecordingSender : public Qlm2ZTTransfer {
     bool operator==(const Strike&) const = default;
   };
   std::vector<Strike> bitmaps;
+  struct Background {
+    int32_t width, height, bytesPerRow;
+    std::vector<uint8_t> rows;  // bottom first
+    std::array<int32_t, 4> box;  // left, bottom, right, top
+    // Whether the pixel at a point of the box (font units) is ink, 0 bits being ink.
+    bool InkAt(double x, double y) const {
+      const auto column = static_cast<int32_t>((x - box[0]) * width / (box[2] - box[0]));
+      const auto row = static_cast<int32_t>((y - box[1]) * height / (box[3] - box[1]));
+      return (rows[static_cast<size_t>(row) * bytesPerRow + column / 8] & (0x80 >> (column % 8))) == 0;
+    }
+  };
+  std::vector<Background> backgrounds;
 
   // The set bits of an image (rows bottom first) at their pixel positions.
   static std::set<std::pair<int32_t, int32_t>> Ink(const fontlib::TRANSFER_IMAGE& image, int32_t x, int32_t y) {
@@ -303,6 +322,44 @@ TEST_F(DocumentSenderTest, BitmapStrikesGoBackAsTheyCame) {
   EXPECT_EQ(sender.bitmaps[0].pixelsPerEm, 16);
   EXPECT_EQ(sender.bitmaps[0].advance, 9);
   EXPECT_EQ(sender.bitmaps[0].ink, RecordingSender::Ink(image, 2, -1));
+}
+
+// A glyph's background image goes back as it came: over the same box of the font, bottom row
+// first, the ink in 0 bits as the library keeps it, so that a document written and read again
+// keeps its template the right way up and the right way round; the library font holds it.
+TEST_F(DocumentSenderTest, BackgroundImagesGoBackAsTheyCame) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
+  // An L of ink (0 bits) four pixels wide and three high, bottom row first, over 320 x 240
+  // units: the bottom row and the left column.
+  const uint8_t rows[] = {0x0F, 0x7F, 0x7F};
+  fontlib::TRANSFER_IMAGE image{4, 3, 1, rows};
+  d.receiver.SetBackgroundImage(image, 80, 0, 400, 240);
+  d.receiver.EndGlyph();
+  d.receiver.EndFont();
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  RecordingSender sender(d.Font(), settings);
+  sender.Walk();
+  ASSERT_EQ(sender.backgrounds.size(), 1u);
+  const RecordingSender::Background& sent = sender.backgrounds[0];
+  EXPECT_EQ(sent.box, (std::array<int32_t, 4>{80, 0, 400, 240}));
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      SCOPED_TRACE(::testing::Message() << "row " << row << " column " << column);
+      const bool ink = (rows[row] & (0x80 >> column)) == 0;
+      EXPECT_EQ(sent.InkAt(80 + 80 * column + 40, 80 * row + 40), ink);
+    }
+  }
+  const fontlib::GLYPH* glyph = nullptr;
+  for (int32_t i = 0; const fontlib::GLYPH* g = sender.GetFont()->GetGlyph(i); ++i) {
+    if (std::string(g->GetName()) == "a") glyph = g;
+  }
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->bitmap.width, sent.width);
+  EXPECT_EQ(glyph->bitmapBox.min.x, 80);
+  EXPECT_EQ(glyph->bitmapBox.max.y, 240);
 }
 
 // The progress window says what happens while the font is walked.
