@@ -1,5 +1,6 @@
 #include "fontlib/glyph/kit_bez.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -14,6 +15,8 @@ namespace {
 // Most numbers an operator of the answer takes (a curve: six).
 constexpr size_t kMostOperands = 6;
 constexpr int32_t kMostCoordinate = 1 << 24;
+// The kit refuses a glyph whose name is 64 characters or longer.
+constexpr size_t kMostNameLength = 63;
 
 struct Operator {
   std::string_view word;
@@ -55,15 +58,32 @@ std::string_view NextWord(bytes::Reader& r) {
   return std::string_view(reinterpret_cast<const char*>(start), n);
 }
 
-bool Number(std::string_view word, int32_t* value) {
+bool Number(std::string_view word, double* value) {
   if (word.empty() || word.size() > 16) return false;
   std::string text(word);
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size() || !(v > -kMostCoordinate && v < kMostCoordinate))
     return false;
-  *value = static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
+  *value = v;
   return true;
+}
+
+// Half units (the kit places an edge midway between two outline points) go up, negative ones
+// too, as the Type 1 reader rounds the quotients that carry them in a font file: a stem reads
+// the same from the kit as from a font the kit's own command wrote.
+int32_t Whole(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
+
+// The glyph's name as the kit's first comment line, which its heuristics read (a glyph
+// named "m" gets its three stems as one counter group); nothing when the name is absent, too
+// long or holds characters other than printable ASCII, so no name can add words to the text.
+std::string NameLine(const char* name) {
+  if (name == nullptr || name[0] == 0) return "";
+  const std::string_view text(name);
+  if (text.size() > kMostNameLength) return "";
+  for (const char c : text)
+    if (c < '!' || c > '~') return "";
+  return "% " + std::string(text) + "\n";
 }
 
 bool SameGroup(const std::vector<KitHintRecord>& a, const std::vector<KitHintRecord>& b) {
@@ -78,7 +98,7 @@ bool SameGroup(const std::vector<KitHintRecord>& a, const std::vector<KitHintRec
 }  // namespace
 
 std::string WriteKitGlyph(const GLYPH& glyph, int32_t master) {
-  std::string out = "sc\n";
+  std::string out = NameLine(glyph.GetName()) + "sc\n";
   const NODE* node = glyph.GetNode(0);
   for (int32_t i = 0; i < glyph.nodeCount && node != nullptr;
        ++i, node = node->Next(glyph.masters)) {
@@ -108,7 +128,7 @@ std::string WriteKitGlyph(const GLYPH& glyph, int32_t master) {
 std::optional<KitAnswer> ReadKitAnswer(std::span<const uint8_t> text) {
   bytes::Reader r(text);
   KitAnswer answer;
-  std::vector<int32_t> stack;
+  std::vector<double> stack;
   std::vector<KitHintRecord> current, pending;
   bool inPath = false, inGroup = false, hasPending = false, ended = false;
   const auto deliver = [&](std::vector<KitHintRecord>& group, bool changed) {
@@ -122,18 +142,20 @@ std::optional<KitAnswer> ReadKitAnswer(std::span<const uint8_t> text) {
   while (r.remaining() > 0 && !ended) {
     const std::string_view word = NextWord(r);
     if (word.empty()) break;
-    int32_t value = 0;
+    double value = 0;
     if (Number(word, &value)) {
       if (stack.size() >= kMostOperands) return std::nullopt;
       stack.push_back(value);
       continue;
     }
-    if (word == "rb" || word == "ry") {
+    // rb and ry are a y and an x extent; rv and rm are the same as members of a
+    // three-stem counter group, which are stems like any other.
+    if (word == "rb" || word == "ry" || word == "rv" || word == "rm") {
       if (stack.size() != 2) return std::nullopt;
       KitHintRecord record;
-      record.vertical = word == "ry" ? 1 : 0;
-      record.position = stack[0];
-      record.width = stack[1];
+      record.vertical = word == "ry" || word == "rm" ? 1 : 0;
+      record.position = Whole(stack[0]);
+      record.width = Whole(stack[1]);
       (inGroup || inPath ? pending : current).push_back(record);
     } else if (word == "sc") {
       if (inPath) return std::nullopt;

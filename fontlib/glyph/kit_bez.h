@@ -34,10 +34,12 @@ struct KitAnswer {
   std::vector<KitHintRecord> records;
 };
 
-// The master's path: move, line and cubic nodes (quadratic nodes add nothing), a close before
-// every move but the first and one at the end.
+// The master's path after the glyph's name (a comment line, when the name is short printable
+// ASCII): move, line and cubic nodes (quadratic nodes add nothing), a close before every move
+// but the first and one at the end.
 std::string WriteKitGlyph(const GLYPH& glyph, int32_t master);
-// Nothing for text that is not a hinted glyph (unknown structure, a number that does not fit,
+// Members of three-stem groups (rm, rv) are read as stems of their direction. Nothing for
+// text that is not a hinted glyph (unknown structure, a number that does not fit,
 // an element with too few numbers).
 std::optional<KitAnswer> ReadKitAnswer(std::span<const uint8_t> text);
 

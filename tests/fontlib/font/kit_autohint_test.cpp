@@ -97,6 +97,28 @@ TEST(KitAnswer, ReadsGroupsAlongThePath) {
   EXPECT_EQ(answer->records[2].changed, 1);
   EXPECT_EQ(answer->records[2].width, 30);
   EXPECT_EQ(answer->records[3].vertical, 0);
+  // A glyph named m may come back with its three stems as a counter group (rm); rv is the
+  // horizontal form.
+  const auto counters =
+      ReadKitAnswer(Bytes("% m\n70 84 rm\n374 84 rm\n21 -21 rv\nsc\n0 0 mt\ncp\ned\n"));
+  ASSERT_TRUE(counters.has_value());
+  ASSERT_EQ(counters->records.size(), 3u);
+  EXPECT_EQ(counters->records[1].vertical, 1);
+  EXPECT_EQ(counters->records[1].position, 374);
+  EXPECT_EQ(counters->records[2].vertical, 0);
+  // Stems in half units: each number goes up to a whole unit, negative ones too.
+  struct Half {
+    const char* text;
+    int32_t position, width;
+  };
+  for (const Half& h : {Half{"-223.50 29.50 rb", -223, 30}, Half{"10.5 -20.5 rb", 11, -20},
+                        Half{"21 -21 rb", 21, -21}}) {
+    const auto halves = ReadKitAnswer(Bytes(std::string(h.text) + "\nsc\n0 0 mt\ncp\ned\n"));
+    ASSERT_TRUE(halves.has_value()) << h.text;
+    ASSERT_EQ(halves->records.size(), 1u);
+    EXPECT_EQ(halves->records[0].position, h.position) << h.text;
+    EXPECT_EQ(halves->records[0].width, h.width) << h.text;
+  }
   for (const char* broken :
        {"", "1 2 3 rb sc", "sc 1 dt", "sc 1 2 zz", "sc 99999999999 0 mt", "1 2 3 4 5 6 7"})
     EXPECT_FALSE(ReadKitAnswer(Bytes(broken)).has_value()) << broken;
@@ -130,8 +152,19 @@ TEST(KitGlyph, WritesTheMastersPath) {
   AddNode(g, kNodeQuadratic, {SHORTPOINT(5, 5)});
   AddNode(g, kNodeMove, {SHORTPOINT(100, 100)});
   AddNode(g, kNodeLine, {SHORTPOINT(200, 100)});
-  EXPECT_EQ(WriteKitGlyph(g, 0),
-            "sc\n0 0 mt\n10 0 30 10 30 30 ct\ncp\n100 100 mt\n200 100 dt\ncp\ned\n");
+  const std::string path = "sc\n0 0 mt\n10 0 30 10 30 30 ct\ncp\n100 100 mt\n200 100 dt\ncp\ned\n";
+  EXPECT_EQ(WriteKitGlyph(g, 0), path);
+  // The name goes first, for the kit's heuristics; one it would refuse, or one that could
+  // add words to the text, is left out.
+  struct Case {
+    std::string name, line;
+  };
+  for (const Case& c : {Case{"m", "% m\n"}, Case{std::string(63, 'a'), "% " + std::string(63, 'a') + "\n"},
+                        Case{std::string(64, 'a'), ""}, Case{"m\n0 0 rb", ""}, Case{"a b", ""},
+                        Case{"\xc3\xa9", ""}}) {
+    g.SetName(c.name.c_str(), 0);
+    EXPECT_EQ(WriteKitGlyph(g, 0), c.line + path) << c.name;
+  }
 }
 
 bool KitInstalled() {

@@ -94,24 +94,6 @@ bool Sampled(const char* name) {
   return name != nullptr && ((name[0] != 0 && name[1] == 0) || kOthers.count(name) != 0);
 }
 
-// Glyphs where the road's two one-direction runs still give a stem more (or one a unit away)
-// than the command's single run: kept here so that every other glyph must agree exactly.
-bool KnownDeparture(const std::string& font, const std::string& glyph, int32_t direction) {
-  struct Known {
-    const char* font;
-    const char* glyph;
-    int32_t direction;
-  };
-  static const Known kKnown[] = {
-      {"NimbusSans-Regular", "m", kVertical},   {"NimbusRoman-Bold", "m", kVertical},
-      {"NimbusRoman-Bold", "at", kHorizontal},  {"P052-Italic", "paragraph", kHorizontal},
-      {"P052-Italic", "currency", kHorizontal}, {"P052-Italic", "notelement", kHorizontal},
-  };
-  for (const Known& k : kKnown)
-    if (font == k.font && glyph == k.glyph && direction == k.direction) return true;
-  return false;
-}
-
 // URW fonts with the hints of a sample of glyphs taken away, hinted through the kit road, against
 // the kit's own command run over a copy of the same font (flex off, as the road asks): each glyph
 // carries the same stems in both directions.
@@ -157,7 +139,6 @@ TEST(FontKitAutohint, StemsEqualTheKitCommandsOnUrwFonts) {
       const GLYPH* j = judge->GetGlyph(index);
       for (int32_t direction : {kHorizontal, kVertical}) {
         if (StemSet(g, direction) == StemSet(j, direction)) continue;
-        if (KnownDeparture(name, g->GetName(), direction)) continue;
         ++differing;
         ADD_FAILURE() << g->GetName()
                       << (direction == kHorizontal ? " horizontal: " : " vertical: ")
