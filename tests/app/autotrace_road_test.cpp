@@ -12,12 +12,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
+#include "tests/app/e2e/generate_font.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/e2e/road_test.h"
 #include "tests/support/run_program.h"
@@ -64,33 +64,8 @@ class AutotraceRoad : public e2e::RoadTest {
     if (screen_.SavePng(path)) std::printf("screen after %s saved as %s\n", what.c_str(), path.c_str());
   }
 
-  std::set<std::string> GeneratedFonts() const {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(home_.root()))
-      if (e.path().extension() == ".otf") names.insert(e.path().string());
-    return names;
-  }
-
-  // File ▸ Generate font files (Ctrl+Alt+G) with the dialog's first choices (OpenType PS, its
-  // default button): the new font file, or "" when none came.
-  std::string Generate(Window frame) {
-    const std::set<std::string> before = GeneratedFonts();
-    screen_.Focus(frame);
-    Pause(300);
-    screen_.KeyChord({"Control_L", "Alt_L", "g"});
-    if (screen_.WaitForWindow("Generate Font Files", 10000) == 0) return "";
-    Pause(500);
-    screen_.KeyChord({"Return"});
-    for (int waited = 0; waited < 60000; waited += 250) {
-      for (const std::string& name : GeneratedFonts())
-        if (!before.count(name) && std::filesystem::file_size(name) > 0) {
-          Pause(500);  // the file written to its end
-          return name;
-        }
-      Pause(250);
-    }
-    return "";
-  }
+  // File ▸ Generate font files with the dialog's first choices: the new font file, or "".
+  std::string Generate(Window frame) { return e2e::GenerateOpenTypeFont(screen_, frame, home_.root()); }
 
   // The contours fontTools finds in "O" of the font file and how many run against the first;
   // {-1, 0} when it has no "O", {-2, 0} when fontTools could not read the file.

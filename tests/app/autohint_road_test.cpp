@@ -1,0 +1,171 @@
+// Autohinting one glyph as a user meets it on a real X display (Xvfb, SDL back end, XTest
+// input): NimbusSans as a PFB opens with the hints of its charstrings, which count as made by
+// hand; in the outline window of "H", Hints ▸ Autohint is chosen from the menu bar, which
+// hints the glyph afresh with the development kit's autohinter, and the Hints layer is shown
+// in the Layers palette. A font generated afterwards carries in H the stems that the kit's own
+// command finds for H in that same font, and no longer the charstring's. Pictures of the menu
+// and of the outline window afterwards are kept in the temporary folder.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <vector>
+#include <string>
+#include <thread>
+
+#include "tests/app/e2e/font_judges.h"
+#include "tests/app/e2e/font_window_grid.h"
+#include "tests/app/e2e/generate_font.h"
+#include "tests/app/e2e/program_process.h"
+#include "tests/app/e2e/road_test.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kKitFolder = "/usr/libexec/afdko";
+constexpr int kCodeOfH = 'H';
+
+// Prints the stems H declares in the font file argv[1] (OpenType with CFF outlines, or Type 1
+// through the kit's converter): "h" and "v" lists of position,width pairs, each sorted.
+constexpr const char* kStemsOfH = R"(
+import os, subprocess, sys, tempfile
+from fontTools import subset  # adds desubroutinising to the CFF table
+from fontTools.ttLib import TTFont, newTable
+path = sys.argv[1]
+if open(path, 'rb').read(4) == b'OTTO':
+    font = TTFont(path)
+else:
+    fd, cff = tempfile.mkstemp()
+    os.close(fd)
+    subprocess.check_call([sys.argv[2] + '/tx', '-cff', '+b', '-std', path, cff], stderr=subprocess.DEVNULL)
+    font = TTFont()
+    font['CFF '] = newTable('CFF ')
+    font['CFF '].decompile(open(cff, 'rb').read(), font)
+    os.remove(cff)
+table = font['CFF ']
+table.desubroutinize()
+cs = table.cff.topDictIndex[0].CharStrings['H']
+cs.decompile()
+stack, stems, seen_width = [], {'h': [], 'v': []}, False
+for token in cs.program:
+    if not isinstance(token, str):
+        stack.append(token)
+        continue
+    kind = {'hstem': 'h', 'hstemhm': 'h', 'vstem': 'v', 'vstemhm': 'v', 'hintmask': 'v', 'cntrmask': 'v'}.get(token)
+    if kind is None:
+        break
+    if len(stack) % 2 and not seen_width:
+        stack = stack[1:]
+    seen_width = True
+    position = 0
+    for i in range(0, len(stack) - 1, 2):
+        position += stack[i]
+        stems[kind].append((round(position), round(stack[i + 1])))
+        position += stack[i + 1]
+    stack = []
+    if token in ('hintmask', 'cntrmask'):
+        break
+print('h', sorted(stems['h']), 'v', sorted(stems['v']))
+)";
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+class AutohintRoad : public e2e::RoadTest {
+ protected:
+  AutohintRoad() : RoadTest("quill-autohint-road-") {}
+
+  // H's stems in the font file as one line of text; "" (the test failed) when unreadable.
+  static std::string StemsOfH(const std::string& font) {
+    const auto read = quill::testing::RunProgram({kPython, "-c", kStemsOfH, font, kKitFolder});
+    if (read.status != 0 || read.output.rfind("h ", 0) != 0) {
+      ADD_FAILURE() << "H's stems could not be read from " << font << ":\n" << read.output;
+      return "";
+    }
+    return read.output;
+  }
+
+  // Hints ▸ Autohint: the menu bar taken with Alt, three steps left from File (Help, Window,
+  // Hints), the menu opened on its first item and one step up to its last, Autohint.
+  void ChooseAutohint() {
+    screen_.KeyChord({"Alt_L"});
+    Pause(300);
+    for (int i = 0; i < 3; ++i) {
+      screen_.KeyChord({"Left"});
+      Pause(150);
+    }
+    screen_.KeyChord({"Down"});
+    Pause(300);
+    screen_.KeyChord({"Up"});
+    Pause(300);
+    Keep("menu");
+    screen_.KeyChord({"Return"});
+  }
+
+  // Ticks the last row of the Layers palette, the Hints layer; false when there is no palette.
+  bool ShowHintsLayer() {
+    const std::vector<Window> palettes = screen_.FindWindows("Layers");
+    int left = 0, top = 0, width = 0, height = 0;
+    if (palettes.empty() || !screen_.Geometry(palettes.front(), &left, &top, &width, &height)) return false;
+    screen_.Click(left + 11, top + height - 12);
+    return true;
+  }
+};
+
+TEST_F(AutohintRoad, HintsAGlyphFromTheMenuWithTheKitsStems) {
+  if (quill::testing::RunProgram({kPython, "-c", "import fontTools, psautohint"}).status != 0)
+    GTEST_SKIP() << "fontTools or psautohint is missing";
+  if (!e2e::HaveKit() || !e2e::HaveProgram("t1binary")) GTEST_SKIP() << "the font development kit or t1utils is missing";
+  // Debian ships the URW Type 1 fonts as ".t1", which the font kinds do not list: the font
+  // is given its usual PFB form.
+  const std::string pfb = home_.root() + "/NimbusSans-Regular.pfb";
+  ASSERT_EQ(quill::testing::RunProgram({"t1binary", "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", pfb}).status,
+            0);
+  const std::string shipped = StemsOfH(pfb);
+  ASSERT_FALSE(shipped.empty());
+
+  e2e::ProgramProcess program(e2e::ProgramPath(), {pfb}, home_, SdlEnvironment());
+  const Window frame = StartFrame(program);
+  ASSERT_NE(frame, 0u);
+  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
+  ASSERT_GT(grid.columns, 0) << program.Output();
+  Pause(1000);
+
+  // The outline window of H (a document window of its own: the active caption moves).
+  int grid_x = -1, grid_y = -1;
+  ASSERT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &grid_x, &grid_y)) << program.Output();
+  screen_.Focus(frame);
+  screen_.DoubleClick(grid.CentreX(kCodeOfH), grid.CentreY(kCodeOfH));
+  bool outline = false;
+  for (int waited = 0; waited < 10000 && !outline; waited += 200) {
+    int x = -1, y = -1;
+    outline = e2e::FindActiveDocumentCaption(screen_, frame, &x, &y) && !(x == grid_x && y == grid_y);
+    if (!outline) Pause(200);
+  }
+  ASSERT_TRUE(outline) << "no outline window of H\n" << program.Output();
+  Pause(1000);
+  ChooseAutohint();
+  Pause(3000);  // the kit's run and the outline window's redraw
+  // The command leaves the glyph's automatic hints marked out of date, and a generated font
+  // takes automatic hints only when they are current; drawing them with the Hints layer shown
+  // makes them so.
+  ASSERT_TRUE(ShowHintsLayer()) << "no Layers palette\n" << program.Output();
+  Pause(1500);
+  Keep("autohinted");
+
+  const std::string generated = e2e::GenerateOpenTypeFont(screen_, frame, home_.root());
+  ASSERT_FALSE(generated.empty()) << "no font generated\n" << program.Output();
+  const std::string ours = StemsOfH(generated);
+
+  // The kit's own command hints H again in a copy of the generated font.
+  const std::string judged = home_.root() + "/judged.otf";
+  const auto run = quill::testing::RunProgram({"env", std::string("PATH=") + kKitFolder + ":/usr/bin:/bin", "psautohint", "-a",
+                                               "--no-flex", "-g", "H", "-o", judged, generated});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ours, StemsOfH(judged));
+  EXPECT_NE(ours, shipped) << "H kept the stems of its charstring";
+  Quit(program, frame);
+}
+
+}  // namespace
