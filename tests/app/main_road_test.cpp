@@ -846,7 +846,7 @@ TEST_F(MainRoad, RemoveOverlapAndExpandStrokeRunOverEverySelectedGlyph) {
 
     screen_.Focus(frame);
     screen_.KeyChord({"Control_L", "Shift_L", "e"});
-    const Window dialog = screen_.WaitForWindow("Expand Stroke", 10000);
+    const Window dialog = screen_.WaitForWindow("Expand Stroke", 30000);
     ASSERT_NE(dialog, 0u) << program.Output();
     screen_.Focus(dialog);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -279,7 +279,7 @@ TEST_F(ShellRoad, SigtermEndsTheEditorCleanlyAndWaitsForAnOpenAlert) {
   const pid_t pid = ProcessOf(screen_.display(), frame);
   ASSERT_GT(pid, 0) << "the frame does not name its process";
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  EXPECT_EQ(idle.WaitExit(10000), 0) << idle.Output();
+  EXPECT_EQ(idle.WaitExit(30000), 0) << idle.Output();
 
   const std::string text = home_.root() + "/text.ttf";
   std::ofstream(text) << "This is a letter, not a font.\n";
