@@ -71,24 +71,25 @@ std::vector<std::pair<int32_t, int32_t>> Paths(const std::vector<NodeCopy>& node
 // Replaces the outline by the nodes. They are laid out one after another in bytes of their
 // own and handed over at once, landing in the block that appending them one by one would
 // leave (a node of more points than a node holds is left out, as appending leaves it).
-void Rebuild(CONTOUR& c, const std::vector<NodeCopy>& nodes) {
+// `flagsOf` gives a node's flags and `fill` writes its points into the laid-out node.
+template <class Node, class FlagsOf, class Fill>
+void LayOut(CONTOUR& c, const std::vector<Node>& nodes, FlagsOf flagsOf, Fill fill) {
   CONTOUR scratch(c.masters);
   CONTOUR::BlockPlan plan = scratch.PlanBlock();
   std::vector<uint8_t> bytes;
   bytes.reserve(nodes.size() * static_cast<size_t>(NODE::SizeFor(kMaxNodePoints, c.masters)));
   int32_t count = 0;
   uint32_t last = 0;
-  for (const NodeCopy& n : nodes) {
-    if (n.Points() > kMaxNodePoints) continue;
-    const int32_t size = NODE::SizeFor(n.flags, c.masters);
+  for (const Node& n : nodes) {
+    const uint16_t flags = flagsOf(n);
+    if ((flags & 0x0F) > kMaxNodePoints) continue;
+    const int32_t size = NODE::SizeFor(flags, c.masters);
     const auto at = static_cast<size_t>(plan.used);
     if (!plan.Take(size)) break;
     bytes.resize(at + static_cast<size_t>(size));
     NODE* node = reinterpret_cast<NODE*>(bytes.data() + at);
-    node->SetFlags(n.flags);
-    for (int p = 0; p < n.Points(); ++p) {
-      for (int m = 0; m < c.masters; ++m) node->SetPoint(c.masters, n.p[p][m], m, p);
-    }
+    node->SetFlags(flags);
+    fill(node, n);
     last = static_cast<uint32_t>(at);
     ++count;
   }
@@ -96,58 +97,107 @@ void Rebuild(CONTOUR& c, const std::vector<NodeCopy>& nodes) {
   c.Assign(&scratch);
 }
 
+void Rebuild(CONTOUR& c, const std::vector<NodeCopy>& nodes) {
+  LayOut(
+      c, nodes, [](const NodeCopy& n) { return n.flags; },
+      [&c](NODE* node, const NodeCopy& n) {
+        for (int p = 0; p < n.Points(); ++p) {
+          for (int m = 0; m < c.masters; ++m) node->SetPoint(c.masters, n.p[p][m], m, p);
+        }
+      });
+}
+
 constexpr uint16_t kSelectionAndSmooth = kNodeSelected | kNodeSmoothGroup;
+
+// A node of a reversed outline, told by where its points come from instead of copied out: its
+// flags, the node whose points it takes and, for a cubic turned round, the node whose handles
+// it takes in the other order. Points neither gives are zero, as in a node read by Read.
+struct ReversedNode {
+  uint16_t flags;
+  const NODE* points;
+  const NODE* handles;  // or none
+};
+
+bool OffCurve(const NODE* node) { return (node->Flags() & kTypeMask) == kNodeQuadratic; }
+bool IsMove(const NODE* node) { return (node->Flags() & kTypeMask) == kNodeMove; }
+
+// A point `p` of `node` as Read keeps it: zero past the node's points.
+SHORTPOINT PointOf(const NODE* node, int32_t masters, int m, int p) {
+  return p < node->PointCount() && p < kMaxNodePoints ? node->Point(masters, m, p) : SHORTPOINT();
+}
+
+bool SameFirstPoints(const NODE* a, const NODE* b, int32_t masters) {
+  for (int m = 0; m < masters; ++m) {
+    if (!PointOf(a, masters, m, 0).IsEqual(PointOf(b, masters, m, 0))) return false;
+  }
+  return true;
+}
+
+// Replaces the outline by the reversed nodes.
+void RebuildReversed(CONTOUR& c, const std::vector<ReversedNode>& nodes) {
+  LayOut(
+      c, nodes, [](const ReversedNode& n) { return n.flags; },
+      [&c](NODE* node, const ReversedNode& n) {
+        for (int p = 0; p < (n.flags & 0x0F); ++p) {
+          const bool handle = n.handles != nullptr && p > 0;
+          for (int m = 0; m < c.masters; ++m) {
+            node->SetPoint(c.masters, handle ? PointOf(n.handles, c.masters, m, 3 - p) : PointOf(n.points, c.masters, m, p),
+                           m, p);
+          }
+        }
+      });
+}
 
 }  // namespace
 
 void CONTOUR::Reverse(int32_t* map) {
   if (nodeCount == 0) return;
-  std::vector<NodeCopy> old = ReadAll(*this);
-  std::vector<NodeCopy> out;
+  // The nodes are read where they lie, the outline's block staying put until the rebuild.
+  std::vector<const NODE*> old;
+  old.reserve(static_cast<size_t>(nodeCount));
+  for (int32_t i = 0; i < nodeCount; ++i) old.push_back(GetNode(i));
+  std::vector<std::pair<int32_t, int32_t>> paths;  // [first, last] node ranges, in order
+  for (int32_t i = 0; i < nodeCount; ++i) {
+    if (IsMove(old[static_cast<size_t>(i)]) || paths.empty()) paths.emplace_back(i, i);
+    paths.back().second = i;
+  }
+  std::vector<ReversedNode> out;
   out.reserve(old.size());
-  auto paths = Paths(old);
   for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
     int32_t first = path->first, last = path->second;
-    const NodeCopy& n0 = old[static_cast<size_t>(first)];
-    const NodeCopy& nk = old[static_cast<size_t>(last)];
-    auto at = [&](int32_t j) -> const NodeCopy& { return old[static_cast<size_t>(first + j)]; };
+    const NODE* n0 = old[static_cast<size_t>(first)];
+    const NODE* nk = old[static_cast<size_t>(last)];
+    auto at = [&](int32_t j) { return old[static_cast<size_t>(first + j)]; };
     int32_t k = last - first;
     auto moveIndex = static_cast<int32_t>(out.size());
-    NodeCopy move;
-    bool moveAtStart = nk.OffCurve() && k > 0;
+    const uint16_t f0 = n0->Flags(), fk = nk->Flags();
+    const NODE* move;
+    bool moveAtStart = OffCurve(nk) && k > 0;
     if (moveAtStart) {
       move = n0;
-      move.flags = static_cast<uint16_t>(kNodeMove | (n0.flags & (kNodeMark | kNodeSelected)));
-      out.push_back(move);
-      out.push_back(nk);  // the off-curve node that ended the path now follows the move
+      out.push_back({static_cast<uint16_t>(kNodeMove | (f0 & (kNodeMark | kNodeSelected))), n0, nullptr});
+      out.push_back({fk, nk, nullptr});  // the off-curve node that ended the path now follows the move
       if (map != nullptr) map[last] = moveIndex + 1;
     } else {
       move = nk;
-      move.flags = static_cast<uint16_t>(kNodeMove | (n0.flags & kNodeMark) | (nk.flags & kSelectionAndSmooth));
-      out.push_back(move);
+      out.push_back({static_cast<uint16_t>(kNodeMove | (f0 & kNodeMark) | (fk & kSelectionAndSmooth)), nk, nullptr});
       if (map != nullptr) map[last] = moveIndex;
     }
     for (int32_t j = k; j >= 1; --j) {
-      const NodeCopy& nj = at(j);
-      const NodeCopy& before = at(j - 1);
-      NodeCopy added;
-      if (before.OffCurve()) {
-        added = before;
-      } else if (nj.OffCurve()) {
-        added = before;
-        added.flags = static_cast<uint16_t>(kNodeLine | (before.flags & kNodeSelected));
+      const NODE* nj = at(j);
+      const NODE* before = at(j - 1);
+      const uint16_t fj = nj->Flags(), fb = before->Flags();
+      ReversedNode added{fb, before, nullptr};
+      if (OffCurve(before)) {
+        // taken as it is
+      } else if (OffCurve(nj)) {
+        added.flags = static_cast<uint16_t>(kNodeLine | (fb & kNodeSelected));
       } else {
-        added = before;
-        added.flags = static_cast<uint16_t>((nj.flags & ~kSelectionAndSmooth) | (before.flags & kSelectionAndSmooth));
+        added.flags = static_cast<uint16_t>((fj & ~kSelectionAndSmooth) | (fb & kSelectionAndSmooth));
         if ((added.flags & kTypeMask) == kNodeMove) added.flags = static_cast<uint16_t>((added.flags & ~kTypeMask) | kNodeLine);
-        if (nj.Type() == kNodeCubic) {
-          for (int m = 0; m < masters; ++m) {
-            added.p[1][m] = nj.p[2][m];
-            added.p[2][m] = nj.p[1][m];
-          }
-        }
+        if ((fj & kTypeMask) == kNodeCubic) added.handles = nj;
       }
-      bool leaveOut = j == 1 && at(1).OffCurve() && SamePoint0(n0, move, masters);
+      bool leaveOut = j == 1 && OffCurve(at(1)) && SameFirstPoints(n0, move, masters);
       if (leaveOut) {
         if (map != nullptr && moveAtStart) map[first] = moveIndex;
         continue;
@@ -156,7 +206,7 @@ void CONTOUR::Reverse(int32_t* map) {
       out.push_back(added);
     }
   }
-  Rebuild(*this, out);
+  RebuildReversed(*this, out);
 }
 
 int CONTOUR::CloseContours() {
