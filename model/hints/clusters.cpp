@@ -358,6 +358,19 @@ Fixed HintClusterValue(ObjRef cluster, int32_t index) {
   return ElementMean(e);
 }
 
+namespace {
+
+// The mean the nearest element is chosen by: FixedMulDiv(rounded sum, one, count) worked out
+// in place, as it is asked for every element on every value added. The product is exact in
+// 64 bits and in a double, and the quotient is truncated and held in range as FixedMulDiv
+// does.
+Fixed NearestMean(const ClusterElement& e) {
+  const double q = static_cast<double>(int64_t{WideRoundToInt(e.sum)} * kFixedOne) / e.count;
+  return static_cast<Fixed>(std::clamp(q, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
 int32_t ClusterFindNearest(ObjRef cluster, Fixed value, Fixed width) {
   const int32_t n = ArrayGetCount(cluster);
   int64_t limit = (std::llabs(int64_t{width}) >> 1) + 1;
@@ -365,8 +378,7 @@ int32_t ClusterFindNearest(ObjRef cluster, Fixed value, Fixed width) {
   for (int32_t i = 0; i < n; ++i) {
     const ClusterElement e = Unpack(ArrayItemPtr(HandleData(cluster), i));
     if (e.count == 0) continue;
-    const Fixed mean = FixedMulDiv(WideRoundToInt(e.sum), kFixedOne, e.count);
-    const int64_t d = std::llabs(int64_t{value} - mean);
+    const int64_t d = std::llabs(int64_t{value} - NearestMean(e));
     if (d < limit) {
       best = i;
       limit = d;
