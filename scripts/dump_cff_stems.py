@@ -1,14 +1,42 @@
 #!/usr/bin/env python3
-"""Prints the stems a CFF-flavoured OpenType font declares for each glyph (the hints at the
-start of every charstring), one line per glyph: name, then "h" and "v" lists of
-position,width pairs.
+"""Prints the stems a font declares for each glyph (the hints at the start of every
+charstring), one line per glyph: name, then "h" and "v" lists of position,width pairs.
 
-Usage: dump_cff_stems.py FONT.otf
+Usage: dump_cff_stems.py FONT [GLYPH]
+
+FONT is a CFF-flavoured OpenType font, or a Type 1 font, which the development kit's `tx`
+(in /usr/libexec/afdko or on the PATH) turns into bare CFF first. With GLYPH, only its line.
 """
+import os
+import shutil
+import subprocess
 import sys
+import tempfile
 
 from fontTools import subset  # noqa: F401  (adds CFF desubroutinising to the table class)
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTFont, newTable
+
+KIT_FOLDER = "/usr/libexec/afdko"
+
+
+def cff_table(path):
+    with open(path, "rb") as f:
+        if f.read(4) == b"OTTO":
+            return TTFont(path)["CFF "]
+    tx = os.path.join(KIT_FOLDER, "tx")
+    if not os.access(tx, os.X_OK):
+        tx = shutil.which("tx") or tx
+    fd, cff = tempfile.mkstemp(suffix=".cff")
+    os.close(fd)
+    try:
+        subprocess.check_call([tx, "-cff", "+b", "-std", path, cff], stderr=subprocess.DEVNULL)
+        font = TTFont()
+        table = font["CFF "] = newTable("CFF ")
+        with open(cff, "rb") as f:
+            table.decompile(f.read(), font)
+        return table
+    finally:
+        os.remove(cff)
 
 
 def stems(program):
@@ -45,11 +73,11 @@ def stems(program):
 
 
 def main():
-    font = TTFont(sys.argv[1])
-    table = font["CFF "]
+    table = cff_table(sys.argv[1])
     table.desubroutinize()
     charstrings = table.cff.topDictIndex[0].CharStrings
-    for name in font.getGlyphOrder():
+    names = sys.argv[2:3] or table.cff.topDictIndex[0].charset
+    for name in names:
         cs = charstrings[name]
         cs.decompile()
         h, v = stems(cs.program)

@@ -27,59 +27,17 @@ constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kKitFolder = "/usr/libexec/afdko";
 constexpr int kCodeOfH = 'H';
 
-// Prints the stems H declares in the font file argv[1] (OpenType with CFF outlines, or Type 1
-// through the kit's converter): "h" and "v" lists of position,width pairs, each sorted.
-constexpr const char* kStemsOfH = R"(
-import os, subprocess, sys, tempfile
-from fontTools import subset  # adds desubroutinising to the CFF table
-from fontTools.ttLib import TTFont, newTable
-path = sys.argv[1]
-if open(path, 'rb').read(4) == b'OTTO':
-    font = TTFont(path)
-else:
-    fd, cff = tempfile.mkstemp()
-    os.close(fd)
-    subprocess.check_call([sys.argv[2] + '/tx', '-cff', '+b', '-std', path, cff], stderr=subprocess.DEVNULL)
-    font = TTFont()
-    font['CFF '] = newTable('CFF ')
-    font['CFF '].decompile(open(cff, 'rb').read(), font)
-    os.remove(cff)
-table = font['CFF ']
-table.desubroutinize()
-cs = table.cff.topDictIndex[0].CharStrings['H']
-cs.decompile()
-stack, stems, seen_width = [], {'h': [], 'v': []}, False
-for token in cs.program:
-    if not isinstance(token, str):
-        stack.append(token)
-        continue
-    kind = {'hstem': 'h', 'hstemhm': 'h', 'vstem': 'v', 'vstemhm': 'v', 'hintmask': 'v', 'cntrmask': 'v'}.get(token)
-    if kind is None:
-        break
-    if len(stack) % 2 and not seen_width:
-        stack = stack[1:]
-    seen_width = True
-    position = 0
-    for i in range(0, len(stack) - 1, 2):
-        position += stack[i]
-        stems[kind].append((round(position), round(stack[i + 1])))
-        position += stack[i + 1]
-    stack = []
-    if token in ('hintmask', 'cntrmask'):
-        break
-print('h', sorted(stems['h']), 'v', sorted(stems['v']))
-)";
-
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class AutohintRoad : public e2e::RoadTest {
  protected:
   AutohintRoad() : RoadTest("quill-autohint-road-") {}
 
-  // H's stems in the font file as one line of text; "" (the test failed) when unreadable.
+  // H's stems in the font file (OpenType with CFF outlines, or Type 1 through the kit's
+  // converter) as one line of text; "" (the test failed) when unreadable.
   static std::string StemsOfH(const std::string& font) {
-    const auto read = quill::testing::RunProgram({kPython, "-c", kStemsOfH, font, kKitFolder});
-    if (read.status != 0 || read.output.rfind("h ", 0) != 0) {
+    const auto read = quill::testing::RunProgram({kPython, QUILL_DUMP_CFF_STEMS_SCRIPT, font, "H"});
+    if (read.status != 0 || read.output.rfind("H|", 0) != 0) {
       ADD_FAILURE() << "H's stems could not be read from " << font << ":\n" << read.output;
       return "";
     }
