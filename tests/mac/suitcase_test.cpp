@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,11 @@ TEST(ScriptTables, TellingRows) {
       {4, 0x20, kNoCharacter}, {4, 0x8B, 0x06BA}, {4, 0xC1, 0x0621}, {5, 0x26, 0x26}, {5, 0x30, kNoCharacter},
       {5, 0xE0, 0x05D0},  {5, 0xFB, kNoCharacter}, {6, 0x81, 0x00B9}, {6, 0xFF, 0xF8A0}, {7, 0x80, 0x0410},
       {7, 0xEF, 0x043F},  {7, 0xFF, 0x20AC}, {29, 0x81, 0x0100}, {29, 0xFF, 0x02C7},
+      // Right-to-left display forms, and Arabic's upper digits, have no character; the
+      // script's own signs keep theirs.
+      {4, 0x81, kNoCharacter}, {4, 0xB0, kNoCharacter}, {4, 0xC0, kNoCharacter}, {4, 0xA5, 0x066A},
+      {4, 0xAC, 0x060C}, {4, 0xFF, 0x06D2}, {5, 0x81, kNoCharacter}, {5, 0xD0, kNoCharacter},
+      {5, 0xDE, kNoCharacter}, {5, 0xA6, 0x20AA}, {5, 0xC2, 0xF89B}, {5, 0xCB, 0x05B8},
   };
   for (const Case& c : cases) {
     const ScriptCodeTable* table = MacScriptCodeTable(c.script);
@@ -288,6 +294,24 @@ TEST(ScriptTables, TellingRows) {
     EXPECT_EQ((*table)[std::size_t(c.code)], c.value) << c.script << " " << c.code;
   }
   EXPECT_EQ(MacScriptCodeTable(8), nullptr);
+}
+
+TEST(ScriptTables, UpperHalvesLeaveTheirCountUnmappedAndNoCharacterTwice) {
+  struct Case {
+    int script, unmappedUpper;
+  };
+  for (const Case& c : {Case{0, 0}, Case{6, 0}, Case{7, 0}, Case{29, 0}, Case{4, 42}, Case{5, 48}}) {
+    const ScriptCodeTable& table = *MacScriptCodeTable(c.script);
+    EXPECT_EQ(std::count(table.begin() + 0x80, table.end(), kNoCharacter), c.unmappedUpper) << c.script;
+  }
+  // A character under two codes would give its glyph two bitmaps of one strike.
+  for (int script : {0, 1, 2, 3, 4, 5, 6, 7, 25, 29}) {
+    std::set<std::uint16_t> seen;
+    for (std::uint16_t value : *MacScriptCodeTable(script)) {
+      if (value == kNoCharacter) continue;
+      EXPECT_TRUE(seen.insert(value).second) << script << " U+" << std::hex << value;
+    }
+  }
 }
 
 }  // namespace
