@@ -224,6 +224,9 @@ FONT* ReadSuitcaseOutlineFont(const std::string& path, const mac::COutlineFamily
     if (const mac::CMacFOND* family = suitcase.FindFamilyByID(entry.fondID)) {
       if (ImportFamilyMetrics(*family, font, std::int16_t(entry.style), -1, kSuitcaseMetricsFlags) == 0)
         font->MeasureVerticalMetrics(0, kAllVerticalMetrics);
+      // The font keeps its family's ID (and with it the family's script) for the files it is
+      // written to.
+      font->info.appleFONDID = family->GetID();
     } else if (font->ReadMetricsFiles(path.c_str(), -1) == 0) {
       font->MeasureVerticalMetrics(0, kAllVerticalMetrics);
     }

@@ -63,7 +63,8 @@ int32_t ImportSuitcaseBitmaps(const mac::CWinSuitcase& suitcase, FONT* font, std
 inline constexpr uint32_t kSuitcaseMetricsFlags = 171;
 
 // Reads the PostScript outline file of a suitcase font (a MacBinary file of 'POST' resources)
-// and applies its family's metrics when the suitcase has the family. Null when nothing was read.
+// and applies its family's metrics and ID when the suitcase has the family. Null when nothing
+// was read.
 FONT* ReadSuitcaseOutlineFont(const std::string& path, const mac::COutlineFamilyFont& entry,
                               const mac::CWinSuitcase& suitcase, LibraryProgress progress);
 

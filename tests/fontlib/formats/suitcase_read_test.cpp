@@ -14,10 +14,12 @@
 #include "fontlib/font/font_metrics.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/font/postscript_completion.h"
+#include "fontlib/formats/dkf_file.h"
 #include "fontlib/formats/library_read.h"
 #include "fontlib/formats/t1_import.h"
 #include "fontlib/formats/t1_parser.h"
 #include "fontlib/glyph/glyph.h"
+#include "mac/mac_suit.h"
 #include "tests/fontlib/formats/recording_receiver.h"
 #include "tests/mac/suitcase_fixture.h"
 #include "tests/support/run_program.h"
@@ -34,15 +36,15 @@ constexpr std::uint32_t kNFNT = mac::FourCC("NFNT");
 constexpr std::int16_t kAscent = 3686, kDescent = -922;  // 0.9 and -0.225 em in 4.12
 constexpr std::int16_t kKernAV = -410;                   // about -0.1 em
 
-// "Times.bin": family 1024 "Times" naming the PostScript font `styleName` for style 0, with
+// "Times.bin": family `familyID` (1024) "Times" naming the PostScript font `styleName` for style 0, with
 // widths for 'A', kerning A-V, the family's ascent and descent, flags `flags` and a strike of
 // 'A' at 12 pixels.
 void WriteTimesSuitcase(const std::string& path, const std::string& styleName = "Times-Roman",
-                        std::uint16_t flags = 0x1000) {
+                        std::uint16_t flags = 0x1000, std::uint16_t familyID = 1024) {
   mac::testing::WriteSuitcaseFile(path, [&](mac::CWinSuitcase& writer, std::int32_t handle, mac::CResourceFork& fork) {
     fork.NewResource(kNFNT, 1025, mac::testing::StrikeOfA(), "Times 12");
     mac::CMacFOND family(&writer);
-    family.SetID(1024);
+    family.SetID(familyID);
     family.SetName("Times");
     mac::FondHeader& header = family.GetHeader();
     header.flags = flags;
@@ -138,6 +140,36 @@ TEST(SuitcaseRead, TheListHoldsFilesAndNamesInOrder) {
   FONT* none = reinterpret_cast<FONT*>(1);
   EXPECT_EQ(ReadSuitcaseSfnt(opened, 1026, 0, &none, nullptr), 0);
   EXPECT_EQ(none, nullptr);
+}
+
+TEST(SuitcaseRead, TheFamilysIdStaysWithTheFontIntoItsFiles) {
+  ScratchDir dir;
+  const std::string suitcase = dir.Path("Times.bin");
+  constexpr std::uint16_t kGreekFamily = 19000;
+  WriteTimesSuitcase(suitcase, "Times-Roman", 0x1000, kGreekFamily);
+  const std::string outline = dir.Path("TimesRom.bin");
+  ASSERT_TRUE(MakeOutlineFile(outline));
+  mac::CWinSuitcase opened(suitcase, mac::kSuitcaseReadMode);
+  ASSERT_EQ(opened.CollectFonts(), 0);
+  ASSERT_EQ(opened.CountOutlineFonts(), 1);
+  const mac::COutlineFamilyFont& entry = *opened.GetOutlineFont(0);
+
+  std::unique_ptr<FONT> font(ReadSuitcaseOutlineFont(outline, entry, opened, nullptr));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->info.appleFONDID, kGreekFamily);
+  EXPECT_EQ(mac::ScriptOfFamilyID(font->info.appleFONDID), 6);
+  const std::string written = dir.Path("Times.dkf");
+  ASSERT_EQ(WriteDkfFile(font.get(), written), 0);
+  FONT reread(0);
+  ASSERT_TRUE(ReadDkfFile(quill::testing::ReadFileBytes(written), 1, &reread, written, nullptr));
+  EXPECT_EQ(reread.info.appleFONDID, kGreekFamily);
+
+  // A font whose family the suitcase lacks keeps the default ID.
+  mac::COutlineFamilyFont orphan = entry;
+  orphan.fondID = 999;
+  std::unique_ptr<FONT> alone(ReadSuitcaseOutlineFont(outline, orphan, opened, nullptr));
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(alone->info.appleFONDID, 128);
 }
 
 // The outline font read from the file, as the reader makes it.
