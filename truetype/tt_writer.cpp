@@ -21,6 +21,7 @@
 #include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/name_table.h"
+#include "truetype/tt_export_iterator.h"
 #include "truetype/tt_glyph.h"
 #include "truetype/tt_writer_bitmaps.h"
 #include "truetype/tt_writer_work.h"
@@ -36,43 +37,6 @@ constexpr uint16_t kUseOwnOptions = 0x1;          // FONT::state: the font's own
 constexpr int32_t kCodeOrderLimit = 256;
 
 std::string* gMessageStream = nullptr;
-
-// Adds contours of a library outline to a TrueType glyph: quadratic runs arrive with doubled
-// coordinates; cubic curves were converted before, so only their end points remain.
-class TT_EXPORT_ITERATOR : public fontlib::CONTOUR_ITERATOR {
- public:
-  explicit TT_EXPORT_ITERATOR(TTGLYPH* target) : target_(target) {}
-  void Begin() override {}
-  void MoveTo(const fontlib::POINT& p, int) override { Add(p.x, p.y, true); }
-  void QuadTo(const fontlib::SHORTSPLINE& q, int endsAtNode) override {
-    Add(q.p1.x / 2, q.p1.y / 2, false);
-    if (endsAtNode) Add(q.p2.x / 2, q.p2.y / 2, true);
-  }
-  void CurveTo(const fontlib::CURVE& c) override { Add(c.p3.x, c.p3.y, true); }
-  void LineSegment(const fontlib::VECTOR&) override {}
-  void LineTo(const fontlib::POINT& p) override { Add(p.x, p.y, true); }
-  int Close() override {
-    // A path that comes back to its start by a line ends on its first point: the point is
-    // written once.
-    if (points_.size() > 1 && (points_.back().flags & kOnCurve) && points_.back().x == points_.front().x &&
-        points_.back().y == points_.front().y)
-      points_.pop_back();
-    if (points_.size() >= 2) target_->AddContour(points_.data(), static_cast<int32_t>(points_.size()));
-    points_.clear();
-    return 0;
-  }
-  int End() override { return 0; }
-
- private:
-  void Add(int32_t x, int32_t y, bool onCurve) {
-    TTPoint p;
-    TTNodeSet(p, static_cast<int16_t>(std::clamp(x, -32768, 32767)),
-              static_cast<int16_t>(std::clamp(y, -32768, 32767)), onCurve);
-    points_.push_back(p);
-  }
-  TTGLYPH* target_;
-  std::vector<TTPoint> points_;
-};
 
 int16_t ClampShort(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 

@@ -10,6 +10,7 @@
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 #include "truetype/glyf_table.h"
+#include "truetype/tt_export_iterator.h"
 #include "truetype/header_tables.h"
 #include "truetype/sfnt_file.h"
 
@@ -446,6 +447,32 @@ TEST_F(GlyfFont, ComponentPlacementsNeedSimpleParts) {
   TTGLYPH* skewed = glyf->AddNewGlyph(kGlyphComposite, 0, 0, 0, 0);
   skewed->AddComponent(0, 0, 0, true, false, false, 0x4000, 0x4000, 0x1000, 0);
   EXPECT_EQ(skewed->GetComponentPlacements(placements), 0);
+}
+
+TEST_F(GlyfFont, ExportedContoursHalveQuadraticsKeepCurveEndsAndDropLonePoints) {
+  using fontlib::POINT;
+  TTGLYPH* g = glyf->AddNewGlyph(kGlyphSimple, 0, 0, 0, 0);
+  TT_EXPORT_ITERATOR walker(g);
+  walker.Begin();
+  walker.MoveTo(POINT(5, 5), 0);  // a move alone: no contour
+  walker.Close();
+  // Quadratics arrive doubled and are halved toward zero; a cubic leaves its end point; the
+  // closing line back to the start writes the start once.
+  walker.MoveTo(POINT(0, 0), 0);
+  walker.QuadTo(fontlib::SHORTSPLINE(POINT(0, 0), POINT(101, -7), POINT(201, -9)), 1);
+  walker.QuadTo(fontlib::SHORTSPLINE(POINT(201, -9), POINT(-101, 7), POINT(300, 300)), 0);
+  walker.CurveTo(fontlib::CURVE(POINT(150, 150), POINT(160, 160), POINT(170, 170), POINT(400, 0)));
+  walker.LineTo(POINT(0, 0));
+  walker.Close();
+  walker.End();
+  ASSERT_EQ(g->GetContourCount(), 1);
+  const std::vector<std::array<int, 3>> expected = {{0, 0, 1}, {50, -3, 0}, {100, -4, 1}, {-50, 3, 0}, {400, 0, 1}};
+  ASSERT_EQ(g->points.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(g->points[i].x, expected[i][0]) << i;
+    EXPECT_EQ(g->points[i].y, expected[i][1]) << i;
+    EXPECT_EQ(int(g->points[i].flags & kOnCurve), expected[i][2]) << i;
+  }
 }
 
 TEST_F(GlyfFont, ScaledPointsStartAtTheSideBearingAndRoundHalvesAway) {
