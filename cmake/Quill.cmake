@@ -90,3 +90,19 @@ function(quill_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
 endfunction()
+
+# quill_potrace_peer(<target> <sources...>): where configure finds potrace's library and header,
+# the target compiles the given sources, links the library and sees QUILL_HAVE_POTRACE=1, to
+# compare its results or its speed with potrace's; elsewhere it builds without them.
+function(quill_potrace_peer target)
+  find_path(QUILL_POTRACE_INCLUDE_DIR potracelib.h)
+  find_library(QUILL_POTRACE_LIBRARY potrace)
+  if(QUILL_POTRACE_INCLUDE_DIR AND QUILL_POTRACE_LIBRARY)
+    target_sources(${target} PRIVATE ${ARGN})
+    target_include_directories(${target} SYSTEM PRIVATE ${QUILL_POTRACE_INCLUDE_DIR})
+    target_link_libraries(${target} PRIVATE ${QUILL_POTRACE_LIBRARY})
+    target_compile_definitions(${target} PRIVATE QUILL_HAVE_POTRACE=1)
+  else()
+    message(STATUS "libpotrace not found: ${target} is built without the comparison with potrace")
+  endif()
+endfunction()

@@ -1,7 +1,8 @@
 // The quality of Auto trace on real glyphs: the letters and digits of a TrueType and of a
 // Type 1 font, rendered one bit deep at 200 pixels per em, are traced with the Normal and the
 // Tight preset; the traced contours are rendered again and compared with the source pixels
-// by their intersection over union.
+// by their intersection over union, beside potrace's trace of the same pixels where its
+// library was found at configure time.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -21,6 +22,9 @@
 #include "tests/geometry/freetype_raster.h"
 #include "tests/geometry/glyph_outlines.h"
 #include "tests/model/edit/edit_environment.h"
+#if QUILL_HAVE_POTRACE
+#include "tests/model/bitmaps/potrace_peer.h"
+#endif
 
 namespace autotrace_quality_test {
 namespace {
@@ -89,8 +93,7 @@ BezBox BoxOf(const GlyphOutline& g) {
   return b;
 }
 
-// The traced contours of the pixels, rendered in the pixels' own frame, against the pixels.
-double TraceIoU(const GrayRaster& source, const AutotraceOptions& options, int32_t glyph) {
+bitmaps::MonoBitmap PixelsOf(const GrayRaster& source) {
   const int w = source.width, h = source.height;
   const bitmaps::GlyphRect bounds{0, 0, (w - 1) << 16, (h - 1) << 16};
   bitmaps::MonoBitmap pixels(&bounds);
@@ -99,6 +102,11 @@ double TraceIoU(const GrayRaster& source, const AutotraceOptions& options, int32
       if (source.coverage[size_t(row) * w + col] >= kInked) pixels.Pixel(col << 16, (h - 1 - row) << 16, bitmaps::kModeSet);
     }
   }
+  return pixels;
+}
+
+// Auto Trace's contours of the pixels, in the pixels' own frame.
+BezPath* OursTraced(const bitmaps::MonoBitmap& pixels, const AutotraceOptions& options, int32_t glyph) {
   CurveFitParams params = BuiltInRecord();
   ScaleFitParams(params, kUserEm, kEm);
   ApplyAutotraceOptions(params, options);
@@ -110,10 +118,14 @@ double TraceIoU(const GrayRaster& source, const AutotraceOptions& options, int32
     PathToEngine(traced, path);
     SendFree(path);
   });
-  // Rendered over the same pixel box as the source and by the non-zero rule, as a font fills
-  // its glyphs: the comparison measures the placement and the contours' directions as well as
-  // the fit.
-  const GrayRaster back = RasterizePath(traced, {{0, 0, double(w), double(h)}, 1.0, 0}, false);
+  return traced;
+}
+
+// The traced contours rendered over the same pixel box as the source and by the non-zero rule,
+// as a font fills its glyphs, against the source pixels: the comparison measures the placement
+// and the contours' directions as well as the fit. Frees the path.
+double IoU(const GrayRaster& source, BezPath* traced) {
+  const GrayRaster back = RasterizePath(traced, {{0, 0, double(source.width), double(source.height)}, 1.0, 0}, false);
   BezPathFree(traced);
   int both = 0, either = 0;
   for (size_t i = 0; i < source.coverage.size(); ++i) {
@@ -124,9 +136,35 @@ double TraceIoU(const GrayRaster& source, const AutotraceOptions& options, int32
   return either > 0 ? double(both) / either : 1.0;
 }
 
+#if QUILL_HAVE_POTRACE
+// potrace's contours of the same pixels, in the same frame; no contours when it fails.
+BezPath* PotraceTraced(const bitmaps::MonoBitmap& pixels) {
+  BezPath* traced = BezPathNew();
+  EXPECT_GE(bitmaps::PotraceTrace(bitmaps::PotraceImage(pixels), traced), 0);
+  return traced;
+}
+#endif
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
+}
+
+long Under(const std::vector<double>& v, double limit) {
+  return std::count_if(v.begin(), v.end(), [&](double x) { return x < limit; });
+}
+
+// The glyphs where Auto Trace falls furthest below potrace, worst first.
+void PrintFurthestBelow(const char* preset, const std::vector<double>& ours, const std::vector<double>& peer,
+                        const std::string& characters) {
+  std::vector<size_t> order(ours.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ours[a] - peer[a] < ours[b] - peer[b]; });
+  std::printf("  %s furthest below potrace:", preset);
+  for (size_t i = 0; i < std::min<size_t>(order.size(), 8); ++i) {
+    std::printf(" %c %+.4f", characters[order[i]], ours[order[i]] - peer[order[i]]);
+  }
+  std::printf("\n");
 }
 
 class AutotraceQuality : public ::testing::TestWithParam<const char*> {};
@@ -138,7 +176,8 @@ TEST_P(AutotraceQuality, TracedGlyphsCoverTheirPixels) {
   AutotraceOptions normal, tight;
   tight.mode = kAutotraceAdvanced;
   tight.preset = kPresetTight;
-  std::vector<double> normal_iou, tight_iou;
+  std::vector<double> normal_iou, tight_iou, potrace_iou;
+  std::string traced_characters;
   for (size_t k = 0; k < facts.indices.size(); ++k) {
     const auto found = std::find_if(glyphs.begin(), glyphs.end(), [&](const GlyphOutline& g) { return g.index == facts.indices[k]; });
     if (found == glyphs.end()) continue;
@@ -147,13 +186,29 @@ TEST_P(AutotraceQuality, TracedGlyphsCoverTheirPixels) {
     AppendGlyph(source_path, g, 0, 0);
     const GrayRaster source = RasterizePath(source_path, {BoxOf(g), 1.0, kMargin}, false);
     BezPathFree(source_path);
-    normal_iou.push_back(TraceIoU(source, normal, int32_t(kCharacters[k])));
-    tight_iou.push_back(TraceIoU(source, tight, int32_t(kCharacters[k])));
+    const bitmaps::MonoBitmap pixels = PixelsOf(source);
+    normal_iou.push_back(IoU(source, OursTraced(pixels, normal, int32_t(kCharacters[k]))));
+    tight_iou.push_back(IoU(source, OursTraced(pixels, tight, int32_t(kCharacters[k]))));
+    traced_characters += kCharacters[k];
+#if QUILL_HAVE_POTRACE
+    potrace_iou.push_back(IoU(source, PotraceTraced(pixels)));
+    std::printf("%c  Normal %.4f  Tight %.4f  potrace %.4f\n", kCharacters[k], normal_iou.back(), tight_iou.back(),
+                potrace_iou.back());
+#else
     std::printf("%c  Normal %.4f  Tight %.4f\n", kCharacters[k], normal_iou.back(), tight_iou.back());
+#endif
   }
-  std::printf("%s: median Normal %.4f Tight %.4f, least Normal %.4f Tight %.4f\n", GetParam(), Median(normal_iou),
-              Median(tight_iou), *std::min_element(normal_iou.begin(), normal_iou.end()),
-              *std::min_element(tight_iou.begin(), tight_iou.end()));
+  std::printf("%s: median Normal %.4f Tight %.4f, least Normal %.4f Tight %.4f, under 0.97 Normal %ld Tight %ld\n",
+              GetParam(), Median(normal_iou), Median(tight_iou), *std::min_element(normal_iou.begin(), normal_iou.end()),
+              *std::min_element(tight_iou.begin(), tight_iou.end()), Under(normal_iou, 0.97), Under(tight_iou, 0.97));
+#if QUILL_HAVE_POTRACE
+  std::printf("  potrace: median %.4f, least %.4f, under 0.97 %ld\n", Median(potrace_iou),
+              *std::min_element(potrace_iou.begin(), potrace_iou.end()), Under(potrace_iou, 0.97));
+  PrintFurthestBelow("Normal", normal_iou, potrace_iou, traced_characters);
+  PrintFurthestBelow("Tight", tight_iou, potrace_iou, traced_characters);
+#else
+  std::printf("  libpotrace was not found at configure time: no comparison with potrace\n");
+#endif
   EXPECT_EQ(normal_iou.size(), 62u);
   EXPECT_GE(Median(normal_iou), 0.97);
   EXPECT_GE(Median(tight_iou), 0.97);
