@@ -6,10 +6,12 @@ quill_benchmark(bitmaps_scan_bench
           ${PROJECT_SOURCE_DIR}/tests/model/bitmaps/freetype_judge.cpp
   LIBS quill_model_bitmaps PkgConfig::QUILL_BITMAPS_BENCH_FT)
 
-# Auto Trace: tracing and fitting every glyph of DejaVu Sans rendered at 200 pixels per em.
+# Auto Trace: tracing and fitting every glyph of DejaVu Sans rendered at 200 pixels per em,
+# beside potrace's library on the same bitmaps where configure finds it.
 quill_benchmark(bitmaps_autotrace_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmaps_autotrace_bench.cpp
   LIBS quill_model_bitmaps PkgConfig::QUILL_BITMAPS_BENCH_FT)
+quill_potrace_peer(bitmaps_autotrace_bench ${PROJECT_SOURCE_DIR}/tests/model/bitmaps/potrace_peer.cpp)
 
 # The bitmap window's pixel view redrawn at 64x, as each step of a tool's drag redraws it.
 quill_benchmark(bitmaps_view_redraw_bench

@@ -2,19 +2,27 @@
 // per em: each iteration traces every region boundary of every glyph and fits it with the
 // Normal preset, as the Auto Trace command does for a background bitmap (the glyph's
 // conversion to outline commands left out). The counter "glyphs_per_second" is the rate.
+// Where potrace's library was found at configure time, the same bitmaps are traced by it in
+// the same run (its default parameters, the bitmaps converted to its layout before timing):
+// "ratio_vs_potrace" is potrace's processor time over ours, above 1 when ours is faster.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "model/bitmaps/contour_tracer.h"
 #include "model/bitmaps/mono_bitmap.h"
 #include "model/paths/autotrace_options.h"
 #include "model/paths/paths.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/xform.h"
+#if QUILL_HAVE_POTRACE
+#include "tests/model/bitmaps/potrace_peer.h"
+#endif
 
 namespace {
 
@@ -76,7 +84,9 @@ void TraceEveryGlyph(benchmark::State& state) {
   XformSetScale(back, FixedDivide(kEm << 16, kUserEm << 16), FixedDivide(kEm << 16, kUserEm << 16));
   bitmaps::TraceContext context;
   int64_t traced = 0, contours = 0;
+  double best = 1e30;
   for (auto _ : state) {
+    const double start = bench::CpuSeconds();
     for (size_t i = 0; i < glyphs.size(); ++i) {
       bitmaps::TraceBitmapContours(context, glyphs[i], params, {kUserEm, kEm}, back, int32_t(i), {}, [&](ObjRef path) {
         ++contours;
@@ -84,11 +94,29 @@ void TraceEveryGlyph(benchmark::State& state) {
       });
       ++traced;
     }
+    best = std::min(best, bench::CpuSeconds() - start);
   }
+#if QUILL_HAVE_POTRACE
+  std::vector<bitmaps::PotraceImage> images;
+  for (const bitmaps::MonoBitmap& g : glyphs) images.emplace_back(g);
+  int64_t potrace_contours = 0;
+  const double potrace = bench::BestSeconds(
+      [&] {
+        potrace_contours = 0;
+        for (const bitmaps::PotraceImage& image : images) potrace_contours += bitmaps::PotraceTrace(image, nullptr);
+      },
+      3);
+  state.counters["potrace_glyphs_per_second"] = double(images.size()) / potrace;
+  state.counters["potrace_contours_per_glyph"] = double(potrace_contours) / double(images.size());
+  state.counters["ratio_vs_potrace"] = potrace / best;
+#else
+  std::fprintf(stderr, "libpotrace was not found at configure time: no comparison with potrace\n");
+#endif
   state.counters["glyphs_per_second"] = benchmark::Counter(double(traced), benchmark::Counter::kIsRate);
   state.counters["glyphs"] = double(glyphs.size());
   state.counters["contours_per_glyph"] = traced > 0 ? double(contours) / double(traced) : 0;
 }
-BENCHMARK(TraceEveryGlyph)->Unit(benchmark::kMillisecond);
+// Three rounds, so that the best of ours is taken as potrace's is.
+BENCHMARK(TraceEveryGlyph)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
