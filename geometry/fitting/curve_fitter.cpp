@@ -417,7 +417,17 @@ bool FitCurveSegment(SampleFitContext& cx, int a, int b, int16_t* split) {
     SetStraightControls(s);
     if (smoothJoin) cx.c1 = AimHandle(cx.c1, s.p0, Add(BackwardTangent(cx, a), incoming));
     Refine(s);
-    CompleteDeferred(cx, Sub(cx.c1, s.p0));
+    if (smoothJoin && cx.worstDeviation > cx.params.maxError) {
+      // Turning the start handle into the incoming direction bent the straight stretch off its
+      // points: the stretch stays straight and meets the previous segment at a corner, whose
+      // end handle is then left as it was fitted.
+      P0.kind = kSampleCorner;
+      SetStraightControls(s);
+      Refine(s);
+      CompleteDeferred(cx, {});
+    } else {
+      CompleteDeferred(cx, Sub(cx.c1, s.p0));
+    }
     return EmitOrDefer(s);
   }
   // 7. The cascade of solves.

@@ -250,4 +250,77 @@ TEST(ContourTracer, ConcaveCornersStayOnTheirPixels) {
   }
 }
 
+// A slanted bar (a parallelogram of pixels whose sides lean back one pixel per row, as the leg
+// of a "k") has two sharp corners and two blunt bends that the corner angle does not count as
+// corners. Traced with the Normal and the Tight preset, its curves keep to the pixels' outline
+// (8 units a pixel) within the fit's error limit and the half pixel between the walked pixels
+// and their edges: a straight side that starts at a blunt bend is not bent into an S by
+// turning its start handle along the flat edge before it.
+TEST(ContourTracer, SlantedSidesAfterBluntBendsStayOnTheirPixels) {
+  constexpr int kWidth = 23, kHeight = 55, kLeft = 2;
+  std::vector<std::string> rows;
+  for (int y = kHeight - 1; y >= 0; --y) {
+    std::string row(kLeft + kWidth + kHeight + 2, '.');
+    row.replace(kLeft + kHeight - y, kWidth, kWidth, '#');
+    rows.push_back(row);
+  }
+  // The outline of the pixels, in pixels.
+  const std::pair<double, double> outline[] = {
+      {kLeft + kHeight, 0}, {kLeft + kHeight + kWidth, 0}, {kLeft + kWidth, kHeight}, {kLeft, kHeight}};
+  auto off_outline = [&](double x, double y) {
+    double nearest = 1e9;
+    for (int i = 0; i < 4; ++i) {
+      const auto [ax, ay] = outline[i];
+      const auto [bx, by] = outline[(i + 1) % 4];
+      const double dx = bx - ax, dy = by - ay;
+      const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+      nearest = std::min(nearest, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    return nearest;
+  };
+  CurveFitParams record;
+  record.maxError = record.lineTolerance = record.minLineLength = record.snapOffset = record.closeDistance = 2;
+  record.tangentReach = 6;
+  record.tangentPoints = 5;
+  record.cornerAngle = 75;
+  record.mergeDistance = 2;
+  record.maxSpan = 1000;
+  record.jogLength = 12;
+  record.handleShrinkShift = 1;
+  record.snapAxes = record.findExtrema = record.smoothConnectors = record.flatAsLine = 1;
+  ScaleFitParams(record, 1000, 125);
+  for (const int16_t preset : {kPresetNormal, kPresetTight}) {
+    SCOPED_TRACE(testing::Message() << "preset " << preset);
+    AutotraceOptions options;
+    options.mode = kAutotraceAdvanced;
+    options.preset = preset;
+    CurveFitParams params = record;
+    ApplyAutotraceOptions(params, options);
+    double farthest = 0;
+    int contours = 0;
+    bitmaps::TraceContext cx;
+    bitmaps::TraceBitmapContours(cx, Picture(rows), params, {1000, 125}, IdentityXform, 65, nullptr, [&](ObjRef path) {
+      ++contours;
+      const int32_t n = PathCountTriples(path);
+      for (int32_t i = 0; i < n; ++i) {
+        PathTriple a, b;
+        PathGetTriple(path, i, a);
+        PathGetTriple(path, (i + 1) % n, b);
+        const double x[4] = {FixedToDouble(a.on.x), FixedToDouble(a.out.x), FixedToDouble(b.in.x), FixedToDouble(b.on.x)};
+        const double y[4] = {FixedToDouble(a.on.y), FixedToDouble(a.out.y), FixedToDouble(b.in.y), FixedToDouble(b.on.y)};
+        for (int k = 0; k <= 32; ++k) {
+          const double t = k / 32.0, u = 1 - t;
+          const double w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+          const double px = w[0] * x[0] + w[1] * x[1] + w[2] * x[2] + w[3] * x[3];
+          const double py = w[0] * y[0] + w[1] * y[1] + w[2] * y[2] + w[3] * y[3];
+          farthest = std::max(farthest, off_outline(px / 8, py / 8));
+        }
+      }
+      ObjectFree(path);
+    });
+    EXPECT_EQ(contours, 1);
+    EXPECT_LE(farthest, params.maxError / 8.0 + 0.5) << "pixels off the outline";
+  }
+}
+
 }  // namespace contour_tracer_test
