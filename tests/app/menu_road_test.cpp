@@ -271,6 +271,9 @@ class MenuRoad : public e2e::RoadTest {
       for (int waited = 0; waited < 3000 && NewWindow(before, about) != 0; waited += 20) Pause(20);
     }
     EXPECT_EQ(NewWindow(before, about), 0u) << "\"" << outcome.window << "\" stayed";
+    // A dialog that went may still be ending its own loop (a large list let go): keys sent at
+    // once could reach it instead of the bar, so the walk lets the program settle first.
+    Pause(1000);
     WaitForKeyboard();
     return outcome;
   }
