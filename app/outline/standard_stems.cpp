@@ -39,23 +39,27 @@ Stems StandardStems(ObjRef font) {
   return {h[0], h[1], v[0], v[1]};
 }
 
-void StoreStems(ObjRef font, const Stems& stems) {
-  for (int t = 0; t < 2; ++t) {
-    ObjRef snaps = TagObjectIfKnown(font, kStemTags[t]);
-    if (snaps == kNullObject) {
-      snaps = ObjectNewSetCap(kClassMRealArray, 2);
-      for (int i = 0; i < 2; ++i) {
-        const Fixed zero = 0;
-        ArrayAppendItem(snaps, &zero);
-      }
-      PutObject(font, kStemTags[t], kTagHandOver, snaps);
-    }
+void StoreStemPair(ObjRef font, int direction, int32_t first, int32_t second) {
+  const uint16_t tag = kStemTags[direction];
+  ObjRef snaps = TagObjectIfKnown(font, tag);
+  if (snaps == kNullObject) {
+    snaps = ObjectNewSetCap(kClassMRealArray, 2);
     for (int i = 0; i < 2; ++i) {
-      const Fixed v = InternalToFontUnits(stems[2 * t + i] << 16);
-      ArrayPutItem(snaps, i, &v);
+      const Fixed zero = 0;
+      ArrayAppendItem(snaps, &zero);
     }
-    Send(font, kMsgTagDictChanged, static_cast<int32_t>(kStemTags[t]));
+    PutObject(font, tag, kTagHandOver, snaps);
   }
+  const int32_t widths[2] = {first, second};
+  for (int i = 0; i < 2; ++i) {
+    const Fixed v = InternalToFontUnits(widths[i] << 16);
+    ArrayPutItem(snaps, i, &v);
+  }
+  Send(font, kMsgTagDictChanged, static_cast<int32_t>(tag));
+}
+
+void StoreStems(ObjRef font, const Stems& stems) {
+  for (int t = 0; t < 2; ++t) StoreStemPair(font, t, stems[2 * t], stems[2 * t + 1]);
 }
 
 void RemoveUserStems(ObjRef font) {

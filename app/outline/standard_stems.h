@@ -21,6 +21,9 @@ Stems UserStems(ObjRef font);
 Stems StandardStems(ObjRef font);
 // The widths into the user stems (made when missing), the font told of both.
 void StoreStems(ObjRef font, const Stems& stems);
+// One direction's two widths (0 horizontal, 1 vertical) into its user stems (made when
+// missing), the font told of that tag.
+void StoreStemPair(ObjRef font, int direction, int32_t first, int32_t second);
 // The user stems removed, the font told of both.
 void RemoveUserStems(ObjRef font);
 

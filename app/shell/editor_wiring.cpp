@@ -44,6 +44,7 @@
 #include "app/metrics/metrics_window.h"
 #include "app/metrics/win_table_view.h"
 #include "app/outline/blackboard_services.h"
+#include "app/outline/hinting_option_steps.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
 #include "app/outline/outline_window.h"
@@ -179,6 +180,9 @@ void ConnectEditorServices() {
   // Characters are autohinted by the font library (fonts read by the PostScript reader get
   // their hints this way as they open).
   bridge::InstallAutohintService();
+  // A font whose hinting options ask for calculated stems or blue zones has them calculated
+  // from its glyphs before it is copied into the font library for generation.
+  outline::InstallHintingOptionSteps();
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
   // EPS: the graphic export's picture generator, the clipboard's EPS, the EPS reader and
@@ -262,6 +266,7 @@ void ReleaseEditorServices() {
   bridge::SetOpenFontHost(nullptr);
   bridge::SetProblemGlyphMarker(nullptr);
   SetAutohintService({});
+  bridge::SetHintingOptionSteps({});
   documents::DisconnectFrameworkClipboard();
   ReleaseEpsServices();
   ReleaseGeneratedFontServices();
