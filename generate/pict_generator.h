@@ -24,7 +24,7 @@ std::array<uint8_t, kPictHeaderSize> PictFileHeader();
 
 // The glyph picture renderer: draws the request's glyphs of the font into the stream, or
 // without one makes the clipboard's bitmap and leaves it in the request. Installed by the
-// window layer; until then a picture raises failure -4 naming it.
+// application (RenderGlyphPicture); without one a picture raises failure -4 naming it.
 using GlyphPictureRenderer = std::function<void(ObjRef font, MStream* stream, ui::framework::GraphicExportRequest& request)>;
 void SetGlyphPictureRenderer(GlyphPictureRenderer renderer);
 

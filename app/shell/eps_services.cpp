@@ -10,6 +10,7 @@
 #include "generate/default_kern_pairs.h"
 #include "generate/eps_generator.h"
 #include "generate/generation_driver.h"
+#include "generate/glyph_picture.h"
 #include "generate/mac_font_file.h"
 #include "generate/nfnt_output.h"
 #include "generate/opentype_class.h"
@@ -103,6 +104,8 @@ void InstallEpsServices() {
   generate::InstallMacFontFileMethods();
   generate::InstallNFNTMethods();
   generate::InstallPICTGeneratorMethods();
+  // Glyph pictures are drawn by the scan converter and written as one-bit PICT pictures.
+  generate::SetGlyphPictureRenderer(&generate::RenderGlyphPicture);
   generate::LoadKernPairList();
   generate::InstallEPSReadMethods();
   documents::SetGraphicGenerator(&GenerateGraphic);
@@ -110,6 +113,7 @@ void InstallEpsServices() {
 }
 
 void ReleaseEpsServices() {
+  generate::SetGlyphPictureRenderer({});
   documents::SetGraphicGenerator({});
   documents::SetClipboardEps({}, {});
   documents::SetGenerateFontsRunner({});
