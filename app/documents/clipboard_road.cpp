@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/documents/clipboard_bitmap.h"
 #include "app/documents/edit_commands.h"
 #include "bytes/utf.h"
 #include "model/document/fonts.h"
@@ -68,9 +69,8 @@ void ConnectFrameworkClipboard() {
                        [](int32_t first, int32_t second, ObjRef* items, ObjRef view) {
                          return int32_t(fw::ImportFromClipboard(uint16_t(first), uint16_t(second), items, view));
                        }});
-  // The bitmap import belongs to a subsystem not built yet: without it the framework raises
-  // what is missing when it is needed.
   fw::ClipboardServices services;
+  services.importBitmap = &ImportBitmapFromClipboard;
   services.elementText = &CharacterText;
   services.writeEps = Eps().write;
   services.importEps = Eps().import;
