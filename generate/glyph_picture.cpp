@@ -29,7 +29,9 @@ struct PlacedGlyph {
   ObjRef character = kNullObject;
 };
 
-int32_t Whole(Fixed v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16); }
+int32_t Whole(Fixed v) {
+  return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16);
+}
 
 // The glyphs of the request in the order they are set.
 std::vector<PlacedGlyph> RequestGlyphs(ObjRef font, const fw::GraphicExportRequest& request) {
@@ -60,7 +62,8 @@ std::vector<PlacedGlyph> RequestGlyphs(ObjRef font, const fw::GraphicExportReque
     DictElement(chars, i, &key, &value);
     if (value != kNullObject) glyphs.push_back({static_cast<int32_t>(key), value});
   }
-  std::stable_sort(glyphs.begin(), glyphs.end(), [](const PlacedGlyph& a, const PlacedGlyph& b) { return a.code < b.code; });
+  std::stable_sort(glyphs.begin(), glyphs.end(),
+                   [](const PlacedGlyph& a, const PlacedGlyph& b) { return a.code < b.code; });
   return glyphs;
 }
 
@@ -71,7 +74,8 @@ void Stamp(MonoBitmap& picture, const MonoBitmap& glyph, int32_t x, int32_t y) {
   const bitmaps::GlyphRect& from = glyph.Bounds();
   const bitmaps::GlyphRect& to = picture.Bounds();
   const int32_t left = from.left >> 16, top = from.top >> 16;
-  const int32_t toLeft = to.left >> 16, toTop = to.top >> 16, toRight = to.right >> 16, toBottom = to.bottom >> 16;
+  const int32_t toLeft = to.left >> 16, toTop = to.top >> 16, toRight = to.right >> 16,
+                toBottom = to.bottom >> 16;
   for (int r = 0; r < glyph.Rows(); ++r) {
     const int32_t py = y + top - r;
     if (py > toTop || py < toBottom) continue;
@@ -123,8 +127,8 @@ MonoBitmap GlyphPictureImage(ObjRef font, const fw::GraphicExportRequest& reques
     const Fixed width = TagKnown(g.character, kTagWidth) ? TagReal(g.character, kTagWidth) : 0;
     layout.Place({g.code, width, static_cast<int32_t>(scan.contours.size())});
     const Fixed x = layout.x() - FixedMultiply(width, scale);
-    bitmaps::ScanResult rendered = bitmaps::RenderOutline(scan, scanFont, strike, bitmaps::kScanNoGrid,
-                                                          bitmaps::ScanPaintOfCharacter(g.character));
+    bitmaps::ScanResult rendered = bitmaps::RenderOutline(
+        scan, scanFont, strike, bitmaps::kScanNoGrid, bitmaps::ScanPaintOfCharacter(g.character));
     stamped.push_back({std::move(rendered.bitmap), Whole(x), Whole(layout.y())});
   }
   const int32_t width = std::max(layout.Width(), 1);
@@ -144,7 +148,8 @@ void RenderGlyphPicture(ObjRef font, MStream* stream, fw::GraphicExportRequest& 
     request.result = static_cast<int32_t>(bitmap);
     return;
   }
-  const std::vector<uint8_t> pict = PictOfBitmap(picture.Columns(), picture.Rows(), picture.RowBytes(), picture.Bits());
+  const std::vector<uint8_t> pict =
+      PictOfBitmap(picture.Columns(), picture.Rows(), picture.RowBytes(), picture.Bits());
   int32_t n = static_cast<int32_t>(pict.size());
   stream->Write(n, pict.data());
   if (n != static_cast<int32_t>(pict.size())) Failure(kErrShortWrite, 0);

@@ -18,7 +18,8 @@ inline constexpr Fixed kDefaultPictureSize = 72 << 16;
 
 // The picture's image: one pixel per unit of the layout, the top row first; the layout's
 // height is extended by the font's descent so that the last line keeps its descenders.
-bitmaps::MonoBitmap GlyphPictureImage(ObjRef font, const ui::framework::GraphicExportRequest& request);
+bitmaps::MonoBitmap GlyphPictureImage(ObjRef font,
+                                      const ui::framework::GraphicExportRequest& request);
 
 void RenderGlyphPicture(ObjRef font, MStream* stream, ui::framework::GraphicExportRequest& request);
 

@@ -1,6 +1,5 @@
 #include "generate/pict_picture.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "bytes/writer.h"
@@ -8,7 +7,8 @@
 namespace generate {
 namespace {
 
-constexpr uint16_t kOpVersion = 0x0011, kVersion2 = 0x02FF, kOpHeader = 0x0C00, kOpDefHilite = 0x001E;
+constexpr uint16_t kOpVersion = 0x0011, kVersion2 = 0x02FF, kOpHeader = 0x0C00,
+                   kOpDefHilite = 0x001E;
 constexpr uint16_t kOpClip = 0x0001, kOpPackBitsRect = 0x0098, kOpEnd = 0x00FF;
 constexpr int16_t kExtendedHeader = -2;
 constexpr uint32_t kSeventyTwoDpi = 72u << 16;
@@ -45,15 +45,19 @@ std::vector<uint8_t> PackBitsRow(std::span<const uint8_t> row) {
     }
     // Literal bytes up to the next run of two or more.
     size_t end = i + 1;
-    while (end < row.size() && end - i < kMaxRun && !(end + 1 < row.size() && row[end] == row[end + 1])) ++end;
+    while (end < row.size() && end - i < kMaxRun &&
+           !(end + 1 < row.size() && row[end] == row[end + 1]))
+      ++end;
     out.push_back(static_cast<uint8_t>(end - i - 1));
-    out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(i), row.begin() + static_cast<std::ptrdiff_t>(end));
+    out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(i),
+               row.begin() + static_cast<std::ptrdiff_t>(end));
     i = end;
   }
   return out;
 }
 
-std::vector<uint8_t> PictOfBitmap(int32_t width, int32_t height, int32_t rowBytes, std::span<const uint8_t> bits) {
+std::vector<uint8_t> PictOfBitmap(int32_t width, int32_t height, int32_t rowBytes,
+                                  std::span<const uint8_t> bits) {
   bytes::Writer w;
   w.U16(0);  // the picture size, patched at the end
   Rect(w, 0, 0, height, width);

@@ -18,6 +18,7 @@ std::vector<uint8_t> PackBitsRow(std::span<const uint8_t> row);
 // The picture of a width x height one-bit image whose rows, `rowBytes` each (even), lie top
 // row first with the most significant bit as the leftmost pixel and a set bit inked. The
 // frame is (0, 0) to (width, height) at 72 dots per inch.
-std::vector<uint8_t> PictOfBitmap(int32_t width, int32_t height, int32_t rowBytes, std::span<const uint8_t> bits);
+std::vector<uint8_t> PictOfBitmap(int32_t width, int32_t height, int32_t rowBytes,
+                                  std::span<const uint8_t> bits);
 
 }  // namespace generate

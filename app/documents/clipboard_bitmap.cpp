@@ -25,7 +25,9 @@ uint16_t PasteModifiers() {
   return app != kNullObject ? static_cast<uint16_t>(Send(app, kMsgMAppGetModifiers)) : 0;
 }
 
-Fixed FontReal(ObjRef font, uint16_t tag) { return font != kNullObject && TagKnown(font, tag) ? TagReal(font, tag) : 0; }
+Fixed FontReal(ObjRef font, uint16_t tag) {
+  return font != kNullObject && TagKnown(font, tag) ? TagReal(font, tag) : 0;
+}
 
 // Closes the system clipboard however the import ends.
 struct ClipboardOpen {
@@ -44,16 +46,19 @@ ObjRef ImportBitmapFromClipboard(ObjRef view) {
   if (!clipboard.open) return kNullObject;
   const auto picture = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
   BITMAP size{};
-  if (picture == nullptr || GetObjectA(picture, sizeof size, &size) == 0 || size.bmWidth <= 0 || size.bmHeight <= 0) {
+  if (picture == nullptr || GetObjectA(picture, sizeof size, &size) == 0 || size.bmWidth <= 0 ||
+      size.bmHeight <= 0) {
     return kNullObject;
   }
   Rect frame{0, 0, (size.bmWidth - 1) << 16, (size.bmHeight - 1) << 16};
   if (view == kNullObject || !IsKindOf(view, kClassBitmapView)) {
-    fw::ScalePastedFrame(view, PasteModifiers(), FontReal(font, kTagAscent), FontReal(font, kTagDescent), &frame);
+    fw::ScalePastedFrame(view, PasteModifiers(), FontReal(font, kTagAscent),
+                         FontReal(font, kTagDescent), &frame);
   }
   // The frame's top edge is its lowest y, its bottom edge its highest.
   const bitmaps::GlyphRect target{frame.left, frame.top, frame.right, frame.bottom};
-  const auto bitmap = static_cast<ObjRef>(SendToClass(kClassQKBitmap, kMsg_PICTToBM, 0, picture, &target));
+  const auto bitmap =
+      static_cast<ObjRef>(SendToClass(kClassQKBitmap, kMsg_PICTToBM, 0, picture, &target));
   if (bitmap == kNullObject) return kNullObject;
   ObjRef list = kNullObject;
   ObjRef character = kNullObject;

@@ -49,7 +49,9 @@ void HintingOptionsUpdateStems(ObjRef font) {
   }
 }
 
-void HintingOptionsUpdateZones(ObjRef font) { PrepareBlueZones(font); }
+void HintingOptionsUpdateZones(ObjRef font) {
+  PrepareBlueZones(font);
+}
 
 void InstallHintingOptionSteps() {
   bridge::SetHintingOptionSteps({&HintingOptionsUpdateStems, &HintingOptionsUpdateZones});

@@ -1,6 +1,6 @@
 // The hinting-option steps as the generation road runs them: over the edit tests' font, whose
-// glyph 'A' has hand-made vertical stems, most of them 200 units wide, stale user stems and stale zones
-// are replaced by calculated ones before the font reaches the font library, exactly as the
+// glyph 'A' has hand-made vertical stems, most of them 200 units wide, stale user stems and stale
+// zones are replaced by calculated ones before the font reaches the font library, exactly as the
 // font's "HintingOptions" ask; the preparations of the dialogs round and rebuild in place.
 #include "app/outline/hinting_option_steps.h"
 
@@ -69,7 +69,8 @@ class HintingOptionSteps : public dialog_driving::HeadlessDialogTest {
     ObjRef zones = kNullObject;
     FontBuildBlueZones(glyph_.font, &zones);
     AtomSetSize(zones, 0);
-    for (BlueZoneRecord z : {BlueZoneRecord{kZoneBaseline, ef::U(-15), 0}, BlueZoneRecord{kZoneTop, ef::U(900), ef::U(910)}}) {
+    for (BlueZoneRecord z : {BlueZoneRecord{kZoneBaseline, ef::U(-15), 0},
+                             BlueZoneRecord{kZoneTop, ef::U(900), ef::U(910)}}) {
       BlueZonesInsert(zones, z);
     }
     BlueZonesSetFlags(zones, kZonesFixed);
@@ -79,7 +80,8 @@ class HintingOptionSteps : public dialog_driving::HeadlessDialogTest {
     PutLong(glyph_.font, kTagHintingOptions, 0, options);
     bridge::TransferSettings settings;
     bridge::InitTransferSettings(&settings);
-    std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(glyph_.font, &settings));
+    std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(
+        bridge::NewQlm2ZTTransfer(glyph_.font, &settings));
     EXPECT_NE(transfer, nullptr);
     Sent sent;
     if (transfer == nullptr) return sent;

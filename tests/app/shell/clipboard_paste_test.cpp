@@ -35,14 +35,8 @@ constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The picture: a frame with a diagonal, '#' black.
 const std::vector<std::string> kPicture = {
-    "####################",
-    "##.................#",
-    "#.##...............#",
-    "#...##.............#",
-    "#.....##...........#",
-    "#.......##.........#",
-    "#.........##.......#",
-    "####################",
+    "####################", "##.................#", "#.##...............#", "#...##.............#",
+    "#.....##...........#", "#.......##.........#", "#.........##.......#", "####################",
 };
 
 std::vector<std::function<bool()>> steps;
@@ -52,12 +46,14 @@ void CALLBACK NextStep(HWND, UINT, UINT_PTR, DWORD) {
 
 // The picture as another program puts it: a monochrome bitmap, set bits white.
 void PutPictureOnTheClipboard() {
-  const int width = static_cast<int>(kPicture[0].size()), height = static_cast<int>(kPicture.size());
+  const int width = static_cast<int>(kPicture[0].size()),
+            height = static_cast<int>(kPicture.size());
   const int row_bytes = (width + 15) / 16 * 2;
   std::vector<uint8_t> bits(static_cast<size_t>(row_bytes) * height, 0xFF);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      if (kPicture[y][x] == '#') bits[y * row_bytes + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+      if (kPicture[y][x] == '#')
+        bits[y * row_bytes + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
     }
   }
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -103,7 +99,10 @@ TEST_F(ClipboardPasteTest, AForeignBitmapBecomesACharacterHoldingItsPixels) {
     std::vector<std::string> ink;
     Fixed height = 0, font_height = 0;
   } pasted;
-  steps = {[] { const ObjRef k = fw::FrameworkGlobals().keyWindow; return k != kNullObject && IsKindOf(k, kClassFontWin); },
+  steps = {[] {
+             const ObjRef k = fw::FrameworkGlobals().keyWindow;
+             return k != kNullObject && IsKindOf(k, kClassFontWin);
+           },
            [] {
              PutPictureOnTheClipboard();
              return true;
@@ -111,11 +110,17 @@ TEST_F(ClipboardPasteTest, AForeignBitmapBecomesACharacterHoldingItsPixels) {
            [&] {
              ObjRef out = kNullObject;
              pasted.failure = 0;
-             TryWithFrame([&] { pasted.kind = fw::ImportFromClipboard(fw::kClipEps, fw::kClipBitmap, &out, kNullObject); },
-                          [&](int16_t code, int32_t) { pasted.failure = code; });
-             const ObjRef character = out != kNullObject && MListSize(out) > 0 ? MListAt(out, 0) : kNullObject;
+             TryWithFrame(
+                 [&] {
+                   pasted.kind =
+                       fw::ImportFromClipboard(fw::kClipEps, fw::kClipBitmap, &out, kNullObject);
+                 },
+                 [&](int16_t code, int32_t) { pasted.failure = code; });
+             const ObjRef character =
+                 out != kNullObject && MListSize(out) > 0 ? MListAt(out, 0) : kNullObject;
              if (character == kNullObject) return true;
-             pasted.cls = IsKindOf(character, kClassOutlineCharacter) ? "OutlineCharacter" : "other";
+             pasted.cls =
+                 IsKindOf(character, kClassOutlineCharacter) ? "OutlineCharacter" : "other";
              pasted.number = TagLong(character, kTagCharNum);
              pasted.has_path = TagKnown(character, kTagPath);
              const ObjRef bits = TagObjectIfKnown(character, kTagBits);
