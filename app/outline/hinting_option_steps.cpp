@@ -3,6 +3,7 @@
 #include "app/outline/font_units_scope.h"
 #include "app/outline/standard_stems.h"
 #include "bridge/document_sender.h"
+#include "model/document/font_document.h"
 #include "model/document/tag_access.h"
 #include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
@@ -12,6 +13,25 @@ namespace app::outline {
 namespace {
 
 constexpr uint16_t kStemTags[2] = {kTagUserStemSnapH, kTagUserStemSnapV};
+
+// The values a step calculates follow from the glyphs and are calculated again at every
+// export, so they do not count as an edit: a document that was clean stays clean (and
+// quitting after a generation asks nothing).
+class KeepCleanDocumentClean {
+ public:
+  explicit KeepCleanDocumentClean(ObjRef font) : document_(TagObjectIfKnown(font, kTagDocument)) {
+    clean_ = document_ != kNullObject && !DocIsDirty(document_);
+  }
+  ~KeepCleanDocumentClean() {
+    if (clean_) DocMakeDirty(document_, false);
+  }
+  KeepCleanDocumentClean(const KeepCleanDocumentClean&) = delete;
+  KeepCleanDocumentClean& operator=(const KeepCleanDocumentClean&) = delete;
+
+ private:
+  ObjRef document_;
+  bool clean_ = false;
+};
 
 }  // namespace
 
@@ -34,6 +54,7 @@ void NormaliseUserStems(ObjRef font) {
 
 void HintingOptionsUpdateStems(ObjRef font) {
   if (font == kNullObject) return;
+  const KeepCleanDocumentClean clean(font);
   FontUnitsScope units(font);
   const Stems computed = StandardStems(font);
   const Stems user = UserStems(font);

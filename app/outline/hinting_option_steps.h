@@ -14,6 +14,8 @@ void PrepareBlueZones(ObjRef font);
 // whole user units and written back.
 void NormaliseUserStems(ObjRef font);
 
+// Both steps leave a clean document clean: what they calculate is calculated again at every
+// export.
 // The standard stems calculated from the hints of all glyphs become the user stems, in whole
 // user units, for each direction where the calculation finds a stem; a direction without one
 // keeps its user stems (rounded), or stays without when it has none.

@@ -1,7 +1,8 @@
 // The hinting-option steps as the generation road runs them: over the edit tests' font, whose
 // glyph 'A' has hand-made vertical stems, most of them 200 units wide, stale user stems and stale
 // zones are replaced by calculated ones before the font reaches the font library, exactly as the
-// font's "HintingOptions" ask; the preparations of the dialogs round and rebuild in place.
+// font's "HintingOptions" ask, leaving a clean document clean; the preparations of the dialogs
+// round and rebuild in place.
 #include "app/outline/hinting_option_steps.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "bridge/document_sender.h"
 #include "fontlib/font/font.h"
+#include "model/document/font_document.h"
 #include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
@@ -142,6 +144,19 @@ TEST_F(HintingOptionSteps, CalculatedZonesReplaceStaleOnesOnlyWhenAsked) {
     // The glyphs' edges at 0 and 100, each widened by a unit.
     EXPECT_EQ(sent.blues, (std::vector<int32_t>{-1, 1, 99, 101}));
   }
+}
+
+TEST_F(HintingOptionSteps, ACleanDocumentStaysCleanAndADirtyOneDirty) {
+  const ObjRef document = Retain(NewDoc(kClassQlmDoc, glyph_.font));
+  for (const bool dirty : {false, true}) {
+    SCOPED_TRACE(dirty);
+    PutStems(kTagUserStemSnapV, ef::U(33), ef::U(33));
+    PutStaleZones();
+    DocMakeDirty(document, dirty);
+    EXPECT_EQ(Send(3).stdVW, 200);
+    EXPECT_EQ(DocIsDirty(document), dirty);
+  }
+  Release(document);
 }
 
 TEST_F(HintingOptionSteps, NormaliseUserStemsRoundsAndMakesMissingOnes) {
