@@ -126,6 +126,8 @@ bool ApplyEdit(ObjRef set, ObjRef character, int16_t number, int32_t options) {
   }
 }
 
+void MarkHintsCurrent(ObjRef character) { PutLong(character, kTagFlags, kTagCombineOr, kCharHintsCurrent); }
+
 }  // namespace
 
 bool SelectedHintsOverlap(ObjRef character) {
@@ -331,6 +333,21 @@ ObjRef MakeHintCommand(ObjRef character, ObjRef manager, int16_t number, int32_t
                              [&] {
                                if (!handed_over) SendFree(change);
                              });
+        // The notices run after every value is in place, and the hints' notice clears the
+        // up-to-date flag the change has just set: automatic hints are marked current again
+        // last, so that a generated font takes them without a redraw first.
+        if (automatic) {
+          WithCleanupOnFailure(
+              [&] {
+                Send(command, kMsgAddCommand, DictCommand(manager, number, [&](ObjRef c) {
+                       Send(c, kMsgTDCDoProc, character, reinterpret_cast<void*>(&MarkHintsCurrent));
+                     }));
+              },
+              [&] {
+                SendFree(command);
+                command = kNullObject;
+              });
+        }
       },
       [&] {
         if (!kept) SendFree(edited);

@@ -60,15 +60,6 @@ class AutohintRoad : public e2e::RoadTest {
     Keep("menu");
     screen_.KeyChord({"Return"});
   }
-
-  // Ticks the last row of the Layers palette, the Hints layer; false when there is no palette.
-  bool ShowHintsLayer() {
-    const std::vector<Window> palettes = screen_.FindWindows("Layers");
-    int left = 0, top = 0, width = 0, height = 0;
-    if (palettes.empty() || !screen_.Geometry(palettes.front(), &left, &top, &width, &height)) return false;
-    screen_.Click(left + 11, top + height - 12);
-    return true;
-  }
 };
 
 TEST_F(AutohintRoad, HintsAGlyphFromTheMenuWithTheKitsStems) {
@@ -105,11 +96,8 @@ TEST_F(AutohintRoad, HintsAGlyphFromTheMenuWithTheKitsStems) {
   Pause(1000);
   ChooseAutohint();
   Pause(3000);  // the kit's run and the outline window's redraw
-  // The command leaves the glyph's automatic hints marked out of date, and a generated font
-  // takes automatic hints only when they are current; drawing them with the Hints layer shown
-  // makes them so.
-  ASSERT_TRUE(ShowHintsLayer()) << "no Layers palette\n" << program.Output();
-  Pause(1500);
+  // The hints are not drawn (the Hints layer stays off): the generated font takes the
+  // command's automatic hints as they are.
   Keep("autohinted");
 
   const std::string generated = e2e::GenerateOpenTypeFont(screen_, frame, home_.root());

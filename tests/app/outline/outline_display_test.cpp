@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/outline/hint_display.h"
+#include "app/outline/hint_menu.h"
 #include "app/tools/drag_feedback.h"
 #include "bridge/autohint_service.h"
 #include "model/bitmaps/bitmap_object.h"
@@ -201,6 +202,29 @@ TEST_F(OutlineDisplayTest, DrawingTheHintsOfAnEditedGlyphMakesItsHintsFirst) {
     GetNdxHint(GetHintOfType(hand, 0, 0), i, &h);
     EXPECT_EQ(h.v[0], U(std::array{600, 0, 300}[i])) << "hand-made hint " << i << " moved";
   }
+  SetAutohintService({});
+}
+
+// Hints ▸ Autohint replaces hand-made hints with automatic ones and leaves them current,
+// though the command's notice of the new hints comes after its values are put: a generated
+// font takes them without the glyph being drawn first.
+TEST_F(OutlineDisplayTest, AutohintLeavesTheNewHintsCurrent) {
+  bridge::InstallAutohintService();
+  OutlineWindow* w = OpenInside();
+  const ObjRef hand = ObjectNew(kClassCharHint);
+  SetCharHintFlags(hand, kHintSetFixed);
+  Hint stem;
+  stem.v[0] = U(0);
+  stem.v[1] = U(80);
+  AppendHint(GetHintOfType(hand, 0, 0), stem);
+  PutObject(character_, kTagHints, kTagHandOver, hand);
+  PutLong(character_, kTagFlags, 0, TagLong(character_, kTagFlags) & ~kCharHintsCurrent);
+  constexpr int16_t kAutohintItem = 920;
+  OutlineHintCommand(w->View(), kAutohintItem, 1);
+  EXPECT_NE(TagLong(character_, kTagFlags) & kCharHintsCurrent, 0) << "the new hints are marked out of date";
+  const ObjRef set = TagObjectIfKnown(character_, kTagHints);
+  ASSERT_NE(set, kNullObject);
+  EXPECT_EQ(GetCharHintFlags(set) & kHintSetFixed, 0) << "the hand-made hints stayed";
   SetAutohintService({});
 }
 
