@@ -679,6 +679,14 @@ int GenerationProgress(int32_t what, intptr_t value) {
       ProgressAdvance(0, 0);
       return 0;
     }
+    case 14:
+      // The kit's autohinter cannot run (the library has said so once for the whole font).
+      if (value != 0) {
+        ShowAlert(kAlertWarning, {}, "The autohinter of the font development kit cannot run: %@ was not found.",
+                  "Glyphs without hints are written with the hints the font library gives them, or with none.",
+                  {reinterpret_cast<const char*>(value)});
+      }
+      return 0;
     default:
       // Keeps the window responsive; the user's Cancel is raised from here as a failure.
       ProgressAdvance(0, 0);

@@ -1,6 +1,7 @@
 #include "fontlib/formats/font_kit_autohint.h"
 
 #include "fontlib/font/auto_hint_driver.h"
+#include "fontlib/formats/t1_writer.h"
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
@@ -57,6 +58,8 @@ void AutohintFontWithKit(FONT* font, bool horizontalOnly, FONT::ProgressCallback
     if (!first.Missing().empty()) break;  // the kit cannot run: nothing more to try
   }
   if (missing != nullptr) *missing = first.Missing();
+  if (!first.Missing().empty() && progress != nullptr)
+    progress(kT1ProgressKitMissing, reinterpret_cast<intptr_t>(first.Missing().c_str()));
   if (font->info.stemSnapHCount == 0 && font->info.stemSnapVCount == 0)
     font->Autohint(0, 2, 2, 0, progress);
 }

@@ -11,7 +11,8 @@ namespace fontlib {
 
 // horizontalOnly: the kit's alternate switch (its horizontal stems instead of its vertical
 // ones); otherwise each glyph gets stems of both directions. `missing` (when given) receives
-// what the kit lacked, empty when it ran, so that a caller can tell the user once.
+// what the kit lacked, empty when it ran; the progress callback is told it once
+// (kT1ProgressKitMissing) so that the program can name it to the user.
 void AutohintFontWithKit(FONT* font, bool horizontalOnly, FONT::ProgressCallback progress,
                          std::string* missing = nullptr);
 

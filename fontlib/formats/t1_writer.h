@@ -58,6 +58,9 @@ enum : int32_t {
   kT1ProgressRange = 2,
   kT1ProgressText = 11,
   kT1ProgressGlyphTooLong = 13,
+  // The development kit's autohinter cannot run: the value is a C string naming what it lacks
+  // (the interpreter or module). Sent once per whole-font autohinting.
+  kT1ProgressKitMissing = 14,
 };
 
 // What a progress call (13) points at: a glyph whose charstring did not fit (code -12, its

@@ -23,6 +23,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/formats/library_write.h"
 #include "fontlib/formats/t1_writer.h"
+#include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
 #include "runtime/io/progress_service.h"
 #include "fontlib/glyph/glyph.h"
@@ -415,6 +416,20 @@ TEST_F(DocumentSenderTest, WritersReportsReachTheProgressWindowAndTheFontWindow)
   EXPECT_EQ(recording.maxima, (std::vector<std::pair<int, int32_t>>{{0, 0}}));
   EXPECT_EQ(recording.texts, std::vector<std::string>{"Autohinting font..."});
   EXPECT_EQ(marked, (std::vector<std::pair<ObjRef, std::string>>{{d.Font(), "a"}}));
+}
+
+// The library names what the kit's autohinter lacks: the user sees it in one warning.
+TEST_F(DocumentSenderTest, AMissingKitAutohinterIsNamedInAWarning) {
+  std::vector<AlertRequest> shown;
+  SetAlertPresenter([&](const AlertRequest& request) {
+    shown.push_back(request);
+    return 1;
+  });
+  EXPECT_EQ(GenerationProgress(14, reinterpret_cast<intptr_t>("the Python module psautohint")), 0);
+  ResetAlertHooks();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, 0x20);
+  EXPECT_NE(shown[0].message.find("the Python module psautohint"), std::string::npos) << shown[0].message;
 }
 
 // The progress window's Cancel, pressed while a library writer runs, reaches the generator's

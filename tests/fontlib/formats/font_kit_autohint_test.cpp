@@ -7,10 +7,13 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fontlib/font/font.h"
 #include "fontlib/formats/font_builder.h"
 #include "fontlib/formats/library_read.h"
+#include "fontlib/formats/t1_writer.h"
+#include "fontlib/glyph/kit_process.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "tests/fontlib/font/temp_folder.h"
@@ -63,6 +66,38 @@ TEST(FontKitAutohint, HintsTheUnhintedGlyphsWithBothDirections) {
   for (int32_t i = 0; i < h->hints->vertical->count; ++i)
     EXPECT_NEAR(h->hints->vertical->Get(i)->width, 88, 8);
   EXPECT_EQ(a->hints->horizontal->count + a->hints->vertical->count, aStems);
+}
+
+// Without its interpreter the kit hints nothing; the whole font's run stops at the first
+// glyph and names what is missing once through the progress callback.
+TEST(FontKitAutohint, AMissingKitIsNamedOnceThroughProgress) {
+  TempFolder folder;
+  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
+  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string path = folder.Write("NimbusSans-Regular.pfa", bytes);
+  zt2qlm_transfer_send builder;
+  ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, path.c_str(), 0, nullptr, &builder), 0);
+  FONT* font = builder.GetFont();
+  ASSERT_NE(font, nullptr);
+  for (int32_t i = 0; i < font->GlyphCount(); ++i) {
+    delete font->GetGlyph(i)->hints;
+    font->GetGlyph(i)->hints = nullptr;
+  }
+  static std::vector<std::string> named;
+  named.clear();
+  const FONT::ProgressCallback progress = [](int32_t what, intptr_t value) {
+    if (what == kT1ProgressKitMissing) named.emplace_back(reinterpret_cast<const char*>(value));
+    return 0;
+  };
+  const std::string python = KitPython(), program = KitProgramPath();
+  SetKitProgram("/nonexistent/python3", program);
+  std::string missing;
+  AutohintFontWithKit(font, false, progress, &missing);
+  SetKitProgram(python, program);
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_NE(named[0].find("/nonexistent/python3"), std::string::npos) << named[0];
+  EXPECT_EQ(missing, named[0]);
 }
 
 FONT* ReadFont(const std::string& path, zt2qlm_transfer_send* builder) {
