@@ -1,8 +1,7 @@
 // DejaVuSans read once into a library FONT, then generated as a TrueType font in memory:
 // argument 0 without hinting (the glyphs converted from their outlines), 1 with the font's
-// own programs and instructions kept, 2 autohinted by the library (stem hints, the TrueType
-// autohinter and compiled glyph programs; no other autohinter is installed to compare with,
-// so its counter is the time over argument 0's). FontForge's generate() of the same font opened once is
+// own programs and instructions kept (autohinting has its own benchmark beside ttfautohint,
+// truetype_autohint_bench). FontForge's generate() of the same font opened once is
 // timed in the same run; the counter x_FontForge is its time over ours (above 1, we are
 // faster). Run it on one core (taskset) so that both are measured alike.
 #include <benchmark/benchmark.h>
@@ -45,7 +44,6 @@ std::pair<double, double> FontForgeSeconds(int rounds) {
 
 void GenerateDejaVuSans(benchmark::State& state) {
   const bool hinted = state.range(0) == 1;
-  const bool autohinted = state.range(0) == 2;
   fontlib::CreateLibraryOptions();
   std::vector<uint8_t> bytes;
   bytes::ReadWholeFile(kFont, &bytes);
@@ -57,8 +55,7 @@ void GenerateDejaVuSans(benchmark::State& state) {
   }
   std::unique_ptr<fontlib::FONT> font(read);
   const uint32_t flags = truetype::kTTWUnicodeGlyphs | truetype::kTTWKeepLayoutTables |
-                         (hinted ? truetype::kTTWHinting | truetype::kTTWStoredTrueType : 0) |
-                         (autohinted ? truetype::kTTWHinting | truetype::kTTWAutohint : 0);
+                         (hinted ? truetype::kTTWHinting | truetype::kTTWStoredTrueType : 0);
   std::string messages;
   truetype::SetWriterMessageStream(&messages);
   double best = 1e30;
@@ -73,12 +70,6 @@ void GenerateDejaVuSans(benchmark::State& state) {
     best = std::min(best, CpuSeconds() - start);
   }
   truetype::SetWriterMessageStream(nullptr);
-  if (autohinted) {
-    state.counters["glyphs"] = font->GlyphCount();
-    state.counters["bytes"] = static_cast<double>(written);
-    state.counters["ours_ms"] = best * 1000;
-    return;
-  }
   const auto [plainFontForge, hintedFontForge] = FontForgeSeconds(3);
   const double other = hinted ? hintedFontForge : plainFontForge;
   state.counters["glyphs"] = font->GlyphCount();
@@ -86,6 +77,6 @@ void GenerateDejaVuSans(benchmark::State& state) {
   state.counters["ours_ms"] = best * 1000;
   if (other > 0) state.counters["x_FontForge"] = other / best;
 }
-BENCHMARK(GenerateDejaVuSans)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(GenerateDejaVuSans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
