@@ -106,6 +106,15 @@ std::string NameText(ObjRef name) {
 
 const char* TagText(ObjRef dict, uint16_t tag) { return TagKnown(dict, tag) ? TagDictGetCString(dict, tag) : nullptr; }
 
+// The feature file a generation compiles: the font's external feature file when its layout
+// choice is "Use external file" and the path is not empty; empty when the choice is to
+// generate no layout code.
+std::string ExternalFeatureFile(ObjRef font) {
+  if (!TagKnown(font, kTagGenerateLayoutFeature) || TagLong(font, kTagGenerateLayoutFeature) == 0) return {};
+  const char* path = TagText(font, kTagFontExtarnalAFDKOfeaFile);
+  return path != nullptr ? path : "";
+}
+
 std::vector<std::pair<int32_t, ObjRef>> CharactersByCode(ObjRef chars) {
   std::vector<std::pair<int32_t, ObjRef>> out;
   for (int32_t i = 0; chars != kNullObject && i < DictGetCount(chars); ++i) {
@@ -614,12 +623,12 @@ Qlm2ZTTransfer* NewQlm2ZTTransfer(ObjRef font, const TransferSettings* settings)
   fontlib::InitLibrary(mapping.empty() ? nullptr : mapping.c_str());
   TransferSettings s{};
   if (settings != nullptr) s = *settings;
-  // Preparing a feature file for compilation is the OpenType generation's, not built yet:
-  // none results.
-  s.wantFeatureFile = 0;
+  const std::string featureFile = s.wantFeatureFile != 0 ? ExternalFeatureFile(font) : std::string();
+  if (featureFile.empty()) s.wantFeatureFile = 0;
   // At most one made here exists: the one made before goes.
   delete Current();
   auto transfer = std::make_unique<Qlm2ZTTransfer>(font, s);
+  if (!featureFile.empty()) transfer->SetFeatureFile(featureFile.c_str());
   const bool walked = TryWithFrame(
       [&] {
         RunHintingOptionSteps(font);
@@ -631,10 +640,10 @@ Qlm2ZTTransfer* NewQlm2ZTTransfer(ObjRef font, const TransferSettings* settings)
   return transfer.release();
 }
 
-int32_t RemoveExportedFeatureFile(Qlm2ZTTransfer* transfer) {
-  // Only the exported-layout mode writes a feature file of its own for the generation.
-  if (transfer == nullptr || !transfer->Settings().wantFeatureFile || transfer->GetFeatureFile() == nullptr) return 0;
-  return std::remove(transfer->GetFeatureFile());
+int32_t RemoveExportedFeatureFile(Qlm2ZTTransfer*) {
+  // The feature file a transfer names is the user's own external file (or there is none): the
+  // sender exports no file of its own, so there is nothing to remove — never the user's file.
+  return 0;
 }
 
 int GenerationProgress(int32_t what, intptr_t value) {

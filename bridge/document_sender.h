@@ -83,14 +83,16 @@ using ProblemGlyphMarker = void (*)(ObjRef font, const char* glyphName);
 void SetProblemGlyphMarker(ProblemGlyphMarker mark);
 
 // Prepares and walks the font into a new transfer (deleting the one it made before, when that
-// one still exists); null when
-// a failure was raised on the way (the transfer is then deleted and the failure absorbed).
+// one still exists); null when a failure was raised on the way (the transfer is then deleted
+// and the failure absorbed). When the settings want a feature file, the transfer names the
+// font's external feature file if its layout choice is "Use external file" and the path is
+// not empty; otherwise `wantFeatureFile` is cleared.
 Qlm2ZTTransfer* NewQlm2ZTTransfer(ObjRef font, const TransferSettings* settings);
 // The transfer NewQlm2ZTTransfer made last, while it exists.
 Qlm2ZTTransfer* CurrentQlm2ZTTransfer();
 
 // Removes the feature file a generation exported for the transfer: the removal's result, or
-// 0 when the generation exported none.
+// 0 when the generation exported none — always, as the feature file is the user's own.
 int32_t RemoveExportedFeatureFile(Qlm2ZTTransfer* transfer);
 
 // The progress callback the generators hand to the library's writers. The user's Cancel in

@@ -33,7 +33,6 @@ constexpr int16_t kCreatePfm = 31, kCreateAfm = 32, kCreateInf = 33;
 constexpr int16_t kPlatformList = 450, kGlyphNamesList = 454;
 
 constexpr uint16_t kTagMultiMaster = 45;
-constexpr uint16_t kTagFeatureFile = 108;
 constexpr uint16_t kAlertWarning = 0x20;
 
 // What the dialog works on while it is open.
@@ -244,7 +243,7 @@ void TakeFontSettings(ObjRef font) {
   run.layout = TagKnown(font, kTagGenerateLayoutFeature) && TagLong(font, kTagGenerateLayoutFeature) != 0
                    ? kLayoutFeatureFile
                    : kLayoutNone;
-  const char* stored = TagKnown(font, kTagFeatureFile) ? TagDictGetCString(font, kTagFeatureFile) : nullptr;
+  const char* stored = TagKnown(font, kTagFontExtarnalAFDKOfeaFile) ? TagDictGetCString(font, kTagFontExtarnalAFDKOfeaFile) : nullptr;
   run.feature_path = stored != nullptr && AcceptableFeatureFile(stored) ? stored : "";
   if (run.feature_path.size() > kMaxFeaturePath) run.feature_path.clear();
   run.bridge_feature_path = run.layout == kLayoutFeatureFile ? run.feature_path : "";

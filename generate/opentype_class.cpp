@@ -68,9 +68,11 @@ std::unique_ptr<bridge::Qlm2ZTTransfer> PrepareLibraryFont(ObjRef font, const st
   settings.fourSpecialGlyphs = 0;
   settings.twoSpecialGlyphs = 1;
   std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(font, &settings));
+  // The dialog's choice stands: its feature file only when it took it as readable, else none.
   const GenerationRun& run = CurrentGenerationRun();
-  if (transfer != nullptr && run.layout == kLayoutFeatureFile && !run.bridge_feature_path.empty()) {
-    transfer->SetFeatureFile(run.bridge_feature_path.c_str());
+  if (transfer != nullptr) {
+    const bool chosen = run.layout == kLayoutFeatureFile && !run.bridge_feature_path.empty();
+    transfer->SetFeatureFile(chosen ? run.bridge_feature_path.c_str() : nullptr);
   }
   return transfer;
 }

@@ -88,6 +88,7 @@ inline constexpr uint16_t kTagStylingGroupName = 103;
 inline constexpr uint16_t kTagStylingLinkValue = 105;
 inline constexpr uint16_t kTagFontVersion = 106;
 inline constexpr uint16_t kTagFontVersionRecord = 107;
+inline constexpr uint16_t kTagFontExtarnalAFDKOfeaFile = 108;  // the external feature file's path
 inline constexpr uint16_t kTagCreationDate = 109;
 inline constexpr uint16_t kTagIsFixedWidth = 110;
 inline constexpr uint16_t kTagVendor = 111;

@@ -152,7 +152,7 @@ void LoadValues(ObjRef font, FontInfoRecord& r) {
   r.glyph_names_mode = TagKnown(font, kTagGlyphNamesGenerationMode) ? TagLong(font, kTagGlyphNamesGenerationMode) : 1;
   if (!TagKnown(font, kTagGenerateLayoutFeature)) PutLong(font, kTagGenerateLayoutFeature, 0, 0);
   r.generate_layout_feature = TagLong(font, kTagGenerateLayoutFeature) != 0 ? 1 : 0;
-  r.feature_file.text = Text(font, kTagFeatureFile);
+  r.feature_file.text = Text(font, kTagFontExtarnalAFDKOfeaFile);
 
   const ObjRef credits = TagObjectIfKnown(font, kTagCopyright);
   r.manufacturer.text = Credit(credits, kCreditVendorName);
@@ -513,7 +513,7 @@ void Apply(FontInfoRecord& r) {
     FontSetEncodingLength(font, r.number_of_codes);
     repertoire_changed = true;
   }
-  PutText(font, kTagFeatureFile, r.feature_file.text);
+  PutText(font, kTagFontExtarnalAFDKOfeaFile, r.feature_file.text);
   PutLong(font, kTagGenerateLayoutFeature, 0, r.generate_layout_feature);
   PutLong(font, kTagBuildCreditsAutomaticaly, 0, r.build_credits);
 

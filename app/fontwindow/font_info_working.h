@@ -43,9 +43,6 @@ inline constexpr int16_t kVendorName = 500, kVendorCode = 501, kVendorUrl = 502,
 inline constexpr int16_t kLicence = 600, kLicenceUrl = 601, kEmbedding = 602, kAllowSubsetting = 603,
                          kBitmapOnly = 604, kAdvancedLicensing = 605;
 
-// Tags of the font this dialog alone names.
-inline constexpr uint16_t kTagFeatureFile = 108;
-
 // Credit keys of the font's `Copyright` dictionary.
 enum CreditKey : int32_t {
   kCreditVendorName = 0, kCreditCopyright = 2, kCreditTrademark = 3, kCreditDesigner = 4, kCreditDesignerUrl = 5,

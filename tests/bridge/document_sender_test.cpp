@@ -418,6 +418,45 @@ TEST_F(DocumentSenderTest, WritersReportsReachTheProgressWindowAndTheFontWindow)
   EXPECT_EQ(marked, (std::vector<std::pair<ObjRef, std::string>>{{d.Font(), "a"}}));
 }
 
+// The feature file a transfer names: the font's external file when its layout choice is
+// "Use external file" and the settings want one; removing the exported file never touches it.
+TEST_F(DocumentSenderTest, TheExternalFeatureFileIsNamedWhenTheLayoutChoiceAsksForIt) {
+  struct Case {
+    const char* name;
+    int32_t want, choice;
+    const char* path;
+    bool named;
+  };
+  const std::string user = ::testing::TempDir() + "user_features.fea";
+  std::ofstream(user) << "feature liga { sub f i by fi; } liga;\n";
+  const Case cases[] = {
+      {"external file", 1, 1, user.c_str(), true},
+      {"no layout code", 1, 0, user.c_str(), false},
+      {"empty path", 1, 1, "", false},
+      {"not wanted", 0, 1, user.c_str(), false},
+  };
+  for (const Case& c : cases) {
+    testing::ReceiverDriver d(4, 1000);
+    d.receiver.ReserveGlyphs(1);
+    d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
+    d.receiver.EndGlyph();
+    PutLong(d.Font(), kTagGenerateLayoutFeature, 0, c.choice);
+    TagDictPutString(d.Font(), kTagFontExtarnalAFDKOfeaFile, 0, c.path);
+    TransferSettings settings;
+    InitTransferSettings(&settings);
+    settings.wantFeatureFile = c.want;
+    std::unique_ptr<Qlm2ZTTransfer> transfer(NewQlm2ZTTransfer(d.Font(), &settings));
+    ASSERT_NE(transfer, nullptr) << c.name;
+    EXPECT_EQ(transfer->Settings().wantFeatureFile, c.named ? 1 : 0) << c.name;
+    EXPECT_EQ(transfer->GetFeatureFile() != nullptr ? std::string(transfer->GetFeatureFile()) : std::string(),
+              c.named ? user : std::string())
+        << c.name;
+    EXPECT_EQ(RemoveExportedFeatureFile(transfer.get()), 0) << c.name;
+    EXPECT_TRUE(std::ifstream(user).good()) << c.name << ": the user's feature file was removed";
+  }
+  std::remove(user.c_str());
+}
+
 // The library names what the kit's autohinter lacks: the user sees it in one warning.
 TEST_F(DocumentSenderTest, AMissingKitAutohinterIsNamedInAWarning) {
   std::vector<AlertRequest> shown;

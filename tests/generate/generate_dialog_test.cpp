@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generate/format_options_dialogs.h"
+#include "model/tag_numbers.h"
 #include "runtime/core/alert.h"
 #include "tests/generate/dialog_input.h"
 #include "tests/generate/generation_test_support.h"
@@ -25,8 +26,6 @@ namespace generate {
 namespace {
 
 namespace fw = ui::framework;
-
-constexpr uint16_t kTagFeatureFile = 108;
 
 int32_t Value(int16_t item) { return fw::GetDialogItemValue(item); }
 using testing::Choose;
@@ -227,7 +226,7 @@ TEST_F(GenerateDialogTest, TheDocumentsFeatureFileMustBeAReadableFeaFile) {
   } cases[] = {{fea, 151, fea}, {other, 152, ""}, {scratch_.Path("none.fea"), 152, ""}, {scratch_.Path(""), 152, ""}};
   EXPECT_TRUE(AcceptableFeatureFile(fea));
   for (const auto& c : cases) {
-    TagDictPutString(font_, kTagFeatureFile, 0, c.stored);
+    TagDictPutString(font_, kTagFontExtarnalAFDKOfeaFile, 0, c.stored);
     record_.mode = kModeAdvanced;
     quill_test::ModalScript script({
         [&] { Click(16); },

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <numeric>
 #include <set>
@@ -20,12 +21,16 @@
 #include <vector>
 
 #include "app/fontio/truetype_font_read.h"
+#include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/library_generators.h"
 #include "generate/ps_font_generator_class.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/strike_update.h"
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/tag_numbers.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/stream_objects.h"
@@ -164,6 +169,37 @@ TEST_F(TrueTypeGenerateFont, AReadFontIsGeneratedThroughTheLibraryThenLicensedAn
   std::string output;
   EXPECT_EQ(quill::testing::RunProgram({"ots-sanitize", written, scratch_.Path("sanitized.ttf")}, &output), 0)
       << output;
+}
+
+// A font whose layout choice is "Use external file" has that file's features compiled into the
+// TrueType font it is generated as; the user's file stays where it was.
+TEST_F(TrueTypeGenerateFont, TheFontsExternalFeatureFileIsCompiledIntoTheFont) {
+  if (!quill::testing::FileExists(kDejaVuSans)) GTEST_SKIP() << "no DejaVu Sans";
+  if (!fontlib::LocateKit()) GTEST_SKIP() << "the font development kit is missing";
+  const ObjRef font = fontio::TrueTypeFontRead(quill::testing::ReadFileBytes(kDejaVuSans), {});
+  fonts_.push_back(font);
+  NormalizeFontEm(font, kInternalEm);
+  PutReal(font, kTagEm, 0, kInternalEm);
+  const std::string features = scratch_.Path("ligatures.fea");
+  std::ofstream(features) << "languagesystem DFLT dflt;\nfeature liga {\n  sub f i by fi;\n} liga;\n";
+  PutLong(font, kTagGenerateLayoutFeature, 0, 1);
+  TagDictPutString(font, kTagFontExtarnalAFDKOfeaFile, 0, features.c_str());
+  GenerateFontRequest request;
+  request.flags = 0x40;
+  SendToClass(kClassTrueType, kMsgGenerateFont, font, &request);
+
+  ASSERT_EQ(licensed_.size(), 1u);
+  EXPECT_TRUE(quill::testing::FileExists(features)) << "the user's feature file was removed";
+  std::string output;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c",
+                                        "import sys; from fontTools.ttLib import TTFont; "
+                                        "print(' '.join(r.FeatureTag for r in TTFont(sys.argv[1])['GSUB'].table."
+                                        "FeatureList.FeatureRecord))",
+                                        licensed_[0]},
+                                       &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("liga"), std::string::npos) << output;
 }
 
 using Ink = std::set<std::pair<int, int>>;  // (column, row) of inked pixels, rows growing upwards
