@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::uint16_t kPrimaryLanguage = 1033;
 constexpr std::uint16_t kValueAll = 1, kValueNone = 2, kAllowedCond = 3, kDisallowedCond = 4;
-constexpr std::array<float, 4> kDuplicateColour = {1, 0, 0, 1};
+using app::metrics::kItemPlaceholder;
+using app::metrics::kItemText;
+using app::metrics::kItemTextColor;
 
 std::string PrimaryText(const epar::Section& section) {
   epar::SmartPtr<epar::UString> text = section.string(kPrimaryLanguage);
@@ -20,8 +22,11 @@ std::string PrimaryText(const epar::Section& section) {
   return utf8 != nullptr ? utf8 : "";
 }
 
-std::optional<std::string> Cell(const std::string& text) {
-  return text.empty() ? std::nullopt : std::optional<std::string>(text);
+// The answer of an ordinary request: a text cell holding the text (empty for an empty cell).
+bool TextAnswer(TableItemData& item, const std::string& text) {
+  item.kind = kItemText;
+  item.text = text;
+  return true;
 }
 
 epar::SmartPtr<epar::Section> NewRowSection(std::uint32_t id, std::uint16_t value1, const std::string& text) {
@@ -43,8 +48,8 @@ std::string Word(std::string_view key) {
 // ---- languages ----
 
 void EPARLocaleDataSource::setLanguage(std::uint16_t language) {
-  if (language != defaultLanguage_ && !translations_.count(language) && rowCount() > 0) {
-    translations_[language] = std::vector<std::string>(std::size_t(rowCount()));
+  if (language != defaultLanguage_ && !translations_.count(language) && NumberOfRows() > 0) {
+    translations_[language] = std::vector<std::string>(std::size_t(NumberOfRows()));
     languages_.push_back(language);
   }
   currentLanguage_ = language;
@@ -70,21 +75,19 @@ bool EPARLocaleDataSource::languageAt(std::int32_t index, std::uint16_t& languag
   return true;
 }
 
-bool EPARLocaleDataSource::getCell(std::int32_t row, std::int32_t, CellQuery& query) {
+bool EPARLocaleDataSource::GetItemData(std::int32_t row, std::int32_t, TableItemData& item) {
   if (translations_.empty() || InDefaultLanguage()) return false;
   const auto it = translations_.find(currentLanguage_);
   if (it == translations_.end() || row < 0 || std::size_t(row) >= it->second.size() || it->second[std::size_t(row)].empty())
     return false;
-  query.code = 0;
-  query.text = it->second[std::size_t(row)];
-  return true;
+  return TextAnswer(item, it->second[std::size_t(row)]);
 }
 
-bool EPARLocaleDataSource::setCell(std::int32_t row, std::int32_t, const CellEdit& edit) {
+bool EPARLocaleDataSource::SetItemData(std::int32_t row, std::int32_t, const TableItemData& item) {
   if (translations_.empty() || InDefaultLanguage()) return false;
   const auto it = translations_.find(currentLanguage_);
-  if (it == translations_.end() || row < 0 || std::size_t(row) >= it->second.size() || edit.cancelled) return false;
-  it->second[std::size_t(row)] = edit.text.value_or("");
+  if (it == translations_.end() || row < 0 || std::size_t(row) >= it->second.size()) return false;
+  it->second[std::size_t(row)] = item.text;
   return true;
 }
 
@@ -126,37 +129,37 @@ bool EPARDataSource::HasTwin(std::int32_t row) const {
   return false;
 }
 
-bool EPARDataSource::RowCell(std::int32_t row, std::int32_t column, CellQuery& query) {
-  if (query.code == kQueryColour) {
+bool EPARDataSource::RowCell(std::int32_t row, std::int32_t column, TableItemData& item) {
+  if (item.kind == kItemTextColor) {
+    // A row with a twin is drawn red; any other keeps the table's colour.
     if (!HasTwin(row)) return false;
-    query.colour = kDuplicateColour;
+    item.red = 1, item.green = 0, item.blue = 0;
     return true;
   }
-  if (query.code == kQueryPlaceholder) {
-    query.text = placeholder_;
+  if (item.kind == kItemPlaceholder) {
+    item.text = placeholder_;
     return true;
   }
-  if (!InDefaultLanguage() && EPARLocaleDataSource::getCell(row, column, query)) return true;
-  query.code = 0;
-  query.text = Cell(rows_[std::size_t(row)]);
-  return true;
+  if (!InDefaultLanguage() && EPARLocaleDataSource::GetItemData(row, column, item)) return true;
+  return TextAnswer(item, rows_[std::size_t(row)]);
 }
 
-bool EPARDataSource::getCell(std::int32_t row, std::int32_t column, CellQuery& query) {
-  if (row < 0 || row >= rowCount()) return false;
-  return column != 0 || RowCell(row, column, query);
+bool EPARDataSource::GetItemData(std::int32_t row, std::int32_t column, TableItemData& item) {
+  if (row < 0 || row >= NumberOfRows()) return false;
+  return column != 0 || RowCell(row, column, item);
 }
 
-bool EPARDataSource::setCell(std::int32_t row, std::int32_t column, const CellEdit& edit) {
-  if (row < 0 || row >= rowCount()) return false;
-  if (column == 0 && !edit.cancelled) {
+bool EPARDataSource::SetItemData(std::int32_t row, std::int32_t column, const TableItemData& item) {
+  if (row < 0 || row >= NumberOfRows()) return false;
+  if (column == 0) {
     if (InDefaultLanguage()) {
-      rows_[std::size_t(row)] = edit.text.value_or("");
+      rows_[std::size_t(row)] = item.text;
     } else {
-      EPARLocaleDataSource::setCell(row, column, edit);
+      EPARLocaleDataSource::SetItemData(row, column, item);
     }
   }
   checkDuplicates();
+  TellEdited();
   return true;
 }
 
@@ -167,7 +170,7 @@ void EPARDataSource::insertRow(std::int32_t position) {
 }
 
 void EPARDataSource::removeRow(std::int32_t row) {
-  if (row < 0 || row >= rowCount()) return;
+  if (row < 0 || row >= NumberOfRows()) return;
   rows_.erase(rows_.begin() + row);
   checkDuplicates();
   EPARLocaleDataSource::removeRow(row);
@@ -225,15 +228,16 @@ void EPARDataSource::load(const epar::Document& document) { LoadRows(document, t
 
 // ---- bundles ----
 
-bool EPARBundleDataSource::getCell(std::int32_t row, std::int32_t column, CellQuery& query) {
-  if (row < 0 || row >= rowCount()) return false;
-  return RowCell(row, column, query);
+bool EPARBundleDataSource::GetItemData(std::int32_t row, std::int32_t column, TableItemData& item) {
+  if (row < 0 || row >= NumberOfRows()) return false;
+  return RowCell(row, column, item);
 }
 
-bool EPARBundleDataSource::setCell(std::int32_t row, std::int32_t column, const CellEdit& edit) {
-  if (row < 0 || row >= rowCount()) return false;
-  if (!EPARLocaleDataSource::setCell(row, column, edit) && !edit.cancelled) rows_[std::size_t(row)] = edit.text.value_or("");
+bool EPARBundleDataSource::SetItemData(std::int32_t row, std::int32_t column, const TableItemData& item) {
+  if (row < 0 || row >= NumberOfRows()) return false;
+  if (!EPARLocaleDataSource::SetItemData(row, column, item)) rows_[std::size_t(row)] = item.text;
   checkDuplicates();
+  TellEdited();
   return true;
 }
 
@@ -258,29 +262,27 @@ const std::vector<SiteRow>& StandardSiteRows() {
   return rows;
 }
 
-bool EPARSiteDataSource::getCell(std::int32_t row, std::int32_t column, CellQuery& query) {
-  if (row < 0 || row >= rowCount()) return false;
-  if (query.code == kQueryPlaceholder && column == 1) {
-    query.text = siteRows_[std::size_t(row)].placeholder;
+bool EPARSiteDataSource::GetItemData(std::int32_t row, std::int32_t column, TableItemData& item) {
+  if (row < 0 || row >= NumberOfRows()) return false;
+  // Site texts have no colour of their own, and only the text column has placeholders.
+  if (item.kind == kItemTextColor) return false;
+  if (item.kind == kItemPlaceholder) {
+    if (column != 1) return false;
+    item.text = siteRows_[std::size_t(row)].placeholder;
     return true;
   }
-  if (column == 0) {
-    query.code = 0;
-    query.text = siteRows_[std::size_t(row)].label;
-    return true;
-  }
+  if (column == 0) return TextAnswer(item, siteRows_[std::size_t(row)].label);
   if (column == 1) {
-    if (!InDefaultLanguage() && EPARLocaleDataSource::getCell(row, column, query)) return true;
-    query.code = 0;
-    query.text = rows_[std::size_t(row)];
+    if (!InDefaultLanguage() && EPARLocaleDataSource::GetItemData(row, column, item)) return true;
+    return TextAnswer(item, rows_[std::size_t(row)]);
   }
   return true;
 }
 
-bool EPARSiteDataSource::setCell(std::int32_t row, std::int32_t column, const CellEdit& edit) {
-  if (row < 0 || row >= rowCount()) return false;
-  if (column == 1 && !EPARLocaleDataSource::setCell(row, column, edit) && !edit.cancelled)
-    rows_[std::size_t(row)] = edit.text.value_or("");
+bool EPARSiteDataSource::SetItemData(std::int32_t row, std::int32_t column, const TableItemData& item) {
+  if (row < 0 || row >= NumberOfRows()) return false;
+  if (column == 1 && !EPARLocaleDataSource::SetItemData(row, column, item)) rows_[std::size_t(row)] = item.text;
+  TellEdited();
   return true;
 }
 

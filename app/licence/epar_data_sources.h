@@ -1,26 +1,35 @@
 // The rows of the licence editor's list panes: a permission's conditions, its bundles and
 // its seven site entries, each in the default language and in further languages, loaded from
-// the editor's document and written back to it when the editor saves.
+// the editor's document and written back to it when the editor saves. They are the data
+// sources of the panes' tables: a table asks them for its cells (a cell's text, its colour by
+// request 5, the placeholder of an empty cell by request 6) and hands them the edited texts.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/licence/table_data_source.h"
+#include "app/metrics/table_view.h"
 #include "epar/document.h"
 
 namespace licence {
+
+using app::metrics::TableDataSource;
+using app::metrics::TableItemData;
 
 class EPARLocaleDataSource : public TableDataSource {
  public:
   EPARLocaleDataSource(std::uint32_t sectionId, std::uint16_t language)
       : currentLanguage_(language), defaultLanguage_(language), sectionId_(sectionId) {}
 
-  bool getCell(std::int32_t row, std::int32_t column, CellQuery& query) override;
-  bool setCell(std::int32_t row, std::int32_t column, const CellEdit& edit) override;
+  // The text of a row in the current language when it is not the default one and the row has
+  // a translation there; false otherwise.
+  bool GetItemData(std::int32_t row, std::int32_t column, TableItemData& item) override;
+  // Stores the text as the row's translation in the current language (not the default one).
+  bool SetItemData(std::int32_t row, std::int32_t column, const TableItemData& item) override;
   virtual void setDefaultLanguage(std::uint16_t language) { defaultLanguage_ = language; }
   virtual void setLanguage(std::uint16_t language);
   virtual void removeLanguage(std::uint16_t language);
@@ -41,8 +50,14 @@ class EPARLocaleDataSource : public TableDataSource {
   std::uint16_t defaultLanguage() const { return defaultLanguage_; }
   std::uint32_t sectionId() const { return sectionId_; }
 
+  // Called after an edit was stored, so that what shows the rows can follow (duplicates).
+  void setEditedHandler(std::function<void()> handler) { edited_ = std::move(handler); }
+
  protected:
   bool InDefaultLanguage() const { return currentLanguage_ == defaultLanguage_; }
+  void TellEdited() const {
+    if (edited_) edited_();
+  }
 
   std::uint16_t currentLanguage_;
   std::uint16_t defaultLanguage_;
@@ -50,6 +65,7 @@ class EPARLocaleDataSource : public TableDataSource {
   std::vector<std::uint16_t> languages_;
   std::uint32_t sectionId_;
   bool hasDuplicates_ = false;
+  std::function<void()> edited_;
 };
 
 // The conditions of a permission: rows written as "allowed with conditions" or "disallowed
@@ -59,9 +75,9 @@ class EPARDataSource : public EPARLocaleDataSource {
   EPARDataSource(std::uint32_t sectionId, std::uint16_t language, std::string placeholder)
       : EPARLocaleDataSource(sectionId, language), placeholder_(std::move(placeholder)) {}
 
-  std::int32_t rowCount() const override { return std::int32_t(rows_.size()); }
-  bool getCell(std::int32_t row, std::int32_t column, CellQuery& query) override;
-  bool setCell(std::int32_t row, std::int32_t column, const CellEdit& edit) override;
+  std::int32_t NumberOfRows() override { return std::int32_t(rows_.size()); }
+  bool GetItemData(std::int32_t row, std::int32_t column, TableItemData& item) override;
+  bool SetItemData(std::int32_t row, std::int32_t column, const TableItemData& item) override;
   void insertRow(std::int32_t position) override;
   void removeRow(std::int32_t row) override;
   void commit(epar::Document& document) override;
@@ -77,7 +93,7 @@ class EPARDataSource : public EPARLocaleDataSource {
   // The rows to write: not empty, not the placeholder, each text once.
   std::vector<std::int32_t> RowsToWrite() const;
   // The cell of a row in range: its duplicate colour, the placeholder, or its text.
-  bool RowCell(std::int32_t row, std::int32_t column, CellQuery& query);
+  bool RowCell(std::int32_t row, std::int32_t column, TableItemData& item);
   // Rows from the document's sections of the id; with `allOrNoneEmpties` an "ALL" or "NONE"
   // section leaves no rows.
   void LoadRows(const epar::Document& document, bool allOrNoneEmpties);
@@ -93,8 +109,8 @@ class EPARDataSource : public EPARLocaleDataSource {
 class EPARBundleDataSource : public EPARDataSource {
  public:
   using EPARDataSource::EPARDataSource;
-  bool getCell(std::int32_t row, std::int32_t column, CellQuery& query) override;
-  bool setCell(std::int32_t row, std::int32_t column, const CellEdit& edit) override;
+  bool GetItemData(std::int32_t row, std::int32_t column, TableItemData& item) override;
+  bool SetItemData(std::int32_t row, std::int32_t column, const TableItemData& item) override;
   void commit(epar::Document& document) override;
   void setAllowed(bool) override {}
   void load(const epar::Document& document);
@@ -108,15 +124,15 @@ struct SiteRow {
 // The seven site rows with their catalogue texts.
 const std::vector<SiteRow>& StandardSiteRows();
 
-// The site entries: seven fixed rows of a label and a text.
+// The site entries: seven fixed rows of a label (column 0) and a text (column 1).
 class EPARSiteDataSource : public EPARLocaleDataSource {
  public:
   EPARSiteDataSource(std::uint32_t sectionId, std::uint16_t language, std::vector<SiteRow> siteRows)
       : EPARLocaleDataSource(sectionId, language), siteRows_(std::move(siteRows)), rows_(siteRows_.size()) {}
 
-  std::int32_t rowCount() const override { return std::int32_t(rows_.size()); }
-  bool getCell(std::int32_t row, std::int32_t column, CellQuery& query) override;
-  bool setCell(std::int32_t row, std::int32_t column, const CellEdit& edit) override;
+  std::int32_t NumberOfRows() override { return std::int32_t(rows_.size()); }
+  bool GetItemData(std::int32_t row, std::int32_t column, TableItemData& item) override;
+  bool SetItemData(std::int32_t row, std::int32_t column, const TableItemData& item) override;
   void commit(epar::Document& document) override;
   void load(const epar::Document& document);
 

@@ -213,8 +213,11 @@ void ClearAllFields() {
 }
 
 void EditorItemEvent(std::int16_t event, std::int16_t item) {
+  // A row cell being typed into is taken when its editor loses the focus, when a list pane's
+  // item is used, when another pane is shown and on Save; not on every hit, as the pane list
+  // and the text fields report focus changes as hits, among them the one a new cell editor
+  // causes when it takes the focus.
   if (ListPaneItemEvent(event, item)) return;
-  if (event == fw::kEventHit) CommitListPaneEdit();
   EditorState& e = Editor();
   if (item == kPaneList) {
     if (event == fw::kEventOpened) {
@@ -222,6 +225,7 @@ void EditorItemEvent(std::int16_t event, std::int16_t item) {
       SendMessageW(fw::DialogItemWindow(kPaneList), LB_SETCURSEL, 0, 0);
       ShowPane(0);
     } else if (event == fw::kEventHit && PaneListSelection() != e.shownPane) {
+      CommitListPaneEdit();  // a hidden editor's text could no longer be read
       ShowPane(PaneListSelection());
     }
     return;

@@ -3,18 +3,22 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/licence/pane_row_table.h"
+#include "app/metrics/win_table_view.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/item_kinds.h"
+#include "ui/framework/dialogs/list_table.h"
 #include "ui/platform/services/string_catalog.h"
 #include "winapi/controls/listview.h"
+#include "winapi/user.h"
 
 namespace licence {
 
 namespace {
 
 namespace fw = ui::framework;
+using app::metrics::TableColumn;
+using app::metrics::WinTableView;
 
 // Items of a list pane, counted from its first item.
 enum : std::int16_t { kTable = 1, kAdd = 2, kRemove = 3, kLanguage = 4, kDropLanguage = 5, kDuplicates = 6 };
@@ -25,16 +29,10 @@ std::array<std::unique_ptr<EPARLocaleDataSource>, kListPanes.size()>& Sources() 
   return sources;
 }
 
-// The row cell being typed into, if any.
-struct RowEdit {
-  int pane = -1;
-  std::int32_t row = -1;
-  HWND edit = nullptr;
-  int column = 0;
-};
-RowEdit& Editing() {
-  static RowEdit editing;
-  return editing;
+// The handles under which the panes' sources are registered for their list-table items (0: none).
+std::array<std::int32_t, kListPanes.size()>& Handles() {
+  static std::array<std::int32_t, kListPanes.size()> handles{};
+  return handles;
 }
 
 std::vector<LocaleChoice>& Locales() {
@@ -57,15 +55,27 @@ int PaneOf(std::int16_t item) {
   return -1;
 }
 
-int Columns(const ListPane& pane) { return pane.rows == RowKind::kSites ? 2 : 1; }
+// The column a row is typed into: the sites' text, every other pane's only column.
+std::int32_t TypedColumn(const ListPane& pane) { return pane.rows == RowKind::kSites ? 1 : 0; }
 
-std::vector<std::string> Titles(const ListPane& pane) {
+TableColumn Column(std::int32_t tag, std::int32_t width, bool readOnly, const std::string& title) {
+  TableColumn column;
+  column.Init(tag, app::metrics::kItemText, width, readOnly ? 1 : 0);
+  std::snprintf(column.title, sizeof column.title, "%s", title.c_str());
+  return column;
+}
+
+// One text column filling the list; the sites have a read-only label column before it.
+std::vector<TableColumn> Columns(const ListPane& pane) {
+  constexpr std::int32_t kRest = -1, kLabelWidth = 80;
   switch (pane.rows) {
-    case RowKind::kSites: return {Localized("ID"), Localized("Name")};
-    case RowKind::kBundles: return {Localized("Name")};
-    default: return {Localized("Condition")};
+    case RowKind::kSites: return {Column(1, kLabelWidth, true, Localized("ID")), Column(2, kRest, false, Localized("Name"))};
+    case RowKind::kBundles: return {Column(1, kRest, false, Localized("Name"))};
+    default: return {Column(1, kRest, false, Localized("Condition"))};
   }
 }
+
+WinTableView* Table(const ListPane& pane) { return WinTableView::OfList(fw::DialogItemWindow(Item(pane, kTable))); }
 
 std::unique_ptr<EPARLocaleDataSource> NewSource(const epar::Document& document, const ListPane& pane) {
   const std::string placeholder = pane.placeholder != nullptr ? Localized(pane.placeholder) : std::string();
@@ -105,14 +115,25 @@ void FillLanguagePopup(const ListPane& pane, EPARLocaleDataSource& source) {
   source.setLanguage(kDefaultLanguage);
 }
 
-void RedrawTable(std::size_t index) {
+void ShowDuplicates(std::size_t index) {
   const ListPane& pane = kListPanes[index];
-  EPARLocaleDataSource& source = *Sources()[index];
-  FillTableRows(fw::DialogItemWindow(Item(pane, kTable)), source, Columns(pane));
-  if (pane.duplicates != nullptr) fw::ShowDialogItem(Item(pane, kDuplicates), source.hasDuplicates());
+  if (pane.duplicates != nullptr) fw::ShowDialogItem(Item(pane, kDuplicates), Sources()[index]->hasDuplicates());
 }
 
-std::int32_t SelectedRow(const ListPane& pane) { return TableSelectedRow(fw::DialogItemWindow(Item(pane, kTable))); }
+// The rows changed in number or all at once (another language): the table takes them again.
+void RedrawTable(std::size_t index) {
+  if (WinTableView* table = Table(kListPanes[index])) table->ReloadData();
+  ShowDuplicates(index);
+}
+
+// A cell's text was stored: another row may have become (or stopped being) its twin, so every
+// row is painted again.
+void CellEdited(std::size_t index) {
+  if (WinTableView* table = Table(kListPanes[index])) InvalidateRect(table->List(), nullptr, FALSE);
+  ShowDuplicates(index);
+}
+
+std::int32_t SelectedRow(const ListPane& pane) { return fw::ListTableSelection(Item(pane, kTable)); }
 
 // What may be used of the pane's items for its permission, language and selection.
 void RefreshPane(std::size_t index) {
@@ -125,7 +146,7 @@ void RefreshPane(std::size_t index) {
   fw::EnableDialogItem(Item(pane, kTable), inUse);
   fw::EnableDialogItem(Item(pane, kAdd), inUse && defaultLanguage);
   fw::EnableDialogItem(Item(pane, kRemove), inUse && defaultLanguage && SelectedRow(pane) >= 0);
-  fw::EnableDialogItem(Item(pane, kLanguage), inUse && source.rowCount() > 0);
+  fw::EnableDialogItem(Item(pane, kLanguage), inUse && source.NumberOfRows() > 0);
   fw::EnableDialogItem(Item(pane, kDropLanguage), inUse && !defaultLanguage);
 }
 
@@ -172,13 +193,14 @@ void AddRow(std::size_t index) {
   const ListPane& pane = kListPanes[index];
   EPARLocaleDataSource& source = *Sources()[index];
   const std::int32_t selected = SelectedRow(pane);
-  const std::int32_t at = selected >= 0 ? selected + 1 : source.rowCount();
+  const std::int32_t at = selected >= 0 ? selected + 1 : source.NumberOfRows();
   source.insertRow(selected >= 0 ? at : -1);
   RedrawTable(index);
-  const HWND table = fw::DialogItemWindow(Item(pane, kTable));
-  SelectTableRow(table, at);
+  WinTableView* table = Table(pane);
+  if (table == nullptr) return;
+  table->SelectRow(at);
   // The new row's cell is typed into at once.
-  Editing() = {int(index), at, BeginCellEdit(table, at, std::string())};
+  table->EditCell(at, TypedColumn(pane));
 }
 
 void RemoveRow(std::size_t index) {
@@ -188,29 +210,22 @@ void RemoveRow(std::size_t index) {
   RedrawTable(index);
 }
 
-void BeginEditOf(std::size_t index, std::int32_t row);
-
-// The table's own notices: a change of the chosen row re-evaluates Remove, a double click on a
-// row types into its cell.
-bool TableNotify(HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT*) {
+// The list's notices reach the table first (its pending notifications); then a change of the
+// chosen row re-evaluates Remove at once, whoever made it, and a double click on a row types
+// into its cell.
+bool TableNotify(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  fw::WinTableViewNotifyFilter(dialog, message, wParam, lParam, result);
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   const int found = PaneOf(std::int16_t(wParam));
   if (header == nullptr || found < 0 || Sources()[std::size_t(found)] == nullptr) return false;
-  if (header->code == LVN_ITEMCHANGED) RefreshPane(std::size_t(found));
-  if (header->code == NM_DBLCLK) BeginEditOf(std::size_t(found), reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
-  return false;
-}
-
-void BeginEditOf(std::size_t index, std::int32_t row) {
+  const std::size_t index = std::size_t(found);
   const ListPane& pane = kListPanes[index];
-  EPARLocaleDataSource& source = *Sources()[index];
-  if (row < 0 || row >= source.rowCount() || !ListPaneInUse(ListPanePermission(index))) return;
-  const int column = pane.rows == RowKind::kSites ? 1 : 0;
-  CellQuery query;
-  source.getCell(row, column, query);
-  CommitListPaneEdit();
-  Editing() = {int(index), row, BeginCellEdit(fw::DialogItemWindow(Item(pane, kTable)), row, query.text.value_or(""))};
-  Editing().column = column;
+  if (header->code == LVN_ITEMCHANGED) RefreshPane(index);
+  const std::int32_t row = header->code == NM_DBLCLK ? reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem : -1;
+  WinTableView* table = Table(pane);
+  if (table != nullptr && row >= 0 && row < Sources()[index]->NumberOfRows() && ListPaneInUse(ListPanePermission(index)))
+    table->EditCell(row, TypedColumn(pane));
+  return false;
 }
 
 void DefinePermission(const ListPane& pane, std::int16_t permission) {
@@ -247,12 +262,30 @@ void SetUpPane(std::size_t index, std::int16_t permission) {
 
 void SetLocaleChoices(std::vector<LocaleChoice> locales) { Locales() = std::move(locales); }
 
+// Makes the pane's source and registers it for the pane's table with the pane's columns; the
+// source it replaces (and its registration) goes only after the table has left it.
+void MakeSource(std::size_t index, const epar::Document& document) {
+  const ListPane& pane = kListPanes[index];
+  std::unique_ptr<EPARLocaleDataSource> source = NewSource(document, pane);
+  source->setEditedHandler([index] { CellEdited(index); });
+  const std::int32_t handle = app::metrics::RegisterTableSource(source.get(), Columns(pane));
+  if (Handles()[index] != 0) {
+    // A cell being typed into belongs to the rows that go.
+    WinTableView* table = Table(pane);
+    if (table != nullptr && table->EditedRow() >= 0) table->EndEditing();
+    fw::SetListTableSource(Item(pane, kTable), handle);
+  }
+  std::swap(Sources()[index], source);
+  if (Handles()[index] != 0) app::metrics::UnregisterTableSource(Handles()[index]);
+  Handles()[index] = handle;
+}
+
 void DefineListPanes(const epar::Document& document, const EditorForm& form) {
   for (std::size_t i = 0; i < kListPanes.size(); ++i) {
     const ListPane& pane = kListPanes[i];
-    Sources()[i] = NewSource(document, pane);
+    MakeSource(i, document);
     DefinePermission(pane, form.permissions[i]);
-    fw::DefineStaticItem(Item(pane, kTable));
+    fw::DefineListTable(Item(pane, kTable), 0, nullptr, Handles()[i]);
     fw::DialogItem table;
     if (fw::FindDialogItem(Item(pane, kTable), &table)) {
       table.notifyHandler = TableNotify;
@@ -268,34 +301,36 @@ void DefineListPanes(const epar::Document& document, const EditorForm& form) {
 
 void RefillListPanes(const epar::Document& document, const EditorForm& form) {
   for (std::size_t i = 0; i < kListPanes.size(); ++i) {
-    Sources()[i] = NewSource(document, kListPanes[i]);
+    MakeSource(i, document);
     SetUpPane(i, form.permissions[i]);
   }
 }
 
 void CommitListPaneEdit() {
-  RowEdit editing = std::exchange(Editing(), RowEdit{});
-  if (editing.edit == nullptr) return;
-  const std::string text = EndCellEdit(editing.edit);
-  EPARLocaleDataSource* source = Sources()[std::size_t(editing.pane)].get();
-  if (source == nullptr) return;
-  CellEdit edit;
-  if (!text.empty()) edit.text = text;
-  source->setCell(editing.row, editing.column, edit);
-  RedrawTable(std::size_t(editing.pane));
-  RefreshPane(std::size_t(editing.pane));
+  for (const ListPane& pane : kListPanes) {
+    if (WinTableView* table = Table(pane)) table->CommitEditing();
+  }
 }
 
 bool ListPaneItemEvent(std::int16_t event, std::int16_t item) {
   const int found = PaneOf(item);
-  if (found >= 0 && event == fw::kEventHit) CommitListPaneEdit();
-  if (found < 0 || Sources()[std::size_t(found)] == nullptr) return false;
+  if (found < 0) return false;
   const std::size_t index = std::size_t(found);
   const ListPane& pane = kListPanes[index];
   const std::int16_t offset = std::int16_t(item - pane.first);
+  // The table tells of its own changes (rows, selection) while it makes them: it is only
+  // looked at again. Any other item first takes the text of a cell being typed into.
+  if (offset == kTable) {
+    if (event == fw::kEventHit && Sources()[index] != nullptr) {
+      ShowDuplicates(index);
+      RefreshPane(index);
+    }
+    return true;
+  }
+  if (event == fw::kEventHit) CommitListPaneEdit();
+  if (Sources()[index] == nullptr) return false;
   if (event == fw::kEventOpened) {
     if (offset == 0) {
-      SetTableColumns(fw::DialogItemWindow(Item(pane, kTable)), Titles(pane));
       if (pane.duplicates != nullptr) fw::SetDialogItemText(Item(pane, kDuplicates), pane.duplicates);
       fw::SetButtonIcon(Item(pane, kDropLanguage), u"delete");
       SetUpPane(index, ListPanePermission(index));
@@ -308,7 +343,7 @@ bool ListPaneItemEvent(std::int16_t event, std::int16_t item) {
     case kRemove: RemoveRow(index); break;
     case kLanguage: ChooseLanguage(index); break;
     case kDropLanguage: DropLanguage(index); break;
-    default: RedrawTable(index); break;
+    default: break;
   }
   RefreshPane(index);
   return true;
@@ -328,8 +363,12 @@ ListSources ListPaneSources() {
 }
 
 void ReleaseListPanes() {
-  Editing() = RowEdit{};  // its control goes with the dialog
-  for (auto& source : Sources()) source.reset();
+  // The tables went with the dialog; their sources and registrations go now.
+  for (std::size_t i = 0; i < kListPanes.size(); ++i) {
+    if (Handles()[i] != 0) app::metrics::UnregisterTableSource(Handles()[i]);
+    Handles()[i] = 0;
+    Sources()[i].reset();
+  }
 }
 
 }  // namespace licence

@@ -1,7 +1,7 @@
 // The seven list panes of the licence editor: their permission control, their rows' data
 // sources, the table of rows, Add and Remove, the language of the rows shown and its removal.
-// The table is the dialog's list view filled from the data source, a new row typed into in
-// place (pane_row_table.h).
+// Each table is the pane's list-table item: the editor's window table over the pane's list,
+// asking the pane's data source for its cells and typing into them in place.
 #pragma once
 
 #include <array>
@@ -20,7 +20,7 @@ void DefineListPanes(const epar::Document& document, const EditorForm& form);
 void RefillListPanes(const epar::Document& document, const EditorForm& form);
 // The item procedure of the list panes' items (false: not one of theirs).
 bool ListPaneItemEvent(std::int16_t event, std::int16_t item);
-// Takes the text of a row cell being typed into (before saving, or when another item is used).
+// Takes the text of a row cell being typed into (before saving, or when a list pane item is used).
 void CommitListPaneEdit();
 // The permission each pane's control shows, and the data sources for saving.
 std::int16_t ListPanePermission(std::size_t pane);

@@ -21,22 +21,30 @@ constexpr std::uint32_t kConversion = 0x00010003;
 constexpr std::uint32_t kSite = 0x00010006;
 const std::string kPlaceholder = "Type conversion condition here";
 
+using app::metrics::kItemPlaceholder;
+using app::metrics::kItemText;
+using app::metrics::kItemTextColor;
+
+// A cell as the table asks for it: "<none>" when the source does not answer.
 std::string Text(TableDataSource& source, std::int32_t row, std::int32_t column = 0) {
-  CellQuery q;
-  if (!source.getCell(row, column, q)) return "<none>";
-  return q.text.value_or("");
+  TableItemData item;
+  if (!source.GetItemData(row, column, item)) return "<none>";
+  EXPECT_EQ(item.kind, kItemText);
+  return item.text;
 }
 
 bool Red(TableDataSource& source, std::int32_t row) {
-  CellQuery q;
-  q.code = kQueryColour;
-  return source.getCell(row, 0, q) && q.colour[0] == 1 && q.colour[1] == 0;
+  TableItemData item;
+  item.kind = kItemTextColor;
+  return source.GetItemData(row, 0, item) && item.red == 1 && item.green == 0 && item.blue == 0;
 }
 
+// An edit as the table hands it over: the cell's value with the typed text.
 void Edit(TableDataSource& source, std::int32_t row, const std::string& text, std::int32_t column = 0) {
-  CellEdit e;
-  e.text = text;
-  source.setCell(row, column, e);
+  TableItemData item;
+  source.GetItemData(row, column, item);
+  item.text = text;
+  source.SetItemData(row, column, item);
 }
 
 std::vector<std::string> Written(const Document& doc, std::uint32_t id, std::uint16_t language = 1033) {
@@ -54,7 +62,7 @@ TEST(ConditionRows, DuplicatesAreRedAndWrittenOnce) {
   auto source = NewEPARDataSource(*doc, kConversion, 1033, kPlaceholder);
   for (const char* text : {"zip", "tar", "zip", "", "", kPlaceholder.c_str()}) {
     source->insertRow(-1);
-    Edit(*source, source->rowCount() - 1, text);
+    Edit(*source, source->NumberOfRows() - 1, text);
   }
   EXPECT_TRUE(Red(*source, 0));
   EXPECT_FALSE(Red(*source, 1));
@@ -65,9 +73,9 @@ TEST(ConditionRows, DuplicatesAreRedAndWrittenOnce) {
   EXPECT_FALSE(source->hasDuplicates());  // ... but are no duplicates
   source->insertRow(0);
   Edit(*source, 0, "zip");
-  CellQuery placeholder;
-  placeholder.code = kQueryPlaceholder;
-  ASSERT_TRUE(source->getCell(3, 0, placeholder));
+  TableItemData placeholder;
+  placeholder.kind = kItemPlaceholder;
+  ASSERT_TRUE(source->GetItemData(3, 0, placeholder));
   EXPECT_EQ(placeholder.text, kPlaceholder);
 
   source->commit(*doc);
@@ -81,7 +89,7 @@ TEST(ConditionRows, AllOrNonePermissionsHaveNoRows) {
   auto doc = Document::newDocument(1);
   doc->addSection(et::permission(3, 3, 0, "zip"));
   doc->addSection(et::permission(3, 2));
-  EXPECT_EQ(NewEPARDataSource(*doc, kConversion, 1033, kPlaceholder)->rowCount(), 0);
+  EXPECT_EQ(NewEPARDataSource(*doc, kConversion, 1033, kPlaceholder)->NumberOfRows(), 0);
 }
 
 TEST(ConditionRows, TranslationsLoadShowEditAndCommitWithTheirRows) {
@@ -91,7 +99,7 @@ TEST(ConditionRows, TranslationsLoadShowEditAndCommitWithTheirRows) {
   doc->addSection(zip);
   doc->addSection(et::permission(3, 3, 0, "tar"));
   auto source = NewEPARDataSource(*doc, kConversion, 1033, kPlaceholder);
-  ASSERT_EQ(source->rowCount(), 2);
+  ASSERT_EQ(source->NumberOfRows(), 2);
   EXPECT_EQ(source->languageCount(), 2);
   EXPECT_TRUE(source->hasLanguage(1036));
   std::uint16_t language = 0;
@@ -133,7 +141,7 @@ TEST(SiteRows, EntriesKeepTheirRowsWhateverTheirOrder) {
   doc->addSection(et::permission(6, 24, 0, "www.example.com"));
   doc->addSection(et::permission(6, 22, 0, "Example Ltd"));
   auto source = NewEPARSiteDataSource(*doc, kSite, 1033, StandardSiteRows());
-  ASSERT_EQ(source->rowCount(), 7);
+  ASSERT_EQ(source->NumberOfRows(), 7);
   EXPECT_EQ(Text(*source, 2, 0), "Organization:");
   EXPECT_EQ(Text(*source, 2, 1), "Example Ltd");
   EXPECT_EQ(Text(*source, 6, 1), "www.example.com");

@@ -17,6 +17,7 @@
 #include "app/licence/epar_editor_panes.h"
 #include "app/licence/epar_editor_password.h"
 #include "app/licence/epar_entries.h"
+#include "app/metrics/win_table_view.h"
 #include "bridge/licence_metadata.h"
 #include "bytes/text_conversion.h"
 #include "documents_test_env.h"
@@ -96,6 +97,7 @@ class EparEditorDialogTest : public app::documents::testing::DocumentsTest {
     DocMakeDirty(document, false);
     Alerts().clear();
     fw::SetTaskDialogEntry(&RecordAlert);
+    app::metrics::InstallTableViewMaker();
   }
   void TearDown() override {
     winapi::headless::SetIdleHandler({});
@@ -356,6 +358,16 @@ TEST_F(EparEditorDialogTest, ThePasswordIsChangedOnlyWhenBothChecksPass) {
 int TableRows(std::int16_t table) {
   return int(SendMessageW(fw::DialogItemWindow(table), LVM_GETITEMCOUNT, 0, 0));
 }
+app::metrics::WinTableView* TableOf(std::int16_t item) {
+  return app::metrics::WinTableView::OfList(fw::DialogItemWindow(item));
+}
+// What the table shows in a row's first cell, as it asks its data source when it paints.
+std::string ShownText(std::int16_t item, int row) {
+  app::metrics::WinTableView* table = TableOf(item);
+  app::metrics::TableItemData cell;
+  if (table == nullptr || table->DataSource() == nullptr || !table->DataSource()->GetItemData(row, 0, cell)) return "<none>";
+  return cell.text;
+}
 
 TEST_F(EparEditorDialogTest, ListPaneRowsComeFromTheMetadataAndAreAddedAndRemoved) {
   Store([](epar::Document& d) {
@@ -385,7 +397,9 @@ TEST_F(EparEditorDialogTest, ListPaneRowsComeFromTheMetadataAndAreAddedAndRemove
       click.iItem = 0;
       SendMessageW(GetParent(table), WM_NOTIFY, 1051, reinterpret_cast<LPARAM>(&click));
       Settle();
-      ASSERT_EQ(GetParent(GetFocus()), GetParent(table));
+      ASSERT_NE(TableOf(1051), nullptr);
+      ASSERT_EQ(GetFocus(), TableOf(1051)->Editor());
+      EXPECT_EQ(TableOf(1051)->EditedRow(), 0);
       EXPECT_EQ(fw::GetWindowTextUTF8(GetFocus()), "Office");
       fw::SetWindowTextUTF8(GetFocus(), "Office Suite");
     }
@@ -401,7 +415,8 @@ TEST_F(EparEditorDialogTest, ListPaneRowsComeFromTheMetadataAndAreAddedAndRemove
     // The new row is typed into where it stands.
     const HWND cell = GetFocus();
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(GetParent(cell), GetParent(fw::DialogItemWindow(1051)));
+    EXPECT_EQ(cell, TableOf(1051)->Editor());
+    EXPECT_EQ(TableOf(1051)->EditedRow(), 2);
     fw::SetWindowTextUTF8(cell, "Suite");
     ShowPaneOf(1);  // Conversion: no metadata, no rows, nothing usable
     EXPECT_EQ(fw::GetPopupSelection(1000), kPermissionNotApplicable);
@@ -427,15 +442,7 @@ TEST_F(EparEditorDialogTest, RowsAreShownInAChosenLanguageWhoseTextsCanBeDropped
     d.addSection(s);
   });
   constexpr std::int16_t kLanguage = 1054, kDrop = 1055, kTable = 1051;
-  const auto rowText = [](int row) {
-    char16_t text[64] = {};
-    LVITEMW item{};
-    item.iSubItem = 0;
-    item.pszText = reinterpret_cast<LPWSTR>(text);
-    item.cchTextMax = 64;
-    SendMessageW(fw::DialogItemWindow(kTable), LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-    return bytes::WideToUtf8(text);
-  };
+  const auto rowText = [](int row) { return ShownText(kTable, row); };
   Edit({[&] {
     ShowPaneOf(9);  // Bundle
     EXPECT_EQ(fw::GetPopupSelection(kLanguage), 1);

@@ -116,9 +116,9 @@ TEST(EditorForm, ListPanesWriteRowsOnlyWhileAllowedOrDisallowed) {
     auto source = NewEPARDataSource(*empty, kCompressionId, 1033, placeholder);
     for (const std::string& row : rows) {
       source->insertRow(-1);
-      CellEdit edit;
+      TableItemData edit;
       edit.text = row;
-      source->setCell(source->rowCount() - 1, 0, edit);
+      source->SetItemData(source->NumberOfRows() - 1, 0, edit);
     }
     return source;
   };
