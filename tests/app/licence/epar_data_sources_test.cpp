@@ -153,5 +153,54 @@ TEST(SiteRows, EntriesKeepTheirRowsWhateverTheirOrder) {
             (std::vector<std::string>{"18 1 Main Street", "22 Example Ltd", "24 www.example.com"}));
 }
 
+// What each source answers of the table's requests: rows out of range give nothing, site labels
+// have neither colour nor placeholder, and every stored edit is told (so the pane can redraw
+// its duplicates) while a request for a row out of range stores nothing.
+TEST(TableRequests, EachSourceAnswersWhatItHolds) {
+  auto doc = Document::newDocument(1);
+  auto conditions = NewEPARDataSource(*doc, kConversion, 1033, kPlaceholder);
+  auto bundles = NewEPARBundleDataSource(*doc, 0x00010001, 1033, "Type bundle name here");
+  auto sites = NewEPARSiteDataSource(*doc, kSite, 1033, StandardSiteRows());
+  conditions->insertRow(-1);
+  bundles->insertRow(-1);
+  struct Case {
+    const char* name;
+    EPARLocaleDataSource* source;
+    std::int32_t row, column, kind;
+    bool answered;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"condition placeholder", conditions.get(), 0, 0, kItemPlaceholder, true, kPlaceholder},
+      {"condition past the end", conditions.get(), 1, 0, kItemText, false, ""},
+      {"bundle placeholder", bundles.get(), 0, 0, kItemPlaceholder, true, "Type bundle name here"},
+      {"bundle past the end", bundles.get(), 1, 0, kItemText, false, ""},
+      {"site label", sites.get(), 3, 0, kItemText, true, "Backup:"},
+      {"site label colour", sites.get(), 3, 0, kItemTextColor, false, ""},
+      {"site label placeholder", sites.get(), 3, 0, kItemPlaceholder, false, ""},
+      {"site text placeholder", sites.get(), 3, 1, kItemPlaceholder, true, "Type backup here"},
+      {"site past the end", sites.get(), 7, 1, kItemText, false, ""},
+  };
+  for (const Case& c : cases) {
+    TableItemData item;
+    item.kind = c.kind;
+    EXPECT_EQ(c.source->GetItemData(c.row, c.column, item), c.answered) << c.name;
+    EXPECT_EQ(item.text, c.text) << c.name;
+  }
+
+  for (EPARLocaleDataSource* source : {static_cast<EPARLocaleDataSource*>(conditions.get()),
+                                       static_cast<EPARLocaleDataSource*>(bundles.get()),
+                                       static_cast<EPARLocaleDataSource*>(sites.get())}) {
+    int told = 0;
+    source->setEditedHandler([&told] { ++told; });
+    const std::int32_t column = source == sites.get() ? 1 : 0;
+    Edit(*source, 0, "typed", column);
+    EXPECT_EQ(Text(*source, 0, column), "typed");
+    Edit(*source, source->NumberOfRows(), "lost", column);
+    EXPECT_EQ(told, 1) << "one stored edit, one refused";
+    source->setEditedHandler({});
+  }
+}
+
 }  // namespace
 }  // namespace licence

@@ -433,6 +433,59 @@ TEST_F(EparEditorDialogTest, ListPaneRowsComeFromTheMetadataAndAreAddedAndRemove
   EXPECT_EQ(stored->sectionCount(kConversionId), 0u) << "\"Disallowed\" without rows stores nothing";
 }
 
+// Rows typed into a conditions table: a second row with the first one's text shows the
+// duplicate warning and paints both rows red; typed again differently it clears both, and
+// Save writes each condition once.
+TEST_F(EparEditorDialogTest, TypedDuplicatesAreMarkedUntilTheyDiffer) {
+  constexpr std::int16_t kPermission = 1000, kTable = 1001, kAdd = 1002, kWarning = 1006;
+  const auto typeRow = [](const std::string& text) {
+    app::metrics::WinTableView* table = TableOf(kTable);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(GetFocus(), table->Editor()) << "a cell is typed into";
+    fw::SetWindowTextUTF8(table->Editor(), text);
+    SendMessageW(table->Editor(), WM_KEYDOWN, VK_RETURN, 0);
+    Settle();
+  };
+  const auto redPixels = [](int row) {
+    const HWND list = fw::DialogItemWindow(kTable);
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(list, LVM_GETSUBITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+    int red = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) {
+        const COLORREF c = winapi::headless::PixelAt(list, x, y);
+        red += GetRValue(c) > 160 && GetGValue(c) < 96 && GetBValue(c) < 96;
+      }
+    }
+    return red;
+  };
+  Edit({[&] {
+    ShowPaneOf(1);  // Conversion
+    Choose(kPermission, kPermissionAllowed);
+    Click(kAdd);
+    typeRow("zip");
+    EXPECT_EQ(ShownText(kTable, 0), "zip");
+    EXPECT_FALSE(Shown(kWarning));
+    Click(kAdd);
+    typeRow("zip");
+    EXPECT_TRUE(Shown(kWarning)) << "the second zip is a duplicate";
+    EXPECT_GT(redPixels(0), 0) << "the first row, not typed into, is painted red too";
+    EXPECT_GT(redPixels(1), 0);
+    TableOf(kTable)->EditCell(1, 0);
+    typeRow("tar");
+    EXPECT_FALSE(Shown(kWarning));
+    EXPECT_EQ(redPixels(0), 0);
+    Click(kAdd);  // an empty row, left empty: no condition
+    typeRow("");
+    Click(kSave);
+  }});
+  const auto stored = Stored();
+  ASSERT_EQ(stored->sectionCount(kConversionId), 2u);
+  EXPECT_EQ(epar::primaryText(*stored->section(kConversionId, 0))->utf8(), std::string("zip"));
+  EXPECT_EQ(epar::primaryText(*stored->section(kConversionId, 1))->utf8(), std::string("tar"));
+  EXPECT_EQ(stored->section(kConversionId, 1)->value1(), 3) << "allowed with conditions";
+}
+
 TEST_F(EparEditorDialogTest, RowsAreShownInAChosenLanguageWhoseTextsCanBeDropped) {
   Store([](epar::Document& d) {
     epar::SmartPtr<epar::Section> s = epar::Section::newSection(kBundleId);
