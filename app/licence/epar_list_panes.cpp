@@ -258,10 +258,6 @@ void SetUpPane(std::size_t index, std::int16_t permission) {
   RefreshPane(index);
 }
 
-}  // namespace
-
-void SetLocaleChoices(std::vector<LocaleChoice> locales) { Locales() = std::move(locales); }
-
 // Makes the pane's source and registers it for the pane's table with the pane's columns; the
 // source it replaces (and its registration) goes only after the table has left it.
 void MakeSource(std::size_t index, const epar::Document& document) {
@@ -279,6 +275,10 @@ void MakeSource(std::size_t index, const epar::Document& document) {
   if (Handles()[index] != 0) app::metrics::UnregisterTableSource(Handles()[index]);
   Handles()[index] = handle;
 }
+
+}  // namespace
+
+void SetLocaleChoices(std::vector<LocaleChoice> locales) { Locales() = std::move(locales); }
 
 void DefineListPanes(const epar::Document& document, const EditorForm& form) {
   for (std::size_t i = 0; i < kListPanes.size(); ++i) {
