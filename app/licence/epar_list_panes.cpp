@@ -353,7 +353,7 @@ std::int16_t ListPanePermission(std::size_t index) {
   const ListPane& pane = kListPanes[index];
   if (HasCheckBox(pane)) return fw::GetCheckBox(pane.first) == 1 ? kPermissionAllowed : kPermissionNotApplicable;
   const std::int16_t entry = fw::GetPopupSelection(pane.first);
-  return entry >= kPermissionNotApplicable && entry <= kPermissionDisallowed ? entry : kPermissionNotApplicable;
+  return entry >= kPermissionNotApplicable && entry <= kPermissionDisallowed ? entry : std::int16_t{kPermissionNotApplicable};
 }
 
 ListSources ListPaneSources() {
