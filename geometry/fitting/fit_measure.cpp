@@ -114,27 +114,96 @@ int16_t ChordDeviation(const SampleFitContext& cx, int a, int b, int limit, bool
   return static_cast<int16_t>(ISqrt64(largest));
 }
 
-int32_t CubicAt(int32_t p0, int32_t c1, int32_t c2, int32_t p3, int32_t m, int32_t len) {
-  int64_t b = 3 * (int64_t{c1} - p0);
-  int64_t c = 3 * (int64_t{c2} - c1) - b;
-  int64_t d = p3 - c - b - p0;
-  if (len == 0) return p0;
-  int64_t v = d * m / len + c;
-  v = v * m / len + b;
-  v = v * m / len + p0;
+namespace {
+
+// One coordinate of a cubic as CubicAt evaluates it: p0 + b·t + c·t² + d·t³, t = m / len, each
+// product truncated as the nested form goes.
+struct CubicCoefficients {
+  int64_t p0, b, c, d;
+};
+
+CubicCoefficients CoefficientsOf(int32_t p0, int32_t c1, int32_t c2, int32_t p3) {
+  const int64_t b = 3 * (int64_t{c1} - p0);
+  const int64_t c = 3 * (int64_t{c2} - c1) - b;
+  return {p0, b, c, p3 - c - b - p0};
+}
+
+int32_t Evaluate(const CubicCoefficients& k, int32_t m, int32_t len) {
+  if (len == 0) return static_cast<int32_t>(k.p0);
+  int64_t v = k.d * m / len + k.c;
+  v = v * m / len + k.b;
+  v = v * m / len + k.p0;
   return static_cast<int32_t>(v);
 }
 
-namespace {
+// The segment being measured, its coefficients worked out once. The walk along it for one
+// stretch point starts where the walk for the previous point stopped, so the last two places
+// evaluated are kept and not worked out again.
+class CubicWalk {
+ public:
+  CubicWalk(SampleVector p0, SampleVector c1, SampleVector c2, SampleVector p3, int32_t len)
+      : x_(CoefficientsOf(p0.x, c1.x, c2.x, p3.x)), y_(CoefficientsOf(p0.y, c1.y, c2.y, p3.y)), len_(len) {}
 
-int32_t DistanceAt(const SampleFitContext& cx, SampleVector p0, SampleVector p3, SampleVector pt,
-                   int32_t m, int32_t len) {
-  int32_t x = CubicAt(p0.x, cx.c1.x, cx.c2.x, p3.x, m, len);
-  int32_t y = CubicAt(p0.y, cx.c1.y, cx.c2.y, p3.y, m, len);
-  return ExactLength(x - pt.x, y - pt.y);
+  // The distance of pt from the segment's point at position m of len (rounded down), and its
+  // square.
+  int32_t DistanceAt(SampleVector pt, int32_t m) { return static_cast<int32_t>(ISqrt64(SquaredDistanceAt(pt, m))); }
+  int64_t SquaredDistanceAt(SampleVector pt, int32_t m) {
+    const Place& at = PlaceAt(m);
+    const int64_t dx = at.x - pt.x, dy = at.y - pt.y;
+    return dx * dx + dy * dy;
+  }
+
+ private:
+  struct Place {
+    bool known = false;
+    int32_t m = 0, x = 0, y = 0;
+  };
+
+  const Place& PlaceAt(int32_t m) {
+    for (const Place& p : recent_)
+      if (p.known && p.m == m) return p;
+    Place& p = recent_[older_];
+    older_ ^= 1;
+    p = {true, m, Evaluate(x_, m, len_), Evaluate(y_, m, len_)};
+    return p;
+  }
+
+  CubicCoefficients x_, y_;
+  int32_t len_;
+  Place recent_[2];
+  int older_ = 0;
+};
+
+// Walks pos along the segment in steps while pt's distance from it, rounded down, falls (or,
+// with ties, does not grow) and answers that distance where the walk stops. Distances are
+// compared by their squares, the rounded root of a square worked out only where a comparison
+// needs it: a square no larger than the current one never rounds to a larger distance, and one
+// rounds below the current distance r exactly when it is below r², to r when below (r + 1)².
+int32_t NearestAlong(CubicWalk& curve, SampleVector pt, int32_t& pos, int32_t len, int32_t step, bool ties) {
+  int64_t d2 = curve.SquaredDistanceAt(pt, pos);
+  int64_t root = -1;
+  auto rooted = [&] {
+    if (root < 0) root = ISqrt64(d2);
+    return root;
+  };
+  while (pos < len) {
+    const int32_t np = std::min(pos + step, len);
+    const int64_t nd2 = curve.SquaredDistanceAt(pt, np);
+    const bool nearer = ties ? nd2 <= d2 || nd2 < (rooted() + 1) * (rooted() + 1)
+                             : nd2 < d2 && nd2 < rooted() * rooted();
+    if (!nearer) break;
+    pos = np;
+    d2 = nd2;
+    root = -1;
+  }
+  return static_cast<int32_t>(rooted());
 }
 
 }  // namespace
+
+int32_t CubicAt(int32_t p0, int32_t c1, int32_t c2, int32_t p3, int32_t m, int32_t len) {
+  return Evaluate(CoefficientsOf(p0, c1, c2, p3), m, len);
+}
 
 void MeasureFitError(SampleFitContext& cx) {
   const int a = cx.start, b = cx.end;
@@ -150,6 +219,7 @@ void MeasureFitError(SampleFitContext& cx) {
     cx.c2 = OffsetAlong(cx.t1, cx.h2, p3);
   }
   const int32_t step = cx.unit < 2 ? 1 : cx.unit / 2;
+  CubicWalk curve(p0, cx.c1, cx.c2, p3, len);
   const int n = SampleSpan(cx, a, b);
   int32_t pos = 0;
   int i = a;
@@ -162,19 +232,9 @@ void MeasureFitError(SampleFitContext& cx) {
         pos += PointDistance(cx.at(SamplePrev(cx, i)), cx.at(i));
         if (pos > INT16_MAX) pos = len;
       }
-      dev = DistanceAt(cx, p0, p3, pt, std::min(pos, len), len);
+      dev = curve.DistanceAt(pt, std::min(pos, len));
     } else {
-      dev = DistanceAt(cx, p0, p3, pt, pos, len);
-      while (pos < len) {
-        int32_t np = std::min(pos + step, len);
-        int32_t nd = DistanceAt(cx, p0, p3, pt, np, len);
-        if (nd < dev || (cx.unit >= 2 && nd == dev)) {
-          pos = np;
-          dev = nd;
-        } else {
-          break;
-        }
-      }
+      dev = NearestAlong(curve, pt, pos, len, step, cx.unit >= 2);
     }
     cx.deviationSum += dev;
     if (dev > cx.worstDeviation) {
