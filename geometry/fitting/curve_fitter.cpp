@@ -25,6 +25,42 @@ double Cosine(SampleVector u, SampleVector v) {
   return (double(u.x) * v.x + double(u.y) * v.y) / (lu * lv);
 }
 
+// What one measurement of a segment against the stretch found, and the controls it was made with.
+struct Measurement {
+  SampleVector c1, c2;
+  int16_t worstIndex = 0;
+  int16_t worstDeviation = 0;
+  int32_t deviationSum = 0;
+};
+
+// The last few segments measured against one stretch. While a stretch is fitted its points stay
+// as they are, so a segment is measured again only when its controls differ from those of a
+// kept measurement: the refinement returns to the best controls it tried and measures them again.
+class MeasurementMemo {
+ public:
+  void Measure(SampleFitContext& cx) {
+    for (int k = 0; k < size_; ++k) {
+      const Measurement& m = kept_[k];
+      if (m.c1 == cx.c1 && m.c2 == cx.c2) {
+        cx.worstIndex = m.worstIndex;
+        cx.worstDeviation = m.worstDeviation;
+        cx.deviationSum = m.deviationSum;
+        return;
+      }
+    }
+    MeasureFitError(cx);
+    kept_[next_] = {cx.c1, cx.c2, cx.worstIndex, cx.worstDeviation, cx.deviationSum};
+    next_ = (next_ + 1) % kKept;
+    if (size_ < kKept) ++size_;
+  }
+
+ private:
+  static constexpr int kKept = 4;
+  Measurement kept_[kKept];
+  int size_ = 0;
+  int next_ = 0;
+};
+
 struct Stretch {
   SampleFitContext& cx;
   int a, b, n;
@@ -33,6 +69,7 @@ struct Stretch {
   bool arcFound = false;
   int arc1 = 0, arcHalf = 0, arc2 = 0;
   bool alignStart = false, alignEnd = false;
+  MeasurementMemo measurements = {};
 
   int At(int k) const { return (a + k) % cx.count; }
   // Mean of a point and its two neighbours.
@@ -91,7 +128,7 @@ bool EmitOrDefer(Stretch& s) {
 }
 
 bool Fits(Stretch& s) {
-  MeasureFitError(s.cx);
+  s.measurements.Measure(s.cx);
   return s.cx.worstDeviation <= s.cx.params.maxError;
 }
 
@@ -278,7 +315,7 @@ void RefineHandle(Stretch& s, bool start) {
   SampleVector end = start ? s.p0 : s.p3;
   uint8_t kind = cx.at(start ? s.a : s.b).kind;
   bool cornerNudges = start ? KindBits(kind) == 0 : !IsExtreme(kind);
-  MeasureFitError(cx);
+  s.measurements.Measure(cx);
   int32_t best = cx.deviationSum;
   for (int series = 0; series < 2; ++series) {
     bool helped = false;
@@ -294,7 +331,7 @@ void RefineHandle(Stretch& s, bool start) {
       } else {
         h = Shorten(h, end, series == 1);
       }
-      MeasureFitError(cx);
+      s.measurements.Measure(cx);
       if (cx.deviationSum < best) {
         best = cx.deviationSum;
         helped = true;
@@ -305,7 +342,7 @@ void RefineHandle(Stretch& s, bool start) {
     }
     if (helped) break;
   }
-  MeasureFitError(cx);
+  s.measurements.Measure(cx);
 }
 
 void Refine(Stretch& s) {
