@@ -28,17 +28,23 @@ int CombineMarks(int old, int mark) {
   return mark;
 }
 
+// Pixel x of one row of the image (1 bit a pixel) and of the marks (2 bits a pixel).
+bool InkIn(const uint8_t* row, int x) { return (row[x / 8] & (0x80 >> (x % 8))) != 0; }
+int MarkIn(const uint8_t* row, int x) { return (row[x / 4] >> (6 - 2 * (x % 4))) & 3; }
+
+const uint8_t* ImageRow(const TraceContext& cx, int y) { return cx.image.data() + static_cast<size_t>(y) * cx.rowBytes; }
+const uint8_t* MarkRow(const TraceContext& cx, int y) { return cx.marks.data() + static_cast<size_t>(y) * 2 * cx.rowBytes; }
+
 }  // namespace
 
 bool TraceContext::Inked(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return false;
-  return (image[static_cast<size_t>(y) * rowBytes + x / 8] & (0x80 >> (x % 8))) != 0;
+  return InkIn(ImageRow(*this, y), x);
 }
 
 int TraceContext::Mark(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-  const int shift = 6 - 2 * (x % 4);
-  return (marks[static_cast<size_t>(y) * 2 * rowBytes + x / 4] >> shift) & 3;
+  return MarkIn(MarkRow(*this, y), x);
 }
 
 void TraceContext::SetMark(int x, int y, int mark) {
@@ -46,6 +52,22 @@ void TraceContext::SetMark(int x, int y, int mark) {
   uint8_t& b = marks[static_cast<size_t>(y) * 2 * rowBytes + x / 4];
   b = static_cast<uint8_t>((b & ~(3 << shift)) | ((mark & 3) << shift));
 }
+
+namespace {
+
+// Copies the first `cols` pixels of a bitmap row one column to the right, past the image's clear
+// left border, a byte at a time; the row's bits beyond `cols` are left out.
+void CopyRowPastBorder(const uint8_t* src, int cols, uint8_t* dst, int dstBytes) {
+  const int srcBytes = (cols + 7) / 8;
+  for (int i = 0; i < srcBytes; ++i) {
+    uint8_t bits = src[i];
+    if (i == srcBytes - 1 && cols % 8 != 0) bits &= static_cast<uint8_t>(0xFF << (8 - cols % 8));
+    dst[i] |= static_cast<uint8_t>(bits >> 1);
+    if (i + 1 < dstBytes) dst[i + 1] |= static_cast<uint8_t>(bits << 7);
+  }
+}
+
+}  // namespace
 
 void TraceSetup(TraceContext& cx, const MonoBitmap& pixels) {
   cx.Reset();
@@ -57,13 +79,8 @@ void TraceSetup(TraceContext& cx, const MonoBitmap& pixels) {
   cx.image.assign(static_cast<size_t>(cx.height) * cx.rowBytes, 0);
   cx.marks.assign(static_cast<size_t>(cx.height) * 2 * cx.rowBytes, 0);
   for (int r = 0; r < rows; ++r) {
-    const uint8_t* src = pixels.Row(r);
     const int y = rows - r;  // the top data row lies just below the top border
-    for (int c = 0; c < cols; ++c)
-      if (src[c / 8] & (0x80 >> (c % 8))) {
-        const int x = c + 1;
-        cx.image[static_cast<size_t>(y) * cx.rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-      }
+    CopyRowPastBorder(pixels.Row(r), cols, cx.image.data() + static_cast<size_t>(y) * cx.rowBytes, cx.rowBytes);
   }
   cx.capacity = kTraceGrowth;
   cx.points.reserve(static_cast<size_t>(cx.capacity));
@@ -192,6 +209,29 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
   return true;
 }
 
+// The first column from x on where row y starts a boundary not walked yet: an unmarked pixel
+// that is inked outside the regions found so far (c, the count of boundary crossings on the
+// row, even) or clear inside one (c odd). The marks crossed on the way count into c: 1 where a
+// boundary passes upwards, 2 downwards. Eight pixels at once are passed over where they hold no
+// mark and none of them could start a boundary. Answers the width when the row has no start.
+int NextStart(const TraceContext& cx, int y, int x, int& c) {
+  const uint8_t* ink = ImageRow(cx, y);
+  const uint8_t* marks = MarkRow(cx, y);
+  while (x < cx.width) {
+    const uint8_t passed = c % 2 == 0 ? 0x00 : 0xFF;
+    if (x % 8 == 0 && marks[x / 4] == 0 && marks[x / 4 + 1] == 0 && ink[x / 8] == passed) {
+      x += 8;
+      continue;
+    }
+    const int mark = MarkIn(marks, x);
+    if (mark == 1) ++c;
+    else if (mark == 2) --c;
+    if (mark == 0 && (c % 2 == 0) == InkIn(ink, x)) return x;
+    ++x;
+  }
+  return cx.width;
+}
+
 }  // namespace
 
 bool TraceBitmapContours(TraceContext& cx, const MonoBitmap& pixels, const CurveFitParams& params,
@@ -207,17 +247,10 @@ bool TraceBitmapContours(TraceContext& cx, const MonoBitmap& pixels, const Curve
         int c = 0;
         for (int y = cx.height - 1; y >= 0; --y) {
           if (cancel) cancel();
-          for (int x = 0; x < cx.width; ++x) {
-            const int mark = cx.Mark(x, y);
-            if (mark == 1) ++c;
-            else if (mark == 2) --c;
-            if (mark != 0) continue;
-            const bool inked = cx.Inked(x, y);
-            if ((c % 2 == 0) == inked) {
-              TraceContour(cx, x, y, c);
-              added = FinishContour(cx, params, left, bottom, ratio, transform, glyph, (c & 1) != 0, sink) || added;
-              x = std::max(x, cx.reach);
-            }
+          for (int x = NextStart(cx, y, 0, c); x < cx.width; x = NextStart(cx, y, x + 1, c)) {
+            TraceContour(cx, x, y, c);
+            added = FinishContour(cx, params, left, bottom, ratio, transform, glyph, (c & 1) != 0, sink) || added;
+            x = std::max(x, cx.reach);
           }
         }
         cx.Reset();
