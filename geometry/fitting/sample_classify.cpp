@@ -124,15 +124,21 @@ void SpreadCornerRuns(SampleFitContext& cx) {
 void ClassifyCorners(SampleFitContext& cx) {
   auto& pts = *cx.points;
   const bool exact = !cx.params.tangentFit;
+  // The tangents of the next point, worked out for this one: they hold for it while no point's
+  // place or kind has changed since (its angle is not read by them).
+  bool aheadKnown = false;
+  SampleVector aheadBack, aheadFwd;
   for (int i = 0; i < cx.count; ++i) {
-    SampleVector back = BackwardTangent(cx, i), fwd = ForwardTangent(cx, i);
+    SampleVector back = aheadKnown ? aheadBack : BackwardTangent(cx, i);
+    SampleVector fwd = aheadKnown ? aheadFwd : ForwardTangent(cx, i);
+    aheadKnown = false;
     int turn = TurnDegrees(back, fwd);
     pts[i].angle = static_cast<uint8_t>(turn);
     if (turn > cx.params.cornerAngle) {
       pts[i].kind = kSampleCorner;
     } else if (exact && i + 1 < cx.count) {
-      SampleVector in = AxisOnly(back), out = AxisOnly(ForwardTangent(cx, i + 1));
-      SampleVector nextBack = BackwardTangent(cx, i + 1);
+      SampleVector nextFwd = ForwardTangent(cx, i + 1), nextBack = BackwardTangent(cx, i + 1);
+      SampleVector in = AxisOnly(back), out = AxisOnly(nextFwd);
       bool inSet = in.x != 0 || in.y != 0, outSet = out.x != 0 || out.y != 0;
       if (inSet && outSet && in.x == 0 && out.y == 0 && fwd.y != 0 && nextBack.x != 0) {
         pts[i].y = pts[i + 1].y;
@@ -144,6 +150,10 @@ void ClassifyCorners(SampleFitContext& cx) {
         pts[i].kind = kSampleCorner;
         pts[i].angle = 90;
         pts[i + 1].kind = kSamplePlain;
+      } else {
+        aheadKnown = true;
+        aheadBack = nextBack;
+        aheadFwd = nextFwd;
       }
     }
   }
