@@ -38,20 +38,25 @@ struct Measurement {
 // kept measurement: the refinement returns to the best controls it tried and measures them again.
 class MeasurementMemo {
  public:
-  void Measure(SampleFitContext& cx) {
+  void Measure(SampleFitContext& cx) { MeasureBelow(cx, INT32_MAX); }
+
+  // Measures the segment, giving up once its deviation sum reaches `bound` (see
+  // MeasureFitErrorBelow); a measurement given up is not kept.
+  bool MeasureBelow(SampleFitContext& cx, int32_t bound) {
     for (int k = 0; k < size_; ++k) {
       const Measurement& m = kept_[k];
       if (m.c1 == cx.c1 && m.c2 == cx.c2) {
         cx.worstIndex = m.worstIndex;
         cx.worstDeviation = m.worstDeviation;
         cx.deviationSum = m.deviationSum;
-        return;
+        return cx.deviationSum < bound;
       }
     }
-    MeasureFitError(cx);
+    if (!MeasureFitErrorBelow(cx, bound)) return false;
     kept_[next_] = {cx.c1, cx.c2, cx.worstIndex, cx.worstDeviation, cx.deviationSum};
     next_ = (next_ + 1) % kKept;
     if (size_ < kKept) ++size_;
+    return true;
   }
 
  private:
@@ -331,8 +336,7 @@ void RefineHandle(Stretch& s, bool start) {
       } else {
         h = Shorten(h, end, series == 1);
       }
-      s.measurements.Measure(cx);
-      if (cx.deviationSum < best) {
+      if (s.measurements.MeasureBelow(cx, best)) {
         best = cx.deviationSum;
         helped = true;
       } else {

@@ -205,7 +205,9 @@ int32_t CubicAt(int32_t p0, int32_t c1, int32_t c2, int32_t p3, int32_t m, int32
   return Evaluate(CoefficientsOf(p0, c1, c2, p3), m, len);
 }
 
-void MeasureFitError(SampleFitContext& cx) {
+void MeasureFitError(SampleFitContext& cx) { MeasureFitErrorBelow(cx, INT32_MAX); }
+
+bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
   const int a = cx.start, b = cx.end;
   const int32_t len = cx.chordLength;
   const bool tangent = cx.params.tangentFit != 0;
@@ -213,7 +215,7 @@ void MeasureFitError(SampleFitContext& cx) {
   cx.worstDeviation = 0;
   cx.worstIndex = static_cast<int16_t>(a);
   cx.deviationSum = 0;
-  if (len == 0) return;
+  if (len == 0) return 0 < bound;
   if (tangent) {
     cx.c1 = OffsetAlong(cx.t0, cx.h1, p0);
     cx.c2 = OffsetAlong(cx.t1, cx.h2, p3);
@@ -242,6 +244,7 @@ void MeasureFitError(SampleFitContext& cx) {
       cx.worstIndex = static_cast<int16_t>(i);
       if (cx.worstDeviation > cx.hardLimit) break;
     }
+    if (cx.deviationSum >= bound) return false;
   }
   int32_t g = std::abs(len - pos);
   int fallback = SampleMid(cx, a, b);
@@ -266,4 +269,5 @@ void MeasureFitError(SampleFitContext& cx) {
   }
   cx.worstDeviation = Clamp16(int32_t{cx.worstDeviation} + g);
   cx.deviationSum += g + 4 * int32_t{cx.worstDeviation};
+  return cx.deviationSum < bound;
 }
