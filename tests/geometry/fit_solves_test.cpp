@@ -71,7 +71,9 @@ TEST(FitSolves, ConstrainedHandleSolvesAreExactOnIntegerCubics) {
       ++quarters;
       EXPECT_EQ(SolveAgainstConstrainedQuarters(p0, p3, s), c2);
     }
-    if (end.ExactAt(2, 3, &s)) EXPECT_EQ(SolveAgainstConstrainedThirds(p3, p0, s), c2);
+    if (end.ExactAt(2, 3, &s)) {
+      EXPECT_EQ(SolveAgainstConstrainedThirds(p3, p0, s), c2);
+    }
   }
   EXPECT_GT(thirds, 50);
   EXPECT_GT(quarters, 50);
