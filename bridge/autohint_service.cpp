@@ -184,8 +184,9 @@ namespace {
 
 // The kit's drivers of both directions for one set of zones and stems. Hinting a font runs
 // one character after another with the same zones: the drivers, and with them the kit's
-// programs, are kept for as long as the zones, stems and kit program stay the same, so a
-// font costs two program starts instead of two per character.
+// program they share, are kept for as long as the zones, stems and kit program stay the
+// same, so a font costs one program start instead of two per character, and one question
+// to the kit per character for both directions.
 struct KitDrivers {
   std::vector<int32_t> key;
   std::string program;

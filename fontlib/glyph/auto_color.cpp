@@ -6,7 +6,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/kit_bez.h"
-#include "fontlib/glyph/kit_process.h"
+#include "fontlib/glyph/kit_session.h"
 
 namespace fontlib {
 
@@ -102,41 +102,18 @@ CAutoColor::CAutoColor(const KitZone* zones, int32_t zoneCount, const KitZone* o
     const std::string& value = keys_[key];
     if (!value.empty()) fontInfo_ += std::string(key) + " " + value + "\n";
   }
+  session_ = KitSession::For(fontInfo_);
 }
 
 CAutoColor::~CAutoColor() = default;
-
-bool CAutoColor::EnsureRunning() {
-  if (process_ && process_->Running()) return true;
-  if (!missing_.empty()) return false;
-  process_ = std::make_unique<KitProcess>();
-  std::string error;
-  // Outlines are never edited by the kit; hint substitution is allowed.
-  if (!process_->Start({"0", "1"}, &error)) {
-    missing_ = error;
-    return false;
-  }
-  const std::vector<uint8_t> info(fontInfo_.begin(), fontInfo_.end());
-  process_->Send(info);  // a program that ended at once says why in its answer
-  return true;
-}
 
 int CAutoColor::HintGlyph(int32_t master, GLYPH* glyph, int32_t) {
   if (glyph == nullptr) return -1;
   master = std::clamp(master, 0, std::max(glyph->masters - 1, 0));
   if (glyph->nodeCount > 1000) return -1;
-  if (!EnsureRunning()) return -1;
-  const std::string bez = WriteKitGlyph(*glyph, master);
-  // A program that has ended may still have left its answer (a missing module).
-  const bool sent =
-      process_->Send(std::span(reinterpret_cast<const uint8_t*>(bez.data()), bez.size()));
   std::vector<uint8_t> reply;
-  const KitStatus status =
-      process_->Receive(&reply, sent ? kGlyphTimeLimitMs : kEndedAnswerLimitMs);
-  if (status == KitStatus::kMissing) {
-    missing_ = "the Python module " + std::string(reply.begin(), reply.end());
-    return -1;
-  }
+  const KitStatus status = session_->Answer(WriteKitGlyph(*glyph, master), &reply);
+  missing_ = session_->Missing();
   if (status != KitStatus::kOk) return -1;
   const std::optional<KitAnswer> answer = ReadKitAnswer(reply);
   if (!answer) return -1;

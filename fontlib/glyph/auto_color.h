@@ -12,7 +12,7 @@
 namespace fontlib {
 
 class GLYPH;
-class KitProcess;
+class KitSession;
 
 // A zone as the kit takes it: bottom and top in font units.
 struct KitZone {
@@ -41,17 +41,14 @@ class CAutoColor {
   // The module or program the kit needs and lacks, empty while nothing is missing.
   const std::string& Missing() const { return missing_; }
   const std::string& FontInfo() const { return fontInfo_; }
-  // The time the kit may take for one glyph.
-  static constexpr int kGlyphTimeLimitMs = 20000;
-  static constexpr int kEndedAnswerLimitMs = 2000;
 
  private:
-  bool EnsureRunning();
-
   int32_t flags_;
   std::map<std::string, std::string> keys_;
   std::string fontInfo_;
-  std::unique_ptr<KitProcess> process_;
+  // The kit program of these settings, shared with the other autohinters using them (started
+  // at the first glyph).
+  std::shared_ptr<KitSession> session_;
   std::string missing_;
 };
 

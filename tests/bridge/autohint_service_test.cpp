@@ -290,9 +290,10 @@ TEST_F(AutohintServiceTest, KitStemsOfBothDirections) {
   SendFree(set);
 }
 
-// Hinting character after character with the same zones keeps the kit's programs: one start
-// per direction for the whole run, not two per character.
-TEST_F(AutohintServiceTest, CharactersOfOneFontShareTheKitsPrograms) {
+// Hinting character after character with the same zones keeps the kit's program: one start
+// for the whole run, and one question per character for both directions (the kit's answer
+// holds the stems of both); a character asked about again after another is asked again.
+TEST_F(AutohintServiceTest, CharactersOfOneFontShareTheKitsProgram) {
   if (std::system("/usr/bin/python3 -c 'import psautohint._psautohint' >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "python3-psautohint is not installed";
   const std::string python = fontlib::KitPython(), program = fontlib::KitProgramPath();
@@ -300,28 +301,44 @@ TEST_F(AutohintServiceTest, CharactersOfOneFontShareTheKitsPrograms) {
   ASSERT_TRUE(in.good()) << program;
   std::stringstream text;
   text << in.rdbuf();
-  const std::string log = ::testing::TempDir() + "kit_starts.log";
-  const std::string counting = ::testing::TempDir() + "kit_counting_starts.py";
+  std::string script = text.str();
+  const std::string question = "hinted = kit.autohint(";
+  const size_t at = script.find(question);
+  ASSERT_NE(at, std::string::npos);
+  const std::string log = ::testing::TempDir() + "kit_events.log";
+  const std::string counting = ::testing::TempDir() + "kit_counting_events.py";
+  const auto logged = [&](const char* event) {
+    return "open(\"" + log + "\", 'a').write('" + event + "\\n')";
+  };
+  script.insert(at, logged("glyph") + "\n            ");
   std::remove(log.c_str());
-  std::ofstream(counting) << "open(" << '"' << log << '"' << ", 'a').write('start\\n')\n"
-                          << text.str();
+  std::ofstream(counting) << logged("start") << "\n" << script;
   fontlib::SetKitProgram(python, counting);
 
   testing::ReceiverDriver d;
-  const ObjRef character =
-      ReceiveGlyph(d, {{{100, 0}, {200, 0}, {200, 80}, {100, 80}}});
+  d.receiver.ReserveGlyphs(2);
+  const Contour bars[2] = {{{100, 0}, {200, 0}, {200, 80}, {100, 80}},
+                           {{50, 0}, {110, 0}, {110, 90}, {50, 90}}};
+  for (const Contour& bar : bars) {
+    d.receiver.BeginGlyph(&bar == bars ? "g" : "h", nullptr, 0, 500, 0, 0, false);
+    d.receiver.MoveTo(bar[0][0], bar[0][1], false);
+    for (size_t i = 1; i < bar.size(); ++i) d.receiver.LineTo(bar[i][0], bar[i][1]);
+    d.receiver.EndOutline();
+    d.receiver.EndGlyph();
+  }
   const ObjRef font = d.Font();
   const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
-  for (int round = 0; round < 3; ++round) {
+  for (int32_t glyph : {0, 0, 1, 0}) {
     const ObjRef set = ObjectNew(kClassCharHint);
-    EXPECT_TRUE(AutohintCharacter(character, set)) << round;
+    EXPECT_TRUE(AutohintCharacter(d.Char(glyph), set)) << glyph;
+    for (int32_t type : {0, 1}) EXPECT_EQ(ArrayGetCount(GetHintOfType(set, type, 1)), 1) << glyph << " " << type;
     SendFree(set);
   }
   fontlib::SetKitProgram(python, program);
-  std::ifstream starts(log);
-  int count = 0;
-  for (std::string line; std::getline(starts, line);) ++count;
-  EXPECT_EQ(count, 2) << "one program per direction";
+  std::ifstream events(log);
+  std::vector<std::string> seen;
+  for (std::string line; std::getline(events, line);) seen.push_back(line);
+  EXPECT_EQ(seen, (std::vector<std::string>{"start", "glyph", "glyph", "glyph"}));
   std::remove(log.c_str());
   std::remove(counting.c_str());
 }
