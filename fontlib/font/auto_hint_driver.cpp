@@ -68,14 +68,28 @@ int CAutoHint::HintGlyph(int32_t m, GLYPH* glyph, int32_t, const std::function<v
   return -1;
 }
 
+std::vector<int32_t> CAutoHint::KitInputs(int32_t kitFlags) const {
+  std::vector<int32_t> inputs = {kitFlags, upm, static_cast<int32_t>(zones.size()),
+                                 static_cast<int32_t>(otherZones.size())};
+  for (const auto* list : {&zones, &otherZones})
+    for (const KitZone& z : *list) inputs.insert(inputs.end(), {z.bottom, z.top});
+  for (const auto& [values, count] : {std::pair{stemSnapH, stemSnapHCount}, std::pair{stemSnapV, stemSnapVCount}}) {
+    inputs.push_back(count);
+    inputs.insert(inputs.end(), values, values + std::clamp(count, 0, 12));
+  }
+  return inputs;
+}
+
+// Settings built afresh for every glyph would cost more than the glyph: they are compared by
+// what they are made of.
 CAutoColor& CAutoHint::KitFor(int32_t kitFlags) {
-  auto fresh = std::make_unique<CAutoColor>(
-      zones.data(), static_cast<int32_t>(zones.size()), otherZones.data(),
-      static_cast<int32_t>(otherZones.size()), stemSnapH, stemSnapHCount, stemSnapV,
-      stemSnapVCount, upm, kitFlags);
-  if (kit_ == nullptr || kitFlags_ != kitFlags || kit_->FontInfo() != fresh->FontInfo()) {
-    kit_ = std::move(fresh);
-    kitFlags_ = kitFlags;
+  std::vector<int32_t> inputs = KitInputs(kitFlags);
+  if (kit_ == nullptr || inputs != kitInputs_) {
+    kit_ = std::make_unique<CAutoColor>(
+        zones.data(), static_cast<int32_t>(zones.size()), otherZones.data(),
+        static_cast<int32_t>(otherZones.size()), stemSnapH, stemSnapHCount, stemSnapV,
+        stemSnapVCount, upm, kitFlags);
+    kitInputs_ = std::move(inputs);
   }
   return *kit_;
 }

@@ -56,8 +56,10 @@ class CAutoHint {
   // The kit's program is started once and kept for the glyphs that follow as long as the
   // zones, stems and switches it was started with stay the same.
   CAutoColor& KitFor(int32_t kitFlags);
+  // What the kit's settings are made of: the switches, units per em, zones and stems.
+  std::vector<int32_t> KitInputs(int32_t kitFlags) const;
   std::unique_ptr<CAutoColor> kit_;
-  int32_t kitFlags_ = 0;
+  std::vector<int32_t> kitInputs_;
   std::string missing_;
 };
 
