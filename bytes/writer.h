@@ -57,6 +57,7 @@ class Writer {
   void SetU16At(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 2, true); }
   void SetU32At(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 4, true); }
   void SetU16LEAt(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 2, false); }
+  void SetU32LEAt(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 4, false); }
   void SetUBigAt(std::size_t offset, std::uint64_t v, unsigned width);
 
  private:

@@ -205,12 +205,7 @@ void T1ESTREAM::BeginSegment(uint8_t type) {
 
 void T1ESTREAM::EndSegment() {
   if (!segmentOpen_) return;
-  const size_t length = out_.size() - segmentLengthPos_ - 4;
-  out_.Bytes(nullptr, 0);
-  // The length field is little-endian: patch it byte by byte.
-  std::vector<uint8_t> bytes = out_.Take();
-  for (int i = 0; i < 4; ++i) bytes[segmentLengthPos_ + i] = static_cast<uint8_t>(length >> (8 * i));
-  out_.Bytes(bytes.data(), bytes.size());
+  out_.SetU32LEAt(segmentLengthPos_, out_.size() - segmentLengthPos_ - 4);
   segmentOpen_ = false;
 }
 

@@ -95,9 +95,10 @@ TEST(Writer, WritesBothByteOrdersAndPatches) {
   w.U32LE(0x01020304);
   w.U24(0xABCDEF);
   w.SetU16At(0, 0xBEEF);
+  w.SetU32LEAt(4, 0x0A0B0C0D);
   w.PadTo(4);
   EXPECT_TRUE(w.ok());
-  const std::vector<std::uint8_t> expected = {0xBE, 0xEF, 0xFF, 0xFE, 4, 3, 2, 1, 0xAB, 0xCD, 0xEF, 0};
+  const std::vector<std::uint8_t> expected = {0xBE, 0xEF, 0xFF, 0xFE, 0x0D, 0x0C, 0x0B, 0x0A, 0xAB, 0xCD, 0xEF, 0};
   EXPECT_EQ(w.bytes(), expected);
 }
 
@@ -115,6 +116,7 @@ TEST(Writer, RefusesValuesThatDoNotFit) {
       {"I32 2^31", [](bytes::Writer& w) { w.I32(std::int64_t{1} << 31); }},
       {"patch past end", [](bytes::Writer& w) { w.SetU32At(0, 1); }},
       {"patch too big", [](bytes::Writer& w) { w.Zeros(2), w.SetU16At(0, 70000); }},
+      {"little-endian patch too big", [](bytes::Writer& w) { w.Zeros(4), w.SetU32LEAt(0, std::uint64_t{1} << 32); }},
       {"width 5", [](bytes::Writer& w) { w.UBig(1, 5); }},
   };
   for (const Case& c : cases) {
