@@ -22,7 +22,8 @@
 //     class into the output folder, the font development kit's time included for OpenType
 //     PS), the best wall time of three rounds beside FontForge's generate() of the same font
 //     to the same format (bench/fontlib_otf_generate_fontforge.py); x_FontForge is its time
-//     over ours. Goals: 3x for Type 1 and TrueType, 1x for OpenType PS. With
+//     over ours; "first_ms" is the first round alone, the one that calculates the hints a
+//     font's hinting options ask for. Goals: 3x for Type 1 and TrueType, 1x for OpenType PS. With
 //     QUILL_GENERATE_KEEP=FOLDER the generated files are copied there, to be compared with
 //     FontForge's (ttx -l, fontTools).
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -258,8 +260,13 @@ void Generate(benchmark::State& state, const char* path, GeneratedFormat format)
                                  },
                                  [](int16_t, int32_t) {});
   };
-  double ours = 0;
-  for (auto _ : state) ours = bench::BestSeconds(once, 3, bench::WallSeconds);
+  // The first round is the document's first generation: it alone calculates the characters'
+  // hints when the font's hinting options ask for calculated stems.
+  double ours = 0, first = 0;
+  for (auto _ : state) {
+    first = bench::BestSeconds(once, 1, bench::WallSeconds);
+    ours = std::min(first, bench::BestSeconds(once, 2, bench::WallSeconds));
+  }
   generate::EndGenerationRun();
   std::uintmax_t bytes = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder))  // Windows names may be upper case
@@ -274,6 +281,7 @@ void Generate(benchmark::State& state, const char* path, GeneratedFormat format)
     return;
   }
   state.counters["ours_ms"] = ours * 1000;
+  state.counters["first_ms"] = first * 1000;
   state.counters["kb"] = static_cast<double>(bytes) / 1024.0;
   const double fontforge =
       bench::ScriptSeconds(QUILL_GENERATE_FONTFORGE_SCRIPT, std::string("3 ") + format.extension + " " + path);
