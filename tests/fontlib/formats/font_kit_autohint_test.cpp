@@ -26,18 +26,29 @@ bool KitInstalled() {
   return std::system("/usr/bin/python3 -c 'import psautohint._psautohint' >/dev/null 2>&1") == 0;
 }
 
+// A copy of NimbusSans in the folder, as the PFA it is; empty when the URW fonts are missing.
+std::string CopyOfNimbusSans(TempFolder& folder) {
+  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
+  if (!in) return {};
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return folder.Write("NimbusSans-Regular.pfa", bytes);
+}
+
+FONT* ReadFont(const std::string& path, zt2qlm_transfer_send* builder) {
+  if (ReadFontFileByKind(kReadFlagsOfReaderThread, path.c_str(), 0, nullptr, builder) != 0)
+    return nullptr;
+  return builder->GetFont();
+}
+
 // A URW font with the hints of H, O and n taken away: the kit hints those three (stems of
 // both directions) and leaves the others as they were.
 TEST(FontKitAutohint, HintsTheUnhintedGlyphsWithBothDirections) {
   if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
   TempFolder folder;
-  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
-  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string path = folder.Write("NimbusSans-Regular.pfa", bytes);
+  const std::string path = CopyOfNimbusSans(folder);
+  if (path.empty()) GTEST_SKIP() << "fonts-urw-base35 is needed";
   zt2qlm_transfer_send builder;
-  ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, path.c_str(), 0, nullptr, &builder), 0);
-  FONT* font = builder.GetFont();
+  FONT* font = ReadFont(path, &builder);
   ASSERT_NE(font, nullptr);
   auto glyphOf = [&](const char* name) {
     int32_t index = -1;
@@ -72,13 +83,10 @@ TEST(FontKitAutohint, HintsTheUnhintedGlyphsWithBothDirections) {
 // glyph and names what is missing once through the progress callback.
 TEST(FontKitAutohint, AMissingKitIsNamedOnceThroughProgress) {
   TempFolder folder;
-  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
-  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string path = folder.Write("NimbusSans-Regular.pfa", bytes);
+  const std::string path = CopyOfNimbusSans(folder);
+  if (path.empty()) GTEST_SKIP() << "fonts-urw-base35 is needed";
   zt2qlm_transfer_send builder;
-  ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, path.c_str(), 0, nullptr, &builder), 0);
-  FONT* font = builder.GetFont();
+  FONT* font = ReadFont(path, &builder);
   ASSERT_NE(font, nullptr);
   for (int32_t i = 0; i < font->GlyphCount(); ++i) {
     delete font->GetGlyph(i)->hints;
@@ -98,12 +106,6 @@ TEST(FontKitAutohint, AMissingKitIsNamedOnceThroughProgress) {
   ASSERT_EQ(named.size(), 1u);
   EXPECT_NE(named[0].find("/nonexistent/python3"), std::string::npos) << named[0];
   EXPECT_EQ(missing, named[0]);
-}
-
-FONT* ReadFont(const std::string& path, zt2qlm_transfer_send* builder) {
-  if (ReadFontFileByKind(kReadFlagsOfReaderThread, path.c_str(), 0, nullptr, builder) != 0)
-    return nullptr;
-  return builder->GetFont();
 }
 
 // A glyph's stems of one direction as a sorted set (hint groups merged).
@@ -199,13 +201,10 @@ namespace {
 TEST(Type1FontFile, WritesAnAutohintedFontInPlace) {
   if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
   TempFolder folder;
-  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
-  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string source = folder.Write("NimbusSans-Regular.pfa", bytes);
+  const std::string source = CopyOfNimbusSans(folder);
+  if (source.empty()) GTEST_SKIP() << "fonts-urw-base35 is needed";
   zt2qlm_transfer_send builder;
-  ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, source.c_str(), 0, nullptr, &builder), 0);
-  FONT* font = builder.GetFont();
+  FONT* font = ReadFont(source, &builder);
   ASSERT_NE(font, nullptr);
   int32_t h = -1;
   ASSERT_TRUE(font->FindGlyph("H", &h, 0));
@@ -267,10 +266,8 @@ namespace {
 // encoding; a font keyed otherwise gets the encoding array its codes make.
 TEST(Type1FontFile, AnEncodingKeyedFontKeepsItsEncoding) {
   TempFolder folder;
-  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
-  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string source = folder.Write("NimbusSans-Regular.pfa", bytes);
+  const std::string source = CopyOfNimbusSans(folder);
+  if (source.empty()) GTEST_SKIP() << "fonts-urw-base35 is needed";
   struct Case {
     int32_t type;
     const char* encoding;
