@@ -210,6 +210,10 @@ class MenuRoad : public e2e::RoadTest {
     // A sanitizer build on a busy machine may take seconds to finish the last item's work
     // before it reads these keys.
     for (int waited = 0; waited < 20000 && !(shown = ShowsSelected(item, &enabled)); waited += 20) Pause(20);
+    if (!shown && CloseLateWindow()) {
+      Keys(KeysTo(item));
+      for (int waited = 0; waited < 20000 && !(shown = ShowsSelected(item, &enabled)); waited += 20) Pause(20);
+    }
     if (!shown || !enabled || LeftOut(item.number)) {
       if (!shown) {
         // The screen as it was, for a look at what took the keys instead.
@@ -278,6 +282,26 @@ class MenuRoad : public e2e::RoadTest {
     return outcome;
   }
 
+  // A window of the walk's earlier items that came up after the walk had closed what it saw
+  // takes the keys meant for the menu: it is named, closed, and the item may be tried again.
+  // Answers whether there was one.
+  bool CloseLateWindow() {
+    Window late = 0;
+    for (Window w : Windows(false))
+      if (!walk_windows_.count(w)) late = w;
+    if (late == 0) return false;
+    std::printf("\"%s\" came up late and took the keys of the next item: closed, the item chosen again\n",
+                screen_.Title(late).c_str());
+    for (int attempt = 0; attempt < 4 && Windows(false).count(late) != 0; ++attempt) {
+      screen_.Focus(late);
+      Keys({attempt == 0 ? "Escape" : "Return"});
+      for (int waited = 0; waited < 3000 && Windows(false).count(late) != 0; waited += 20) Pause(20);
+    }
+    Pause(1000);
+    WaitForKeyboard();
+    return true;
+  }
+
   static bool LeftOut(uint16_t number) {
     return menu_expectations::kLeftOut.count(number) || number == kOpenMetricsWindow;
   }
@@ -331,6 +355,7 @@ class MenuRoad : public e2e::RoadTest {
     // minutes in a sanitizer build.
     std::stable_partition(items.begin(), items.end(), [](const MenuItem& item) { return item.number != kSelectAll; });
     const auto start = std::chrono::steady_clock::now();
+    walk_windows_ = Windows(false);
     int offered = 0;
     for (const MenuItem& item : items) {
       SCOPED_TRACE(::testing::Message() << where << ", item " << item.number << " " << item.text);
@@ -366,6 +391,7 @@ class MenuRoad : public e2e::RoadTest {
   }
 
   int bar_x_ = 0, bar_y_ = 0;  // a point of the bar's first menu, left of its name
+  std::set<Window> walk_windows_;  // the windows open when the walk began
 };
 
 TEST_F(MenuRoad, EveryItemOfTheFontWindowWorksIsDisabledOrNamesWhatItWaitsFor) {
