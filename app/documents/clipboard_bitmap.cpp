@@ -8,6 +8,7 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/numeric/fixed.h"
 #include "runtime/numeric/rect.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/services/clipboard.h"
@@ -50,7 +51,7 @@ ObjRef ImportBitmapFromClipboard(ObjRef view) {
       size.bmHeight <= 0) {
     return kNullObject;
   }
-  Rect frame{0, 0, (size.bmWidth - 1) << 16, (size.bmHeight - 1) << 16};
+  Rect frame{0, 0, IntToFixedClamped(size.bmWidth - 1), IntToFixedClamped(size.bmHeight - 1)};
   if (view == kNullObject || !IsKindOf(view, kClassBitmapView)) {
     fw::ScalePastedFrame(view, PasteModifiers(), FontReal(font, kTagAscent),
                          FontReal(font, kTagDescent), &frame);

@@ -11,6 +11,7 @@
 #include "app/facts/fact_names.h"
 #include "app/metrics/metric_edits.h"
 #include "app/metrics/metrics_window.h"
+#include "bytes/word_halves.h"
 #include "model/document/doc_manager.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
@@ -81,7 +82,7 @@ void MetricsWindow::PostLineFacts() {
       [&] {
         app::facts::PostAppFact(FactName(Fact::kKernChars), characters_);
         app::facts::PostAppFactNumber(FactName(Fact::kKernSelection),
-                                      static_cast<int32_t>((uint32_t(selected_) << 16) | selected_row_));
+                                      static_cast<int32_t>(bytes::JoinHalves(static_cast<uint16_t>(selected_), selected_row_)));
         app::facts::PostAppFactReal(FactName(Fact::kKernSelectedXPos), std::max(selected_, 0) * kColumnWidth);
         app::facts::PostAppFact(FactName(Fact::kUseKerning), YesNo(use_kerning_));
         const ObjRef mode = Retain(static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew)));
@@ -119,8 +120,8 @@ void MetricsWindow::ReceiveFact(ObjRef key, ObjRef value) {
     if (value != characters_ && value != kNullObject && IsKindOf(value, kClassMList)) SetCharacters(value);
   } else if (key == FactName(Fact::kKernSelection)) {
     const uint32_t selection = uint32_t(app::facts::GetIntegerValue(value));
-    const int32_t index = static_cast<int16_t>(selection >> 16);
-    const uint16_t row = static_cast<uint16_t>(selection & 0xFFFF);
+    const int32_t index = static_cast<int16_t>(bytes::HighHalf(selection));
+    const uint16_t row = bytes::LowHalf(selection);
     if (index != selected_ || row != selected_row_) SelectWithRow(index, row);
   } else if (key == FactName(Fact::kCurTool)) {
     current_tool_ = value;

@@ -8,6 +8,7 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/em_units.h"
+#include "runtime/numeric/fixed.h"
 
 namespace app::outline {
 namespace {
@@ -52,7 +53,7 @@ void StoreStemPair(ObjRef font, int direction, int32_t first, int32_t second) {
   }
   const int32_t widths[2] = {first, second};
   for (int i = 0; i < 2; ++i) {
-    const Fixed v = InternalToFontUnits(widths[i] << 16);
+    const Fixed v = InternalToFontUnits(IntToFixedClamped(widths[i]));
     ArrayPutItem(snaps, i, &v);
   }
   Send(font, kMsgTagDictChanged, static_cast<int32_t>(tag));
