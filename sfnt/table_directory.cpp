@@ -5,6 +5,7 @@
 
 #include "bytes/reader.h"
 #include "bytes/sfnt_checksum.h"
+#include "bytes/tag.h"
 
 namespace sfnt {
 namespace {
@@ -114,6 +115,21 @@ const char* DescribeDirectoryDamage(std::uint32_t bit) {
     case kDirectoryTruncated: return "the table directory is cut short";
     default: return "";
   }
+}
+
+CollectionHeader ReadCollectionHeader(std::span<const std::uint8_t> file) {
+  CollectionHeader header;
+  bytes::Reader in(file);
+  header.isCollection = in.U32() == bytes::Tag("ttcf") && in.ok();
+  if (!header.isCollection) return header;
+  in.Skip(4);  // version
+  header.count = in.U32();
+  if (!in.ok() || !in.CanRead(header.count, 4)) return header;
+  header.memberOffsets.resize(header.count);
+  for (std::uint32_t& offset : header.memberOffsets) offset = in.U32();
+  header.complete = in.ok();
+  if (!header.complete) header.memberOffsets.clear();
+  return header;
 }
 
 }  // namespace sfnt

@@ -65,6 +65,16 @@ TableDirectory ParseTableDirectory(const OffsetTable& header, std::span<const st
 // A whole directory from the start of a file held in memory.
 TableDirectory ReadTableDirectory(std::span<const std::uint8_t> file);
 
+// The header of a TrueType collection ('ttcf'): the member count it claims and, when the list
+// of member offsets fits in the file, the offsets. Reading costs no more than the file's size.
+struct CollectionHeader {
+  bool isCollection = false;  // the file starts with 'ttcf'
+  bool complete = false;      // the count and every offset could be read
+  std::uint32_t count = 0;
+  std::vector<std::uint32_t> memberOffsets;  // filled only when complete
+};
+CollectionHeader ReadCollectionHeader(std::span<const std::uint8_t> file);
+
 // The offset table for `numTables` tables, with its binary-search fields.
 void WriteOffsetTable(bytes::Writer& out, std::uint32_t version, std::uint16_t numTables);
 void WriteDirectoryEntry(bytes::Writer& out, const DirectoryEntry& entry);

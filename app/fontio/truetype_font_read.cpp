@@ -29,6 +29,7 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "sfnt/table_directory.h"
 #include "ui/framework/dialogs/choose_font.h"
 #include "ui/framework/services/notice_trail.h"
 
@@ -36,7 +37,6 @@ namespace fontio {
 namespace {
 
 constexpr uint32_t kTagCvt = bytes::Tag("cvt "), kTagGlyf = bytes::Tag("glyf");
-constexpr uint32_t kCollectionTag = bytes::Tag("ttcf");
 constexpr int16_t kErrCancelled = 0;
 constexpr int32_t kCopyrightYear = 1;
 constexpr int32_t kCopyrightNotice = 2;
@@ -47,18 +47,6 @@ constexpr const char* kRegular = "Regular";
 [[noreturn]] void Malformed() {
   Failure(kErrTrueTypeMalformed, 0);
   __builtin_unreachable();
-}
-
-// The member offsets of a collection, or none for a plain font.
-std::vector<uint32_t> CollectionMembers(std::span<const uint8_t> file) {
-  bytes::Reader in(file);
-  if (in.U32() != kCollectionTag) return {};
-  in.Skip(4);
-  const uint32_t count = in.U32();
-  if (!in.ok() || !in.CanRead(count, 4)) Malformed();
-  std::vector<uint32_t> offsets(count);
-  for (uint32_t& offset : offsets) offset = in.U32();
-  return offsets;
 }
 
 // The full name of a collection member (name ID 4, the Macintosh record first).
@@ -77,12 +65,11 @@ std::string MemberName(std::span<const uint8_t> file, uint32_t offset) {
 }
 
 size_t ChosenMember(std::span<const uint8_t> file, const CollectionChooser& choose) {
-  const std::vector<uint32_t> members = CollectionMembers(file);
-  if (members.empty()) {
-    bytes::Reader in(file);
-    if (in.U32() == kCollectionTag) Malformed();  // a collection without members
-    return 0;
-  }
+  const sfnt::CollectionHeader collection = sfnt::ReadCollectionHeader(file);
+  if (!collection.isCollection) return 0;
+  // A collection whose member list does not fit, or without members.
+  if (!collection.complete || collection.memberOffsets.empty()) Malformed();
+  const std::vector<uint32_t>& members = collection.memberOffsets;
   std::vector<std::string> names;
   for (uint32_t offset : members) names.push_back(MemberName(file, offset));
   const int32_t chosen = choose ? choose(names) : 0;

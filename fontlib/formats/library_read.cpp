@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bytes/reader.h"
-#include "bytes/whole_file.h"
 #include "bytes/tag.h"
+#include "bytes/whole_file.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
@@ -23,6 +22,7 @@
 #include "fontlib/formats/t1_parser.h"
 #include "fontlib/formats/suitcase_import.h"
 #include "fontlib/layout/layout_data.h"
+#include "sfnt/table_directory.h"
 
 namespace fontlib {
 namespace {
@@ -168,15 +168,14 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
 void ReadCollection(const char* path, uint32_t flags, LibraryProgress progress, zt2qlm_transfer* receiver) {
   std::vector<uint8_t> file;
   if (!bytes::ReadWholeFile(path, &file)) return receiver->SetError(kTransferReadFailed);
-  bytes::Reader in(file);
-  if (in.U32() != bytes::Tag("ttcf") || !in.ok()) return receiver->SetError(kTransferReadFailed);
-  in.U32();  // version
-  uint32_t count = in.U32();
-  if (!in.ok()) return receiver->SetError(kTransferReadFailed);
+  const sfnt::CollectionHeader collection = sfnt::ReadCollectionHeader(file);
+  if (!collection.isCollection || (!collection.complete && collection.count == 0)) {
+    return receiver->SetError(kTransferReadFailed);
+  }
+  const uint32_t count = collection.count;
   if (count > kMaxCollectionFonts) return receiver->SetError(kTransferTooManyFonts);
-  if (!in.CanRead(count, 4)) return receiver->SetError(kTransferReadFailed);
-  std::vector<uint32_t> offsets(count);
-  for (uint32_t& offset : offsets) offset = in.U32();
+  if (!collection.complete) return receiver->SetError(kTransferReadFailed);
+  const std::vector<uint32_t>& offsets = collection.memberOffsets;
   std::string names;
   for (uint32_t offset : offsets) {
     if (offset != 0) {

@@ -38,6 +38,42 @@ TEST(TableDirectory, DamageOfHandMadeDirectories) {
   }
 }
 
+// A collection's header: its members' offsets when their list fits in the file; a plain font
+// or a cut file says what it is and reads no further.
+TEST(TableDirectory, CollectionHeadersGiveTheirMembersWhenTheListFits) {
+  const auto collection = [](std::uint32_t count, std::size_t offsetsGiven) {
+    bytes::Writer w;
+    w.U32(bytes::Tag("ttcf"));
+    w.U32(0x00010000);
+    w.U32(count);
+    for (std::size_t i = 0; i < offsetsGiven; ++i) w.U32(100 + 16 * i);
+    return w.bytes();
+  };
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> file;
+    bool isCollection, complete;
+    std::uint32_t count;
+    std::vector<std::uint32_t> offsets;
+  } cases[] = {
+      {"two members", collection(2, 2), true, true, 2, {100, 116}},
+      {"no members", collection(0, 0), true, true, 0, {}},
+      {"list cut short", collection(3, 2), true, false, 3, {}},
+      {"a huge count", collection(0xFFFFFFFF, 1), true, false, 0xFFFFFFFF, {}},
+      {"count cut off", {'t', 't', 'c', 'f', 0, 1, 0, 0, 0}, true, false, 0, {}},
+      {"a plain font", BuildFont({{"aaaa", TextBytes("1234")}}), false, false, 0, {}},
+      {"too short to tell", {'t', 't'}, false, false, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CollectionHeader header = ReadCollectionHeader(c.file);
+    EXPECT_EQ(header.isCollection, c.isCollection);
+    EXPECT_EQ(header.complete, c.complete);
+    EXPECT_EQ(header.count, c.count);
+    EXPECT_EQ(header.memberOffsets, c.offsets);
+  }
+}
+
 TEST(TableDirectory, TheFirstEntryOfATagWins) {
   const auto font = BuildFont({{"bbbb", TextBytes("1111")},
                                {"aaaa", TextBytes("2222")},

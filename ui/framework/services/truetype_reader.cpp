@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <tuple>
 
-#include "bytes/reader.h"
 #include "bytes/tag.h"
 #include "bytes/utf.h"
 #include "runtime/core/failure.h"
@@ -42,7 +41,6 @@ void QuadTo(OutlineSteps& steps, Point from, Point control, Point to) {
                 TwoThirds(to.y, control.y), to.x, to.y);
 }
 
-constexpr uint32_t kCollectionTag = bytes::Tag("ttcf");
 constexpr uint32_t kMostMembers = 0x10000;
 
 // The text of the first record matching the four numbers (0x7FFF matches any).
@@ -80,13 +78,10 @@ std::string MemberFullName(const std::vector<uint8_t>& file, uint32_t offset) {
 // Where the font to read starts: 0 for a plain font, else the offset of the collection member
 // with the wanted full name.
 uint32_t MemberOffset(const std::vector<uint8_t>& file, const std::string& wantedName) {
-  bytes::Reader in(file);
-  if (in.U32() != kCollectionTag) return 0;
-  in.Skip(4);
-  const uint32_t count = in.U32();
-  if (!in.ok() || count > kMostMembers || !in.CanRead(count, 4)) Failure(kErrNotAFont, 0);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t offset = in.U32();
+  const sfnt::CollectionHeader collection = sfnt::ReadCollectionHeader(file);
+  if (!collection.isCollection) return 0;
+  if (!collection.complete || collection.count > kMostMembers) Failure(kErrNotAFont, 0);
+  for (const uint32_t offset : collection.memberOffsets) {
     if (offset < file.size() && MemberFullName(file, offset) == wantedName) return offset;
   }
   Failure(kErrFileNotFound, 0);
