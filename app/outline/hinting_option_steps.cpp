@@ -12,8 +12,6 @@
 namespace app::outline {
 namespace {
 
-constexpr uint16_t kStemTags[2] = {kTagUserStemSnapH, kTagUserStemSnapV};
-
 // The values a step calculates follow from the glyphs and are calculated again at every
 // export, so they do not count as an edit: a document that was clean stays clean (and
 // quitting after a generation asks nothing).
@@ -63,7 +61,7 @@ void HintingOptionsUpdateStems(ObjRef font) {
     // A calculation that found no stem in this direction leaves the user's widths: sending
     // a width of 0 would tell the rasteriser of stems that do not exist.
     const Stems& source = computed[first] != 0 ? computed : user;
-    if (&source == &user && TagObjectIfKnown(font, kStemTags[direction]) == kNullObject) continue;
+    if (&source == &user && !HasUserStems(font, direction)) continue;
     // One width found: it stands for both, as the sender does with a single width.
     const int32_t second = source[first + 1] != 0 ? source[first + 1] : source[first];
     StoreStemPair(font, direction, source[first], second);

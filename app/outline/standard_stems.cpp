@@ -40,6 +40,8 @@ Stems StandardStems(ObjRef font) {
   return {h[0], h[1], v[0], v[1]};
 }
 
+bool HasUserStems(ObjRef font, int direction) { return TagObjectIfKnown(font, kStemTags[direction]) != kNullObject; }
+
 void StoreStemPair(ObjRef font, int direction, int32_t first, int32_t second) {
   const uint16_t tag = kStemTags[direction];
   ObjRef snaps = TagObjectIfKnown(font, tag);

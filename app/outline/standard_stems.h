@@ -24,6 +24,8 @@ void StoreStems(ObjRef font, const Stems& stems);
 // One direction's two widths (0 horizontal, 1 vertical) into its user stems (made when
 // missing), the font told of that tag.
 void StoreStemPair(ObjRef font, int direction, int32_t first, int32_t second);
+// Whether the font keeps user stems of the direction (0 horizontal, 1 vertical).
+bool HasUserStems(ObjRef font, int direction);
 // The user stems removed, the font told of both.
 void RemoveUserStems(ObjRef font);
 
