@@ -53,22 +53,6 @@ void TraceContext::SetMark(int x, int y, int mark) {
   b = static_cast<uint8_t>((b & ~(3 << shift)) | ((mark & 3) << shift));
 }
 
-namespace {
-
-// Copies the first `cols` pixels of a bitmap row one column to the right, past the image's clear
-// left border, a byte at a time; the row's bits beyond `cols` are left out.
-void CopyRowPastBorder(const uint8_t* src, int cols, uint8_t* dst, int dstBytes) {
-  const int srcBytes = (cols + 7) / 8;
-  for (int i = 0; i < srcBytes; ++i) {
-    uint8_t bits = src[i];
-    if (i == srcBytes - 1 && cols % 8 != 0) bits &= static_cast<uint8_t>(0xFF << (8 - cols % 8));
-    dst[i] |= static_cast<uint8_t>(bits >> 1);
-    if (i + 1 < dstBytes) dst[i + 1] |= static_cast<uint8_t>(bits << 7);
-  }
-}
-
-}  // namespace
-
 void TraceSetup(TraceContext& cx, const MonoBitmap& pixels) {
   cx.Reset();
   if (pixels.HasNoPixels()) return;
@@ -80,7 +64,8 @@ void TraceSetup(TraceContext& cx, const MonoBitmap& pixels) {
   cx.marks.assign(static_cast<size_t>(cx.height) * 2 * cx.rowBytes, 0);
   for (int r = 0; r < rows; ++r) {
     const int y = rows - r;  // the top data row lies just below the top border
-    CopyRowPastBorder(pixels.Row(r), cols, cx.image.data() + static_cast<size_t>(y) * cx.rowBytes, cx.rowBytes);
+    // One column to the right, past the image's clear left border.
+    CopyColumns(pixels.Row(r), (cols + 7) / 8, cx.image.data() + static_cast<size_t>(y) * cx.rowBytes, 1, 1, cols + 1);
   }
   cx.capacity = kTraceGrowth;
   cx.points.reserve(static_cast<size_t>(cx.capacity));

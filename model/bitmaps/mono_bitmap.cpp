@@ -30,9 +30,10 @@ void ApplyMask(uint8_t& byte, uint8_t mask, int mode) {
   }
 }
 
-// Sets, in `to`, the columns [first, end) that are inked in `from` at column - dx: each byte
-// of `to` is made of two neighbouring bytes of `from` (bytes outside the row read as clear),
-// shifted by the same amount throughout.
+}  // namespace
+
+int RowBytesForSpan(int32_t span) { return 2 * ((span + 16) / 16); }
+
 void CopyColumns(const uint8_t* from, int from_bytes, uint8_t* to, int dx, int first, int end) {
   const int shift = ((-dx) % 8 + 8) % 8;
   const auto byte = [&](int i) -> unsigned { return i >= 0 && i < from_bytes ? from[i] : 0u; };
@@ -48,9 +49,6 @@ void CopyColumns(const uint8_t* from, int from_bytes, uint8_t* to, int dx, int f
   }
 }
 
-}  // namespace
-
-int RowBytesForSpan(int32_t span) { return 2 * ((span + 16) / 16); }
 
 int MonoBitmap::Columns() const { return rows_ == 0 ? 0 : static_cast<int>(RoundWide(int64_t{bounds_.right} - bounds_.left)) + 1; }
 

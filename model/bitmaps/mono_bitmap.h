@@ -35,6 +35,9 @@ enum PixelMode : int { kModeSet = 1, kModeInvert = 2, kModeClear = 3 };
 
 // Bytes per row for a column span of `span` (one less than the number of columns).
 int RowBytesForSpan(int32_t span);
+// Sets, in the row `to`, the columns [first, end) that are inked in the row `from` (of
+// `from_bytes` bytes) at column - dx, a byte at a time; bytes outside `from` read as clear.
+void CopyColumns(const uint8_t* from, int from_bytes, uint8_t* to, int dx, int first, int end);
 
 class MonoBitmap {
  public:
