@@ -21,12 +21,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bytes/whole_file.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/tt_reader.h"
@@ -38,12 +38,6 @@ namespace {
 
 const char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kSample[] = "HOnmieoaEl";
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double ChildrenSeconds() {
   rusage usage{};
@@ -117,12 +111,12 @@ void AutohintDejaVuSans(benchmark::State& state) {
   double best = 1e30;
   std::vector<uint8_t> ours;
   for (auto _ : state) {
-    const double start = CpuSeconds();
+    const double start = bench::CpuSeconds();
     truetype::TTF_FILE_RAM out(1 << 20);
     out.SetGrowthStep(1 << 20);
     truetype::TTF_WRITER writer(&out);
     benchmark::DoNotOptimize(writer.Generate(font.get(), nullptr, flags));
-    best = std::min(best, CpuSeconds() - start);
+    best = std::min(best, bench::CpuSeconds() - start);
     const std::span<const uint8_t> written = out.Contiguous();
     ours.assign(written.begin(), written.end());
   }
