@@ -648,11 +648,11 @@ int32_t RemoveExportedFeatureFile(Qlm2ZTTransfer*) {
 
 int GenerationProgress(int32_t what, intptr_t value) {
   switch (what) {
-    case 1:
+    case fontlib::kT1ProgressStep:
       if (value != 0) ProgressSetValue(0, static_cast<int32_t>(value));
       ProgressAdvance(0, 0);
       return 0;
-    case 2: {
+    case fontlib::kT1ProgressRange: {
       const auto* range = reinterpret_cast<const int32_t*>(value);
       if (range != nullptr) ProgressSetMax(0, range[1], true);
       return 0;
@@ -661,7 +661,7 @@ int GenerationProgress(int32_t what, intptr_t value) {
       // The window without a total: a bar whose maximum is 0.
       ProgressSetMax(0, 0, true);
       return 0;
-    case 11:
+    case fontlib::kT1ProgressText:
       // The library's texts are wide (UTF-16).
       if (value != 0) ProgressSetText(bytes::Utf16ToUtf8(reinterpret_cast<const char16_t*>(value)));
       return 0;
@@ -671,7 +671,7 @@ int GenerationProgress(int32_t what, intptr_t value) {
                   "Generated font will not contain features because the features file was corrupted.", {});
       }
       return 0;
-    case 13: {
+    case fontlib::kT1ProgressGlyphTooLong: {
       // A glyph too large for the format: the user may stop the generation here.
       const auto* problem = reinterpret_cast<const fontlib::T1_PROBLEM_REPORT*>(value);
       // The glyph is marked in the font's window first, so that OK leaves it selected there.
@@ -688,7 +688,7 @@ int GenerationProgress(int32_t what, intptr_t value) {
       ProgressAdvance(0, 0);
       return 0;
     }
-    case 14:
+    case fontlib::kT1ProgressKitMissing:
       // The kit's autohinter cannot run (the library has said so once for the whole font).
       if (value != 0) {
         ShowAlert(kAlertWarning, {}, "The autohinter of the font development kit cannot run: %@ was not found.",
