@@ -279,7 +279,12 @@ TEST_F(ShellRoad, SigtermEndsTheEditorCleanlyAndWaitsForAnOpenAlert) {
   const pid_t pid = ProcessOf(screen_.display(), frame);
   ASSERT_GT(pid, 0) << "the frame does not name its process";
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  EXPECT_EQ(idle.WaitExit(30000), 0) << idle.Output();
+  // Once, with eight suites running beside it, the window went at once but the process took
+  // over half a minute to end: the wait is a minute, and a program still running is ended so
+  // that the next start does not hand its file over to it.
+  const int ended = idle.WaitExit(60000);
+  EXPECT_EQ(ended, 0) << idle.Output();
+  if (ended == -1) idle.Kill();
 
   const std::string text = home_.root() + "/text.ttf";
   std::ofstream(text) << "This is a letter, not a font.\n";
