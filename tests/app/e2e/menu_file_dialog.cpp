@@ -19,6 +19,10 @@ bool ChooseThroughDialog(quill::testing::XScreen& screen, Window frame, const st
     screen.KeyChord(chord);
     Pause(300);
   }
+  return AnswerFileDialog(screen, title, path);
+}
+
+bool AnswerFileDialog(quill::testing::XScreen& screen, const char* title, const std::string& path) {
   const Window dialog = screen.WaitForWindow(title, 10000);
   if (dialog == 0) return false;
   screen.Focus(dialog);
