@@ -166,6 +166,37 @@ void RecordConcaveCorners(TraceContext& cx, bool hole) {
   pts.swap(out);
 }
 
+// The walk starts every boundary at the left end of its top row. Where the boundary has a corner
+// there (a stem's or a bar's), the fitter finds the corner and the runs on either side of it.
+// Where it does not (a bowl's top), the start lies inside the run of points where the boundary
+// is highest, and the fitter, which looks for a closed list's extremes between its first and
+// its last point, never sees that top as one: the top of every bowl was fitted as part of one
+// long segment from its left side to its right. Such a list is turned round to start where the
+// boundary runs most steeply diagonal, in the middle of a slanted stretch far from any extreme
+// of x or y.
+void StartClearOfSmoothTop(std::vector<SamplePoint>& pts) {
+  constexpr int kTurnReach = 6;    // steps before and after the start measured for its turn
+  constexpr int kSlantReach = 12;  // steps before and after a point measured for its slant
+  const int n = static_cast<int>(pts.size());
+  if (n < 4 * kSlantReach) return;
+  auto at = [&](int i) -> const SamplePoint& { return pts[static_cast<size_t>((i + n) % n)]; };
+  // A turn of 70 degrees or more at the start (cosine below 0.34) is a corner.
+  const int inX = at(0).x - at(-kTurnReach).x, inY = at(0).y - at(-kTurnReach).y;
+  const int outX = at(kTurnReach).x - at(0).x, outY = at(kTurnReach).y - at(0).y;
+  const double dot = inX * outX + inY * outY;
+  if (dot < 0.34 * std::sqrt(double(inX * inX + inY * inY) * double(outX * outX + outY * outY))) return;
+  int best = 0, bestSlant = 0;
+  for (int i = 0; i < n; ++i) {
+    const SamplePoint &a = at(i - kSlantReach), &b = at(i + kSlantReach);
+    const int slant = std::min(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    if (slant > bestSlant) {
+      bestSlant = slant;
+      best = i;
+    }
+  }
+  std::rotate(pts.begin(), pts.begin() + best, pts.end());
+}
+
 // Fits the recorded boundary and hands the finished contour over; answers whether it did.
 // Every boundary is walked clockwise around its own region, a hole around its clear pixels; a
 // hole is turned round once it is offset, so that it runs against the contour around it and
@@ -175,6 +206,7 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
                    const TraceContourSink& sink) {
   if (cx.points.size() <= 2) return false;
   RecordConcaveCorners(cx, hole);
+  StartClearOfSmoothTop(cx.points);
   cx.points.push_back(cx.points.front());
   if (!ScalePoints(cx, left, bottom, ratio, glyph)) return false;
   int16_t unit = static_cast<int16_t>(std::lround(double(ratio.u) / ratio.e));

@@ -51,6 +51,27 @@ CurveFitParams TraceParams() {
   return p;
 }
 
+// The program's built-in fitting record for a new font (units per em 1000, em 125) with an
+// Auto Trace preset applied.
+CurveFitParams PresetParams(int16_t preset) {
+  CurveFitParams record;
+  record.maxError = record.lineTolerance = record.minLineLength = record.snapOffset = record.closeDistance = 2;
+  record.tangentReach = 6;
+  record.tangentPoints = 5;
+  record.cornerAngle = 75;
+  record.mergeDistance = 2;
+  record.maxSpan = 1000;
+  record.jogLength = 12;
+  record.handleShrinkShift = 1;
+  record.snapAxes = record.findExtrema = record.smoothConnectors = record.flatAsLine = 1;
+  ScaleFitParams(record, 1000, 125);
+  AutotraceOptions options;
+  options.mode = kAutotraceAdvanced;
+  options.preset = preset;
+  ApplyAutotraceOptions(record, options);
+  return record;
+}
+
 struct Traced {
   bool added = false;
   std::vector<int> pointCounts;  // triples per contour
@@ -205,27 +226,10 @@ TEST(ContourTracer, ConcaveCornersStayOnTheirPixels) {
       {"tee", tee, {{0, 18}, {20, 18}, {20, 12}, {13, 12}, {13, 0}, {7, 0}, {7, 12}, {0, 12}}},
       {"ell", ell, {{0, 18}, {20, 18}, {20, 12}, {6, 12}, {6, 0}, {0, 0}}},
   };
-  // The program's built-in record for a new font (units per em 1000, em 125), with the
-  // Normal and the Tight preset.
-  CurveFitParams record;
-  record.maxError = record.lineTolerance = record.minLineLength = record.snapOffset = record.closeDistance = 2;
-  record.tangentReach = 6;
-  record.tangentPoints = 5;
-  record.cornerAngle = 75;
-  record.mergeDistance = 2;
-  record.maxSpan = 1000;
-  record.jogLength = 12;
-  record.handleShrinkShift = 1;
-  record.snapAxes = record.findExtrema = record.smoothConnectors = record.flatAsLine = 1;
-  ScaleFitParams(record, 1000, 125);
   for (const int16_t preset : {kPresetNormal, kPresetTight}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << " preset " << preset);
-      AutotraceOptions options;
-      options.mode = kAutotraceAdvanced;
-      options.preset = preset;
-      CurveFitParams params = record;
-      ApplyAutotraceOptions(params, options);
+      const CurveFitParams params = PresetParams(preset);
       std::vector<std::pair<double, double>> points;
       bitmaps::TraceContext cx;
       bitmaps::TraceBitmapContours(cx, Picture(c.rows), params, {1000, 125}, IdentityXform, 65, nullptr, [&](ObjRef path) {
@@ -278,24 +282,9 @@ TEST(ContourTracer, SlantedSidesAfterBluntBendsStayOnTheirPixels) {
     }
     return nearest;
   };
-  CurveFitParams record;
-  record.maxError = record.lineTolerance = record.minLineLength = record.snapOffset = record.closeDistance = 2;
-  record.tangentReach = 6;
-  record.tangentPoints = 5;
-  record.cornerAngle = 75;
-  record.mergeDistance = 2;
-  record.maxSpan = 1000;
-  record.jogLength = 12;
-  record.handleShrinkShift = 1;
-  record.snapAxes = record.findExtrema = record.smoothConnectors = record.flatAsLine = 1;
-  ScaleFitParams(record, 1000, 125);
   for (const int16_t preset : {kPresetNormal, kPresetTight}) {
     SCOPED_TRACE(testing::Message() << "preset " << preset);
-    AutotraceOptions options;
-    options.mode = kAutotraceAdvanced;
-    options.preset = preset;
-    CurveFitParams params = record;
-    ApplyAutotraceOptions(params, options);
+    const CurveFitParams params = PresetParams(preset);
     double farthest = 0;
     int contours = 0;
     bitmaps::TraceContext cx;
@@ -320,6 +309,63 @@ TEST(ContourTracer, SlantedSidesAfterBluntBendsStayOnTheirPixels) {
     });
     EXPECT_EQ(contours, 1);
     EXPECT_LE(farthest, params.maxError / 8.0 + 0.5) << "pixels off the outline";
+  }
+}
+
+// A bowl's top is as much an extreme as its other sides, wherever the walk round it starts
+// (always on the top row). A disc and a ring (whose hole is walked from its own top row), traced
+// with the Normal and the Tight preset, have an on-curve point on each of the four extremes of
+// each contour, on the edge of the pixels there (8 units a pixel): the top is not fitted as
+// part of one long curve from the left side to the right, cutting into the pixels beside it.
+TEST(ContourTracer, BowlsHaveAPointOnEachExtreme) {
+  constexpr int kRadius = 30, kSize = 2 * kRadius + 2;
+  auto circle = [&](double radius) {
+    std::vector<std::string> rows(kSize, std::string(kSize, '.'));
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        if (std::hypot(x + 0.5 - kSize / 2.0, y + 0.5 - kSize / 2.0) <= radius) rows[y][x] = '#';
+    return rows;
+  };
+  std::vector<std::string> disc = circle(kRadius), ring = disc;
+  const std::vector<std::string> hole = circle(kRadius / 2);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x)
+      if (hole[y][x] == '#') ring[y][x] = '.';
+  struct Case {
+    const char* name;
+    const std::vector<std::string>& rows;
+    std::vector<double> radii;  // of the contours' pixel edges, outer first
+  };
+  const Case cases[] = {{"disc", disc, {kRadius}}, {"ring", ring, {kRadius, kRadius / 2}}};
+  constexpr double kCentre = kSize / 2.0 * 8, kSlack = 8;
+  for (const int16_t preset : {kPresetNormal, kPresetTight}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " preset " << preset);
+      std::vector<std::vector<std::pair<double, double>>> contours;
+      bitmaps::TraceContext cx;
+      bitmaps::TraceBitmapContours(cx, Picture(c.rows), PresetParams(preset), {1000, 125}, IdentityXform, 65, nullptr,
+                                   [&](ObjRef path) {
+                                     contours.emplace_back();
+                                     for (int32_t i = 0; i < PathCountTriples(path); ++i) {
+                                       PathTriple t;
+                                       PathGetTriple(path, i, t);
+                                       contours.back().emplace_back(FixedToDouble(t.on.x), FixedToDouble(t.on.y));
+                                     }
+                                     ObjectFree(path);
+                                   });
+      ASSERT_EQ(contours.size(), c.radii.size());
+      for (size_t k = 0; k < contours.size(); ++k) {
+        const double r = c.radii[k] * 8;
+        const std::pair<const char*, std::pair<double, double>> extremes[] = {
+            {"top", {kCentre, kCentre + r}}, {"bottom", {kCentre, kCentre - r}},
+            {"left", {kCentre - r, kCentre}}, {"right", {kCentre + r, kCentre}}};
+        for (const auto& [side, at] : extremes) {
+          EXPECT_TRUE(std::any_of(contours[k].begin(), contours[k].end(), [&](auto p) {
+            return std::hypot(p.first - at.first, p.second - at.second) <= kSlack;
+          })) << "contour " << k << " has no point on its " << side;
+        }
+      }
+    }
   }
 }
 
