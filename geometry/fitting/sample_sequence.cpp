@@ -36,20 +36,6 @@ uint8_t ControlType(SampleVector control, SampleVector on) {
 
 }  // namespace
 
-int16_t SampleNext(const SampleFitContext& cx, int i) {
-  if (i + 1 < cx.count) return static_cast<int16_t>(i + 1);
-  return cx.closed != kSequenceOpen ? 0 : static_cast<int16_t>(cx.count - 1);
-}
-
-int16_t SamplePrev(const SampleFitContext& cx, int i) {
-  if (i > 0) return static_cast<int16_t>(i - 1);
-  return cx.closed != kSequenceOpen ? static_cast<int16_t>(cx.count - 1) : 0;
-}
-
-int16_t SampleSpan(const SampleFitContext& cx, int a, int b) {
-  return static_cast<int16_t>(b >= a ? b - a : b + cx.count - a);
-}
-
 int16_t SampleMid(const SampleFitContext& cx, int a, int b) {
   if (b >= a) return static_cast<int16_t>((a + b + 1) / 2);
   if (cx.count <= 0) return 0;
@@ -84,17 +70,6 @@ int16_t FirstClassified(const SampleFitContext& cx) {
   for (int i = 0; i < cx.count; ++i)
     if (IsClassified(cx.at(i).kind)) return static_cast<int16_t>(i);
   return static_cast<int16_t>(cx.count - 1);
-}
-
-int16_t OctDistance(int32_t dx, int32_t dy) {
-  int32_t ax = std::abs(dx);
-  int32_t ay = std::abs(dy);
-  int32_t d = std::max(ax, ay) + std::min(ax, ay) / 2;
-  return d > INT16_MAX ? kDistanceOverflow : static_cast<int16_t>(d);
-}
-
-int16_t PointDistance(const SamplePoint& a, const SamplePoint& b) {
-  return OctDistance(int32_t{b.x} - a.x, int32_t{b.y} - a.y);
 }
 
 int16_t DeleteSamplesBetween(SampleFitContext& cx, int a, int b) {
