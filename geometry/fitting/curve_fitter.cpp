@@ -357,7 +357,9 @@ void Refine(Stretch& s) {
 void FindArcSamples(Stretch& s) {
   SampleFitContext& cx = s.cx;
   int64_t total = 0;
-  std::vector<int64_t> at(static_cast<size_t>(s.n + 1), 0);
+  // The running arc lengths, in a buffer kept from one stretch to the next.
+  thread_local std::vector<int64_t> at;
+  at.assign(static_cast<size_t>(s.n + 1), 0);
   for (int k = 1; k <= s.n; ++k) {
     SampleVector d = Sub(s.Raw(s.At(k)), s.Raw(s.At(k - 1)));
     total += ExactLength(d.x, d.y);

@@ -146,7 +146,8 @@ bool ScalePoints(TraceContext& cx, double left, double bottom, TraceRatio ratio,
 void RecordConcaveCorners(TraceContext& cx, bool hole) {
   std::vector<SamplePoint>& pts = cx.points;
   const size_t n = pts.size();
-  std::vector<SamplePoint> out;
+  std::vector<SamplePoint>& out = cx.spare;
+  out.clear();
   out.reserve(n + n / 4);
   auto axial = [](int dx, int dy) { return (dx == 0) != (dy == 0); };
   for (size_t i = 0; i < n; ++i) {
@@ -179,7 +180,8 @@ void StartClearOfSmoothTop(std::vector<SamplePoint>& pts) {
   constexpr int kSlantReach = 12;  // steps before and after a point measured for its slant
   const int n = static_cast<int>(pts.size());
   if (n < 4 * kSlantReach) return;
-  auto at = [&](int i) -> const SamplePoint& { return pts[static_cast<size_t>((i + n) % n)]; };
+  // Point i of the closed list, for i within one turn of it either way.
+  auto at = [&](int i) -> const SamplePoint& { return pts[static_cast<size_t>(i < 0 ? i + n : i >= n ? i - n : i)]; };
   // A turn of 70 degrees or more at the start (cosine below 0.34) is a corner.
   const int inX = at(0).x - at(-kTurnReach).x, inY = at(0).y - at(-kTurnReach).y;
   const int outX = at(kTurnReach).x - at(0).x, outY = at(kTurnReach).y - at(0).y;
@@ -211,9 +213,9 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
   if (!ScalePoints(cx, left, bottom, ratio, glyph)) return false;
   int16_t unit = static_cast<int16_t>(std::lround(double(ratio.u) / ratio.e));
   if (unit < 1) unit = 1;
-  std::vector<SamplePoint> work = cx.points;
-  ObjRef path = FitSamplesToPath(params, work, kFitModeAutotrace, nullptr, unit,
-                                 static_cast<int16_t>(work.size()));
+  // The fitter rewrites the list in place; the walk refills it for the next boundary.
+  ObjRef path = FitSamplesToPath(params, cx.points, kFitModeAutotrace, nullptr, unit,
+                                 static_cast<int16_t>(cx.points.size()));
   if (PathCountTriples(path) == 0) {
     ObjectFree(path);
     return false;

@@ -29,6 +29,7 @@ struct TraceContext {
   std::vector<uint8_t> image;
   std::vector<uint8_t> marks;
   std::vector<SamplePoint> points;
+  std::vector<SamplePoint> spare;  // the list rebuilt beside the points and swapped with them
   int capacity = 0;
   int reach = 0;
   void Reset() { *this = TraceContext{}; }
