@@ -251,8 +251,8 @@ bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
   if (!tangent) {
     int best = -1, bestAngle = -1;
     int from = (n + 3) / 6, to = 5 * n / 6;
-    for (int k = from; k <= to; ++k) {
-      int j = (a + k) % cx.count;
+    int j = from <= to ? (a + from) % cx.count : 0;
+    for (int k = from; k <= to; ++k, j = j + 1 < cx.count ? j + 1 : 0) {
       if (cx.at(j).angle > bestAngle) {
         bestAngle = cx.at(j).angle;
         best = j;
