@@ -236,18 +236,27 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
 int NextStart(const TraceContext& cx, int y, int x, int& c) {
   const uint8_t* ink = ImageRow(cx, y);
   const uint8_t* marks = MarkRow(cx, y);
-  while (x < cx.width) {
-    const uint8_t passed = c % 2 == 0 ? 0x00 : 0xFF;
-    if (x % 8 == 0 && marks[x / 4] == 0 && marks[x / 4 + 1] == 0 && ink[x / 8] == passed) {
-      x += 8;
+  // The count is kept in a local while the row's bytes are read (a byte read could otherwise
+  // be the count itself to the compiler) and the column is unsigned, so that its byte and bit
+  // are a shift and a mask.
+  int crossings = c;
+  const unsigned width = static_cast<unsigned>(cx.width);
+  for (unsigned u = static_cast<unsigned>(x); u < width;) {
+    const bool inside = (crossings & 1) != 0;
+    if (u % 8 == 0 && marks[u / 4] == 0 && marks[u / 4 + 1] == 0 && ink[u / 8] == (inside ? 0xFF : 0x00)) {
+      u += 8;
       continue;
     }
-    const int mark = MarkIn(marks, x);
-    if (mark == 1) ++c;
-    else if (mark == 2) --c;
-    if (mark == 0 && (c % 2 == 0) == InkIn(ink, x)) return x;
-    ++x;
+    const int mark = (marks[u / 4] >> (6 - 2 * (u % 4))) & 3;
+    if (mark == 1) ++crossings;
+    else if (mark == 2) --crossings;
+    if (mark == 0 && ((crossings & 1) == 0) == ((ink[u / 8] & (0x80u >> (u % 8))) != 0)) {
+      c = crossings;
+      return static_cast<int>(u);
+    }
+    ++u;
   }
+  c = crossings;
   return cx.width;
 }
 
