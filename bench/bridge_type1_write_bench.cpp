@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,25 +66,30 @@ const std::vector<ObjRef>& Fonts() {
   return fonts;
 }
 
-// Every document font sent and written as a PFB with its hints and no side files, as
-// FontForge's generate() writes it; the bytes written.
+// Document font i sent and written to `path` in the Type 1 form `kind` with its hints and no
+// side files, as FontForge's generate() writes it; false when it was not written.
+bool WriteFromDocument(size_t i, const std::string& path, int32_t kind) {
+  bridge::TransferSettings settings;
+  bridge::InitTransferSettings(&settings);
+  settings.encodingRange = 1;
+  settings.twoSpecialGlyphs = 1;
+  const std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(Fonts()[i], &settings));
+  if (transfer == nullptr) return false;
+  fontlib::ExportOptions options;
+  fontlib::ClearExportOptions(&options);
+  options.type1Hints = 1;
+  options.type1NoPfmInf = 1;
+  options.type1WriteAfm = 0;
+  return fontlib::WriteFontFile(nullptr, path.c_str(), kind, nullptr, transfer.get(), &options) == 0;
+}
+
+// Every document font written as a PFB; the bytes written.
 int64_t WriteAllFromDocuments() {
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
   int64_t bytes = 0;
   for (size_t i = 0; i < Fonts().size(); ++i) {
-    bridge::TransferSettings settings;
-    bridge::InitTransferSettings(&settings);
-    settings.encodingRange = 1;
-    settings.twoSpecialGlyphs = 1;
-    const std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(Fonts()[i], &settings));
-    if (transfer == nullptr) continue;
-    fontlib::ExportOptions options;
-    fontlib::ClearExportOptions(&options);
-    options.type1Hints = 1;
-    options.type1NoPfmInf = 1;
-    options.type1WriteAfm = 0;
     const std::string path = (folder / ("quill-type1-bench-" + std::to_string(i) + ".pfb")).string();
-    if (fontlib::WriteFontFile(nullptr, path.c_str(), fontlib::kWriteKindType1Binary, nullptr, transfer.get(), &options) != 0) continue;
+    if (!WriteFromDocument(i, path, fontlib::kWriteKindType1Binary)) continue;
     std::error_code error;
     bytes += static_cast<int64_t>(std::filesystem::file_size(path, error));
     std::filesystem::remove(path, error);
@@ -91,7 +97,22 @@ int64_t WriteAllFromDocuments() {
   return bytes;
 }
 
+// With QUILL_TYPE1_WRITE_KEEP naming a folder, every font is written there once as PFB and as
+// PFA (<index>.pfb, <index>.pfa), to compare the bytes of two builds.
+void KeepEveryFont() {
+  const char* keep = std::getenv("QUILL_TYPE1_WRITE_KEEP");
+  if (keep == nullptr || *keep == 0) return;
+  const std::filesystem::path folder = keep;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  for (size_t i = 0; i < Fonts().size(); ++i) {
+    WriteFromDocument(i, (folder / (std::to_string(i) + ".pfb")).string(), fontlib::kWriteKindType1Binary);
+    WriteFromDocument(i, (folder / (std::to_string(i) + ".pfa")).string(), fontlib::kWriteKindType1Ascii);
+  }
+}
+
 void WriteEveryUrwFontAsPfbFromItsDocument(benchmark::State& state) {
+  KeepEveryFont();
   int64_t bytes = 0;
   for (auto _ : state) bytes = WriteAllFromDocuments();
   state.SetBytesProcessed(state.iterations() * bytes);
