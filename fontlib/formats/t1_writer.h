@@ -150,6 +150,7 @@ class T1ESTREAM {
   // Set by the caller before Generate: the glyph indices to write, in order.
   std::vector<int32_t> glyphOrder;
   bool hasGlyphOrder = false;
+  // The glyph indices written, in the CharStrings' order (set when the glyphs are prepared).
   std::vector<int32_t> writtenGlyphs;
   std::string encodingNames[256];
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <string_view>
 
@@ -131,7 +131,8 @@ std::vector<int32_t> T1ESTREAM::GlyphsToWrite(FONT* font) const {
   if (hasGlyphOrder) return glyphOrder;
   for (int32_t i = 0; i < font->glyphs->count; ++i) order.push_back(i);
   if (!(options & kT1SortGlyphs)) return order;
-  std::map<std::string, int32_t> codes;
+  // Each name's lowest code; the names stay in the font's encoding while the order is found.
+  std::unordered_map<std::string_view, int32_t> codes;
   if (font->encoding != nullptr) {
     for (int32_t code = font->encoding->Count() - 1; code >= 0; --code) {
       const char* name = font->encoding->NameAt(code);
@@ -146,7 +147,7 @@ std::vector<int32_t> T1ESTREAM::GlyphsToWrite(FONT* font) const {
     const std::string_view name = g->GetName();
     if (name == ".notdef") return std::pair<int, int32_t>(0, 0);
     if (name == "space") return std::pair<int, int32_t>(1, 0);
-    auto it = codes.find(std::string(name));
+    auto it = codes.find(name);
     if (it != codes.end()) return std::pair<int, int32_t>(2, it->second);
     return std::pair<int, int32_t>(3, i);
   };
@@ -229,7 +230,9 @@ void T1ESTREAM::PrepareGlyphs(FONT* font, const T1Progress& progress) {
   FONT_INFO& info = font->info;
   const bool deriveZones = (options & kT1Autohint) && info.blueValuesCount == 0 && info.otherBluesCount == 0;
   if (deriveZones) font->BuildAlignmentZones();
-  const std::vector<int32_t> order = hasGlyphOrder ? glyphOrder : GlyphsToWrite(font);
+  // The order is found once: the CharStrings are written in it after the glyphs are prepared.
+  writtenGlyphs = GlyphsToWrite(font);
+  const std::vector<int32_t>& order = writtenGlyphs;
   for (size_t position = 0; position < order.size(); ++position) {
     if (position % 10 == 0 && progress && progress(kT1ProgressStep, static_cast<intptr_t>(position)) != 0) {
       error = kT1WriteCancelled;
@@ -591,7 +594,6 @@ const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
 void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
   anyTooLong_ = false;
   progress_ = progress;
-  writtenGlyphs = GlyphsToWrite(font);
   bool hasNotdef = false;
   for (const int32_t i : writtenGlyphs) hasNotdef = hasNotdef || WrittenName(i) == ".notdef";
   WriteToken("2 index /CharStrings", false);
