@@ -152,10 +152,14 @@ void RebuildReversed(CONTOUR& c, const std::vector<ReversedNode>& nodes) {
 
 void CONTOUR::Reverse(int32_t* map) {
   if (nodeCount == 0) return;
-  // The nodes are read where they lie, the outline's block staying put until the rebuild.
+  // The nodes are read where they lie, the outline's block staying put until the rebuild;
+  // they are walked in order, without making the node index only to drop it.
   std::vector<const NODE*> old;
   old.reserve(static_cast<size_t>(nodeCount));
-  for (int32_t i = 0; i < nodeCount; ++i) old.push_back(GetNode(i));
+  for (const NODE* node = reinterpret_cast<const NODE*>(nodes); static_cast<int32_t>(old.size()) < nodeCount;
+       node = node->Next(masters)) {
+    old.push_back(node);
+  }
   std::vector<std::pair<int32_t, int32_t>> paths;  // [first, last] node ranges, in order
   for (int32_t i = 0; i < nodeCount; ++i) {
     if (IsMove(old[static_cast<size_t>(i)]) || paths.empty()) paths.emplace_back(i, i);
