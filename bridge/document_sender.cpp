@@ -174,9 +174,21 @@ int32_t Qlm2ZTTransfer::Length(Fixed v) const {
   return static_cast<int32_t>(std::floor(FixedToDouble(FontToInternalUnits(v)) + 0.5));
 }
 
-std::string Qlm2ZTTransfer::EncodingName(int32_t code) const {
-  if (encoding_ == kNullObject || code < 0 || code >= EncodingVectorLength(encoding_)) return {};
-  return NameText(EncodingVectorGet(encoding_, code));
+const std::string& Qlm2ZTTransfer::EncodingName(int32_t code) const {
+  static const std::string kNone;
+  const int32_t length = encoding_ != kNullObject ? EncodingVectorLength(encoding_) : 0;
+  if (code < 0 || code >= length) return kNone;
+  // Made whole at the first name, so that the names handed out stay where they are.
+  if (encodingNames_.size() != static_cast<size_t>(length)) {
+    encodingNames_.assign(static_cast<size_t>(length), std::string());
+    encodingNameRead_.assign(static_cast<size_t>(length), false);
+  }
+  const auto at = static_cast<size_t>(code);
+  if (!encodingNameRead_[at]) {
+    encodingNames_[at] = NameText(EncodingVectorGet(encoding_, code));
+    encodingNameRead_[at] = true;
+  }
+  return encodingNames_[at];
 }
 
 void Qlm2ZTTransfer::SendNames() {
@@ -279,7 +291,7 @@ void Qlm2ZTTransfer::SendEncoding() {
                            ? 255
                            : (encoding_ != kNullObject ? EncodingVectorLength(encoding_) - 1 : -1);
   for (int32_t code = 0; code <= last; ++code) {
-    const std::string name = EncodingName(code);
+    const std::string& name = EncodingName(code);
     if (!name.empty()) SetEncoding(code, name.c_str());
   }
 }
@@ -291,7 +303,7 @@ void Qlm2ZTTransfer::SendOutline(ObjRef outline) {
     if (path == kNullObject) continue;
     if (IsKindOf(path, kClassCharCompPath)) {
       const int32_t code = CharCompNumber(path);
-      const std::string encoded = EncodingName(code);
+      const std::string& encoded = EncodingName(code);
       if (code < 0 || encoded.empty()) continue;
       std::string name = encoded;
       if (settings_.standardNames) {
@@ -561,7 +573,7 @@ void Qlm2ZTTransfer::SendKerning() {
       &pairs, true);
   for (const auto& [left, right, amount] : pairs.pairs) {
     if (left == 0 || right == 0) continue;
-    const std::string a = EncodingName(left), b = EncodingName(right);
+    const std::string &a = EncodingName(left), &b = EncodingName(right);
     if (a.empty() || b.empty() || a == ".notdef" || b == ".notdef") continue;
     AddKerningPairByName(a.c_str(), b.c_str(), Length(amount));
   }
@@ -582,7 +594,7 @@ std::string Qlm2ZTTransfer::VerticalKerningText() const {
   std::string body;
   for (const auto& [first, second, amount] : pairs) {
     if (first == 0 || second == 0) continue;
-    const std::string a = EncodingName(first), b = EncodingName(second);
+    const std::string &a = EncodingName(first), &b = EncodingName(second);
     if (a.empty() || b.empty() || a == ".notdef" || b == ".notdef") continue;
     body += "   pos " + a + " " + b + " <0 0 0 " + std::to_string(Length(amount)) + ">;\n";
   }
@@ -600,6 +612,8 @@ void Qlm2ZTTransfer::Walk() {
   ListFonts(1, name != nullptr ? name : "");
   NewFont(name != nullptr ? name : "");
   encoding_ = TagKnown(font_, kTagEncoding) ? TagObject(font_, kTagEncoding) : kNullObject;
+  encodingNames_.clear();
+  encodingNameRead_.clear();
   chars_ = TagKnown(font_, kTagChars) ? TagObject(font_, kTagChars) : kNullObject;
   characterCount_ = chars_ != kNullObject ? DictGetCount(chars_) : 0;
   SendNames();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fontlib/formats/font_builder.h"
 #include "runtime/core/object.h"
@@ -55,12 +56,18 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   void SendNotdefBox();
   void SendKerning();
   std::string VerticalKerningText() const;
-  std::string EncodingName(int32_t code) const;
+  // The name the encoding gives the code (empty for none), read from the document once per
+  // code: the walk asks for the same codes again and again.
+  const std::string& EncodingName(int32_t code) const;
   int32_t Length(Fixed v) const;
 
   ObjRef font_;
   TransferSettings settings_;
   ObjRef encoding_ = kNullObject;
+  // The encoding's names read so far, by code, and which of them were read (reset with
+  // encoding_).
+  mutable std::vector<std::string> encodingNames_;
+  mutable std::vector<bool> encodingNameRead_;
   ObjRef chars_ = kNullObject;
   std::string outputPath_;
   int32_t characterCount_ = 0;
