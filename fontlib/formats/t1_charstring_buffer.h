@@ -2,7 +2,6 @@
 // byte by byte (the one integer encoder of sfnt/type1_number.h), up to 65,535 bytes.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -57,10 +56,8 @@ class CHARSTRING_BUFFER {
   void AppendByte(uint8_t b) {
     if (bytes_.size() < kCapacity) bytes_.push_back(b);
   }
-  // As many of the bytes as the buffer has room for, at once.
   void AppendBytes(const uint8_t* p, size_t n) {
-    const size_t room = kCapacity - std::min(bytes_.size(), kCapacity);
-    bytes_.insert(bytes_.end(), p, p + std::min(n, room));
+    for (size_t i = 0; i < n; ++i) AppendByte(p[i]);
   }
   // A number; beyond ±32000 it is followed by "1 div", as the format asks of large values.
   void WriteNumber(int32_t v) {
