@@ -392,6 +392,30 @@ TEST_F(Charstrings, NamesAreCutAtDelimitersAndKeptApart) {
   EXPECT_EQ(text_.find("/a b"), std::string::npos);
 }
 
+// Sorted glyphs (option 0x40): .notdef, space, the encoded glyphs by their lowest code, then
+// the others by index; the CharStrings follow that order and the writer keeps it.
+TEST(Type1Writer, SortedGlyphsComeInEncodingOrder) {
+  std::unique_ptr<FONT> font = BaseFont();
+  FONT* f = font.get();
+  const char* names[] = {"zed", "space", "b", ".notdef", "a", "yod"};
+  for (const char* name : names) Add(f, Rectangle(name, 10, 0, 100, 100, 300));
+  f->encoding = new ENCODING();
+  f->encoding->SetName(98, "b");
+  f->encoding->SetName(200, "a");
+  f->encoding->SetName(97, "a");
+  T1ESTREAM writer("/nonexistent/unused.pfb", 0);
+  ASSERT_EQ(writer.Generate(f, 0x40, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(writer.writtenGlyphs, (std::vector<int32_t>{3, 1, 4, 2, 0, 5}));
+  const std::string text = DecryptedPart(writer.Bytes());
+  size_t last = 0;
+  for (const char* name : {"/.notdef ", "/space ", "/a ", "/b ", "/zed ", "/yod "}) {
+    const size_t at = text.find(name, text.find("/CharStrings"));
+    ASSERT_NE(at, std::string::npos) << name;
+    EXPECT_GT(at, last) << name;
+    last = at;
+  }
+}
+
 // A font of two masters is written as one instance at its current weights (0.25, 0.75):
 // glyph A is 600 wide in one master and 650 in the other.
 TEST(Type1Writer, AFontOfTwoMastersIsWrittenAtItsWeights) {
