@@ -15,6 +15,8 @@
 // table.
 //   - FirstOpen/<font>: the first open of a process, its one-time costs included: run it alone
 //     in a fresh process (--benchmark_filter=FirstOpen/...), once per measurement.
+//   With QUILL_OPEN_KEEP=FOLDER each font's first open is kept there, to be compared across
+//     builds: the document saved as <font>.qlm and the painted window as <font>.png.
 //   - Save/<font>: an opened font saved as a document, as Save writes it (the graph into
 //     memory, then the file replaced); the reference is bench/app_main_road_fontforge.py --save.
 //   - Generate/<font>/<format>: an opened font generated as File ▸ Generate Font Files does
@@ -56,6 +58,7 @@
 #include "model/tag_numbers.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/object.h"
+#include "ui/framework/app/application.h"
 #include "ui/platform/services/program_files.h"
 #include "winapi/headless.h"
 
@@ -124,6 +127,18 @@ ObjRef OpenAndPaint(const char* path, std::string* failure) {
   return window;
 }
 
+// With QUILL_OPEN_KEEP set, the opened document and the picture of its painted window are
+// written into that folder, named by the font file.
+void KeepFirstOpen(ObjRef window, const char* path) {
+  const char* keep = std::getenv("QUILL_OPEN_KEEP");
+  if (keep == nullptr) return;
+  const std::filesystem::path stem = std::filesystem::path(keep) / std::filesystem::path(path).filename();
+  std::filesystem::create_directories(keep);
+  TryWithFrame([&] { QlmDocSave(app::documents::DocumentOfWindow(window), stem.string() + ".qlm"); },
+               [](int16_t, int32_t) {});
+  winapi::headless::SaveWindowPng(ui::framework::WindowHandleOf(window), stem.string() + ".png");
+}
+
 void CloseWindow(ObjRef window) {
   // A font read from a font file is a new, unsaved document: closed without the save alert.
   DocMakeDirty(app::documents::DocumentOfWindow(window), false);
@@ -151,6 +166,7 @@ void FirstPaint(benchmark::State& state, const char* path) {
       afterFirst = ResidentMegabytes();
       handles = LiveHandleCount() - handlesBefore;
       bytes = LiveBlockBytes() - bytesBefore;
+      KeepFirstOpen(window, path);
     }
     CloseWindow(window);
     state.ResumeTiming();
