@@ -277,8 +277,28 @@ ObjRef HintsFromCharacter(ClassId cls, ObjRef character, int32_t options) {
   return guard.Keep();
 }
 
+namespace {
+
+// Visits each width of the set with the font's cluster of `cluster_type` and its tolerance.
+// Both are the same for every width: they are looked up with the first width (so that a set
+// without widths makes no cluster, as the font's own lookup would not), not once per width.
+void ForEachWidthInCluster(ObjRef font, ObjRef set, int32_t type, int32_t cluster_type, bool skip_flagged,
+                           auto&& visit) {
+  ObjRef cluster = kNullObject;
+  Fixed tolerance = 0;
+  ForEachWidth(set, type, skip_flagged, [&](Fixed width) {
+    if (cluster == kNullObject) {
+      cluster = GetClustersOfTypeOf(font, cluster_type);
+      tolerance = ClusterTolerance(TagReal(font, kTagEm), cluster_type);
+    }
+    visit(cluster, width, tolerance);
+  });
+}
+
+}  // namespace
+
 void CopyHintSet(ObjRef font, ObjRef set, int32_t type, int32_t cluster_type, bool skip_flagged) {
-  ForEachWidth(set, type, skip_flagged, [&](Fixed width) { FontClusterAdd(font, width, cluster_type); });
+  ForEachWidthInCluster(font, set, type, cluster_type, skip_flagged, ClusterAddValue);
 }
 
 void CopyHintSetsAll(ObjRef font, ObjRef set) {
@@ -286,7 +306,7 @@ void CopyHintSetsAll(ObjRef font, ObjRef set) {
 }
 
 void RemoveHintSet(ObjRef font, ObjRef set, int32_t type, int32_t cluster_type, bool skip_flagged) {
-  ForEachWidth(set, type, skip_flagged, [&](Fixed width) { FontClusterRemove(font, width, cluster_type); });
+  ForEachWidthInCluster(font, set, type, cluster_type, skip_flagged, ClusterRemoveValue);
 }
 
 void RemoveHintSetsAll(ObjRef font, ObjRef set) {

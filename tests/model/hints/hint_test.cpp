@@ -388,6 +388,16 @@ TEST_F(HintTest, FlaggedHintsStayOutOfWidthClusterOneBothWays) {
   Release(set);
 }
 
+TEST_F(HintTest, ASetWithoutWidthsMakesNoClusters) {
+  const ObjRef set = Retain(ObjectNew(kClassCharHint));
+  GetHintOfType(set, 0, 0);  // an empty list of stems
+  AppendHint(GetHintOfType(set, 1, 0), Stem(0, 30, kHintNotMerged));  // skipped by the width cluster
+  CopyHintSetsAll(font_, set);
+  RemoveHintSetsAll(font_, set);
+  EXPECT_FALSE(TagKnown(font_, kTagClusters));
+  Release(set);
+}
+
 TEST_F(HintTest, ApplyingOptionsReordersEdgesAgainstTheBox) {
   const ObjRef ch = Character(68);
   AddRectangle(ch, 0, 0, 100, 50);
