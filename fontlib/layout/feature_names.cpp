@@ -1,5 +1,8 @@
 // Names in feature text: glyph and class names are held to the feature-file grammar, so that
 // a name taken from a font cannot end a statement, open a block or pull in another file.
+#include <algorithm>
+#include <bitset>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -22,6 +25,23 @@ constexpr const char* kKeywords[] = {
 #undef FEATURE_KEYWORD
 };
 
+// The first characters and the range of lengths of a list of words.
+struct KeywordScreen {
+  std::bitset<256> first;
+  size_t shortest = SIZE_MAX, longest = 0;
+};
+
+template <size_t kCount>
+KeywordScreen ScreenOf(const char* const (&words)[kCount]) {
+  KeywordScreen screen;
+  for (const std::string_view word : words) {
+    screen.first.set(static_cast<unsigned char>(word[0]));
+    screen.shortest = std::min(screen.shortest, word.size());
+    screen.longest = std::max(screen.longest, word.size());
+  }
+  return screen;
+}
+
 bool NameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
 }
@@ -39,9 +59,16 @@ std::string FreeName(const char* base, const std::set<std::string>& taken) {
 
 bool IsFeatureKeyword(const char* name) {
   if (name == nullptr) return false;
-  // Asked once for every name a kern feature writes: a hashed set, not a walk over the list.
+  // Asked once for every name a kern feature writes: a hashed set, not a walk over the list,
+  // and before it the first characters and lengths keywords have, which turn most glyph
+  // names (single letters, capitals) away without hashing them.
   static const std::unordered_set<std::string_view> keywords(std::begin(kKeywords), std::end(kKeywords));
-  return keywords.count(name) != 0;
+  static const KeywordScreen screen = ScreenOf(kKeywords);
+  const std::string_view text(name);
+  if (text.size() < screen.shortest || text.size() > screen.longest ||
+      !screen.first[static_cast<unsigned char>(text[0])])
+    return false;
+  return keywords.count(text) != 0;
 }
 
 bool IsFeatureGlyphName(const char* name) {

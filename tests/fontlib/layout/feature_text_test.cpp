@@ -611,6 +611,17 @@ TEST(FeatureText, NamesOutsideTheGrammarAreRenamedAndKeywordsEscaped) {
   WriteFeatureName(out, "subx");
   EXPECT_EQ(out, "\\sub subx");
 
+  // Every keyword is escaped, whatever its length or first letter; names that differ from a
+  // keyword by a letter, its case or its length are not.
+  static const char* const kKeywords[] = {
+#define FEATURE_KEYWORD(word) word,
+#include "fontlib/layout/feature_keywords.def"
+#undef FEATURE_KEYWORD
+  };
+  for (const char* keyword : kKeywords) EXPECT_TRUE(IsFeatureKeyword(keyword)) << keyword;
+  for (const char* name : {"", "b", "bY", "By", "Sub", "subs", "su", "null", "NULLx", "UseMarkFilteringSetx", "A", "T"})
+    EXPECT_FALSE(IsFeatureKeyword(name)) << name;
+
   auto font = FontWithGlyphs({"a", "b;} feature x {", "glyph0", "%s%n"});
   OT_DATA data;
   auto coverage = Glyphs("a");
