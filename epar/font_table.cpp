@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bytes/reader.h"
+#include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
 #include "sfnt/table_directory.h"
 
@@ -69,10 +70,12 @@ bool DefaultTable::read(IOStream& stream) {
   // The caller has checked offset and length against the stream, so the allocation is
   // bounded by the data actually present (plus at most 3 padding bytes).
   if (std::uint64_t{offset_} + length_ > static_cast<std::uint64_t>(stream.size())) return false;
-  if (!FontTable::read(stream)) return false;
+  // The bytes are read once and the checksum worked out over them, padding included (bytes
+  // past the end of the stream count as zeros, as the data holds them).
   if (!allocData(static_cast<std::uint32_t>(padded))) return false;
   if (!stream.seek(offset_)) return false;
-  return stream.read(data_.data(), static_cast<std::uint32_t>(padded)) > 0;
+  const std::uint32_t got = stream.read(data_.data(), static_cast<std::uint32_t>(padded));
+  return verifyChecksum(stream, bytes::TableChecksum(data_)) && got > 0;
 }
 
 bool DefaultTable::write(IOStream& stream) {
