@@ -1,13 +1,10 @@
 // Names in feature text: glyph and class names are held to the feature-file grammar, so that
 // a name taken from a font cannot end a statement, open a block or pull in another file.
-#include <algorithm>
-#include <bitset>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
@@ -25,22 +22,29 @@ constexpr const char* kKeywords[] = {
 #undef FEATURE_KEYWORD
 };
 
-// The first characters and the range of lengths of a list of words.
-struct KeywordScreen {
-  std::bitset<256> first;
-  size_t shortest = SIZE_MAX, longest = 0;
-};
-
-template <size_t kCount>
-KeywordScreen ScreenOf(const char* const (&words)[kCount]) {
-  KeywordScreen screen;
-  for (const std::string_view word : words) {
-    screen.first.set(static_cast<unsigned char>(word[0]));
-    screen.shortest = std::min(screen.shortest, word.size());
-    screen.longest = std::max(screen.longest, word.size());
+// Words kept by their length: a name is compared, first character first, with the few words
+// of its own length only, and never hashed.
+class WordsByLength {
+ public:
+  template <size_t kCount>
+  explicit WordsByLength(const char* const (&words)[kCount]) {
+    for (const std::string_view word : words) {
+      if (word.size() >= byLength_.size()) byLength_.resize(word.size() + 1);
+      byLength_[word.size()].push_back(word);
+    }
   }
-  return screen;
-}
+
+  bool Contains(std::string_view name) const {
+    if (name.size() >= byLength_.size()) return false;
+    for (const std::string_view word : byLength_[name.size()]) {
+      if (word[0] == name[0] && word == name) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<std::vector<std::string_view>> byLength_;
+};
 
 bool NameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
@@ -59,16 +63,10 @@ std::string FreeName(const char* base, const std::set<std::string>& taken) {
 
 bool IsFeatureKeyword(const char* name) {
   if (name == nullptr) return false;
-  // Asked once for every name a kern feature writes: a hashed set, not a walk over the list,
-  // and before it the first characters and lengths keywords have, which turn most glyph
-  // names (single letters, capitals) away without hashing them.
-  static const std::unordered_set<std::string_view> keywords(std::begin(kKeywords), std::end(kKeywords));
-  static const KeywordScreen screen = ScreenOf(kKeywords);
-  const std::string_view text(name);
-  if (text.size() < screen.shortest || text.size() > screen.longest ||
-      !screen.first[static_cast<unsigned char>(text[0])])
-    return false;
-  return keywords.count(text) != 0;
+  // Asked once for every name a kern feature writes: most names have a length no keyword
+  // has, or share it with a few keywords that begin differently.
+  static const WordsByLength keywords(kKeywords);
+  return keywords.Contains(name);
 }
 
 bool IsFeatureGlyphName(const char* name) {
