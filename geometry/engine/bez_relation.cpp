@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -224,25 +225,61 @@ bool BezContourSplitSelfCrossings(BezContour* contour) {
   return BezContourSplitCrossingsWithin(contour, 5);
 }
 
+namespace {
+
+// A segment of a contour with its start (the end of the segment before it) and the box of
+// its four points, which holds its curve.
+struct BoxedSegment {
+  BezSegment* segment;
+  BezPoint start;
+  BezBox box;
+};
+
+// The drawn segments of a contour with their boxes, in order, in `out` (kept by the caller
+// between calls, so that its storage is reused).
+void BoxSegments(const BezContour* contour, std::vector<BoxedSegment>* out) {
+  out->clear();
+  BezPoint previous = contour->first->end;
+  for (BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
+    out->push_back({s, previous, SegmentBox(previous, s)});
+    previous = s->end;
+  }
+}
+
+// Splits the segment at `at` of the list into the curves `left` and `right` (its second half
+// becomes the segment after it, which keeps its end) and keeps the list's boxes with it.
+void SplitBoxed(BezContour* contour, std::vector<BoxedSegment>* list, size_t at,
+                const BezCurve& left, const BezCurve& right) {
+  BoxedSegment& first = (*list)[at];
+  BezSegment* segment = first.segment;
+  BezContourInsertSplit(contour, segment, left, right, 0.5);
+  first.box = SegmentBox(first.start, segment);
+  list->insert(list->begin() + static_cast<std::ptrdiff_t>(at) + 1,
+               BoxedSegment{segment->next, segment->end, SegmentBox(segment->end, segment->next)});
+}
+
+}  // namespace
+
 bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
   if (contour == nullptr || contour->first == nullptr) return false;
+  // The boxes of the segments are worked out once and kept as segments split, so that the
+  // pairs whose boxes miss (most pairs of a long contour) cost one box test each.
+  thread_local std::vector<BoxedSegment> list;
+  BoxSegments(contour, &list);
   bool found = false;
-  BezPoint current = contour->first->end;
-  for (BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
-    BezCurve a = BezSegmentCurveFrom(current, s);
+  for (size_t i = 0; i < list.size(); ++i) {
+    BezSegment* s = list[i].segment;
+    BezCurve a = BezSegmentCurveFrom(list[i].start, s);
     BezCurveStraighten(&a);
-    BezSegment* t = s->next;
-    BezPoint t_start = s->end;
     BezBox a_box = BezCurveBox(a);
-    for (int tests = 0; t != nullptr && tests < window; ++tests) {
-      // A segment whose control points' box misses A's cannot cross it nor end where it
-      // ends: the box is tested before any curve is built.
-      if (!BezBoxesMeet(a_box, SegmentBox(t_start, t))) {
-        t_start = t->end;
-        t = t->next;
+    size_t j = i + 1;
+    for (int tests = 0; j < list.size() && tests < window; ++tests) {
+      // A segment whose box misses A's cannot cross it nor end where it ends.
+      if (!BezBoxesMeet(a_box, list[j].box)) {
+        ++j;
         continue;
       }
-      BezCurve b = BezSegmentCurveFrom(t_start, t);
+      BezCurve b = BezSegmentCurveFrom(list[j].start, list[j].segment);
       BezCurveStraighten(&b);
       BezCurve ca = a;
       BezCurve cb = b;
@@ -250,21 +287,20 @@ bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
       if (BezierIntersect(&ca, &cb, &a1, &a2, &b1, &b2)) {
         found = true;
         if (!IsPoint(a1) && !IsPoint(a2)) {
-          BezContourInsertSplit(contour, s, a1, a2, 0.5);
+          SplitBoxed(contour, &list, i, a1, a2);
+          ++j;  // the second half of A comes before T, which is not tested against it now
           a = a1;
           a_box = BezCurveBox(a);
         }
         if (!IsPoint(b1) && !IsPoint(b2)) {
-          BezContourInsertSplit(contour, t, b1, b2, 0.5);
+          SplitBoxed(contour, &list, j, b1, b2);
           continue;  // the next test uses T's first half
         }
       } else if (a.p3 == b.p3) {
         found = true;
       }
-      t_start = t->end;
-      t = t->next;
+      ++j;
     }
-    current = a.p3;
   }
   return found;
 }
