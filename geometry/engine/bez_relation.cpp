@@ -258,6 +258,13 @@ void SplitBoxed(BezContour* contour, std::vector<BoxedSegment>* list, size_t at,
                BoxedSegment{segment->next, segment->end, SegmentBox(segment->end, segment->next)});
 }
 
+// The first place from `from` on, before `end`, whose box meets `box` (`end` when none does).
+size_t NextMeeting(const std::vector<BoxedSegment>& list, size_t from, size_t end, const BezBox& box) {
+  const BoxedSegment* const data = list.data();
+  while (from < end && !BezBoxesMeet(box, data[from].box)) ++from;
+  return from;
+}
+
 }  // namespace
 
 bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
@@ -272,13 +279,16 @@ bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
     BezCurve a = BezSegmentCurveFrom(list[i].start, s);
     BezCurveStraighten(&a);
     BezBox a_box = BezCurveBox(a);
+    // The next `window` segments after A are tested (a segment's first half again after it
+    // split); a segment whose box misses A's cannot cross it nor end where it ends.
     size_t j = i + 1;
-    for (int tests = 0; j < list.size() && tests < window; ++tests) {
-      // A segment whose box misses A's cannot cross it nor end where it ends.
-      if (!BezBoxesMeet(a_box, list[j].box)) {
-        ++j;
-        continue;
-      }
+    for (int tests = 0; tests < window;) {
+      const size_t end = std::min(list.size(), j + static_cast<size_t>(window - tests));
+      const size_t meet = NextMeeting(list, j, end, a_box);
+      tests += static_cast<int>(meet - j);
+      j = meet;
+      if (j == end) break;
+      ++tests;
       BezCurve b = BezSegmentCurveFrom(list[j].start, list[j].segment);
       BezCurveStraighten(&b);
       BezCurve ca = a;
