@@ -7,6 +7,10 @@
 #include <iterator>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "postscript/graphics/canvas.h"
 #include "postscript/graphics/coverage_raster.h"
 
@@ -78,12 +82,34 @@ uint32_t TimesFour(uint32_t x, uint32_t a) {
   return static_cast<uint32_t>(q | (q >> 24));
 }
 
+// Stores `word` in the n words from `at`: a run of 4 to 15 in 16-byte stores that may overlap
+// (no loop to leave at a length the processor cannot foresee), a long one through the library,
+// which stores many at a time (as wide characters), a shorter one word by word.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+void FillWords(uint32_t* at, int n, uint32_t word) {
+#if defined(__SSE2__)
+  if (n >= 4 && n < 16) {
+    const __m128i four = _mm_set1_epi32(static_cast<int>(word));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + n - 4), four);
+    if (n > 8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4), four);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + n - 8), four);
+    }
+    return;
+  }
+#endif
+  if (n < 16) {
+    for (int i = 0; i < n; ++i) at[i] = word;
+    return;
+  }
+  std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(word), static_cast<size_t>(n));
+}
+
 uint32_t Byte(double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
 // Over: each pixel gets the colour's share of its coverage and keeps the rest of itself
 // (the colour premultiplied by its alpha, so no channel passes 255).
-static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-
 class Compositor final : public CoverageSpans {
  public:
   Compositor(cairo_surface_t* surface, const Window& w, const CoverageColour& c)
@@ -100,26 +126,21 @@ class Compositor final : public CoverageSpans {
   }
 
   void Row(int y, const CoverageRun* runs, int count) override {
-    uint32_t* row = reinterpret_cast<uint32_t*>(data_ + ptrdiff_t{top_ + y} * stride_) + left_;
-    for (int r = 0; r < count; ++r) {
-      const CoverageRun& run = runs[r];
-      uint32_t* at = row + run.x;
-      if (run.cover == 255 && alpha_ == 255) {
-        // A long run's words stored as wide characters, which the library fills many at a time
-        // where a plain loop stores one by one; a short one costs less than the call.
-        if (run.length < 16) {
-          for (int i = 0; i < run.length; ++i) at[i] = solid_;
-        } else {
-          std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(solid_), static_cast<size_t>(run.length));
-        }
+    uint32_t* const row = reinterpret_cast<uint32_t*>(data_ + ptrdiff_t{top_ + y} * stride_) + left_;
+    const uint32_t solid = solid_;
+    const bool opaque = alpha_ == 255;
+    for (const CoverageRun* run = runs; run != runs + count; ++run) {
+      uint32_t* const at = row + run->x;
+      if (run->cover == 255 && opaque) {
+        FillWords(at, run->length, solid);
         continue;
       }
-      const Share share = ShareOf(run.cover);
-      if (run.length == 1) {  // an edge pixel, as most partly covered runs are
-        *at = share.add + TimesFour(*at, share.keep);
-        continue;
-      }
-      for (int i = 0; i < run.length; ++i) at[i] = share.add + TimesFour(at[i], share.keep);
+      // Most partly covered runs are one edge pixel.
+      const Share share = ShareOf(run->cover);
+      int i = 0;
+      do {
+        at[i] = share.add + TimesFour(at[i], share.keep);
+      } while (++i < run->length);
     }
   }
 

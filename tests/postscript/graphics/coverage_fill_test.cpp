@@ -108,6 +108,43 @@ TEST(CoverageFill, AgreesWithCairosFillOfTheSamePath) {
   }
 }
 
+// Opaque solid runs of every length from 1 to 40, each a rectangle of whole pixels on a row
+// of its own starting at a column of each alignment, fill exactly their own pixels in the
+// colour and leave the pixels beside them as they were.
+TEST(CoverageFill, FillsSolidRunsOfEveryLengthExactly) {
+  constexpr int kWidth = 60, kRows = 40;
+  constexpr uint32_t kBackground = 0x00E0C0A0, kColour = 0x00336699;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kRows);
+  cairo_surface_flush(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  auto pixel = [&](int x, int y) -> uint32_t& {
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + y * stride)[x];
+  };
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kWidth; ++x) pixel(x, y) = kBackground;
+  }
+  cairo_surface_mark_dirty(surface);
+  for (int length = 1; length <= kRows; ++length) {
+    const int y = length - 1, left = 5 + length % 4;
+    GraphicsPath bar;
+    bar.Move({F(left), F(y)});
+    bar.Line({F(left + length), F(y)});
+    bar.Line({F(left + length), F(y + 1)});
+    bar.Line({F(left), F(y + 1)});
+    bar.Close();
+    ASSERT_TRUE(FillPathCoverage(surface, bar, nullptr, {0.2, 0.4, 0.6, 1}, false));
+  }
+  cairo_surface_flush(surface);
+  for (int y = 0; y < kRows; ++y) {
+    const int length = y + 1, left = 5 + length % 4;
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inside = x >= left && x < left + length;
+      EXPECT_EQ(pixel(x, y) & 0x00FFFFFF, inside ? kColour : kBackground) << "run of " << length << ", column " << x;
+    }
+  }
+  cairo_surface_destroy(surface);
+}
+
 // Surfaces that are not 32-bit images, and paths reaching over more pixels than the
 // rasteriser keeps cells for, are left to Cairo.
 TEST(CoverageFill, LeavesWhatItCannotDrawOn) {
