@@ -68,7 +68,8 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
     std::fill(cells_.begin(), cells_.end(), 0u);
     std::fill(reach_.begin(), reach_.end(), kUntouched);
   }
-  const size_t cells = static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_);
+  // Three cells more than the rows hold, which the sweep's last four-cell reads may reach.
+  const size_t cells = static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_) + 3;
   if (cells_.size() < cells) cells_.resize(cells, 0u);
   if (reach_.size() < static_cast<size_t>(height_)) reach_.resize(static_cast<size_t>(height_), kUntouched);
   first_row_ = height_;
@@ -362,20 +363,22 @@ static inline uint8_t CoverOf(uint32_t sum) {
 
 // Bit k set for each of the cells from + k, k < count <= 64, that a chord touched: found
 // without a branch a cell (four cells a compare where the processor has 128-bit integer
-// vectors), so that the sweep visits just those cells and mispredicts once a word rather than
-// at every cluster of touched cells.
+// vectors, the last four reaching past the count into the row's spare cells or the padding
+// after the last row, and their bits dropped), so that the sweep visits just those cells and
+// mispredicts once a word rather than at every cluster of touched cells.
 static inline uint64_t TouchedBits(const uint32_t* cell, int from, int count) {
   uint64_t bits = 0;
-  int k = 0;
 #if defined(__SSE2__)
-  for (; k + 4 <= count; k += 4) {
+  for (int k = 0; k < count; k += 4) {
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + from + k));
     const int zero = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, _mm_setzero_si128())));
     bits |= uint64_t(~zero & 15) << k;
   }
-#endif
-  for (; k < count; ++k) bits |= uint64_t{cell[from + k] != 0} << k;
+  return count == 64 ? bits : bits & ((uint64_t{1} << count) - 1);
+#else
+  for (int k = 0; k < count; ++k) bits |= uint64_t{cell[from + k] != 0} << k;
   return bits;
+#endif
 }
 
 template <CoverageRule rule>
