@@ -26,14 +26,25 @@ struct PathElement {
 class GraphicsPath {
  public:
   void Clear() { elements_.clear(); }
-  void Move(FixedPoint p) { elements_.push_back({PathOp::kMove, {p}}); }
-  void Line(FixedPoint p) { elements_.push_back({PathOp::kLine, {p}}); }
-  void Curve(FixedPoint a, FixedPoint b, FixedPoint c) { elements_.push_back({PathOp::kCurve, {a, b, c}}); }
-  void Close() { elements_.push_back({PathOp::kClose, {}}); }
+  void Move(FixedPoint p) { Add(PathOp::kMove, p, {}, {}); }
+  void Line(FixedPoint p) { Add(PathOp::kLine, p, {}, {}); }
+  void Curve(FixedPoint a, FixedPoint b, FixedPoint c) { Add(PathOp::kCurve, a, b, c); }
+  void Close() { Add(PathOp::kClose, {}, {}, {}); }
   const std::vector<PathElement>& Elements() const { return elements_; }
   bool Empty() const { return elements_.empty(); }
 
  private:
+  // Each field is stored straight into the new element: an element built whole elsewhere and
+  // copied in would be read back in wide loads over the narrower stores that just wrote it,
+  // which the processor cannot forward and waits for, at every element of every path.
+  void Add(PathOp op, FixedPoint a, FixedPoint b, FixedPoint c) {
+    PathElement& e = elements_.emplace_back();
+    e.op = op;
+    e.p[0] = a;
+    e.p[1] = b;
+    e.p[2] = c;
+  }
+
   std::vector<PathElement> elements_;
 };
 
