@@ -23,7 +23,11 @@ GraphicsPath& OwnPath(GraphicsState& s = S()) {
   return *s.path;
 }
 
+// Points drawn through an identity matrix, as most paths are, are kept as they are without the
+// call: XformPoint's answer would come back through memory in two narrow stores, which the
+// wide read of the point then waits for.
 FixedPoint Map(const GraphicsState& s, Fixed x, Fixed y) {
+  if (!XformIs3D(s.matrix) && (s.matrix.flags & kXformIdentity)) return FixedPoint{x, y};
   FixedPoint p;
   XformPoint(s.matrix, x, y, p);
   return p;
