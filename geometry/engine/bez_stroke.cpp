@@ -137,15 +137,30 @@ bool LoopGoes(const BezContour* c, const BezContour* m, int direction, double to
   return remove;
 }
 
-// One pass over the pairs of segments of c; answers whether c changed.
+// A segment of a contour and its end, kept side by side in a list for the walk over pairs.
+struct SegmentEnd {
+  BezPoint end;
+  BezSegment* segment;
+};
+
+// One pass over the pairs of segments of c; answers whether c changed. The pairs are walked
+// over a list of the segments' ends (no contour is changed until a pass ends), not along the
+// contour's links once for every segment.
 bool ResolveOneLoop(BezPath* path, BezContour* c, int direction, double tol,
                     const BezContour* source, bool shrinking) {
   constexpr double kNear = 3.0 * kBezEpsilon;
-  for (BezSegment* s = c->first->next; s != nullptr; s = s->next) {
-    for (BezSegment* w = s->next; w != nullptr; w = w->next) {
-      const BezPoint p = s->end;
-      const BezPoint q = w->end;
+  thread_local std::vector<SegmentEnd> ends;
+  ends.clear();
+  for (BezSegment* s = c->first->next; s != nullptr; s = s->next) ends.push_back({s->end, s});
+  const SegmentEnd* const list = ends.data();
+  const size_t count = ends.size();
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t k = i + 1; k < count; ++k) {
+      const BezPoint p = list[i].end;
+      const BezPoint q = list[k].end;
       if (!(std::fabs(p.x - q.x) < kNear && std::fabs(p.y - q.y) < kNear)) continue;
+      BezSegment* s = list[i].segment;
+      BezSegment* w = list[k].segment;
       BezPath* l = CopyRun(c, p, w, s);
       BezPath* m = CopyRun(c, q, s, w);
       if (l->first == nullptr || m->first == nullptr ||
