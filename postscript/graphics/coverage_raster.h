@@ -20,8 +20,8 @@ namespace graphics {
 
 enum class CoverageRule { kNonZero, kEvenOdd };
 
-// A run along a row of a mask: `length` pixels from column x of the window, all of coverage
-// `cover` (never 0).
+// A run along a row of a mask: `length` pixels (at least one) from column x of the window, all
+// of coverage `cover` (never 0).
 struct CoverageRun {
   int x, length;
   uint8_t cover;
