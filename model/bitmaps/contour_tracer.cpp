@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/bitmaps/crotch_corners.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
 #include "model/paths/sample_fit_path.h"
@@ -122,19 +123,42 @@ namespace {
 // the fit pushes the contour from the centres out to the pixels' edges.
 constexpr double kBorderToCentre = -0.5;
 
-bool ScalePoints(TraceContext& cx, double left, double bottom, TraceRatio ratio, int32_t glyph) {
-  for (SamplePoint& pt : cx.points) {
-    const double sx = std::trunc((pt.x + kBorderToCentre + left) * ratio.u / ratio.e);
-    const double sy = std::trunc((pt.y + kBorderToCentre + bottom) * ratio.u / ratio.e);
-    if (sx < INT16_MIN || sx > INT16_MAX || sy < INT16_MIN || sy > INT16_MAX) {
-      FailWithExplanation(kErrTraceTooComplex, 0,
-                          "The traced outline of glyph " + std::to_string(glyph) +
-                              " lies outside the coordinates a contour can hold.");
-      return false;
+// A walked position in fitter units, or nothing when it does not fit 16 bits.
+bool ScaleToUnits(double x, double y, double left, double bottom, TraceRatio ratio, SamplePoint& out) {
+  const double sx = std::trunc((x + kBorderToCentre + left) * ratio.u / ratio.e);
+  const double sy = std::trunc((y + kBorderToCentre + bottom) * ratio.u / ratio.e);
+  if (sx < INT16_MIN || sx > INT16_MAX || sy < INT16_MIN || sy > INT16_MAX) return false;
+  out.x = static_cast<int16_t>(sx);
+  out.y = static_cast<int16_t>(sy);
+  return true;
+}
+
+// Scales the walked points into fitter units, the crotch corners between them at their own
+// places; the list stays within the walk's limit.
+bool ScalePoints(TraceContext& cx, const std::vector<CrotchCorner>& crotches, double left, double bottom,
+                 TraceRatio ratio, int32_t glyph) {
+  std::vector<SamplePoint>& out = cx.spare;
+  out.clear();
+  out.reserve(cx.points.size() + crotches.size());
+  auto fail = [&] {
+    FailWithExplanation(kErrTraceTooComplex, 0,
+                        "The traced outline of glyph " + std::to_string(glyph) +
+                            " lies outside the coordinates a contour can hold.");
+    return false;
+  };
+  auto crotch = crotches.begin();
+  for (size_t i = 0; i < cx.points.size(); ++i) {
+    SamplePoint pt = cx.points[i];
+    if (!ScaleToUnits(pt.x, pt.y, left, bottom, ratio, pt)) return fail();
+    out.push_back(pt);
+    for (; crotch != crotches.end() && crotch->after <= i; ++crotch) {
+      SamplePoint corner;
+      if (crotch->after < i || out.size() + (cx.points.size() - i) >= size_t(kTraceCapacityLimit)) continue;
+      if (!ScaleToUnits(crotch->x, crotch->y, left, bottom, ratio, corner)) return fail();
+      if (corner.x != pt.x || corner.y != pt.y) out.push_back(corner);
     }
-    pt.x = static_cast<int16_t>(sx);
-    pt.y = static_cast<int16_t>(sy);
   }
+  cx.points.swap(out);
   return true;
 }
 
@@ -209,8 +233,9 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
   if (cx.points.size() <= 2) return false;
   RecordConcaveCorners(cx, hole);
   StartClearOfSmoothTop(cx.points);
+  const std::vector<CrotchCorner> crotches = FindCrotchCorners(cx.points);
   cx.points.push_back(cx.points.front());
-  if (!ScalePoints(cx, left, bottom, ratio, glyph)) return false;
+  if (!ScalePoints(cx, crotches, left, bottom, ratio, glyph)) return false;
   int16_t unit = static_cast<int16_t>(std::lround(double(ratio.u) / ratio.e));
   if (unit < 1) unit = 1;
   // The fitter rewrites the list in place; the walk refills it for the next boundary.

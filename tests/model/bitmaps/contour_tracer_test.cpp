@@ -254,6 +254,73 @@ TEST(ContourTracer, ConcaveCornersStayOnTheirPixels) {
   }
 }
 
+// A slanted stroke hanging from a bar (a "7" with a steep stroke, its mirror image, and both
+// turned on their sides, where the bar is upright) meets the bar's straight edge at a concave
+// corner that lies between pixel centres. Traced with the Normal and the Tight preset, the bar's
+// edge beside the stroke stays on its pixels' edge (8 units a pixel): a straight segment runs
+// along it from the bar's end to the crotch, not half a pixel into the clear pixels below it.
+TEST(ContourTracer, StraightEdgesMeetingSlantedStrokesStayOnTheirPixels) {
+  constexpr int kWidth = 32, kBar = 6, kDrop = 24, kStroke = 8;
+  constexpr double kSlack = 0.5;
+  std::vector<std::string> seven(kBar, std::string(kWidth, '#'));
+  for (int i = 0; i < kDrop; ++i) {
+    std::string row(kWidth, '.');
+    row.replace(kWidth - kStroke - 2 - (i + 1) / 2, kStroke, kStroke, '#');  // two rows a column
+    seven.push_back(row);
+  }
+  std::vector<std::string> mirrored = seven;
+  for (std::string& row : mirrored) std::reverse(row.begin(), row.end());
+  auto turned = [](const std::vector<std::string>& rows) {  // the top row becomes the left column
+    std::vector<std::string> t(rows[0].size(), std::string(rows.size(), '.'));
+    for (size_t y = 0; y < rows.size(); ++y)
+      for (size_t x = 0; x < rows[y].size(); ++x) t[x][y] = rows[y][x];
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    bool upright;  // the bar's edge is vertical (at x = edge) rather than horizontal (y = edge)
+    double edge;   // in pixels
+  };
+  const Case cases[] = {
+      {"seven", seven, false, kDrop},
+      {"mirrored seven", mirrored, false, kDrop},
+      {"seven on its side", turned(seven), true, kBar},
+      {"mirrored seven on its side", turned(mirrored), true, kBar},
+  };
+  // The stroke leaves the bar's edge 22 pixels from the bar's end; the crotch is let off a pixel
+  // either way.
+  constexpr double kFreeEdge = kWidth - kStroke - 2 - 1;
+  for (const int16_t preset : {kPresetNormal, kPresetTight}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " preset " << preset);
+      double longest = 0;
+      int contours = 0;
+      bitmaps::TraceContext cx;
+      bitmaps::TraceBitmapContours(cx, Picture(c.rows), PresetParams(preset), {1000, 125}, IdentityXform, 65, nullptr,
+                                   [&](ObjRef path) {
+                                     ++contours;
+                                     const int32_t n = PathCountTriples(path);
+                                     for (int32_t i = 0; i < n; ++i) {
+                                       PathTriple a, b;
+                                       PathGetTriple(path, i, a);
+                                       PathGetTriple(path, (i + 1) % n, b);
+                                       const Fixed PathPoint::*across = c.upright ? &PathPoint::x : &PathPoint::y;
+                                       const Fixed PathPoint::*along = c.upright ? &PathPoint::y : &PathPoint::x;
+                                       auto on_edge = [&](const PathPoint& p) {
+                                         return std::abs(FixedToDouble(p.*across) - c.edge * 8) <= kSlack;
+                                       };
+                                       if (on_edge(a.on) && on_edge(b.on))
+                                         longest = std::max(longest, std::abs(FixedToDouble(a.on.*along - b.on.*along)) / 8);
+                                     }
+                                     ObjectFree(path);
+                                   });
+      EXPECT_EQ(contours, 1);
+      EXPECT_GE(longest, kFreeEdge) << "the bar's edge beside the stroke is off its pixels";
+    }
+  }
+}
+
 // A slanted bar (a parallelogram of pixels whose sides lean back one pixel per row, as the leg
 // of a "k") has two sharp corners and two blunt bends that the corner angle does not count as
 // corners. Traced with the Normal and the Tight preset, its curves keep to the pixels' outline

@@ -1,0 +1,111 @@
+#include "model/bitmaps/crotch_corners.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace bitmaps {
+
+namespace {
+
+constexpr int kRunSteps = 3;     // equal axial steps that make a straight run
+constexpr int kEdgeReach = 8;    // points of the slanted edge its line is fitted through
+constexpr int kEdgeLeast = 3;    // fewer points give no direction worth the name
+// The clear wedge between the slanted edge and the run, from its sharpest to its bluntest: a
+// blunter turn is no corner the fitter would keep, and in a straight edge's staircase a run of
+// three or more steps joins the edge before it at 162 degrees or more.
+constexpr double kSharpestWedge = 10.0;
+constexpr double kBluntestWedge = 160.0;
+// How far behind the run's first pixel centre the lines may meet: a meeting point nearer than
+// a quarter pixel is that pixel centre, and with the edge's last pixel a row or column off the
+// run, the lines of the sharpest wedge meet 1 / tan(10 degrees), about 5.7 pixels, behind it.
+constexpr double kLeastBehind = 0.25;
+constexpr double kMostBehind = 6.0;
+
+struct Point {
+  double x, y;
+};
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// Finds the crotches of the walk read in one sense: +1 as it runs (the region on the right of
+// each step), -1 against it (the region on the left). A run is looked for from its first point
+// on; read against the walk, that is where it ends.
+void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<CrotchCorner>& out) {
+  const long n = static_cast<long>(pts.size());
+  auto index = [&](long j) { return static_cast<size_t>(((sense * j) % n + n) % n); };
+  auto walk = [&](long j) -> const SamplePoint& { return pts[index(j)]; };
+  const double cosSharpest = std::cos(kSharpestWedge * std::numbers::pi / 180), cosBluntest = std::cos(kBluntestWedge * std::numbers::pi / 180);
+  for (long j = 0; j < n; ++j) {
+    const SamplePoint& S = walk(j);
+    const int Dx = walk(j + 1).x - S.x, Dy = walk(j + 1).y - S.y;
+    if ((Dx == 0) == (Dy == 0) || std::abs(Dx) > 1 || std::abs(Dy) > 1) continue;
+    bool run = true;
+    for (long k = 1; k < kRunSteps && run; ++k) run = walk(j + k + 1).x - walk(j + k).x == Dx && walk(j + k + 1).y - walk(j + k).y == Dy;
+    if (!run) continue;
+    const SamplePoint& Q0 = walk(j - 1);
+    if (S.x - Q0.x == Dx && S.y - Q0.y == Dy) continue;  // not the run's first point
+    // The edge comes from the side of the run away from the region: the corner is concave.
+    if (sense * ((Q0.x - S.x) * -Dy + (Q0.y - S.y) * Dx) <= 0) continue;
+    // The edge's points back from the run, while its steps keep their signs in x and in y.
+    std::array<Point, kEdgeReach> edge;
+    edge[0] = {double(Q0.x), double(Q0.y)};
+    size_t count = 1;
+    int sx = 0, sy = 0;
+    for (long k = 2; k <= kEdgeReach && k < n - kRunSteps - 1; ++k) {
+      const SamplePoint &p = walk(j - k), &q = walk(j - k + 1);
+      const int stepX = Sign(q.x - p.x), stepY = Sign(q.y - p.y);
+      if ((stepX && sx && stepX != sx) || (stepY && sy && stepY != sy)) break;
+      sx = stepX ? stepX : sx;
+      sy = stepY ? stepY : sy;
+      edge[count++] = {double(p.x), double(p.y)};
+    }
+    if (count < size_t(kEdgeLeast)) continue;
+    const Point* first = edge.data();
+    const Point* last = first + count;
+    // The line fitted through the edge's points (their principal axis), directed towards the run.
+    Point m{0, 0};
+    for (const Point* p = first; p != last; ++p) m = {m.x + p->x, m.y + p->y};
+    m = {m.x / double(count), m.y / double(count)};
+    double cxx = 0, cyy = 0, cxy = 0;
+    for (const Point* p = first; p != last; ++p) {
+      cxx += (p->x - m.x) * (p->x - m.x);
+      cyy += (p->y - m.y) * (p->y - m.y);
+      cxy += (p->x - m.x) * (p->y - m.y);
+    }
+    const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);
+    Point e{std::cos(angle), std::sin(angle)};
+    if (e.x * (first->x - last[-1].x) + e.y * (first->y - last[-1].y) < 0) e = {-e.x, -e.y};
+    // The turn from the edge to the run is concave, and the wedge between them neither too
+    // sharp nor too blunt.
+    if (sense * (e.x * Dy - e.y * Dx) <= 0) continue;
+    const double wedgeCos = -(e.x * Dx + e.y * Dy);
+    if (wedgeCos > cosSharpest || wedgeCos < cosBluntest) continue;
+    // Where the edge's line crosses the run's line (through the run's pixel centres).
+    const double across = Dx != 0 ? e.y : e.x;
+    if (std::abs(across) < 1e-6) continue;
+    const double t = Dx != 0 ? (S.y - m.y) / across : (S.x - m.x) / across;
+    const Point c{m.x + t * e.x, m.y + t * e.y};
+    const double behind = (S.x - c.x) * Dx + (S.y - c.y) * Dy;
+    if (behind < kLeastBehind || behind > kMostBehind) continue;
+    // ... and lies on from the edge's last point, not back among its pixels.
+    if ((c.x - Q0.x) * e.x + (c.y - Q0.y) * e.y < 0) continue;
+    out.push_back({sense > 0 ? index(j - 1) : index(j), c.x, c.y});
+  }
+}
+
+}  // namespace
+
+std::vector<CrotchCorner> FindCrotchCorners(const std::vector<SamplePoint>& pts) {
+  std::vector<CrotchCorner> found;
+  if (pts.size() < size_t(kRunSteps + kEdgeLeast + 2)) return found;
+  FindInOneSense(pts, 1, found);
+  FindInOneSense(pts, -1, found);
+  std::stable_sort(found.begin(), found.end(), [](const CrotchCorner& a, const CrotchCorner& b) { return a.after < b.after; });
+  found.erase(std::unique(found.begin(), found.end(), [](const CrotchCorner& a, const CrotchCorner& b) { return a.after == b.after; }),
+              found.end());
+  return found;
+}
+
+}  // namespace bitmaps
