@@ -10,6 +10,9 @@ namespace bitmaps {
 namespace {
 
 constexpr int kRunSteps = 3;     // equal axial steps that make a straight run
+// A run this long is straight whatever follows it: the treads of a staircase as long as this
+// lean less than 7 degrees off the axis.
+constexpr int kLongRun = 8;
 constexpr int kEdgeReach = 8;    // points of the slanted edge its line is fitted through
 constexpr int kEdgeLeast = 3;    // fewer points give no direction worth the name
 // The clear wedge between the slanted edge and the run, from its sharpest to its bluntest: a
@@ -44,6 +47,17 @@ void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<
     bool run = true;
     for (long k = 1; k < kRunSteps && run; ++k) run = walk(j + k + 1).x - walk(j + k).x == Dx && walk(j + k + 1).y - walk(j + k).y == Dy;
     if (!run) continue;
+    // A short run that the walk leaves by a diagonal step onwards is a tread of a steep edge's
+    // staircase, not a straight edge of its own: a run is straight when it is long or ends in a
+    // turn of a right angle or more.
+    long length = kRunSteps;
+    while (length < kLongRun && walk(j + length + 1).x - walk(j + length).x == Dx &&
+           walk(j + length + 1).y - walk(j + length).y == Dy)
+      ++length;
+    if (length < kLongRun) {
+      const int Tx = walk(j + length + 1).x - walk(j + length).x, Ty = walk(j + length + 1).y - walk(j + length).y;
+      if (Tx * Dx + Ty * Dy > 0) continue;
+    }
     const SamplePoint& Q0 = walk(j - 1);
     if (S.x - Q0.x == Dx && S.y - Q0.y == Dy) continue;  // not the run's first point
     // The edge comes from the side of the run away from the region: the corner is concave.

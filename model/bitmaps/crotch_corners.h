@@ -21,9 +21,10 @@ struct CrotchCorner {
 };
 
 // The crotches of a closed walk that runs clockwise (y up) round its region, the region on its
-// right: where a run of at least 3 equal axial steps starts or ends at a concave turn from or to
-// a slanted edge, the corner goes where the run's line and the line fitted through the edge's
-// last pixels meet, if that lies behind the run's end pixel and at most 6 pixels behind it.
+// right: where a straight run (at least 8 equal axial steps, or 3 or more ending in a turn of a
+// right angle or more) starts or ends at a concave turn from or to a slanted edge, the corner
+// goes where the run's line and the line fitted through the edge's last pixels meet, if that
+// lies behind the run's end pixel and at most 6 pixels behind it.
 // Answers them ordered by `after`, at most one a gap.
 std::vector<CrotchCorner> FindCrotchCorners(const std::vector<SamplePoint>& pts);
 
