@@ -321,6 +321,51 @@ TEST(ContourTracer, StraightEdgesMeetingSlantedStrokesStayOnTheirPixels) {
   }
 }
 
+// A narrow counter whose sides are steep staircases (treads of four pixels) closes at its
+// bottom where the treads of the two sides meet. A tread is part of its slanted side, not a
+// straight edge of its own: traced with the Normal and the Tight preset, no on-curve point lies
+// further than 1.5 pixels from the pixels' outline, none put where a tread's line meets the
+// other side's line, deep in the ink below the counter.
+TEST(ContourTracer, NarrowCountersKeepTheirPointsNearThePixels) {
+  constexpr int kSize = 40, kDepth = 30, kTread = 4;
+  std::vector<std::string> rows(kSize, std::string(kSize, '#'));
+  for (int y = 0; y < kDepth; ++y) {
+    const int half = (kDepth - 1 - y) / kTread;
+    rows[y].replace(kSize / 2 - half, 2 * half + 1, 2 * half + 1, '.');
+  }
+  auto inked = [&](int x, int y) {  // y up, in pixels
+    return x >= 0 && y >= 0 && x < kSize && y < kSize && rows[kSize - 1 - y][x] == '#';
+  };
+  // The distance from (x, y) to the nearest pixel edge between an inked and a clear pixel.
+  auto off_outline = [&](double x, double y) {
+    double nearest = 1e9;
+    for (int py = -1; py <= kSize; ++py) {
+      for (int px = -1; px <= kSize; ++px) {
+        if (inked(px, py) != inked(px + 1, py))  // the edge x = px + 1 from py to py + 1
+          nearest = std::min(nearest, std::hypot(x - (px + 1), y - std::clamp(y, double(py), py + 1.0)));
+        if (inked(px, py) != inked(px, py + 1))  // the edge y = py + 1 from px to px + 1
+          nearest = std::min(nearest, std::hypot(x - std::clamp(x, double(px), px + 1.0), y - (py + 1)));
+      }
+    }
+    return nearest;
+  };
+  for (const int16_t preset : {kPresetNormal, kPresetTight}) {
+    SCOPED_TRACE(testing::Message() << "preset " << preset);
+    double farthest = 0;
+    bitmaps::TraceContext cx;
+    bitmaps::TraceBitmapContours(cx, Picture(rows), PresetParams(preset), {1000, 125}, IdentityXform, 65, nullptr,
+                                 [&](ObjRef path) {
+                                   for (int32_t i = 0; i < PathCountTriples(path); ++i) {
+                                     PathTriple t;
+                                     PathGetTriple(path, i, t);
+                                     farthest = std::max(farthest, off_outline(FixedToDouble(t.on.x) / 8, FixedToDouble(t.on.y) / 8));
+                                   }
+                                   ObjectFree(path);
+                                 });
+    EXPECT_LE(farthest, 1.5);
+  }
+}
+
 // A slanted bar (a parallelogram of pixels whose sides lean back one pixel per row, as the leg
 // of a "k") has two sharp corners and two blunt bends that the corner angle does not count as
 // corners. Traced with the Normal and the Tight preset, its curves keep to the pixels' outline
