@@ -410,10 +410,6 @@ bool DecodeTrueType(ByteBuffer& b, TT_GLYPH_RECORD* tt) {
   }
 }
 
-void PutRawU32(ByteBuffer& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.PutByte(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 // The glyph of part 8's master count, keeping the name read before it.
 GLYPH* WithOutline(std::unique_ptr<GLYPH> glyph, CONTOUR* outline) {
   auto replaced = std::make_unique<GLYPH>(outline->masters);

@@ -85,8 +85,6 @@ int32_t ThinStemSnaps(MASTER_INFO* records, int32_t masters, int32_t MASTER_INFO
 int32_t* SnapH(MASTER_INFO& r) { return r.stemSnapH; }
 int32_t* SnapV(MASTER_INFO& r) { return r.stemSnapV; }
 
-int32_t Clamp(int32_t v, int32_t low, int32_t high) { return std::min(std::max(v, low), high); }
-
 }  // namespace
 
 T1ESTREAM::T1ESTREAM(std::string path, int asciiHex) : path_(std::move(path)), asciiHex_(asciiHex != 0) {
