@@ -89,7 +89,7 @@ void Replace(ObjRef& field, ObjRef value) {
 
 std::string BitmapWindowTitle(std::string_view parent, int32_t point_size, std::string_view name, int32_t unicode) {
   char code[16] = "**";
-  if (unicode != -1) std::snprintf(code, sizeof code, "%.4lX", static_cast<unsigned long>(unicode));
+  if (unicode != -1) std::snprintf(code, sizeof code, "%.4X", static_cast<unsigned>(unicode));
   return std::string(parent) + ": " + std::to_string(point_size) + " pt " + std::string(name) + "[" + code + "]";
 }
 

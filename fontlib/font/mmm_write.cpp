@@ -313,7 +313,7 @@ std::vector<uint8_t> MmmBytes(FONT& font, const std::string& baseName) {
   out.U16LE(kBaseBits + (info.isFixedPitch ? kFixedPitchBit : 0) + (serif == 4 || serif == 5 ? kCoveredSerifBit : 0));
   FixedText(out, CopyrightField(info.copyright, kCopyrightRoom), kCopyrightRoom);
   char version[16];
-  std::snprintf(version, sizeof version, "%0.3u.%0.3u", std::min<uint32_t>(info.versionMajor, kVersionLimit),
+  std::snprintf(version, sizeof version, "%.3u.%.3u", std::min<uint32_t>(info.versionMajor, kVersionLimit),
                 std::min<uint32_t>(info.versionMinor, kVersionLimit));
   FixedText(out, version, kVersionRoom);
   FixedText(out, PostScriptNameOf(info), kPostScriptNameRoom);
