@@ -53,10 +53,10 @@ std::vector<TableColumn> Columns() {
     int32_t tag, kind, width;
     const char* title;
     const char* placeholder;
-  } kColumns[] = {{'glf1', kItemText, 100, "First equivalence glyphs", "Type names here"},
-                  {'flg1', kItemCheckBox, 25, "Link all", ""},
-                  {'glf2', kItemText, 100, "Second equivalence glyphs", "Type names here"},
-                  {'flg2', kItemCheckBox, 25, "Link all", ""}};
+  } kColumns[] = {{ColumnTag("glf1"), kItemText, 100, "First equivalence glyphs", "Type names here"},
+                  {ColumnTag("flg1"), kItemCheckBox, 25, "Link all", ""},
+                  {ColumnTag("glf2"), kItemText, 100, "Second equivalence glyphs", "Type names here"},
+                  {ColumnTag("flg2"), kItemCheckBox, 25, "Link all", ""}};
   std::vector<TableColumn> columns(4);
   for (size_t i = 0; i < columns.size(); ++i) {
     columns[i].Init(kColumns[i].tag, kColumns[i].kind, kColumns[i].width, 0);
@@ -113,7 +113,7 @@ void ItemProcedure(int16_t event, int16_t item) {
       const int32_t added = run.rows.InsertRowAt(selected >= 0 ? selected : -1, row);
       table->ReloadData();
       table->SelectRow(added);
-      table->EditCell(added, table->ColumnOfTag('glf1'));
+      table->EditCell(added, table->ColumnOfTag(ColumnTag("glf1")));
       break;
     }
     case kDelete: {

@@ -53,7 +53,7 @@ std::vector<TableColumn> PairColumns() {
   const struct {
     int32_t tag, kind;
     const char* title;
-  } kColumns[] = {{'glf1', kItemText, "First glyph"}, {'glf2', kItemText, "Second glyph"}, {'ofst', kItemNumber, "Offset"}};
+  } kColumns[] = {{ColumnTag("glf1"), kItemText, "First glyph"}, {ColumnTag("glf2"), kItemText, "Second glyph"}, {ColumnTag("ofst"), kItemNumber, "Offset"}};
   for (size_t i = 0; i < columns.size(); ++i) {
     columns[i].Init(kColumns[i].tag, kColumns[i].kind, 50, 1);
     std::snprintf(columns[i].title, sizeof columns[i].title, "%s", kColumns[i].title);

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/tag.h"
+
 namespace app::metrics {
 
 // Kinds of cell values (and of columns: text, check box, choice, number).
@@ -23,6 +25,9 @@ enum TableItemKind : int32_t {
   kItemTextColor = 5,    // asked only for cells that have text
   kItemPlaceholder = 6,  // asked only for cells whose text is empty; painted in italics
 };
+
+// A column tag spelled as four characters ("glf1"), the first one most significant.
+constexpr int32_t ColumnTag(const char (&text)[5]) { return static_cast<int32_t>(bytes::Tag(text)); }
 
 // A cell value. On input `kind` is 0 for an ordinary request or a request code (5, 6); on
 // output the kind answered. A text given by a source stays the source's; a text handed to
@@ -57,7 +62,7 @@ struct TableChoice {
 
 // One column's identity, kind, width and editing rules, copied into the table.
 struct TableColumn {
-  int32_t tag = 0;    // unique in its table ('glf1', small numbers, …)
+  int32_t tag = 0;    // unique in its table (ColumnTag("glf1"), small numbers, …)
   int32_t kind = kItemText;
   int32_t width = 0;  // dialog units; negative: the rest of the list's width
   int32_t read_only = 0;

@@ -45,16 +45,21 @@ class Table : public TableView {
 std::vector<std::string>* g_heard = nullptr;
 void Heard(const char* name, void*, int32_t) { g_heard->push_back(name); }
 
+TEST(TableView, AColumnTagIsItsFourCharactersFirstOneMostSignificant) {
+  static_assert(ColumnTag("glf1") == 0x676C6631);
+  static_assert(ColumnTag("ofst") == 0x6F667374);
+}
+
 TEST(TableView, ColumnsTakeTheirKindsDefaults) {
   TableColumn column;
-  column.Init('ofst', kItemNumber, -1, 1);
-  EXPECT_EQ(column.tag, 'ofst');
+  column.Init(ColumnTag("ofst"), kItemNumber, -1, 1);
+  EXPECT_EQ(column.tag, ColumnTag("ofst"));
   EXPECT_EQ(column.width, -1);
   EXPECT_EQ(column.read_only, 1);
   EXPECT_EQ(column.allow_negative, 1);
   EXPECT_EQ(column.decimals, 2);
   EXPECT_STREQ(column.title, "");
-  column.Init('glf1', kItemChoice, 40, 0);
+  column.Init(ColumnTag("glf1"), kItemChoice, 40, 0);
   EXPECT_EQ(column.choices, nullptr);
   Names none({});
   TableItemData item;

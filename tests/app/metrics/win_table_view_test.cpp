@@ -64,10 +64,10 @@ class GlyphRows : public TableDataSource {
 
 std::vector<TableColumn> GlyphColumns(bool negative_widths) {
   std::vector<TableColumn> columns(3);
-  columns[0].Init('glf1', kItemText, 60, 0);
-  columns[1].Init('wdth', kItemNumber, 40, 0);
+  columns[0].Init(ColumnTag("glf1"), kItemText, 60, 0);
+  columns[1].Init(ColumnTag("wdth"), kItemNumber, 40, 0);
   columns[1].allow_negative = negative_widths ? 1 : 0;
-  columns[2].Init('link', kItemCheckBox, 30, 0);
+  columns[2].Init(ColumnTag("link"), kItemCheckBox, 30, 0);
   return columns;
 }
 
@@ -152,8 +152,8 @@ TEST_F(WinTableViewTest, CellsArePaintedFromTheSource) {
   Make();
   EXPECT_EQ(table_->NumberOfRows(), 4);
   EXPECT_EQ(table_->NumberOfColumns(), 3);
-  EXPECT_EQ(table_->ColumnOfTag('wdth'), 1);
-  EXPECT_EQ(table_->ColumnOfTag('none'), -1);
+  EXPECT_EQ(table_->ColumnOfTag(ColumnTag("wdth")), 1);
+  EXPECT_EQ(table_->ColumnOfTag(ColumnTag("none")), -1);
   rows_.asked.clear();
   InvalidateRect(list_, nullptr, FALSE);
   hl::RunUntilIdle();
@@ -308,13 +308,13 @@ TEST_F(WinTableViewTest, TypingSelectsTheMatchingRow) {
 TEST_F(WinTableViewTest, MakerBuildsTheTableOfARegisteredSource) {
   InstallTableViewMaker();
   const int32_t handle = RegisterTableSource(&rows_, GlyphColumns(true));
-  const int32_t tags[] = {'link', 'glf1'};
+  const int32_t tags[] = {ColumnTag("link"), ColumnTag("glf1")};
   std::unique_ptr<ui::framework::WinTableView> made(ui::framework::NewWinTableView(list_, 2, tags, handle));
   ASSERT_NE(made, nullptr);
   auto* table = dynamic_cast<WinTableView*>(made.get());
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->NumberOfColumns(), 2);
-  EXPECT_EQ(table->ColumnOfTag('link'), 0);
+  EXPECT_EQ(table->ColumnOfTag(ColumnTag("link")), 0);
   EXPECT_EQ(made->SetSource(handle), 4);
   made.reset();
   EXPECT_EQ(ui::framework::NewWinTableView(list_, 0, nullptr, handle + 100), nullptr);
