@@ -16,10 +16,9 @@ namespace app::metrics {
 // The mode of a drag (the high nibble of the second byte) and the feedback flags the glyph
 // line draws it with.
 enum DragMode : uint16_t { kDragNone = 0, kDragBody = 0x100, kDragLeft = 0x200, kDragRight = 0x400, kDragKerning = 0x800 };
-enum DragFeedback : uint16_t {
-  kFeedbackSideLines = 1, kFeedbackKerningLine = 2, kFeedbackGlyph = 4, kFeedbackLeftMoved = 0x10,
-  kFeedbackRightMoved = 0x20, kFeedbackKerningMoved = 0x40, kFeedbackOutlineMoved = 0x80, kFeedbackMarkersOnly = 0x1000,
-};
+inline constexpr uint16_t kFeedbackSideLines = 1, kFeedbackKerningLine = 2, kFeedbackGlyph = 4, kFeedbackLeftMoved = 0x10,
+                          kFeedbackRightMoved = 0x20, kFeedbackKerningMoved = 0x40, kFeedbackOutlineMoved = 0x80,
+                          kFeedbackMarkersOnly = 0x1000;
 inline uint16_t ModeOf(uint16_t word) { return word & 0x0F00; }
 
 // A box in line coordinates, y up.
