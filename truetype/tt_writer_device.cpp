@@ -348,7 +348,7 @@ void TTF_WRITER::FillVdmx(Work& w) {
     }
     int32_t componentIndex = 0;
     for (const Element& e : elements) {
-      const uint8_t state = e.glyph < glyphCount_ ? w.hintState[static_cast<size_t>(e.glyph)] : kHintStateNone;
+      const uint8_t state = e.glyph < glyphCount_ ? w.hintState[static_cast<size_t>(e.glyph)] : uint8_t{kHintStateNone};
       if (state == kHintStateNone || state == kHintStateProgram) {
         if (e.offset + T->yMax >= ascent || -descent >= e.offset + T->yMin) changed = true;
       } else if (state == kHintStateProgramY) {
