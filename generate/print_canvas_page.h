@@ -57,7 +57,7 @@ struct HeaderValues {
   ObjRef glyph = kNullObject;  // the single glyph's page
   int32_t code = 0;
   double size = 0;
-  std::string text;  // the text sample's or the file's name
+  std::string text = {};  // the text sample's or the file's name
 };
 void DrawPageHeader(CanvasPage& page, ObjRef font, CanvasPageKind kind, const HeaderValues& values);
 

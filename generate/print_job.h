@@ -52,8 +52,8 @@ class PrinterStream : public MStream {
 // and the remembered PostScript and sample text files.
 struct PrintSampleInputs {
   ObjRef selection = kNullObject;
-  FileRef postscript_file;
-  FileRef sample_file;
+  FileRef postscript_file = nullptr;
+  FileRef sample_file = nullptr;
 };
 
 // Opens the job and runs the page producer of the settings' kind.

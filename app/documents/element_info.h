@@ -31,12 +31,12 @@ struct GlyphInfoRequest {
 };
 
 struct ElementInfoDialogs {
-  std::function<bool(ObjRef path, ObjRef view)> point;
-  std::function<bool(ObjRef view, ObjRef path, ObjRef font, ObjRef glyph)> composite;
-  std::function<bool(ObjRef glyph, ObjRef view)> hint;  // true when the hints changed
-  std::function<bool(GlyphInfoRequest& request)> glyph;
+  std::function<bool(ObjRef path, ObjRef view)> point = nullptr;
+  std::function<bool(ObjRef view, ObjRef path, ObjRef font, ObjRef glyph)> composite = nullptr;
+  std::function<bool(ObjRef glyph, ObjRef view)> hint = nullptr;  // true when the hints changed
+  std::function<bool(GlyphInfoRequest& request)> glyph = nullptr;
   // Whether the view shows its hints and exactly one hint is selected.
-  std::function<bool(ObjRef view)> one_hint_selected;
+  std::function<bool(ObjRef view)> one_hint_selected = nullptr;
 };
 void SetElementInfoDialogs(ElementInfoDialogs dialogs);
 
