@@ -154,7 +154,7 @@ TEST_F(TrueTypeFontWriteTest, RealFontsWrittenAgainPassOtsLoadInFreeTypeAndReadB
       }
     }
     EXPECT_LE(moved * 1000, characters) << moved << " of " << characters << " characters moved";
-    for (const auto [ours, theirs] : {std::pair{face->bbox.xMin, source->bbox.xMin}, std::pair{face->bbox.yMin, source->bbox.yMin},
+    for (const auto& [ours, theirs] : {std::pair{face->bbox.xMin, source->bbox.xMin}, std::pair{face->bbox.yMin, source->bbox.yMin},
                                       std::pair{face->bbox.xMax, source->bbox.xMax}, std::pair{face->bbox.yMax, source->bbox.yMax}}) {
       EXPECT_LE(std::abs(ours - theirs), 2) << "the font's box";
     }

@@ -27,7 +27,7 @@ bitmaps::PreviewGlyph Square() {
   bitmaps::PreviewGlyph g;
   bitmaps::ScanContour c;
   c.start = {100 * kUnit, 0};
-  for (const auto [x, y] : {std::pair{500, 0}, {500, 400}, {100, 400}, {100, 0}}) {
+  for (const auto& [x, y] : {std::pair{500, 0}, {500, 400}, {100, 400}, {100, 0}}) {
     c.segments.push_back({false, {}, {}, {x * kUnit, y * kUnit}});
   }
   g.contours.push_back(c);

@@ -283,7 +283,7 @@ inline bool ScriptedDrag(HWND hwnd, POINT from, std::vector<std::function<void()
 }
 
 // Dark pixels of the window's view area: (client x, y) → 0xRRGGBB through the window layer.
-bool Dark(HWND hwnd, POINT at, int x, int y) {
+inline bool Dark(HWND hwnd, POINT at, int x, int y) {
   const COLORREF c = hl::PixelAt(hwnd, at.x + x, at.y + y);
   return (c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && ((c >> 16) & 0xFF) < 128;
 }
