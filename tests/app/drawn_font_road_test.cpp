@@ -550,7 +550,9 @@ TEST_F(DrawnFontRoad, TheDrawnFontsStrikesExportAsBdfFilesAsFreeTypeRendersTheOu
     ASSERT_TRUE(WaitForNewFile(before, name, 30000)) << ::testing::PrintToString(Files()) << program.Output();
     ASSERT_TRUE(screen_.WaitUntilGone("Save As", 10000));
     Pause(500);
-    if (e2e::HaveProgram("bdftopcf")) EXPECT_EQ(e2e::BdfCompiler(home_.root() + "/" + name, kPostScriptName), "");
+    if (e2e::HaveProgram("bdftopcf")) {
+      EXPECT_EQ(e2e::BdfCompiler(home_.root() + "/" + name, kPostScriptName), "");
+    }
     for (const Drawing& drawing : kDrawings) {
       SCOPED_TRACE(std::string("glyph ") + drawing.code);
       const Rendered strike = RenderWithFreeType(home_.root() + "/" + name, drawing.code, kSizes[i]);

@@ -107,7 +107,9 @@ TEST_F(LibraryType1Test, WindowsAndAsciiType1FontsComeFromTheLibraryWithTheChose
       EXPECT_EQ(bytes[1], 0x01);
       int status = 0;
       const std::string text = fontlib::test::Disassembled(bytes, &status);
-      if (!text.empty()) EXPECT_EQ(status, 0);
+      if (!text.empty()) {
+        EXPECT_EQ(status, 0);
+      }
     } else {
       EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "%!");
     }

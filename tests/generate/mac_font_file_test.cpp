@@ -96,7 +96,9 @@ TEST_F(MacFontFileTest, ForksListTheirSfntResourcesAsFontToolsReadsThem) {
        "import sys\nfrom fontTools.misc.macRes import ResourceReader\nr = ResourceReader(sys.argv[1])\n"
        "print(' '.join('%d:%s:%d' % (s.id, s.name or '', len(s.data)) for s in r.get('sfnt')))",
        path});
-  if (judge.status == 0) EXPECT_EQ(judge.output, "1000:Sans:80 1001::120\n");
+  if (judge.status == 0) {
+    EXPECT_EQ(judge.output, "1000:Sans:80 1001::120\n");
+  }
 
   mac::MacStream empty(std::vector<uint8_t>(3, 0));
   EXPECT_TRUE(ListSfntResources(empty).empty());

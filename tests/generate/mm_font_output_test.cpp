@@ -186,7 +186,9 @@ TEST_F(MMFontOutputTest, ATwoMasterFontInterpolatesInFreeType) {
   const std::string path = scratch.Path("TestMM.pfb");
   quill::testing::WriteFileBytes(path, pfb);
   const std::string gsBox = fontlib::test::GhostscriptBoxOfA(path, "TestMM");
-  if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 575 710");
+  if (!gsBox.empty()) {
+    EXPECT_EQ(gsBox, "45 0 575 710");
+  }
   fontlib::test::ExpectKitInstancesOfA(path, {
       {"0", "600 width\n  50 0 move\n  550 0 line\n  550 700 line\n  50 700 line\n"},
       {"1000", "650 width\n  40 0 move\n  600 0 line\n  600 720 line\n  40 720 line\n"},
@@ -247,7 +249,9 @@ TEST_F(MMFontOutputTest, FourMastersOnTwoAxesInterpolateInFreeType) {
   const std::string path = scratch.Path("TestMM.pfb");
   quill::testing::WriteFileBytes(path, pfb);
   const std::string gsBox = fontlib::test::GhostscriptBoxOfA(path, "TestMM");
-  if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 695 715");
+  if (!gsBox.empty()) {
+    EXPECT_EQ(gsBox, "45 0 695 715");
+  }
 }
 
 TEST_F(MMFontOutputTest, BlendedPrivateValuesKeepAtMostSevenBlueZones) {

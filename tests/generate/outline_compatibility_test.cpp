@@ -66,7 +66,9 @@ TEST_F(OutlineCompatibilityTest, TheFirstMismatchIsReportedWithItsPlace) {
     EXPECT_EQ(r.code, c.expected.code);
     if (r.code != 0) {
       EXPECT_EQ(r.font_index, c.expected.font_index) << r.code;
-      if (r.code != kErrDifferentPathCount) EXPECT_EQ(r.path_index, c.expected.path_index) << r.code;
+      if (r.code != kErrDifferentPathCount) {
+        EXPECT_EQ(r.path_index, c.expected.path_index) << r.code;
+      }
     }
   }
 }

@@ -118,7 +118,9 @@ TEST_F(PrintJobTest, APdfJobTakesNoPostScript) {
   EXPECT_EQ(count, 0);
   EndPrintJob(false);
   EXPECT_EQ(Read(path).rfind("%PDF", 0), 0u);
-  if (GhostscriptInstalled()) EXPECT_EQ(GhostscriptPages(path), 1);
+  if (GhostscriptInstalled()) {
+    EXPECT_EQ(GhostscriptPages(path), 1);
+  }
 }
 
 // A PostScript file takes either PostScript of the job's own (through the printer stream) or
@@ -147,7 +149,9 @@ TEST_F(PrintJobTest, APostScriptFileTakesPassThroughOrCanvasPagesNotBoth) {
   EXPECT_EQ(code, kErrPrinter) << "no PostScript after a canvas";
   EndPrintJob(false);
   EXPECT_EQ(Read(drawn).rfind("%!PS-Adobe-3.0", 0), 0u) << "Cairo's PostScript document";
-  if (GhostscriptInstalled()) EXPECT_EQ(GhostscriptPages(drawn), 1);
+  if (GhostscriptInstalled()) {
+    EXPECT_EQ(GhostscriptPages(drawn), 1);
+  }
 }
 
 TEST_F(PrintJobTest, LandscapeReachesThePages) {

@@ -271,7 +271,9 @@ TEST_F(PSFontGeneratorTest, UrwFontsWrittenBackKeepTheirOutlines) {
     ASSERT_TRUE(bytes::ReadWholeFile(written, &bytes));
     int status = 0;
     const std::string text = Disassembled(bytes, &status);
-    if (!text.empty()) EXPECT_EQ(status, 0);
+    if (!text.empty()) {
+      EXPECT_EQ(status, 0);
+    }
 
     FT_Face shipped = nullptr, ours = nullptr;
     ASSERT_EQ(FT_New_Face(freeType.library, source.c_str(), 0, &shipped), 0);

@@ -149,7 +149,9 @@ TEST_F(UrwMetricsFilesTest, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
         ASSERT_FALSE(judged.widths.empty()) << path;
         const size_t compared = ExpectShippedWidths(judged, shipped, comparable);
         // (A symbol font shares almost no names with the Windows codes.)
-        if (comparable.size() > 100) EXPECT_GT(compared, 20u) << path;
+        if (comparable.size() > 100) {
+          EXPECT_GT(compared, 20u) << path;
+        }
         pfmWidths += compared;
       }
     }
@@ -160,7 +162,9 @@ TEST_F(UrwMetricsFilesTest, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
   RecordProperty("pairs", static_cast<int>(pairs));
   RecordProperty("pfm_pairs", static_cast<int>(pfmPairs));
   RecordProperty("pf2afm_widths", static_cast<int>(pfmWidths));
-  if (haveGhostscript) EXPECT_GT(pfmWidths, 3000u);
+  if (haveGhostscript) {
+    EXPECT_GT(pfmWidths, 3000u);
+  }
   EXPECT_GT(widths, 10000u);
   EXPECT_GT(pairs, 10000u);
   EXPECT_GT(pfmPairs, 5000u);

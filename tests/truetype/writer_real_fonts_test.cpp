@@ -113,8 +113,9 @@ void ExpectSameShape(const testing::FtOutline& a, const testing::FtOutline& b, c
   long start = 0;
   for (size_t c = 0; c < a.contours.size(); ++c) {
     for (long k = start; k <= a.contours[c]; ++k) {
-      if (a.tags[k] && a.contours[c] > start)
+      if (a.tags[k] && a.contours[c] > start) {
         ASSERT_TRUE(have.count({a.points[k].x + shift, a.points[k].y})) << where << " point " << k;
+      }
     }
     start = a.contours[c] + 1;
   }
@@ -224,9 +225,11 @@ TEST_P(GeneratedRealFonts, KeptHintingLoadsCleanAndMatchesTheSource) {
       // FreeType takes the advances of a font with hdmx from it: the source's hinting judges.
       auto it = sourceAdvances.find(r.pixelSize);
       if (it == advances.end()) continue;
-      for (size_t g = 0; g < it->second.size() && g < r.widths.size(); ++g)
-        if (!sourceFailures.count({r.pixelSize, static_cast<int>(g)}))
+      for (size_t g = 0; g < it->second.size() && g < r.widths.size(); ++g) {
+        if (!sourceFailures.count({r.pixelSize, static_cast<int>(g)})) {
           EXPECT_EQ(it->second[g], r.widths[g]) << "size " << int(r.pixelSize) << " glyph " << g;
+        }
+      }
     }
   }
   // The 'kern' table holds the library font's kerning (which the reader may have taken from

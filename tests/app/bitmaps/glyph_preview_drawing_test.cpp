@@ -166,7 +166,9 @@ TEST(GlyphPreviewDrawing, StylesFillByTheirRuleInTheirGray) {
     EXPECT_EQ(GrayAt(block, 21, 16), c.overlap) << c.what;
     EXPECT_EQ(GrayAt(block, 12, 24), c.single) << c.what;
     EXPECT_EQ(GrayAt(block, 2, 2), c.outside) << c.what;
-    if (c.stroke) EXPECT_LT(GrayAt(block, 21, 6 + 23), 128) << c.what << ": the outline's bottom edge";
+    if (c.stroke) {
+      EXPECT_LT(GrayAt(block, 21, 6 + 23), 128) << c.what << ": the outline's bottom edge";
+    }
   }
 }
 

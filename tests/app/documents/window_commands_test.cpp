@@ -84,7 +84,9 @@ TEST(ManyWindows, MoreThanTenWindowsAskFirstAndCancelRefuses) {
     });
     EXPECT_EQ(ConfirmManyWindows(c.count), c.allowed) << c.count;
     ASSERT_EQ(shown.size(), c.asked ? 1u : 0u) << c.count;
-    if (c.asked) EXPECT_EQ(shown[0].buttons[1], "Cancel");
+    if (c.asked) {
+      EXPECT_EQ(shown[0].buttons[1], "Cancel");
+    }
     SetAlertPresenter({});
   }
 }

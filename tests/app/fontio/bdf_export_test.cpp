@@ -84,7 +84,9 @@ TEST_F(BdfExportTest, TheChosenStrikeIsWrittenAsAFileFreeTypeOpensAtItsSize) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 0);
   std::string output;
   const int status = quill::testing::RunProgram({"bdftopcf", "-o", scratch_.Path("sans20.pcf"), path}, &output);
-  if (status != 127) EXPECT_EQ(status, 0) << output;  // 127: bdftopcf is not installed
+  if (status != 127) {  // 127: bdftopcf is not installed
+    EXPECT_EQ(status, 0) << output;
+  }
 }
 
 TEST_F(BdfExportTest, ADocumentWithoutStrikesExportsNothing) {

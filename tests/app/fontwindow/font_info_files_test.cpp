@@ -157,8 +157,12 @@ TEST_F(FontInfoFilesTest, TheDialogShowsWhatFontToolsReads) {
     EXPECT_EQ(Number(shown, 306), tool("descender")) << path;
     EXPECT_EQ(Number(shown, 308), tool("linegap")) << path;
     // A font without caps and x heights in its OS/2 table (version 1) shows the font's own.
-    if (tool("caps") != 0) EXPECT_EQ(Number(shown, 314), tool("caps")) << path;
-    if (tool("x") != 0) EXPECT_EQ(Number(shown, 316), tool("x")) << path;
+    if (tool("caps") != 0) {
+      EXPECT_EQ(Number(shown, 314), tool("caps")) << path;
+    }
+    if (tool("x") != 0) {
+      EXPECT_EQ(Number(shown, 316), tool("x")) << path;
+    }
     EXPECT_EQ(Number(shown, 318), tool("italic")) << path;
     // The post table places the underline by its top; the font keeps its centre line.
     EXPECT_EQ(Number(shown, 320), tool("underline") - tool("thickness") / 2) << path;

@@ -905,7 +905,9 @@ TEST_F(FontWindowTest, TheColumnBetweenTheGridAndItsBarShowsTheBackgroundAfterEa
       GetWindowRect(hwnd, &frame);
       SetWindowPos(hwnd, nullptr, 0, 0, width, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
       headless::RunUntilIdle();
-      if (width == 1000) EXPECT_LT(FontViewColumns(grid), columns) << "the grid lost no column";
+      if (width == 1000) {
+        EXPECT_LT(FontViewColumns(grid), columns) << "the grid lost no column";
+      }
       columns = FontViewColumns(grid);
       RECT client{}, bar_rect{};
       GetClientRect(hwnd, &client);

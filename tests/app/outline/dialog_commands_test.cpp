@@ -356,7 +356,9 @@ TEST_F(OutlineDialogs, AUnicodeValueAnotherGlyphHoldsIsTakenOnlyWhenTheAlertIsAn
     }
     EXPECT_EQ(unicode(character_), 0x62);
     EXPECT_EQ(unicode(b), 0x61) << "b takes a's former value";
-    if (c.name != nullptr) EXPECT_NE(Glyph().find("name b "), std::string::npos) << Glyph();
+    if (c.name != nullptr) {
+      EXPECT_NE(Glyph().find("name b "), std::string::npos) << Glyph();
+    }
     EXPECT_NE(UndoText(), kNothingToUndo);
     Choose(kItemUndo);
     EXPECT_EQ(UndoText(), kNothingToUndo) << "the change was more than one command";
@@ -390,7 +392,9 @@ TEST_F(OutlineDialogs, HintAutomaticallyReplacesTheHandMadeHintsOnOkAndNotOnCanc
                      EXPECT_FALSE(IsWindowEnabled(ui::framework::DialogItemWindow(app::outline::kHintAutomatically)));
                    },
                    [button] { dd::Click(button); }});
-    if (button == kCancel) EXPECT_EQ(Difference(Saved(), before), "") << "Cancel changed the document";
+    if (button == kCancel) {
+      EXPECT_EQ(Difference(Saved(), before), "") << "Cancel changed the document";
+    }
   }
   EXPECT_EQ(CharHintCount(TagObject(character_, kTagHints), 0), automatic) << "OK dropped the automatic hints";
   EXPECT_EQ(GetCharHintFlags(TagObject(character_, kTagHints)), kHintSetDerived);

@@ -101,7 +101,9 @@ TEST(UrwSideFiles, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
   EXPECT_GT(widths, 10000u);
   EXPECT_GT(pairs, 10000u);
   EXPECT_GT(pfmPairs, 5000u);
-  if (haveGhostscript) EXPECT_GT(pfmWidths, 3000u);
+  if (haveGhostscript) {
+    EXPECT_GT(pfmWidths, 3000u);
+  }
 }
 
 }  // namespace

@@ -241,7 +241,9 @@ TEST(AfmWrite, SchemeByEncodingDecisionAndMacintoshLineEnds) {
     const std::string text = AfmText(s.m, c.flags);
     const std::vector<std::string> lines = Lines(text, (c.flags & 0x2000) ? "\r" : "\r\n");
     EXPECT_TRUE(HasLine(lines, std::string("EncodingScheme ") + c.scheme)) << c.kind << " " << c.flags;
-    if (c.flags & 0x2000) EXPECT_EQ(text.find('\n'), std::string::npos);
+    if (c.flags & 0x2000) {
+      EXPECT_EQ(text.find('\n'), std::string::npos);
+    }
   }
   // Windows 1252 names number the glyphs for the Macintosh too: the record's own encoding
   // holds "Vee" at 86.

@@ -167,8 +167,12 @@ TEST(KitFontValues, NameRecordsFollowTheFontsNames) {
   EXPECT_TRUE(HasRecord(list, 16, 3));
   EXPECT_TRUE(HasRecord(list, 4, 1)) << "the Macintosh full name";
   for (const KitNameRecord& r : list) {
-    if (r.nameId == 6) EXPECT_EQ(r.text, "MyFont");
-    if (r.nameId == 4) EXPECT_EQ(r.text, "My Font Regular");
+    if (r.nameId == 6) {
+      EXPECT_EQ(r.text, "MyFont");
+    }
+    if (r.nameId == 4) {
+      EXPECT_EQ(r.text, "My Font Regular");
+    }
   }
   SetString(&font->info.styleName, "Bold");
   SetString(&font->info.typographicFamily, "My Font");

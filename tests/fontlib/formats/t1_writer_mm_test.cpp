@@ -150,7 +150,9 @@ TEST(Type1MMProcedures, BlendProcedureAddsWeightedDifferences) {
   EXPECT_EQ(blend, "0.5000 mul exch 0.1250 mul add exch 0.1250 mul add add ");
   // OtherSubr 14 hands $Blend master 0's value on top of the differences in reverse order.
   const std::string got = RunPostScript("/$Blend {" + blend + "} def 80 40 8 100 " + MMBlendOtherSubrs(4)[0] + " exec");
-  if (!got.empty()) EXPECT_EQ(got, "119.0 ");  // 100 + 8 × 0.5 + 40 × 0.125 + 80 × 0.125
+  if (!got.empty()) { // 100 + 8 × 0.5 + 40 × 0.125 + 80 × 0.125
+    EXPECT_EQ(got, "119.0 ");
+  }
   MM_WEIGHTS half(2);
   half.x[0] = half.x[1] = 0.5;
   EXPECT_EQ(MMBlendProcedure(half, 2), "0.5000 mul add");
@@ -337,7 +339,9 @@ TEST(Type1MMWriter, ATwoMasterFontInterpolatesInItsJudges) {
       {"500", "625 width\n  45 0 move\n  575 0 line\n  575 710 line\n  45 710 line\n"},
   });
   const std::string gsBox = test::GhostscriptBoxOfA(path, "TestMM");
-  if (!gsBox.empty()) EXPECT_EQ(gsBox, "45 0 575 710");
+  if (!gsBox.empty()) {
+    EXPECT_EQ(gsBox, "45 0 575 710");
+  }
 }
 
 // Stems of every master: a horizontal stem alike in both is plain, three vertical stems the
@@ -428,7 +432,9 @@ TEST(Type1MMWriter, AnAccentedGlyphIsASeacOfBlendedOffsets) {
   ASSERT_EQ(writer.GenerateMultipleMaster(font.get(), 1, nullptr), 1);
   int status = 0;
   const std::string text = test::Disassembled(writer.Bytes(), &status);
-  if (!text.empty()) EXPECT_NE(test::GlyphProgram(text, "Agrave").find("200 20 5 callsubr 200 0 40 10 6 callsubr 65 193 seac"), std::string::npos) << text;
+  if (!text.empty()) {
+    EXPECT_NE(test::GlyphProgram(text, "Agrave").find("200 20 5 callsubr 200 0 40 10 6 callsubr 65 193 seac"), std::string::npos) << text;
+  }
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   FT_Face face = nullptr;
@@ -533,7 +539,9 @@ TEST(Type1MMWriter, TheFileWriterWritesAllMastersWhenAskedTo) {
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
     EXPECT_EQ(FT_HAS_MULTIPLE_MASTERS(face), multipleMaster) << c.name;
-    if (multipleMaster) EXPECT_EQ(FreeTypeBoxOfA(face, 1), (std::vector<long>{40, 0, 600, 720, 650})) << c.name;
+    if (multipleMaster) {
+      EXPECT_EQ(FreeTypeBoxOfA(face, 1), (std::vector<long>{40, 0, 600, 720, 650})) << c.name;
+    }
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);

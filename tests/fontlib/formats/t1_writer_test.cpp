@@ -261,7 +261,9 @@ TEST(Type1Writer, PfbSegmentsAndPfaLinesAreFramed) {
     const size_t cr = hex.find('\r', at);
     ASSERT_NE(cr, std::string::npos);
     const std::string line = hex.substr(at, cr - at);
-    if (cr + 1 < hex.size()) EXPECT_EQ(line.size(), 72u) << "line " << lines;
+    if (cr + 1 < hex.size()) {
+      EXPECT_EQ(line.size(), 72u) << "line " << lines;
+    }
     EXPECT_EQ(line.find_first_not_of("0123456789abcdef"), std::string::npos);
     joined += line;
     at = cr + 1;

@@ -169,7 +169,9 @@ TEST(DatabaseContainer, ZeroSuppressionOfEveryGroupKindAndTail) {
       EXPECT_EQ(bit, block[size_t(i)] != 0) << "n " << n << " byte " << i;
       if (block[size_t(i)] != 0) expected.push_back(block[size_t(i)]);
     }
-    if (n % 8 != 0) EXPECT_EQ(mask.back() & (0xFF >> (n % 8)), 0xFF >> (n % 8)) << "n " << n;
+    if (n % 8 != 0) {
+      EXPECT_EQ(mask.back() & (0xFF >> (n % 8)), 0xFF >> (n % 8)) << "n " << n;
+    }
     ASSERT_EQ(k, static_cast<int32_t>(expected.size())) << "n " << n;
     EXPECT_EQ(Bytes(out.begin(), out.begin() + k), expected) << "n " << n;
     Bytes back(static_cast<size_t>(n), 0xEE);
