@@ -224,7 +224,7 @@ TEST_P(GeneratedRealFonts, KeptHintingLoadsCleanAndMatchesTheSource) {
     for (const HdmxRecord& r : hdmx->records) {
       // FreeType takes the advances of a font with hdmx from it: the source's hinting judges.
       auto it = sourceAdvances.find(r.pixelSize);
-      if (it == advances.end()) continue;
+      if (it == sourceAdvances.end()) continue;
       for (size_t g = 0; g < it->second.size() && g < r.widths.size(); ++g) {
         if (!sourceFailures.count({r.pixelSize, static_cast<int>(g)})) {
           EXPECT_EQ(it->second[g], r.widths[g]) << "size " << int(r.pixelSize) << " glyph " << g;
