@@ -410,7 +410,7 @@ bool DecodeTrueType(ByteBuffer& b, TT_GLYPH_RECORD* tt) {
   }
 }
 
-// The glyph of part 8's master count, keeping the name read before it.
+// The glyph rebuilt at its outline part's master count, keeping the name read before it.
 GLYPH* WithOutline(std::unique_ptr<GLYPH> glyph, CONTOUR* outline) {
   auto replaced = std::make_unique<GLYPH>(outline->masters);
   replaced->SetName(glyph->name, 0);

@@ -124,7 +124,9 @@ TEST(BitmapObject, BoundsAreReadAndCheckedAsThePixelsAre) {
         const bool pixels_read = TryWithFrame([&] { from_pixels = LoadPixels(back).Bounds(); }, [](int16_t, int32_t) {});
         const bool bounds_read = TryWithFrame([&] { alone = LoadBounds(back); }, [](int16_t, int32_t) {});
         EXPECT_EQ(bounds_read, pixels_read) << "byte " << i << (packed ? " packed" : "");
-        if (pixels_read && bounds_read) EXPECT_EQ(alone, from_pixels) << "byte " << i;
+        if (pixels_read && bounds_read) {
+          EXPECT_EQ(alone, from_pixels) << "byte " << i;
+        }
         ++compared;
       }
       SendFree(back);
