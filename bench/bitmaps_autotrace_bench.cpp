@@ -23,6 +23,7 @@
 #if QUILL_HAVE_POTRACE
 #include "tests/model/bitmaps/potrace_peer.h"
 #endif
+#include "tests/support/builtin_fit_record.h"
 
 namespace {
 
@@ -57,16 +58,7 @@ std::vector<bitmaps::MonoBitmap> RenderedGlyphs() {
 }
 
 CurveFitParams NormalParams() {
-  CurveFitParams p;
-  p.maxError = p.lineTolerance = p.minLineLength = p.snapOffset = p.closeDistance = 2;
-  p.tangentReach = 6;
-  p.tangentPoints = 5;
-  p.cornerAngle = 75;
-  p.mergeDistance = 2;
-  p.maxSpan = 1000;
-  p.jogLength = 12;
-  p.handleShrinkShift = 1;
-  p.snapAxes = p.findExtrema = p.smoothConnectors = p.flatAsLine = 1;
+  CurveFitParams p = quill::testing::BuiltInFitRecord();
   ScaleFitParams(p, kUserEm, kEm);
   ApplyAutotraceOptions(p, AutotraceOptions{});
   return p;

@@ -4,6 +4,7 @@
 
 #include "model/paths/fit_params_record.h"
 #include "winapi/resources.h"
+#include "tests/support/builtin_fit_record.h"
 
 namespace autotrace_resources_test {
 
@@ -14,18 +15,7 @@ TEST(AutotraceResources, BuiltInFittingRecordHoldsTheAutotraceDefaults) {
   EXPECT_EQ(size, 35u);
   auto p = ReadCurveFitParams(std::span<const uint8_t>(data, size));
   ASSERT_TRUE(p.has_value());
-  CurveFitParams expected;
-  expected.maxError = expected.lineTolerance = expected.minLineLength = expected.snapOffset = 2;
-  expected.closeDistance = 2;
-  expected.tangentReach = 6;
-  expected.tangentPoints = 5;
-  expected.cornerAngle = 75;
-  expected.mergeDistance = 2;
-  expected.maxSpan = 1000;
-  expected.jogLength = 12;
-  expected.handleShrinkShift = 1;
-  expected.snapAxes = expected.findExtrema = expected.smoothConnectors = expected.flatAsLine = 1;
-  EXPECT_EQ(*p, expected);
+  EXPECT_EQ(*p, quill::testing::BuiltInFitRecord());
   EXPECT_EQ(data[34], 0);
 }
 

@@ -13,6 +13,7 @@
 #include "model/paths/path_types.h"
 #include "model/paths/paths.h"
 #include "runtime/core/failure.h"
+#include "tests/support/builtin_fit_record.h"
 
 namespace contour_tracer_test {
 
@@ -54,16 +55,7 @@ CurveFitParams TraceParams() {
 // The program's built-in fitting record for a new font (units per em 1000, em 125) with an
 // Auto Trace preset applied.
 CurveFitParams PresetParams(int16_t preset) {
-  CurveFitParams record;
-  record.maxError = record.lineTolerance = record.minLineLength = record.snapOffset = record.closeDistance = 2;
-  record.tangentReach = 6;
-  record.tangentPoints = 5;
-  record.cornerAngle = 75;
-  record.mergeDistance = 2;
-  record.maxSpan = 1000;
-  record.jogLength = 12;
-  record.handleShrinkShift = 1;
-  record.snapAxes = record.findExtrema = record.smoothConnectors = record.flatAsLine = 1;
+  CurveFitParams record = quill::testing::BuiltInFitRecord();
   ScaleFitParams(record, 1000, 125);
   AutotraceOptions options;
   options.mode = kAutotraceAdvanced;

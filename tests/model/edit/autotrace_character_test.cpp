@@ -17,24 +17,13 @@
 #include "runtime/core/message_numbers.h"
 #include "tests/model/edit/edit_environment.h"
 #include "tests/model/edit/edit_test_support.h"
+#include "tests/support/builtin_fit_record.h"
 
 namespace autotrace_character_test {
 
 using namespace edit_fixture;
 
-constexpr std::optional<CurveFitParams> BuiltInRecord() {
-  CurveFitParams p;
-  p.maxError = p.lineTolerance = p.minLineLength = p.snapOffset = p.closeDistance = 2;
-  p.tangentReach = 6;
-  p.tangentPoints = 5;
-  p.cornerAngle = 75;
-  p.mergeDistance = 2;
-  p.maxSpan = 1000;
-  p.jogLength = 12;
-  p.handleShrinkShift = 1;
-  p.snapAxes = p.findExtrema = p.smoothConnectors = p.flatAsLine = 1;
-  return p;
-}
+constexpr std::optional<CurveFitParams> BuiltInRecord() { return quill::testing::BuiltInFitRecord(); }
 
 class AutotraceTest : public GlyphEditTest {
  protected:

@@ -22,6 +22,7 @@
 #include "tests/geometry/freetype_raster.h"
 #include "tests/geometry/glyph_outlines.h"
 #include "tests/model/edit/edit_environment.h"
+#include "tests/support/builtin_fit_record.h"
 #if QUILL_HAVE_POTRACE
 #include "tests/model/bitmaps/potrace_peer.h"
 #endif
@@ -37,20 +38,6 @@ constexpr uint8_t kInked = 128;
 constexpr int16_t kUserEm = 1000, kEm = 125;
 constexpr const char* kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// The built-in fitting record of the program's resources.
-CurveFitParams BuiltInRecord() {
-  CurveFitParams p;
-  p.maxError = p.lineTolerance = p.minLineLength = p.snapOffset = p.closeDistance = 2;
-  p.tangentReach = 6;
-  p.tangentPoints = 5;
-  p.cornerAngle = 75;
-  p.mergeDistance = 2;
-  p.maxSpan = 1000;
-  p.jogLength = 12;
-  p.handleShrinkShift = 1;
-  p.snapAxes = p.findExtrema = p.smoothConnectors = p.flatAsLine = 1;
-  return p;
-}
 
 struct FontFacts {
   double units_per_em = 0;
@@ -107,7 +94,7 @@ bitmaps::MonoBitmap PixelsOf(const GrayRaster& source) {
 
 // Auto Trace's contours of the pixels, in the pixels' own frame.
 BezPath* OursTraced(const bitmaps::MonoBitmap& pixels, const AutotraceOptions& options, int32_t glyph) {
-  CurveFitParams params = BuiltInRecord();
+  CurveFitParams params = quill::testing::BuiltInFitRecord();
   ScaleFitParams(params, kUserEm, kEm);
   ApplyAutotraceOptions(params, options);
   XformRecord back_to_pixels{};
