@@ -179,16 +179,10 @@ const std::string& Qlm2ZTTransfer::EncodingName(int32_t code) const {
   const int32_t length = encoding_ != kNullObject ? EncodingVectorLength(encoding_) : 0;
   if (code < 0 || code >= length) return kNone;
   // Made whole at the first name, so that the names handed out stay where they are.
-  if (encodingNames_.size() != static_cast<size_t>(length)) {
-    encodingNames_.assign(static_cast<size_t>(length), std::string());
-    encodingNameRead_.assign(static_cast<size_t>(length), false);
-  }
-  const auto at = static_cast<size_t>(code);
-  if (!encodingNameRead_[at]) {
-    encodingNames_[at] = NameText(EncodingVectorGet(encoding_, code));
-    encodingNameRead_[at] = true;
-  }
-  return encodingNames_[at];
+  if (encodingNames_.size() != static_cast<size_t>(length)) encodingNames_.assign(static_cast<size_t>(length), std::nullopt);
+  std::optional<std::string>& name = encodingNames_[static_cast<size_t>(code)];
+  if (!name) name = NameText(EncodingVectorGet(encoding_, code));
+  return *name;
 }
 
 void Qlm2ZTTransfer::SendNames() {
@@ -613,7 +607,6 @@ void Qlm2ZTTransfer::Walk() {
   NewFont(name != nullptr ? name : "");
   encoding_ = TagKnown(font_, kTagEncoding) ? TagObject(font_, kTagEncoding) : kNullObject;
   encodingNames_.clear();
-  encodingNameRead_.clear();
   chars_ = TagKnown(font_, kTagChars) ? TagObject(font_, kTagChars) : kNullObject;
   characterCount_ = chars_ != kNullObject ? DictGetCount(chars_) : 0;
   SendNames();

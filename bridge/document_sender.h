@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,10 +65,8 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   ObjRef font_;
   TransferSettings settings_;
   ObjRef encoding_ = kNullObject;
-  // The encoding's names read so far, by code, and which of them were read (reset with
-  // encoding_).
-  mutable std::vector<std::string> encodingNames_;
-  mutable std::vector<bool> encodingNameRead_;
+  // The encoding's names read so far, by code (reset with encoding_).
+  mutable std::vector<std::optional<std::string>> encodingNames_;
   ObjRef chars_ = kNullObject;
   std::string outputPath_;
   int32_t characterCount_ = 0;

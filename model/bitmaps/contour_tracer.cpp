@@ -30,8 +30,9 @@ int CombineMarks(int old, int mark) {
 }
 
 // Pixel x of one row of the image (1 bit a pixel) and of the marks (2 bits a pixel).
-bool InkIn(const uint8_t* row, int x) { return (row[x / 8] & (0x80 >> (x % 8))) != 0; }
-int MarkIn(const uint8_t* row, int x) { return (row[x / 4] >> (6 - 2 * (x % 4))) & 3; }
+// Columns are never negative: unsigned, so that a column's byte and bit are a shift and a mask.
+bool InkIn(const uint8_t* row, unsigned x) { return (row[x / 8] & (0x80u >> (x % 8))) != 0; }
+int MarkIn(const uint8_t* row, unsigned x) { return (row[x / 4] >> (6 - 2 * (x % 4))) & 3; }
 
 const uint8_t* ImageRow(const TraceContext& cx, int y) { return cx.image.data() + static_cast<size_t>(y) * cx.rowBytes; }
 const uint8_t* MarkRow(const TraceContext& cx, int y) { return cx.marks.data() + static_cast<size_t>(y) * 2 * cx.rowBytes; }
@@ -40,12 +41,12 @@ const uint8_t* MarkRow(const TraceContext& cx, int y) { return cx.marks.data() +
 
 bool TraceContext::Inked(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return false;
-  return InkIn(ImageRow(*this, y), x);
+  return InkIn(ImageRow(*this, y), static_cast<unsigned>(x));
 }
 
 int TraceContext::Mark(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-  return MarkIn(MarkRow(*this, y), x);
+  return MarkIn(MarkRow(*this, y), static_cast<unsigned>(x));
 }
 
 void TraceContext::SetMark(int x, int y, int mark) {
@@ -262,8 +263,7 @@ int NextStart(const TraceContext& cx, int y, int x, int& c) {
   const uint8_t* ink = ImageRow(cx, y);
   const uint8_t* marks = MarkRow(cx, y);
   // The count is kept in a local while the row's bytes are read (a byte read could otherwise
-  // be the count itself to the compiler) and the column is unsigned, so that its byte and bit
-  // are a shift and a mask.
+  // be the count itself to the compiler).
   int crossings = c;
   const unsigned width = static_cast<unsigned>(cx.width);
   for (unsigned u = static_cast<unsigned>(x); u < width;) {
@@ -272,10 +272,10 @@ int NextStart(const TraceContext& cx, int y, int x, int& c) {
       u += 8;
       continue;
     }
-    const int mark = (marks[u / 4] >> (6 - 2 * (u % 4))) & 3;
+    const int mark = MarkIn(marks, u);
     if (mark == 1) ++crossings;
     else if (mark == 2) --crossings;
-    if (mark == 0 && ((crossings & 1) == 0) == ((ink[u / 8] & (0x80u >> (u % 8))) != 0)) {
+    if (mark == 0 && ((crossings & 1) == 0) == InkIn(ink, u)) {
       c = crossings;
       return static_cast<int>(u);
     }
