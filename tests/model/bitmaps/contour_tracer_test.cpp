@@ -64,6 +64,18 @@ CurveFitParams PresetParams(int16_t preset) {
   return record;
 }
 
+// Calls `visit(a, b)` for each segment of a closed traced path, from triple a to the next.
+template <typename Visit>
+void ForEachSegment(ObjRef path, Visit&& visit) {
+  const int32_t n = PathCountTriples(path);
+  for (int32_t i = 0; i < n; ++i) {
+    PathTriple a, b;
+    PathGetTriple(path, i, a);
+    PathGetTriple(path, (i + 1) % n, b);
+    visit(a, b);
+  }
+}
+
 struct Traced {
   bool added = false;
   std::vector<int> pointCounts;  // triples per contour
@@ -292,19 +304,15 @@ TEST(ContourTracer, StraightEdgesMeetingSlantedStrokesStayOnTheirPixels) {
       bitmaps::TraceBitmapContours(cx, Picture(c.rows), PresetParams(preset), {1000, 125}, IdentityXform, 65, nullptr,
                                    [&](ObjRef path) {
                                      ++contours;
-                                     const int32_t n = PathCountTriples(path);
-                                     for (int32_t i = 0; i < n; ++i) {
-                                       PathTriple a, b;
-                                       PathGetTriple(path, i, a);
-                                       PathGetTriple(path, (i + 1) % n, b);
-                                       const Fixed PathPoint::*across = c.upright ? &PathPoint::x : &PathPoint::y;
-                                       const Fixed PathPoint::*along = c.upright ? &PathPoint::y : &PathPoint::x;
-                                       auto on_edge = [&](const PathPoint& p) {
-                                         return std::abs(FixedToDouble(p.*across) - c.edge * 8) <= kSlack;
-                                       };
+                                     const Fixed PathPoint::*across = c.upright ? &PathPoint::x : &PathPoint::y;
+                                     const Fixed PathPoint::*along = c.upright ? &PathPoint::y : &PathPoint::x;
+                                     auto on_edge = [&](const PathPoint& p) {
+                                       return std::abs(FixedToDouble(p.*across) - c.edge * 8) <= kSlack;
+                                     };
+                                     ForEachSegment(path, [&](const PathTriple& a, const PathTriple& b) {
                                        if (on_edge(a.on) && on_edge(b.on))
                                          longest = std::max(longest, std::abs(FixedToDouble(a.on.*along - b.on.*along)) / 8);
-                                     }
+                                     });
                                      ObjectFree(path);
                                    });
       EXPECT_EQ(contours, 1);
@@ -394,11 +402,7 @@ TEST(ContourTracer, SlantedSidesAfterBluntBendsStayOnTheirPixels) {
     bitmaps::TraceContext cx;
     bitmaps::TraceBitmapContours(cx, Picture(rows), params, {1000, 125}, IdentityXform, 65, nullptr, [&](ObjRef path) {
       ++contours;
-      const int32_t n = PathCountTriples(path);
-      for (int32_t i = 0; i < n; ++i) {
-        PathTriple a, b;
-        PathGetTriple(path, i, a);
-        PathGetTriple(path, (i + 1) % n, b);
+      ForEachSegment(path, [&](const PathTriple& a, const PathTriple& b) {
         const double x[4] = {FixedToDouble(a.on.x), FixedToDouble(a.out.x), FixedToDouble(b.in.x), FixedToDouble(b.on.x)};
         const double y[4] = {FixedToDouble(a.on.y), FixedToDouble(a.out.y), FixedToDouble(b.in.y), FixedToDouble(b.on.y)};
         for (int k = 0; k <= 32; ++k) {
@@ -408,7 +412,7 @@ TEST(ContourTracer, SlantedSidesAfterBluntBendsStayOnTheirPixels) {
           const double py = w[0] * y[0] + w[1] * y[1] + w[2] * y[2] + w[3] * y[3];
           farthest = std::max(farthest, off_outline(px / 8, py / 8));
         }
-      }
+      });
       ObjectFree(path);
     });
     EXPECT_EQ(contours, 1);
