@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/bitmaps/crotch_corners.h"
+#include "model/bitmaps/edge_corners.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
 #include "model/paths/sample_fit_path.h"
@@ -224,6 +225,23 @@ void StartClearOfSmoothTop(std::vector<SamplePoint>& pts) {
   std::rotate(pts.begin(), pts.begin() + best, pts.end());
 }
 
+// The corners of both kinds in one list ordered by the point they follow: a corner between two
+// slanted edges gives way to a crotch found within a few points of it, which keeps its run on
+// the run's own line.
+std::vector<CrotchCorner> MergeCorners(std::vector<CrotchCorner> crotches, const std::vector<CrotchCorner>& edges, size_t n) {
+  constexpr size_t kNear = 4;
+  const size_t own = crotches.size();
+  for (const CrotchCorner& e : edges) {
+    const bool near = std::any_of(crotches.begin(), crotches.begin() + long(own), [&](const CrotchCorner& c) {
+      const size_t gap = c.after > e.after ? c.after - e.after : e.after - c.after;
+      return std::min(gap, n - gap) <= kNear;
+    });
+    if (!near) crotches.push_back(e);
+  }
+  std::sort(crotches.begin(), crotches.end(), [](const CrotchCorner& a, const CrotchCorner& b) { return a.after < b.after; });
+  return crotches;
+}
+
 // Fits the recorded boundary and hands the finished contour over; answers whether it did.
 // Every boundary is walked clockwise around its own region, a hole around its clear pixels; a
 // hole is turned round once it is offset, so that it runs against the contour around it and
@@ -234,7 +252,8 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
   if (cx.points.size() <= 2) return false;
   RecordConcaveCorners(cx, hole);
   StartClearOfSmoothTop(cx.points);
-  const std::vector<CrotchCorner> crotches = FindCrotchCorners(cx.points);
+  const std::vector<CrotchCorner> crotches =
+      MergeCorners(FindCrotchCorners(cx.points), FindEdgeCorners(cx.points, params.cornerAngle), cx.points.size());
   cx.points.push_back(cx.points.front());
   if (!ScalePoints(cx, crotches, left, bottom, ratio, glyph)) return false;
   int16_t unit = static_cast<int16_t>(std::lround(double(ratio.u) / ratio.e));
@@ -340,10 +359,10 @@ void StoreTriples(ObjRef path, std::vector<PathTriple>& t) {
 
 bool SamePlace(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
 
-// A boundary pushed a distance d outwards: each point moves so that the segments on both of its
-// sides move by d. On a smooth point that is d along the normal; at a corner the two offset
-// edges meet on the bisector, d / cos(half the turn) away (a mitre). Moving a corner only d
-// along the bisector would cut every corner and pull the straight edges beside it inwards.
+// A boundary pushed outwards: each point moves so that the segments on both of its sides move by
+// their own distance d. On a smooth point that is d along the normal; at a corner the two offset
+// edges meet (a mitre, d / cos(half the turn) away where both move alike). Moving a corner only
+// d along the bisector would cut every corner and pull the straight edges beside it inwards.
 // A mitre is held to twice d, the mitre of a 60-degree corner: the walk through pixel centres
 // cannot reach into a sharper corner's tip or crotch, so its fitted corner already lies short
 // of where a full mitre would count from, and a longer push would carry it past the ink (into
@@ -356,17 +375,37 @@ Vec LeftNormal(Vec v) {
   return l > 0 ? Vec{-v.y / l, v.x / l} : Vec{0, 0};
 }
 
+// How far the walk's pixel centres lie inside an edge running along v, on average: half a pixel
+// along the axis nearer the edge's normal (a shallow edge's boundary pixels lie anywhere from 0 to
+// 1 pixel below it in each column, a steep edge's from 0 to 1 pixel beside it in each row), which
+// is half a pixel across an upright or a level edge and 0.35 of a pixel across a diagonal one.
+double OffsetAcross(Vec v) {
+  const double l = Len(v);
+  return l > 0 ? kTraceOffset * std::max(std::abs(v.x), std::abs(v.y)) / l : kTraceOffset;
+}
+
+// The shift that moves the edges on both sides of a point out by their own offsets: where the
+// moved edges meet, or along the one normal when the point lies on a straight line.
 Vec MitreShift(Vec in, Vec out) {
   const Vec a = LeftNormal(in), b = LeftNormal(out);
+  const double da = OffsetAcross(in), db = OffsetAcross(out);
   if (Len(a) == 0 && Len(b) == 0) return {0, 0};
-  if (Len(a) == 0) return {kTraceOffset * b.x, kTraceOffset * b.y};
-  if (Len(b) == 0) return {kTraceOffset * a.x, kTraceOffset * a.y};
+  if (Len(a) == 0) return {db * b.x, db * b.y};
+  if (Len(b) == 0) return {da * a.x, da * a.y};
   const Vec sum{a.x + b.x, a.y + b.y};
   const double ls = Len(sum);
   if (ls < 1e-9) return {0, 0};  // the boundary turns straight back: no side to push to
-  const double cosine = a.x * b.x + a.y * b.y;
-  const double length = std::min(kTraceOffset * std::sqrt(2.0 / (1.0 + cosine)), kMitreLimit * kTraceOffset);
-  return {length * sum.x / ls, length * sum.y / ls};
+  const double det = a.x * b.y - a.y * b.x;
+  Vec shift;
+  if (std::abs(det) < 1e-6) {
+    const double d = (da + db) / 2;
+    shift = {d * sum.x / ls, d * sum.y / ls};
+  } else {
+    shift = {(da * b.y - a.y * db) / det, (a.x * db - b.x * da) / det};
+  }
+  const double length = Len(shift), most = kMitreLimit * std::max(da, db);
+  if (length > most) shift = {shift.x * most / length, shift.y * most / length};
+  return shift;
 }
 
 }  // namespace

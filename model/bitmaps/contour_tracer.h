@@ -68,8 +68,10 @@ bool TraceBitmapContours(TraceContext& cx, const MonoBitmap& pixels, const Curve
                          TraceRatio ratio, const XformRecord& transform, int32_t glyph,
                          const TraceCancelCheck& cancel, const TraceContourSink& sink);
 
-// Pushes a fitted trace 4 units outwards: every segment moves 4 units across its direction, the
-// corners moving along their bisectors to where the moved segments meet.
+// Pushes a fitted trace outwards off the pixel centres: every segment moves across its direction
+// by 4 units times the larger of its direction's sine and cosine (4 units across an upright or
+// a level segment, 2.8 across a diagonal one), the corners moving to where the moved segments
+// meet.
 void OffsetTraceSegments(ObjRef path);
 // Makes straight segments whose ends differ by at most 4 units in x (or else in y) exactly
 // vertical (horizontal).

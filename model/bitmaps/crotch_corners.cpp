@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "model/bitmaps/edge_line.h"
+
 namespace bitmaps {
 
 namespace {
@@ -25,10 +27,6 @@ constexpr double kBluntestWedge = 160.0;
 // run, the lines of the sharpest wedge meet 1 / tan(10 degrees), about 5.7 pixels, behind it.
 constexpr double kLeastBehind = 0.25;
 constexpr double kMostBehind = 6.0;
-
-struct Point {
-  double x, y;
-};
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -63,7 +61,7 @@ void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<
     // The edge comes from the side of the run away from the region: the corner is concave.
     if (sense * ((Q0.x - S.x) * -Dy + (Q0.y - S.y) * Dx) <= 0) continue;
     // The edge's points back from the run, while its steps keep their signs in x and in y.
-    std::array<Point, kEdgeReach> edge;
+    std::array<EdgePoint, kEdgeReach> edge;
     edge[0] = {double(Q0.x), double(Q0.y)};
     size_t count = 1;
     int sx = 0, sy = 0;
@@ -76,21 +74,8 @@ void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<
       edge[count++] = {double(p.x), double(p.y)};
     }
     if (count < size_t(kEdgeLeast)) continue;
-    const Point* first = edge.data();
-    const Point* last = first + count;
-    // The line fitted through the edge's points (their principal axis), directed towards the run.
-    Point m{0, 0};
-    for (const Point* p = first; p != last; ++p) m = {m.x + p->x, m.y + p->y};
-    m = {m.x / double(count), m.y / double(count)};
-    double cxx = 0, cyy = 0, cxy = 0;
-    for (const Point* p = first; p != last; ++p) {
-      cxx += (p->x - m.x) * (p->x - m.x);
-      cyy += (p->y - m.y) * (p->y - m.y);
-      cxy += (p->x - m.x) * (p->y - m.y);
-    }
-    const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);
-    Point e{std::cos(angle), std::sin(angle)};
-    if (e.x * (first->x - last[-1].x) + e.y * (first->y - last[-1].y) < 0) e = {-e.x, -e.y};
+    const EdgeLine line = FitEdgeLine(edge.data(), count);
+    const EdgePoint m = line.through, e = line.direction;
     // The turn from the edge to the run is concave, and the wedge between them neither too
     // sharp nor too blunt.
     if (sense * (e.x * Dy - e.y * Dx) <= 0) continue;
@@ -100,7 +85,7 @@ void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<
     const double across = Dx != 0 ? e.y : e.x;
     if (std::abs(across) < 1e-6) continue;
     const double t = Dx != 0 ? (S.y - m.y) / across : (S.x - m.x) / across;
-    const Point c{m.x + t * e.x, m.y + t * e.y};
+    const EdgePoint c{m.x + t * e.x, m.y + t * e.y};
     const double behind = (S.x - c.x) * Dx + (S.y - c.y) * Dy;
     if (behind < kLeastBehind || behind > kMostBehind) continue;
     // ... and lies on from the edge's last point, not back among its pixels.

@@ -76,6 +76,23 @@ void ForEachSegment(ObjRef path, Visit&& visit) {
   }
 }
 
+// The on-curve points (in pixels) of every contour of the picture traced with an Auto Trace
+// preset at 8 units a pixel.
+std::vector<std::pair<double, double>> OnCurvePoints(const std::vector<std::string>& rows, int16_t preset) {
+  std::vector<std::pair<double, double>> points;
+  bitmaps::TraceContext cx;
+  bitmaps::TraceBitmapContours(cx, Picture(rows), PresetParams(preset), {1000, 125}, IdentityXform, 65, nullptr,
+                               [&](ObjRef path) {
+                                 for (int32_t i = 0; i < PathCountTriples(path); ++i) {
+                                   PathTriple t;
+                                   PathGetTriple(path, i, t);
+                                   points.emplace_back(FixedToDouble(t.on.x) / 8, FixedToDouble(t.on.y) / 8);
+                                 }
+                                 ObjectFree(path);
+                               });
+  return points;
+}
+
 struct Traced {
   bool added = false;
   std::vector<int> pointCounts;  // triples per contour
@@ -352,16 +369,7 @@ TEST(ContourTracer, NarrowCountersKeepTheirPointsNearThePixels) {
   for (const int16_t preset : {kPresetNormal, kPresetTight}) {
     SCOPED_TRACE(testing::Message() << "preset " << preset);
     double farthest = 0;
-    bitmaps::TraceContext cx;
-    bitmaps::TraceBitmapContours(cx, Picture(rows), PresetParams(preset), {1000, 125}, IdentityXform, 65, nullptr,
-                                 [&](ObjRef path) {
-                                   for (int32_t i = 0; i < PathCountTriples(path); ++i) {
-                                     PathTriple t;
-                                     PathGetTriple(path, i, t);
-                                     farthest = std::max(farthest, off_outline(FixedToDouble(t.on.x) / 8, FixedToDouble(t.on.y) / 8));
-                                   }
-                                   ObjectFree(path);
-                                 });
+    for (const auto& [x, y] : OnCurvePoints(rows, preset)) farthest = std::max(farthest, off_outline(x, y));
     EXPECT_LE(farthest, 1.5);
   }
 }
@@ -472,6 +480,57 @@ TEST(ContourTracer, BowlsHaveAPointOnEachExtreme) {
             return std::hypot(p.first - at.first, p.second - at.second) <= kSlack;
           })) << "contour " << k << " has no point on its " << side;
         }
+      }
+    }
+  }
+}
+
+
+// A V of two slanted strokes (a flat foot, arms leaning 0.6 pixel a row, inked where a pixel's
+// centre lies inside), drawn upright, upside down and turned on either side. The crotch where
+// the two inner edges meet and the two corners of the foot lie between pixel centres, where the
+// walk cannot reach. Traced with the Normal and the Tight preset, each of them (8 units a pixel)
+// has an on-curve point within a pixel of it: the crotch is not left at the walk's last pixel,
+// a pixel and a half short of its tip, nor a foot's corner rounded off into the slanted side.
+TEST(ContourTracer, SlantedEdgesMeetAtTheirCorners) {
+  constexpr int kHeight = 40, kWidth = 60;
+  constexpr double kCentre = kWidth / 2.0, kSlope = 0.6, kFoot = 4, kCrotch = 12, kSlack = 1.0;
+  auto inside = [&](double x, double y) {  // in the V's own frame, y up
+    const double off = std::abs(x - kCentre);
+    return y >= 0 && y <= kHeight && off <= kSlope * y + kFoot && off >= kSlope * (y - kCrotch);
+  };
+  const std::vector<std::pair<double, double>> corners = {
+      {kCentre, kCrotch},
+      {kCentre - kFoot, 0},
+      {kCentre + kFoot, 0}};
+  struct Case {
+    const char* name;
+    int columns, rows;
+    // A point of the picture (x right, y up) in the V's own frame, and back again.
+    std::pair<double, double> (*to_v)(double x, double y);
+  };
+  const Case cases[] = {
+      {"upright", kWidth, kHeight, [](double x, double y) { return std::pair{x, y}; }},
+      {"upside down", kWidth, kHeight, [](double x, double y) { return std::pair{x, kHeight - y}; }},
+      {"on its left side", kHeight, kWidth, [](double x, double y) { return std::pair{y, x}; }},
+      {"on its right side", kHeight, kWidth, [](double x, double y) { return std::pair{kWidth - y, kHeight - x}; }},
+  };
+  for (const int16_t preset : {kPresetNormal, kPresetTight}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " preset " << preset);
+      std::vector<std::string> rows(c.rows, std::string(c.columns, '.'));
+      for (int y = 0; y < c.rows; ++y) {
+        for (int x = 0; x < c.columns; ++x) {
+          const auto [vx, vy] = c.to_v(x + 0.5, y + 0.5);
+          if (inside(vx, vy)) rows[c.rows - 1 - y][x] = '#';
+        }
+      }
+      std::vector<std::pair<double, double>> points;  // in the V's frame
+      for (const auto& [x, y] : OnCurvePoints(rows, preset)) points.push_back(c.to_v(x, y));
+      for (const auto& [x, y] : corners) {
+        double nearest = 1e9;
+        for (const auto& [px, py] : points) nearest = std::min(nearest, std::hypot(px - x, py - y));
+        EXPECT_LE(nearest, kSlack) << "the corner at " << x << ", " << y << " of the V";
       }
     }
   }
