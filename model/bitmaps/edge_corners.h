@@ -13,8 +13,9 @@ namespace bitmaps {
 
 // The corners of a closed walk where the straight edges before and after a point (each of 6 to
 // 12 points whose steps keep their signs in x and in y, none more than 0.6 pixel off the line
-// fitted through them) turn by 30 degrees or more and their lines meet within 6 pixels of the
-// point, more than a quarter pixel from it. Answers them ordered by `after`, at most one a
+// fitted through them) turn by more than `cornerAngle` degrees (and 30 at the least), a turn
+// the fitter keeps as a corner, and their lines meet within 6 pixels of the point, more than a
+// quarter pixel from it, on past the edge before and short of the edge after. Answers them ordered by `after`, at most one a
 // corner: of the points that would each give the same corner, the one whose edges fit best.
 std::vector<CrotchCorner> FindEdgeCorners(const std::vector<SamplePoint>& pts, int cornerAngle);
 
