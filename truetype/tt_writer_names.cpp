@@ -52,21 +52,11 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
   return true;
 }
 
-// The font's unique identifier text: its own when set; else the vendor code, the full name
-// (or the PostScript name) and the year, joined by ": ".
-std::string UniqueIdentifier(const fontlib::FONT& font, const std::string& fullName) {
-  const fontlib::FONT_INFO& info = font.info;
-  if (Present(info.uniqueIdentifier)) return info.uniqueIdentifier;
-  std::string id;
-  for (char c : info.vendorCode) id += c == 0 ? ' ' : c;
-  id += ": ";
-  if (!fullName.empty()) {
-    id += fullName + ": ";
-  } else if (Present(info.fontName)) {
-    id += std::string(info.fontName) + ": ";
-  }
-  if (info.year != 0) id += std::to_string(info.year);
-  return id.substr(0, kNameRoom);
+// The font's unique identifier text (name ID 3), built by the font within the name room.
+std::string UniqueIdentifier(const fontlib::FONT& font) {
+  char text[kNameRoom + 1];
+  const int32_t length = font.BuildUniqueID(text, sizeof text, nullptr, 0);
+  return std::string(text, static_cast<size_t>(length));
 }
 
 int16_t Scaled16(double value, double scale) {
@@ -115,7 +105,7 @@ void TTF_WRITER::FillNames(Work& w) {
       mac(5, std::string("Version ") + info.version);
     }
     mac(6, postScript);
-    mac(3, UniqueIdentifier(font, w.fullName));
+    mac(3, UniqueIdentifier(font));
     if (!w.spacer) {
       macIf(7, info.trademark);
       macIf(8, info.manufacturer);

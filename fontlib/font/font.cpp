@@ -1,8 +1,10 @@
 #include "fontlib/font/font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/mm_design.h"
@@ -221,6 +223,29 @@ void FONT::FormatNewGlyphName(char* out, size_t room, uint32_t n) const {
 
 const char* FONT::FullOrFontName() const {
   return info.fullName != nullptr ? info.fullName : info.fontName;
+}
+
+int32_t FONT::BuildUniqueID(char* buffer, int32_t capacity, const char* vendor, int32_t force) const {
+  if (buffer == nullptr || capacity <= 0) return 0;
+  const auto present = [](const char* text) { return text != nullptr && text[0] != 0; };
+  std::string text;
+  if (force == 0 && present(info.uniqueIdentifier)) {
+    text = info.uniqueIdentifier;
+  } else {
+    const char* code = vendor != nullptr ? vendor : info.vendorCode;
+    text.assign(code, strnlen(code, sizeof info.vendorCode));
+    text += ": ";
+    if (present(info.fullName)) {
+      text += std::string(info.fullName) + ": ";
+    } else if (present(info.fontName)) {
+      text += std::string(info.fontName) + ": ";
+    }
+    if (info.year != 0) text += std::to_string(info.year);
+  }
+  const size_t n = std::min(text.size(), static_cast<size_t>(capacity - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+  return static_cast<int32_t>(n);
 }
 
 void FONT::InstanceWeightWord(char* destination, size_t room, const MM_WEIGHTS* weights) const {

@@ -248,6 +248,12 @@ class FONT {
 
   // ---- names and styles ----
   const char* FullOrFontName() const;
+  // The font's unique identifier text (name ID 3) into buffer, cut to capacity - 1 characters:
+  // unless forced, its own unique-identifier text when set; else the 4-character vendor code
+  // (the font's own when vendor is null) and ": ", then the full name and ": " (the PostScript
+  // name when the full name is empty, nothing when both are), then the year when not 0.
+  // Returns the number of characters copied.
+  int32_t BuildUniqueID(char* buffer, int32_t capacity, const char* vendor, int32_t force) const;
   void InstanceWeightWord(char* destination, size_t room, const MM_WEIGHTS* weights) const;
   int HasPanose() const;
 

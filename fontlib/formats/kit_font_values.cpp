@@ -12,6 +12,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/font/font_names.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/layout/layout_data.h"
 
 namespace fontlib {
 namespace {
@@ -38,6 +39,14 @@ std::string Full(const FONT& f) {
   std::string family = f.info.typographicFamily && *f.info.typographicFamily ? f.info.typographicFamily : Family(f);
   std::string style = f.info.typographicStyle && *f.info.typographicStyle ? f.info.typographicStyle : Style(f);
   return family + " " + style;
+}
+
+// Name ID 3: the font's own unique identifier text, or one built from its vendor code, full
+// name and year.
+std::string UniqueIdentifier(const FONT& f) {
+  char text[4096];
+  const int32_t copied = layout::OT_DATA::KernNameFromFont(&f, text, sizeof text, nullptr, false);
+  return std::string(text, static_cast<size_t>(std::max(copied - 1, 0)));
 }
 
 bool SameAsTypographic(const FONT& f) {
@@ -149,7 +158,7 @@ std::vector<KitNameRecord> GeneratedNameRecords(const FONT& f) {
   }
   Add(list, 1, Family(f));
   Add(list, 2, Text(i.styleName));
-  Add(list, 3, Text(i.uniqueIdentifier));
+  Add(list, 3, UniqueIdentifier(f));
   Add(list, 4, full);
   Add(list, 4, full, 1);
   Add(list, 5, i.versionRecord && *i.versionRecord ? i.versionRecord : Text(i.version));

@@ -141,6 +141,10 @@ class OT_DATA : public fontlib::OT_DATA, public OT_BUFFER {
   // "name: first second ...", with an apostrophe after the first member of a class whose name
   // begins with '_' (its key glyph).
   static std::string GetClassText(const OT_CLASSENTRY& entry);
+  // The font's unique identifier text (OpenType name ID 3, FONT::BuildUniqueID) into out, cut to
+  // length - 1 characters; returns the number of characters copied plus one (0 without a font
+  // or room).
+  static int32_t KernNameFromFont(const FONT* font, char* out, int32_t length, const char* vendor, bool force);
   void TakeOver(OT_DATA* source, bool withBlocks);
   OT_LOOKUP* LookupAt(int64_t index) const;
   OT_FEATURE* FeatureAt(int64_t index) const;

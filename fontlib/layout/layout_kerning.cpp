@@ -363,26 +363,11 @@ std::vector<uint8_t> BuildGDEF(uint32_t* size, const FONT* font, uint16_t flags)
   return table;
 }
 
-int32_t BuildUniqueFontIdentifier(const FONT* font, char* out, int32_t length, const char* vendor, bool force) {
+int32_t OT_DATA::KernNameFromFont(const FONT* font, char* out, int32_t length, const char* vendor, bool force) {
   if (out == nullptr || length <= 0) return 0;
   out[0] = 0;
   if (font == nullptr) return 0;
-  std::string text;
-  const FONT_INFO& info = font->info;
-  if (!force && info.uniqueIdentifier != nullptr && info.uniqueIdentifier[0] != 0) {
-    text = info.uniqueIdentifier;
-  } else {
-    const char* code = vendor != nullptr ? vendor : info.vendorCode;
-    text.assign(code, strnlen(code, 4));
-    text += ": ";
-    text += info.fullName != nullptr && info.fullName[0] != 0 ? info.fullName : (info.fontName ? info.fontName : "");
-    text += ": ";
-    if (info.year != 0) text += std::to_string(info.year);
-  }
-  const size_t n = std::min(text.size(), static_cast<size_t>(length - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = 0;
-  return static_cast<int32_t>(n);
+  return font->BuildUniqueID(out, length, vendor, force ? 1 : 0) + 1;
 }
 
 }  // namespace fontlib::layout

@@ -34,7 +34,4 @@ int32_t ExportKernClasses(FONT* font, OT_DATA* data, bool keep);
 // table's length (or, when nothing is built, the length the requested parts would take).
 std::vector<uint8_t> BuildGDEF(uint32_t* size, const FONT* font, uint16_t flags);
 
-// "vendor: full name: year" (see the implementation); returns the number of characters copied.
-int32_t BuildUniqueFontIdentifier(const FONT* font, char* out, int32_t length, const char* vendor, bool force);
-
 }  // namespace fontlib::layout

@@ -166,6 +166,7 @@ TEST(KitFontValues, NameRecordsFollowTheFontsNames) {
   EXPECT_FALSE(HasRecord(list, 2, 3)) << "no style name, no record 2";
   EXPECT_TRUE(HasRecord(list, 16, 3));
   EXPECT_TRUE(HasRecord(list, 4, 1)) << "the Macintosh full name";
+  EXPECT_TRUE(HasRecord(list, 3, 3)) << "a unique identifier is built when the font keeps none";
   for (const KitNameRecord& r : list) {
     if (r.nameId == 6) {
       EXPECT_EQ(r.text, "MyFont");

@@ -255,19 +255,24 @@ TEST(LayoutKerning, GdefFromGlyphClassesAndCarets) {
 TEST(LayoutKerning, UniqueFontIdentifier) {
   auto font = FontWithGlyphs({});
   std::memcpy(font->info.vendorCode, "QLMR", 4);
-  font->info.fontName = strdup("My-Font");
   char text[64];
-  EXPECT_EQ(BuildUniqueFontIdentifier(font.get(), text, sizeof text, nullptr, false), 15);
+  EXPECT_EQ(OT_DATA::KernNameFromFont(font.get(), text, sizeof text, nullptr, false), 7);
+  EXPECT_STREQ(text, "QLMR: ") << "no names and year 0: the vendor code alone";
+  font->info.fontName = strdup("My-Font");
+  EXPECT_EQ(OT_DATA::KernNameFromFont(font.get(), text, sizeof text, nullptr, false), 16);
   EXPECT_STREQ(text, "QLMR: My-Font: ") << "empty full name: the font name; year 0: nothing after it";
   font->info.fullName = strdup("My Font");
   font->info.year = 2001;
-  BuildUniqueFontIdentifier(font.get(), text, sizeof text, "AB", false);
+  OT_DATA::KernNameFromFont(font.get(), text, sizeof text, "AB", false);
   EXPECT_STREQ(text, "AB: My Font: 2001");
   font->info.uniqueIdentifier = strdup("stored id");
-  BuildUniqueFontIdentifier(font.get(), text, sizeof text, nullptr, false);
+  OT_DATA::KernNameFromFont(font.get(), text, sizeof text, nullptr, false);
   EXPECT_STREQ(text, "stored id");
-  EXPECT_EQ(BuildUniqueFontIdentifier(font.get(), text, 5, nullptr, true), 4);
-  EXPECT_STREQ(text, "QLMR");
+  EXPECT_EQ(font->BuildUniqueID(text, sizeof text, nullptr, 0), 9) << "the font's own text counts without the end";
+  EXPECT_EQ(OT_DATA::KernNameFromFont(font.get(), text, 5, nullptr, true), 5);
+  EXPECT_STREQ(text, "QLMR") << "forced: built again, cut to the room";
+  EXPECT_EQ(OT_DATA::KernNameFromFont(nullptr, text, sizeof text, nullptr, false), 0);
+  EXPECT_STREQ(text, "");
 }
 
 }  // namespace
