@@ -844,9 +844,16 @@ TEST_F(MainRoad, RemoveOverlapAndExpandStrokeRunOverEverySelectedGlyph) {
     ASSERT_EQ(after.size(), before.size());
     EXPECT_LE(Differing(after, before), after.size() / 200) << "of " << after.size() << " pixels";
 
-    screen_.Focus(frame);
-    screen_.KeyChord({"Control_L", "Shift_L", "e"});
-    const Window dialog = screen_.WaitForWindow("Expand Stroke", 30000);
+    // Keys pressed while the overlap work still runs (its progress window may come up late on
+    // a busy machine) go to that window, not the frame's shortcuts: as a user would, the test
+    // presses the shortcut again once the work is over.
+    Window dialog = 0;
+    for (int attempt = 0; attempt < 3 && dialog == 0; ++attempt) {
+      EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 60000)) << program.Output();
+      screen_.Focus(frame);
+      screen_.KeyChord({"Control_L", "Shift_L", "e"});
+      dialog = screen_.WaitForWindow("Expand Stroke", 10000);
+    }
     ASSERT_NE(dialog, 0u) << program.Output();
     screen_.Focus(dialog);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -210,7 +210,7 @@ class MenuRoad : public e2e::RoadTest {
     // A sanitizer build on a busy machine may take seconds to finish the last item's work
     // before it reads these keys.
     for (int waited = 0; waited < 20000 && !(shown = ShowsSelected(item, &enabled)); waited += 20) Pause(20);
-    if (!shown && CloseLateWindow()) {
+    if (!shown && (CloseLateWindow() || GiveTheFrameTheKeyboard())) {
       Keys(KeysTo(item));
       for (int waited = 0; waited < 20000 && !(shown = ShowsSelected(item, &enabled)); waited += 20) Pause(20);
     }
@@ -302,6 +302,20 @@ class MenuRoad : public e2e::RoadTest {
     return true;
   }
 
+  // The keys went to no menu and no late window took them: the frame is given the keyboard
+  // again (a busy sanitizer build has once left it with the grid after View ▸ Preview), so the
+  // item may be tried again. Answers whether there is a frame to give it to.
+  bool GiveTheFrameTheKeyboard() {
+    if (frame_ == 0) return false;
+    std::printf("the bar did not open for the item's keys: the frame given the keyboard again, the item chosen again\n");
+    Keys({"Escape"});
+    Pause(500);
+    screen_.Focus(frame_);
+    WaitForKeyboard();
+    Pause(500);
+    return true;
+  }
+
   static bool LeftOut(uint16_t number) {
     return menu_expectations::kLeftOut.count(number) || number == kOpenMetricsWindow;
   }
@@ -387,10 +401,12 @@ class MenuRoad : public e2e::RoadTest {
     bar_x_ = left + 6;
     bar_y_ = top + 4 + 19 + 9;
     screen_.Focus(frame);
+    frame_ = frame;
     return frame;
   }
 
   int bar_x_ = 0, bar_y_ = 0;  // a point of the bar's first menu, left of its name
+  Window frame_ = 0;
   std::set<Window> walk_windows_;  // the windows open when the walk began
 };
 
