@@ -13,21 +13,9 @@ namespace {
 int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 int32_t Wrap32u(uint32_t v) { return static_cast<int32_t>(v); }
 
-// A value already scaled to 16.16 units, rounded half away from zero the way DoubleToFixed
-// rounds: negative values subtract 1.0 then add 0.5, in that order.
-int32_t RoundScaledHalfAway(double p) {
-  if (p < 0) return DoubleToInt32Trunc(p - 1.0 + 0.5);
-  return DoubleToInt32Trunc(p + 0.5);
-}
-
 int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 }  // namespace
-
-int32_t DoubleToInt32Trunc(double x) {
-  if (!(x > -2147483649.0 && x < 2147483648.0)) return kDoubleOutOfRange;
-  return static_cast<int32_t>(x);
-}
 
 double FixedToDouble(Fixed a) { return a / 65536.0; }
 
@@ -95,13 +83,6 @@ Fixed WideToFixed(Wide w) {
 int32_t WideRoundToInt(Wide w) {
   if (w.low > 0x80000000u) return Wrap32u(static_cast<uint32_t>(w.high) + 1u);
   return w.high;
-}
-
-Fixed FixedMultiply(Fixed a, Fixed b) {
-  if (a == 0 || b == 0) return 0;
-  if (a == kFixedOne) return b;
-  if (b == kFixedOne) return a;
-  return RoundScaledHalfAway(static_cast<double>(a) * static_cast<double>(b) / 65536.0);
 }
 
 Fixed FixedMultiplyChecked(Fixed a, Fixed b) {

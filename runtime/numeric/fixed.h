@@ -32,7 +32,17 @@ struct FixedPoint {
 };
 
 // Truncates toward zero; NaN or a value outside the 32-bit range gives 0x80000000.
-int32_t DoubleToInt32Trunc(double x);
+inline int32_t DoubleToInt32Trunc(double x) {
+  if (!(x > -2147483649.0 && x < 2147483648.0)) return kDoubleOutOfRange;
+  return static_cast<int32_t>(x);
+}
+
+// A value already scaled to 16.16 units, rounded half away from zero the way DoubleToFixed
+// rounds: negative values subtract 1.0 then add 0.5, in that order.
+inline int32_t RoundScaledHalfAway(double p) {
+  if (p < 0) return DoubleToInt32Trunc(p - 1.0 + 0.5);
+  return DoubleToInt32Trunc(p + 0.5);
+}
 
 // Conversions and rounding.
 double FixedToDouble(Fixed a);
@@ -52,8 +62,17 @@ Fixed WideToFixed(Wide w);
 Fixed WideToFixedTrunc(Wide w);
 int32_t WideRoundToInt(Wide w);
 
-// Products, quotients and sums.
-Fixed FixedMultiply(Fixed a, Fixed b);
+// Products, quotients and sums. The product is inline: transforms map every point through it.
+// a × b / 65536 rounded half away from zero, as the double product rounds it. Below 2^46 the
+// double product, its scaling and the half added are all exact, so whole numbers give the
+// same answer without leaving the integer unit; larger products take the doubles.
+inline Fixed FixedMultiply(Fixed a, Fixed b) {
+  constexpr int64_t kExactBelow = int64_t{1} << 46;
+  const int64_t k = int64_t{a} * b;
+  if (k >= 0 && k < kExactBelow) return static_cast<Fixed>((k + kFixedHalf) >> 16);
+  if (k < 0 && k > -kExactBelow) return -static_cast<Fixed>((kFixedHalf - k) >> 16);
+  return RoundScaledHalfAway(static_cast<double>(a) * static_cast<double>(b) / 65536.0);
+}
 Fixed FixedMultiplyChecked(Fixed a, Fixed b);  // raises Failure(0, 0) on overflow
 Fixed FixedDivide(Fixed a, Fixed b);
 int32_t FixedMulDiv(int32_t a, int32_t b, int32_t c);
