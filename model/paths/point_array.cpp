@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "model/paths/bezier.h"
 #include "model/paths/fixed_geometry.h"
@@ -173,17 +174,13 @@ intptr_t IsOnCurveMethod(uint32_t self, MessageArgs a) {
   return p.type == kPointOnCurve ? 1 : 0;
 }
 
+// Maps the stored points in one pass (a count past the storage maps only what is stored, as
+// points outside it are never written).
 intptr_t TransformMethod(uint32_t self, MessageArgs a) {
-  const auto* r = a.Ptr<const XformRecord>(0);
-  const int32_t n = PointArrayGetCount(self);
-  for (int32_t i = 0; i < n; ++i) {
-    PathPoint p = PointArrayPoint(self, i);
-    FixedPoint m;
-    XformPoint(*r, p.x, p.y, m);
-    p.x = m.x;
-    p.y = m.y;
-    PointArrayStorePoint(self, i, p);
-  }
+  const int32_t n = std::min(PointArrayGetCount(self), ElementCount(self));
+  if (n <= 0) return 0;
+  auto* const points = reinterpret_cast<PathPoint*>(IndexedElements(HandleData(self)));
+  XformPointsInPlace(*a.Ptr<const XformRecord>(0), std::span<PathPoint>(points, size_t(n)));
   return 0;
 }
 

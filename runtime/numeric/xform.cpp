@@ -59,17 +59,6 @@ void MapFloat(const XformRecord& r, Fixed x, Fixed y, bool translate, FixedPoint
   out.y = DoubleToFixed(ClampMapped(ry));
 }
 
-void MapFixed(const XformRecord& r, Fixed x, Fixed y, bool translate, FixedPoint& out) {
-  int64_t rx = static_cast<int64_t>(FixedMultiply(r.a, x)) + FixedMultiply(r.c, y);
-  int64_t ry = static_cast<int64_t>(FixedMultiply(r.b, x)) + FixedMultiply(r.d, y);
-  if (translate) {
-    rx += r.tx;
-    ry += r.ty;
-  }
-  out.x = WrapSum(rx);
-  out.y = WrapSum(ry);
-}
-
 // truncate(n × r + 0.5) of a raw 16.16 integer.
 int32_t IntTimesDoublePlusHalf(int32_t n, double r) { return DoubleToInt32Trunc(n * r + 0.5); }
 
@@ -223,7 +212,7 @@ void XformPoint(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out) {
   } else if (IsFloating(r)) {
     XformPointFloat(r, x, y, out);
   } else {
-    MapFixed(r, x, y, true, out);
+    out = XformMapFixed(r, x, y, true);
   }
 }
 
@@ -235,7 +224,7 @@ void XformVector(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out) {
   } else if (IsFloating(r)) {
     XformVectorFloat(r, x, y, out);
   } else {
-    MapFixed(r, x, y, false, out);
+    out = XformMapFixed(r, x, y, false);
   }
 }
 

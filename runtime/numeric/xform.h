@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "runtime/numeric/transform_record.h"
 
@@ -30,6 +31,10 @@ void XformSetSkew(XformRecord& out, Fixed c, Fixed b);
 void XformRotateToVertical(XformRecord& out, FixedPoint p0, FixedPoint p1);
 
 void XformPoint(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out);
+// XformPoint of every point of `points` (anything with Fixed x and y) in place: the record's
+// form is judged once, and a fixed-form record maps each point without a call.
+template <class Point>
+void XformPointsInPlace(const XformRecord& r, std::span<Point> points);
 void XformVector(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out);
 void XformPointFloat(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out);
 void XformVectorFloat(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out);
@@ -62,3 +67,32 @@ bool XformInvertFloat(const XformRecord& r, XformRecord& out);
 // it must be `TransformRecord` storage when the view may be 3D.
 void XformScaleFromCorner(const Rect& rect, const XformRecord* view, uint16_t corner,
                           bool uniform, const XformRecord& drag, XformRecord& out);
+
+// The mapping of a fixed-form record (neither three-dimensional, floating nor the identity):
+// each coordinate a sum of rounded 16.16 products, wrapped to 32 bits, plus the translation
+// for a point.
+inline FixedPoint XformMapFixed(const XformRecord& r, Fixed x, Fixed y, bool translate) {
+  int64_t rx = static_cast<int64_t>(FixedMultiply(r.a, x)) + FixedMultiply(r.c, y);
+  int64_t ry = static_cast<int64_t>(FixedMultiply(r.b, x)) + FixedMultiply(r.d, y);
+  if (translate) {
+    rx += r.tx;
+    ry += r.ty;
+  }
+  return {static_cast<Fixed>(static_cast<uint32_t>(rx)), static_cast<Fixed>(static_cast<uint32_t>(ry))};
+}
+
+template <class Point>
+void XformPointsInPlace(const XformRecord& r, std::span<Point> points) {
+  const bool fixed_form = !XformIs3D(r) && (r.flags & (kXformIdentity | kXformFloat)) == 0;
+  for (Point& p : points) {
+    FixedPoint q;
+    if (fixed_form) {
+      q = XformMapFixed(r, p.x, p.y, true);
+    } else {
+      XformPoint(r, p.x, p.y, q);
+    }
+    p.x = q.x;
+    p.y = q.y;
+  }
+}
+
