@@ -128,7 +128,7 @@ void OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code, const
   } else {
     TransformSelection(outline, t);
   }
-  PathTripleForAll(outline, RefreshTriple, nullptr);
+  OutlineRefreshHandles(outline);
 }
 
 bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const XformRecord& t) {

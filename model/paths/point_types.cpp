@@ -721,6 +721,8 @@ bool CleanupAndReverseMembers(ObjRef outline) {
 
 }  // namespace
 
+void OutlineRefreshHandles(ObjRef outline) { CleanupWalk<RefreshHandles>(outline); }
+
 void CharCleanupPaths(ObjRef outline, ObjRef font) {
   OutlineCheckStructure(outline, font);
   CleanupChecked(outline);

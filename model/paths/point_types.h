@@ -61,6 +61,9 @@ bool TransformTriple(ObjRef path, const PathTriple* triple, int32_t index,
 // clean-up after typing never bends an outline it is handed.
 bool ClassifyPointType(TripleWalkRecord& record, void* data);
 bool RefreshTriple(TripleWalkRecord& record, void* data);
+// What PathTripleForAll with RefreshTriple does to the outline, its cubic contours walked in
+// place one by one.
+void OutlineRefreshHandles(ObjRef outline);
 bool AlignSmoothHandles(TripleWalkRecord& record, void* data);
 // Mask bits of ClearTripleFlags (data points to the mask): the incoming handle's flags, the
 // on-curve point's, the outgoing handle's; and, for ClearFlagsAndCleanup, a clean-up after.
