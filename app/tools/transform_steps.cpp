@@ -224,7 +224,8 @@ void TransformGlyph(ObjRef command, const TransformSettings& settings, bool whol
   Rect box = kEmptyRect;
   if (const ObjRef path = TagObjectIfKnown(copy, kTagPath)) PathGetBBox(path, box);
   const Fixed limit = 8 * GetFontUnitsPerEm();
-  if (box.left <= box.right && (box.left < -limit || box.right > limit || box.bottom < -limit || box.top > limit))
+  // A box's top is its least y and its bottom its greatest.
+  if (box.left <= box.right && (box.left < -limit || box.right > limit || box.top < -limit || box.bottom > limit))
     Failure(kErrOutsideEditArea, 0);
   Restore(command, copy, kTagHints);
   Restore(command, copy, kTagBits);

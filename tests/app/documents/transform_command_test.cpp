@@ -7,6 +7,7 @@
 #include "app/tools/transform_steps.h"
 #include "glyph_command_fixture.h"
 #include "runtime/core/failure.h"
+#include "runtime/numeric/rect_ops.h"
 
 namespace app::documents::testing {
 namespace {
@@ -91,6 +92,43 @@ TEST_F(TransformCommandTest, TheIdentityRecordsNothingAndLeavingTheEditAreaFails
   int16_t code = 0;
   TryWithFrame([&] { Run(far); }, [&](int16_t c, int32_t) { code = c; });
   EXPECT_EQ(code, tools::kErrOutsideEditArea);
+}
+
+// A glyph that leaves the edit area on any side, even by one unit and only in part, fails and
+// changes nothing; one that reaches the edge exactly is kept.
+TEST_F(TransformCommandTest, LeavingTheEditAreaOnAnySideFails) {
+  Rect box = kEmptyRect;
+  PathGetBBox(ef::Outline(glyph.character), box);
+  const Fixed limit = 8 * GetFontUnitsPerEm();
+  // Moves that put one side of the box (top is the least y, bottom the greatest) at the limit.
+  const struct {
+    const char* side;
+    Fixed x, y;
+  } kSides[] = {
+      {"right", limit - box.right, 0},
+      {"left", -limit - box.left, 0},
+      {"bottom (greatest y)", 0, limit - box.bottom},
+      {"top (least y)", 0, -limit - box.top},
+  };
+  for (const auto& side : kSides) {
+    SCOPED_TRACE(side.side);
+    const FixedPoint before = ef::OnCurve(glyph.character, 0);
+    const int32_t sx = side.x > 0 ? 1 : side.x < 0 ? -1 : 0, sy = side.y > 0 ? 1 : side.y < 0 ? -1 : 0;
+    Request past = One({.action = tools::kTransformMove,
+                        .move_x = side.x + sx * ef::U(1),
+                        .move_y = side.y + sy * ef::U(1)});
+    int16_t code = 0;
+    TryWithFrame([&] { Run(past); }, [&](int16_t c, int32_t) { code = c; });
+    EXPECT_EQ(code, tools::kErrOutsideEditArea);
+    EXPECT_EQ(ef::OnCurve(glyph.character, 0), before);
+    Request edge = One({.action = tools::kTransformMove, .move_x = side.x, .move_y = side.y});
+    code = 0;
+    TryWithFrame([&] { Run(edge); }, [&](int16_t c, int32_t) { code = c; });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ef::OnCurve(glyph.character, 0), (FixedPoint{before.x + side.x, before.y + side.y}));
+    Request back = One({.action = tools::kTransformMove, .move_x = -side.x, .move_y = -side.y});
+    Run(back);
+  }
 }
 
 }  // namespace
