@@ -221,12 +221,8 @@ void TransformGlyph(ObjRef command, const TransformSettings& settings, bool whol
   const uint32_t code = whole_glyph ? kCodeWholeOutline : 0;
   CharTransformElements(copy, kind, code, matrix.xf);
   Restore(command, copy, kTagPath);
-  Rect box = kEmptyRect;
-  if (const ObjRef path = TagObjectIfKnown(copy, kTagPath)) PathGetBBox(path, box);
-  const Fixed limit = 8 * GetFontUnitsPerEm();
-  // A box's top is its least y and its bottom its greatest.
-  if (box.left <= box.right && (box.left < -limit || box.right > limit || box.top < -limit || box.bottom > limit))
-    Failure(kErrOutsideEditArea, 0);
+  const ObjRef path = TagObjectIfKnown(copy, kTagPath);
+  if (path != kNullObject && !PathBoundsWithin(path, 8 * GetFontUnitsPerEm())) Failure(kErrOutsideEditArea, 0);
   Restore(command, copy, kTagHints);
   Restore(command, copy, kTagBits);
   if (whole_glyph && !TransformIsPlanarIdentity(scaling.xf) &&

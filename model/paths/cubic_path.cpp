@@ -527,6 +527,25 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
   return true;
 }
 
+bool CubicPathExtendByPoints(ObjRef path, Rect& box) {
+  if (path == kNullObject || !IsKindOf(path, kClassCubicPath) || !AnswersWith(ClassOf(path), kMsgPathForAll, PathForAllMethod)) {
+    return false;
+  }
+  const int32_t n = Count(path);
+  if (n < 0 || n > ElementCount(path)) return false;
+  if (n == 0) return true;
+  const auto* const points = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
+  Rect r = box;
+  for (int32_t i = 0; i < n; ++i) {
+    r.left = std::min(r.left, points[i].x);
+    r.right = std::max(r.right, points[i].x);
+    r.top = std::min(r.top, points[i].y);
+    r.bottom = std::max(r.bottom, points[i].y);
+  }
+  box = r;
+  return true;
+}
+
 bool CubicCleanupWalkAndReverse(ObjRef path, CubicContourWalk walk, void* data) {
   // Only a plain cubic path whose clean-up, walks and reverse are this file's and whose point
   // deletion is the point array's, closed and ending on a copy of its start point with no

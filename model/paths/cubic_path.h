@@ -143,6 +143,11 @@ inline bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
   return CubicTriplesInPlace(path, &step, 1, data);
 }
 
+// Extends `box` by every stored point of a cubic path whose class walks it as this file does:
+// they hold all its walk draws, the ends and controls of its segments and so every curve.
+// False, the box left alone, for any other path or a count past the storage.
+bool CubicPathExtendByPoints(ObjRef path, Rect& box);
+
 // A walk over a contour's points in place (`points` are the view's): answers whether a point
 // moved.
 using CubicContourWalk = bool (*)(const CubicContourView& contour, PathPoint* points, void* data);

@@ -1,7 +1,10 @@
 #include "model/paths/path_bounds.h"
 
 #include "model/paths/bezier.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/numeric/rect_ops.h"
 
 namespace {
@@ -51,7 +54,35 @@ bool Beats(const FixedPoint& p, const FixedPoint& q, int direction) {
   }
 }
 
+bool Within(const Rect& r, Fixed limit) {
+  return r.left >= -limit && r.right <= limit && r.top >= -limit && r.bottom <= limit;
+}
+
+// The box of every stored point of a cubic contour or of a composite of them, which holds all
+// their walk draws; false for any other outline.
+bool StoredPointsBox(ObjRef path, Rect& box) {
+  if (path == kNullObject || ClassOf(path) != kClassCompPath) return CubicPathExtendByPoints(path, box);
+  const ObjRef list = CompPathList(path);
+  if (list == kNullObject) return false;
+  const int32_t n = MListSize(list);
+  for (int32_t i = 0; i < n; ++i) {
+    const ObjRef member = MListAt(list, i);
+    if (member != kNullObject && member != kListHole && !CubicPathExtendByPoints(member, box)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool PathBoundsWithin(ObjRef path, Fixed limit) {
+  // A curve lies within the hull of its points; a unit of margin covers the rounding of its
+  // measured extremes.
+  Rect points = kEmptyRect;
+  if (limit > kFixedOne && StoredPointsBox(path, points) && Within(points, limit - kFixedOne)) return true;
+  Rect box = kEmptyRect;
+  PathGetBBox(path, box);
+  return box.left > box.right || Within(box, limit);
+}
 
 void PathGetBBox(ObjRef path, Rect& out) {
   Rect box = kEmptyRect;

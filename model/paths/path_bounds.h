@@ -6,11 +6,17 @@
 #include <cstdint>
 
 #include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
 #include "runtime/numeric/rect.h"
 
 // The bounds of the path in its own units, untransformed; the empty rectangle for a path that
 // draws nothing.
 void PathGetBBox(ObjRef path, Rect& out);
+
+// Whether the bounds PathGetBBox gives lie within ±limit on both axes (an empty path's do).
+// An outline of cubic contours well inside is known to be so from its points alone, without
+// measuring its curves.
+bool PathBoundsWithin(ObjRef path, Fixed limit);
 
 // Directions of PathExtremeTriple.
 inline constexpr int kExtremeTop = 1;
