@@ -141,7 +141,7 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
     // Hints follow the outline when every point of it moved.
     const ObjRef hints = TagObjectIfKnown(copy, kTagHints);
     const int32_t triples = PathCountTriples(outline);
-    if (hints != kNullObject && triples > 0 && PathCountSelected(outline, nullptr) == triples &&
+    if (hints != kNullObject && triples > 0 && PathAllSelected(outline) &&
         RespondsTo(hints, kMsgTransform)) {
       Send(hints, kMsgTransform, &t);
       hints_moved = true;

@@ -43,6 +43,11 @@ int32_t PathCountSelected(ObjRef path, Rect* bounds) {
   return PathSelectedPointInfo(path, &info);
 }
 
+bool PathAllSelected(ObjRef path) {
+  return !PathTripleForAll(
+      path, [](TripleWalkRecord& r, void*) { return (r.triple.on.flags & kPointSelected) == 0; }, nullptr);
+}
+
 bool CharForAllCompsBack(ObjRef composite, CompRoutine routine, void* data) {
   const ObjRef list = MemberList(composite);
   if (list == kNullObject) return false;

@@ -14,6 +14,9 @@ uint32_t GetUserPathFlags(ObjRef path);
 
 // Counts the selected on-curve points; `bounds` (may be null) becomes their bounds.
 int32_t PathCountSelected(ObjRef path, Rect* bounds);
+// Whether every triple of the path is selected (true for a path without any): the walk stops
+// at the first one that is not.
+bool PathAllSelected(ObjRef path);
 // Clears the selection of every on-curve point; answers whether any was selected.
 bool PathDeselectAll(ObjRef path);
 
