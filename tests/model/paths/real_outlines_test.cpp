@@ -18,6 +18,7 @@
 #include "runtime/collections/mlist.h"
 #include "path_test_support.h"
 #include "runtime/numeric/rect_ops.h"
+#include "runtime/numeric/xform.h"
 #include "tests/support/fnv_checksum.h"
 
 namespace {
@@ -355,6 +356,68 @@ TEST(RealOutlines, CleanedUpOutlinesAreTheRecordedOnes) {
     const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(fonts[f]);
     ASSERT_FALSE(glyphs.empty()) << fonts[f];
     EXPECT_EQ(CleanedUpDigest(glyphs), recorded[f]) << fonts[f] << std::hex << " 0x" << CleanedUpDigest(glyphs);
+  }
+}
+
+// Transforming a cleaned-up glyph and refreshing its handles stores what mapping each point
+// on its own (XformPoint, one point at a time) and then the outline's own triple walk with
+// RefreshTriple store, to the last bit, under rotations, a skew, a mirror and an uneven scale.
+TEST(RealOutlines, TransformAndRefreshStoreWhatAPointAtATimeStores) {
+  XformRecord rotate, skew, mirror, scale;
+  XformSetRotate(rotate, 30 * kFixedOne);
+  XformSetSkew(skew, FixedTanDeg(12 * kFixedOne), 0);
+  XformSetScale(mirror, -kFixedOne, kFixedOne);
+  XformSetScale(scale, 3 * kFixedOne / 2, 4 * kFixedOne / 5);
+  const XformRecord* const transforms[] = {&rotate, &skew, &mirror, &scale};
+  for (const std::string& font : ThreeKindsOfFont()) {
+    SCOPED_TRACE(font);
+    const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(font);
+    ASSERT_FALSE(glyphs.empty());
+    int refreshed_glyphs = 0;
+    for (const OutlineGlyph& g : glyphs) {
+      for (const XformRecord* t : transforms) {
+        Owned outline(NewCompPath());
+        Owned reference(NewCompPath());
+        for (const OutlineContour& contour : g.contours) {
+          MListInsLast(CompPathList(outline), PathOf(contour, false));
+          MListInsLast(CompPathList(reference), PathOf(contour, false));
+        }
+        CharCleanupPaths(outline, kNullObject);
+        CharCleanupPaths(reference, kNullObject);
+        const ObjRef want = CompPathList(reference);
+        std::vector<PathPoint> mapped;
+        for (int32_t m = 0; m < MListSize(want); ++m) {
+          const ObjRef p = MListAt(want, m);
+          for (int32_t i = 0; i < PointArrayGetCount(p); ++i) {
+            PathPoint q = PointArrayPoint(p, i);
+            FixedPoint to;
+            XformPoint(*t, q.x, q.y, to);
+            q.x = to.x;
+            q.y = to.y;
+            PointArrayStorePoint(p, i, q);
+            mapped.push_back(q);
+          }
+        }
+        PathTripleForAll(reference, RefreshTriple, nullptr);
+        PathTransform(outline, *t);
+        OutlineRefreshHandles(outline);
+        const ObjRef list = CompPathList(outline);
+        ASSERT_EQ(MListSize(list), MListSize(want));
+        std::vector<PathPoint> got_points;
+        for (int32_t m = 0; m < MListSize(list); ++m) {
+          const ObjRef got_path = MListAt(list, m), want_path = MListAt(want, m);
+          ASSERT_EQ(PointArrayGetCount(got_path), PointArrayGetCount(want_path)) << "glyph " << g.index;
+          EXPECT_EQ(PathFlags(got_path), PathFlags(want_path)) << "glyph " << g.index << " contour " << m;
+          for (int32_t i = 0; i < PointArrayGetCount(got_path); ++i) {
+            got_points.push_back(PointArrayPoint(got_path, i));
+            ASSERT_EQ(got_points.back(), PointArrayPoint(want_path, i))
+                << "glyph " << g.index << " contour " << m << " point " << i;
+          }
+        }
+        refreshed_glyphs += got_points != mapped;
+      }
+    }
+    EXPECT_GT(refreshed_glyphs, 0) << "no handle was refreshed";
   }
 }
 
