@@ -32,6 +32,15 @@ TEST(FixedArithmetic, ProductsAndQuotientsRoundHalfAwayFromZero) {
       {"one times b is b", [] { return FixedMultiply(0x10000, 0x7FFFFFFF); }, 0x7FFFFFFF},
       {"a times one is a", [] { return FixedMultiply(-3, 0x10000); }, -3},
       {"zero", [] { return FixedMultiply(0, 0x12345); }, 0},
+      // Around a product of 2^46, where whole numbers hand over to doubles: halves round away
+      // from zero on either side, and what is past a half rounds up.
+      {"a half below 2^46", [] { return FixedMultiply(0x3FFFFFFF, 0x8000); }, 0x20000000},
+      {"a half below -2^46", [] { return FixedMultiply(-0x3FFFFFFF, 0x8000); }, -0x20000000},
+      {"past a half just below 2^46", [] { return FixedMultiply(0x7FFFFFFF, 0x7FFF); }, 0x3FFF8000},
+      {"past a half just below -2^46", [] { return FixedMultiply(-0x7FFFFFFF, 0x7FFF); }, -0x3FFF8000},
+      {"2^46 exactly", [] { return FixedMultiply(0x20000000, 0x20000); }, 0x40000000},
+      {"a half past 2^46", [] { return FixedMultiply(0x40000001, 0x18000); }, 0x60000002},
+      {"a half past -2^46", [] { return FixedMultiply(-0x40000001, 0x18000); }, -0x60000002},
       {"overflow gives 0x80000000", [] { return FixedMultiply(0x7FFF0000, 0x7FFF0000); },
        static_cast<int32_t>(0x80000000)},
       {"5 / 0", [] { return FixedDivide(5, 0); }, 0x7FFFFFFF},
