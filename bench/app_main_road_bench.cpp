@@ -9,7 +9,8 @@
 // closed); "handles" and "block_mb" the objects the open left and the bytes their blocks
 // take. Fonts: a TeX Gyre OpenType font and a TrueType font of 3,377 glyphs; more with
 // QUILL_OPEN_FONTS (paths joined by ':', for instance a CID-keyed font of many glyphs that
-// tests/fontlib/formats/make_cid_font.py OUT.otf GLYPHS makes). Goals: first paint <= 1 s on
+// tests/fontlib/formats/make_cid_font.py OUT.otf GLYPHS makes; each is also generated, as
+// Generate/<file>/otf and /ttf). Goals: first paint <= 1 s on
 // one core, >= 1.5x faster than the outside reference for the same files,
 // bench/app_main_road_fontforge.py; bench/app_main_road_compare.py runs both and prints the
 // table.
@@ -313,7 +314,8 @@ BENCHMARK_CAPTURE(Generate, dejavusans_ttf/otf, kLargeTrueTypeFont, kOpenTypePS)
 BENCHMARK_CAPTURE(Generate, dejavusans_ttf/ttf, kLargeTrueTypeFont, kTrueType)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Generate, dejavusans_ttf/pfb, kLargeTrueTypeFont, kWindowsType1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The fonts QUILL_OPEN_FONTS names, each opened as FirstPaint opens its fonts.
+// The fonts QUILL_OPEN_FONTS names, each opened as FirstPaint opens its fonts and generated
+// as OpenType PS and TrueType as Generate generates them.
 const bool g_listedFonts = [] {
   static std::vector<std::string> paths;
   const char* listed = std::getenv("QUILL_OPEN_FONTS");
@@ -324,11 +326,17 @@ const bool g_listedFonts = [] {
   }
   for (const std::string& path : paths) {
     if (path.empty()) continue;
-    const std::string name = "FirstPaint/" + std::filesystem::path(path).filename().string();
-    benchmark::RegisterBenchmark(name.c_str(), FirstPaint, path.c_str())
+    const std::string file = std::filesystem::path(path).filename().string();
+    benchmark::RegisterBenchmark(("FirstPaint/" + file).c_str(), FirstPaint, path.c_str())
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0)
         ->MeasureProcessCPUTime();
+    for (const GeneratedFormat& format : {kOpenTypePS, kTrueType}) {
+      benchmark::RegisterBenchmark(("Generate/" + file + "/" + (format.extension + 1)).c_str(), Generate,
+                                   path.c_str(), format)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   return true;
 }();

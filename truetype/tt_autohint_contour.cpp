@@ -53,7 +53,7 @@ class Autohinter {
     bottoms_ = it.bottomZonesFU.count;
     claimedX_.assign(static_cast<size_t>(n_) + 2, 0);
     claimedY_.assign(static_cast<size_t>(n_) + 2, 0);
-    FindContourEnds();
+    ReadNodes();
   }
 
   void Run();
@@ -61,16 +61,14 @@ class Autohinter {
  private:
   // ---- coordinates and outline ----
   bool Valid(int32_t p) const { return p >= 0 && p < n_; }
-  SHORTPOINT Node(int32_t p) const { return outline_->OnPoint(outline_->GetNode(p), 0); }
+  SHORTPOINT Node(int32_t p) const { return points_[static_cast<size_t>(p)]; }
   int32_t X(int32_t p) const {
     if (Valid(p)) return Node(p).x - it_.originX;
     return p == n_ + 1 ? g_->advances[0].x - it_.originX : -it_.originX;
   }
   int32_t Y(int32_t p) const { return Valid(p) ? Node(p).y - it_.originY : -it_.originY; }
   int32_t C(bool yAxis, int32_t p) const { return yAxis ? Y(p) : X(p); }
-  bool OnCurve(int32_t p) const {
-    return Valid(p) && outline_->GetNode(p)->GetType() != kNodeQuadratic;
-  }
+  bool OnCurve(int32_t p) const { return Valid(p) && onCurve_[static_cast<size_t>(p)]; }
   // The outline tests, given the contour ends found once for the glyph (a node outside the
   // outline leaves the tests to look them up).
   int32_t First(int32_t p) const { return Valid(p) ? contourFirst_[static_cast<size_t>(p)] : -1; }
@@ -96,7 +94,7 @@ class Autohinter {
   int32_t Zone(int32_t y) const { return it_.FindZone(y); }
   bool DoubleLinkHolds(bool yAxis, int32_t q, int32_t tolerance) const;
   int32_t TwoPixelSize(bool yAxis, int32_t stem) const;
-  void FindContourEnds();
+  void ReadNodes();
 
   // ---- commands ----
   void Append(TTH_COMMAND* c) { it_.AppendCommand(c); }
@@ -138,15 +136,28 @@ class Autohinter {
   const CONTOUR* outline_;
   int32_t mask_, n_ = 0, t_ = 0, bottoms_ = 0;
   std::vector<uint8_t> claimedX_, claimedY_;
+  // The outline stays as it is while the program is made: what the passes read of each node
+  // is read once.
+  std::vector<SHORTPOINT> points_;                   // each node's point in master 0
+  std::vector<uint8_t> onCurve_, move_;              // each node's kind
   std::vector<int32_t> contourFirst_, contourLast_;  // each node's contour: first and last node
 };
 
 // A contour runs from a move node to the node before the next one; nodes before the first
 // move node belong to a contour starting at node 0.
-void Autohinter::FindContourEnds() {
+void Autohinter::ReadNodes() {
+  points_.resize(static_cast<size_t>(n_));
+  onCurve_.resize(static_cast<size_t>(n_));
+  move_.resize(static_cast<size_t>(n_));
+  for (int32_t k = 0; k < n_; ++k) {
+    const NODE* node = outline_->GetNode(k);
+    points_[static_cast<size_t>(k)] = outline_->OnPoint(node, 0);
+    onCurve_[static_cast<size_t>(k)] = node->GetType() != kNodeQuadratic;
+    move_[static_cast<size_t>(k)] = node->GetType() == kNodeMove;
+  }
   contourFirst_.assign(static_cast<size_t>(n_), 0);
   contourLast_.assign(static_cast<size_t>(n_), n_ - 1);
-  const auto isMove = [&](int32_t k) { return outline_->GetNode(k)->GetType() == kNodeMove; };
+  const auto isMove = [&](int32_t k) { return move_[static_cast<size_t>(k)] != 0; };
   for (int32_t k = 0, first = 0; k < n_; ++k) {
     if (isMove(k)) first = k;
     contourFirst_[static_cast<size_t>(k)] = first;

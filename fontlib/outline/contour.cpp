@@ -235,7 +235,7 @@ void CONTOUR::DropIndex() {
   }
 }
 
-NODE* CONTOUR::GetNode(int32_t i) {
+NODE* CONTOUR::FindNode(int32_t i) {
   if (i == 0) return reinterpret_cast<NODE*>(nodes);
   if (nodes == nullptr || i >= nodeCount) return nullptr;
   if (i < 0) return reinterpret_cast<NODE*>(nodes);

@@ -126,7 +126,14 @@ class CONTOUR {
 
   void BuildIndex();
   void DropIndex();
-  NODE* GetNode(int32_t i);
+  // Node i: the first node for i <= 0, none past the end. Outline walks ask for nodes by
+  // number in their inner loops, so the common case, a middle node of an indexed outline, is
+  // answered here and the rest by FindNode.
+  NODE* GetNode(int32_t i) {
+    if (i > 0 && i < nodeCount - 1 && indexValid && nodes != nullptr && nodeIndex != nullptr && i < nodeIndex->count)
+      return reinterpret_cast<NODE*>(nodes + 2 * static_cast<size_t>(*nodeIndex->At(i)));
+    return FindNode(i);
+  }
   const NODE* GetNode(int32_t i) const { return const_cast<CONTOUR*>(this)->GetNode(i); }
   int32_t NodeSize(const NODE* node) const { return node->Size(masters); }
 
@@ -243,6 +250,7 @@ class CONTOUR {
   SHORTPOINT OnPoint(const NODE* node, int32_t m) const { return node->Point(masters, m, 0); }
 
  private:
+  NODE* FindNode(int32_t i);
   int HasNodeWith(uint16_t mask, uint16_t value) const;
   void ChangeFlags(uint16_t clear, uint16_t set, uint16_t toggle);
   int32_t OffsetOf(const NODE* node) const {
