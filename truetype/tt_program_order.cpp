@@ -30,11 +30,22 @@ constexpr int64_t kLastDeltaPpem = 255;
 
 int Order(int64_t a, int64_t b) { return (a > b) - (a < b); }
 
-int32_t Rank(int32_t code) {
+int32_t SearchRank(int32_t code) {
   for (int32_t i = kTthMnemonicCount - 1; i >= 0; --i) {
     if (TTH_COMMAND_ORDER[i] == code) return i;
   }
   return 0;  // codes without an entry come first
+}
+
+// The sorts rank both commands of every comparison: the ranks of the codes are looked up
+// once.
+int32_t Rank(int32_t code) {
+  static const std::vector<int32_t> ranks = [] {
+    std::vector<int32_t> table(kTthMnemonicCount);
+    for (int32_t c = 0; c < kTthMnemonicCount; ++c) table[static_cast<size_t>(c)] = SearchRank(c);
+    return table;
+  }();
+  return code >= 0 && code < kTthMnemonicCount ? ranks[static_cast<size_t>(code)] : SearchRank(code);
 }
 
 int CompareForSort(const TTH_COMMAND* a, const TTH_COMMAND* b) {

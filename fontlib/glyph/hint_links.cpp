@@ -19,9 +19,13 @@ namespace {
 constexpr int32_t kNearEnough = 3;
 constexpr int64_t kDistanceWeight = 100000000;
 
-int32_t Coordinate(const CONTOUR& c, int32_t node, int32_t m, int32_t direction) {
-  SHORTPOINT p = c.GetNode(node)->Point(c.masters, m, 0);
+int32_t Coordinate(const CONTOUR& c, const NODE* node, int32_t m, int32_t direction) {
+  SHORTPOINT p = node->Point(c.masters, m, 0);
   return direction == kHorizontal ? p.y : p.x;
+}
+
+int32_t Coordinate(const CONTOUR& c, int32_t node, int32_t m, int32_t direction) {
+  return Coordinate(c, c.GetNode(node), m, direction);
 }
 
 void MasterRange(const CONTOUR& c, int32_t master, int32_t* from, int32_t* to) {
@@ -29,20 +33,21 @@ void MasterRange(const CONTOUR& c, int32_t master, int32_t* from, int32_t* to) {
   *to = master < 0 ? c.masters : (master < c.masters ? master + 1 : master);
 }
 
-// The smallest distance of node n to the targets over the masters; -1 for off-curve nodes.
-int32_t Distance(const CONTOUR& c, int32_t n, const int32_t* targets, int32_t from, int32_t to, int32_t direction) {
-  if (c.GetNode(n)->GetType() == kNodeQuadratic) return -1;
+// The smallest distance of the node to the targets over the masters; -1 for off-curve nodes.
+int32_t Distance(const CONTOUR& c, const NODE* node, const int32_t* targets, int32_t from, int32_t to,
+                 int32_t direction) {
+  if (node->GetType() == kNodeQuadratic) return -1;
   int32_t best = INT32_MAX;
   for (int32_t m = from; m < to; ++m) {
-    int32_t d = IntAbs(Coordinate(c, n, m, direction) - targets[m]);
+    int32_t d = IntAbs(Coordinate(c, node, m, direction) - targets[m]);
     if (d < best) best = d;
   }
   return best;
 }
 
-bool Exact(const CONTOUR& c, int32_t n, const int32_t* targets, int32_t from, int32_t to, int32_t direction) {
+bool Exact(const CONTOUR& c, const NODE* node, const int32_t* targets, int32_t from, int32_t to, int32_t direction) {
   for (int32_t m = from; m < to; ++m) {
-    if (Coordinate(c, n, m, direction) != targets[m]) return false;
+    if (Coordinate(c, node, m, direction) != targets[m]) return false;
   }
   return true;
 }
@@ -51,8 +56,9 @@ bool Exact(const CONTOUR& c, int32_t n, const int32_t* targets, int32_t from, in
 int32_t FindEdge(const CONTOUR& c, const int32_t* targets, int32_t from, int32_t to, int32_t direction) {
   int32_t nearest = -1, nearestDistance = INT32_MAX;
   for (int32_t n = 0; n < c.nodeCount; ++n) {
-    if (c.GetNode(n)->GetType() != kNodeQuadratic && Exact(c, n, targets, from, to, direction)) return n;
-    int32_t d = Distance(c, n, targets, from, to, direction);
+    const NODE* node = c.GetNode(n);
+    if (node->GetType() != kNodeQuadratic && Exact(c, node, targets, from, to, direction)) return n;
+    int32_t d = Distance(c, node, targets, from, to, direction);
     if (d >= 0 && d < nearestDistance) {
       nearestDistance = d;
       nearest = n;
@@ -64,13 +70,15 @@ int32_t FindEdge(const CONTOUR& c, const int32_t* targets, int32_t from, int32_t
 // The node within 3 of the targets with the lowest score against `anchor`, or -1.
 int32_t BestPartner(const CONTOUR& c, int32_t anchor, const int32_t* targets, int32_t from, int32_t to,
                     int32_t direction, int64_t* bestScore) {
+  const NODE* anchorNode = c.GetNode(anchor);
   int32_t best = -1;
   for (int32_t n = 0; n < c.nodeCount; ++n) {
-    int32_t d = Distance(c, n, targets, from, to, direction);
+    const NODE* node = c.GetNode(n);
+    int32_t d = Distance(c, node, targets, from, to, direction);
     if (d < 0 || d > kNearEnough) continue;
     int64_t score = 0;
     for (int32_t m = from; m < to; ++m) {
-      SHORTPOINT a = c.GetNode(anchor)->Point(c.masters, m, 0), b = c.GetNode(n)->Point(c.masters, m, 0);
+      SHORTPOINT a = anchorNode->Point(c.masters, m, 0), b = node->Point(c.masters, m, 0);
       int64_t dx = a.x - b.x, dy = a.y - b.y;
       score += dx * dx + dy * dy + kDistanceWeight * d;
     }
