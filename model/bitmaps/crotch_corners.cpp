@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "model/bitmaps/edge_line.h"
+#include "model/bitmaps/walk_index.h"
 
 namespace bitmaps {
 
@@ -35,7 +36,7 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 // on; read against the walk, that is where it ends.
 void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<CrotchCorner>& out) {
   const long n = static_cast<long>(pts.size());
-  auto index = [&](long j) { return static_cast<size_t>(((sense * j) % n + n) % n); };
+  auto index = [&](long j) { return WrapIndex(sense * j, n); };
   auto walk = [&](long j) -> const SamplePoint& { return pts[index(j)]; };
   const double cosSharpest = std::cos(kSharpestWedge * std::numbers::pi / 180), cosBluntest = std::cos(kBluntestWedge * std::numbers::pi / 180);
   for (long j = 0; j < n; ++j) {

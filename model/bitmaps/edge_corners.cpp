@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "model/bitmaps/edge_line.h"
+#include "model/bitmaps/walk_index.h"
 
 namespace bitmaps {
 
@@ -55,7 +56,7 @@ std::vector<CrotchCorner> FindEdgeCorners(const std::vector<SamplePoint>& pts, i
   std::vector<CrotchCorner> found;
   const long n = static_cast<long>(pts.size());
   if (n < 4 * kEdgeReach) return found;
-  auto at = [&](long j) -> const SamplePoint& { return pts[static_cast<size_t>((j % n + n) % n)]; };
+  auto at = [&](long j) -> const SamplePoint& { return pts[WrapIndex(j, n)]; };
   const double cosLeast = std::cos(std::max<double>(kLeastTurn, cornerAngle) * std::numbers::pi / 180), cosMost = std::cos(kMostTurn * std::numbers::pi / 180);
   std::vector<Candidate> candidates;
   std::array<EdgePoint, kEdgeReach> before, after;
