@@ -26,9 +26,14 @@
 //     PS), the best wall time of three rounds beside FontForge's generate() of the same font
 //     to the same format (bench/fontlib_otf_generate_fontforge.py); x_FontForge is its time
 //     over ours; "first_ms" is the first round alone, the one that calculates the hints a
-//     font's hinting options ask for. Goals: 3x for Type 1 and TrueType, 1x for OpenType PS. With
-//     QUILL_GENERATE_KEEP=FOLDER the generated files are copied there, to be compared with
-//     FontForge's (ttx -l, fontTools).
+//     font's hinting options ask for. Generate/<font>/bdf makes bitmap strikes of 12 and 24
+//     pixels per em (or the sizes QUILL_GENERATE_BDF_SIZES lists) instead: every character
+//     rendered again from its outline (Recalculate Bitmaps) and each strike written as File ▸
+//     Export ▸ BDF writes it, beside FontForge's regenBitmaps() of every glyph at the same
+//     sizes and generate() of the BDF files. Goals:
+//     3x for Type 1, TrueType and BDF, 1x for OpenType PS. With QUILL_GENERATE_KEEP=FOLDER the
+//     generated files are copied there, to be compared with FontForge's (ttx -l, fontTools) or
+//     with another build's.
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
@@ -41,14 +46,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/documents/documents.h"
+#include "app/fontio/bdf_export.h"
+#include "app/outline/recalc_bitmaps_dialog.h"
 #include "app/shell/application.h"
 #include "app/shell/start_up.h"
 #include "bench/bench_timing.h"
+#include "fontlib/formats/bdf_writer.h"
 #include "generate/generate_options.h"
 #include "generate/generation_driver.h"
 #include "generate/generation_run.h"
@@ -250,32 +259,42 @@ constexpr GeneratedFormat kOpenTypePS{generate::kPlatformCrossEntry, 1, ".otf"};
 constexpr GeneratedFormat kTrueType{generate::kPlatformCrossEntry, 2, ".ttf"};
 constexpr GeneratedFormat kWindowsType1{generate::kPlatformWindowsEntry, 3, ".pfb"};
 
-void Generate(benchmark::State& state, const char* path, GeneratedFormat format) {
+// The bitmap strikes generated as BDF files, in pixels per em: 12 and 24, or the sizes
+// QUILL_GENERATE_BDF_SIZES lists ("9,12,17"), as the bitmap dialogs and FontForge take them.
+std::string BitmapSizesText() {
+  const char* listed = std::getenv("QUILL_GENERATE_BDF_SIZES");
+  return listed != nullptr && *listed != '\0' ? listed : "12,24";
+}
+std::vector<int16_t> BitmapSizes(const std::string& text) {
+  std::vector<int16_t> sizes;
+  for (const char* at = text.c_str(); *at != '\0';) {
+    char* end = nullptr;
+    sizes.push_back(static_cast<int16_t>(std::strtol(at, &end, 10)));
+    at = *end == ',' ? end + 1 : end + std::strlen(end);
+  }
+  return sizes;
+}
+
+// One round of generating the opened font into the folder: false when a file was not written
+// (a failure raised says so too).
+using GenerationRound = std::function<bool(ObjRef font, const std::string& folder)>;
+
+// The timing the Generate runs share: the font opened, `round` run once and then twice more
+// into a fresh folder (the best wall time kept), the bytes of the files of the extension
+// written, and FontForge's time for the same work with the script's `fontforge_arguments`.
+void TimeGeneration(benchmark::State& state, const char* path, const char* extension,
+                    const std::string& fontforge_arguments, const GenerationRound& round) {
   const ObjRef window = OpenForTheRun(state, path);
   if (window == kNullObject) return;
   const ObjRef font = TagObject(app::documents::DocumentOfWindow(window), kTagFont);
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("quill-generate-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  generate::GenerateFontsOptions options;
-  generate::ResetGenerateFontsOptions(options);
-  options.platform = format.platform;
-  options.format = format.format;
-  options.pfm = options.afm = options.inf = 0;  // the font file alone, as FontForge writes it
-  options.overwrite = 1;
-  generate::StoreGenerateOptions(options);  // the writers name their files by the stored choice
-  generate::GenerationRun& run = generate::CurrentGenerationRun();
-  run.font = font;
-  run.options = &options;
-  run.output_folder = folder.string();
   bool generated = true;
   const auto once = [&] {
-    generated = generated && TryWithFrame(
-                                 [&] {
-                                   FontAutocalcDimensions(font);
-                                   generate::GenerateSideFiles(font, options);
-                                 },
-                                 [](int16_t, int32_t) {});
+    bool written = false;
+    generated = generated && TryWithFrame([&] { written = round(font, folder.string()); }, [](int16_t, int32_t) {}) &&
+                written;
   };
   // The first round is the document's first generation: it alone calculates the characters'
   // hints when the font's hinting options ask for calculated stems.
@@ -284,10 +303,9 @@ void Generate(benchmark::State& state, const char* path, GeneratedFormat format)
     first = bench::BestSeconds(once, 1, bench::WallSeconds);
     ours = std::min(first, bench::BestSeconds(once, 2, bench::WallSeconds));
   }
-  generate::EndGenerationRun();
   std::uintmax_t bytes = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder))  // Windows names may be upper case
-    if (strcasecmp(entry.path().extension().c_str(), format.extension) == 0) bytes = entry.file_size();
+    if (strcasecmp(entry.path().extension().c_str(), extension) == 0) bytes += entry.file_size();
   std::error_code ignored;
   if (const char* keep = std::getenv("QUILL_GENERATE_KEEP"))
     std::filesystem::copy(folder, keep, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ignored);
@@ -300,12 +318,49 @@ void Generate(benchmark::State& state, const char* path, GeneratedFormat format)
   state.counters["ours_ms"] = ours * 1000;
   state.counters["first_ms"] = first * 1000;
   state.counters["kb"] = static_cast<double>(bytes) / 1024.0;
-  const double fontforge =
-      bench::ScriptSeconds(QUILL_GENERATE_FONTFORGE_SCRIPT, std::string("3 ") + format.extension + " " + path);
+  const double fontforge = bench::ScriptSeconds(QUILL_GENERATE_FONTFORGE_SCRIPT, "3 " + fontforge_arguments + " " + path);
   if (fontforge > 0) {
     state.counters["fontforge_ms"] = fontforge * 1000;
     state.counters["x_FontForge"] = fontforge / ours;
   }
+}
+
+void Generate(benchmark::State& state, const char* path, GeneratedFormat format) {
+  generate::GenerateFontsOptions options;
+  generate::ResetGenerateFontsOptions(options);
+  options.platform = format.platform;
+  options.format = format.format;
+  options.pfm = options.afm = options.inf = 0;  // the font file alone, as FontForge writes it
+  options.overwrite = 1;
+  generate::StoreGenerateOptions(options);  // the writers name their files by the stored choice
+  generate::GenerationRun& run = generate::CurrentGenerationRun();
+  run.options = &options;
+  TimeGeneration(state, path, format.extension, format.extension, [&](ObjRef font, const std::string& folder) {
+    run.font = font;
+    run.output_folder = folder;
+    FontAutocalcDimensions(font);
+    generate::GenerateSideFiles(font, options);
+    return true;
+  });
+  generate::EndGenerationRun();
+}
+
+// The bitmap strikes of the sizes rendered again from the outlines for every character
+// (Recalculate Bitmaps, all of them, keeping the glyph shapes), then each strike written as
+// File > Export > BDF writes the size chosen in its dialog.
+void GenerateBDF(benchmark::State& state, const char* path) {
+  const std::string stem = std::filesystem::path(path).stem().string();
+  const std::string sizes = BitmapSizesText();
+  TimeGeneration(state, path, ".bdf", ".bdf --sizes=" + sizes,
+                 [&](ObjRef font, const std::string& folder) {
+                   app::outline::RecalcBitmapsRun(font, app::outline::RecalcChoices{}, sizes);
+                   bool written = true;
+                   for (int16_t size : BitmapSizes(sizes)) {
+                     const std::filesystem::path file = std::filesystem::path(folder) / (stem + std::to_string(size) + ".bdf");
+                     written = written && fontio::WriteBdfExport(font, file.string(), size) == fontlib::kBDFWritten;
+                   }
+                   return written;
+                 });
 }
 BENCHMARK_CAPTURE(Generate, texgyreheros_otf/otf, kOpenTypeFont, kOpenTypePS)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Generate, texgyreheros_otf/ttf, kOpenTypeFont, kTrueType)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -313,6 +368,14 @@ BENCHMARK_CAPTURE(Generate, texgyreheros_otf/pfb, kOpenTypeFont, kWindowsType1)-
 BENCHMARK_CAPTURE(Generate, dejavusans_ttf/otf, kLargeTrueTypeFont, kOpenTypePS)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Generate, dejavusans_ttf/ttf, kLargeTrueTypeFont, kTrueType)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Generate, dejavusans_ttf/pfb, kLargeTrueTypeFont, kWindowsType1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The BDF runs are named as the dialog's formats are: Generate/<font>/bdf.
+const bool g_bdfRuns = [] {
+  for (const auto& [name, path] : {std::pair{"Generate/texgyreheros_otf/bdf", kOpenTypeFont},
+                                   std::pair{"Generate/dejavusans_ttf/bdf", kLargeTrueTypeFont}}) {
+    benchmark::RegisterBenchmark(name, GenerateBDF, path)->Iterations(1)->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 // The fonts QUILL_OPEN_FONTS names, each opened as FirstPaint opens its fonts and generated
 // as OpenType PS and TrueType as Generate generates them.
