@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "bytes/safe_replace.h"
 #include "fontlib/font/font.h"
@@ -11,6 +10,8 @@
 
 namespace fontlib {
 namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 const char* LineEnd(BDFLineEnds ends) {
   switch (ends) {
@@ -85,10 +86,9 @@ std::string BDFFontText(const FONT& font, int32_t pixels, BDFLineEnds ends) {
       // The image keeps its bottom row first; BDF runs from the top, every stored byte written.
       for (int32_t y = h - 1; y >= 0; --y) {
         const uint8_t* row = image->data + size_t(y) * size_t(image->rowBytes);
-        char hex[3];
         for (int32_t i = 0; i < image->rowBytes; ++i) {
-          std::snprintf(hex, sizeof hex, "%02X", row[i]);
-          text += hex;
+          text += kHexDigits[row[i] >> 4];
+          text += kHexDigits[row[i] & 0xF];
         }
         text += nl;
       }
