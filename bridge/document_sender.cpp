@@ -371,27 +371,31 @@ void Qlm2ZTTransfer::SendGlyph(ObjRef character, int32_t code, const char* nameO
   const uint32_t value = static_cast<uint32_t>(unicode);
   BeginGlyph(name.c_str(), unicode >= 0 ? &value : nullptr, unicode >= 0 ? 1 : 0, Length(TagReal(character, kTagWidth)), top,
              top - extent, !hinted);
-  SendOutline(TagKnown(character, kTagPath) ? TagObject(character, kTagPath) : kNullObject);
-  EndOutline();
-  if (hinted) {
-    for (const int32_t type : {kHorizontalStemList, kVerticalStemList}) {
-      const ObjRef list = GetHintOfType(hints, type, 1);
-      for (int32_t k = 0; list != kNullObject && k < ArrayGetCount(list); ++k) {
-        Hint hint;
-        if (!GetNdxHint(list, k, &hint)) continue;
-        const int32_t start = Length(hint.v[0]), end = Length(hint.v[1]);
-        if (type == kHorizontalStemList) {
-          AddHorizontalStem(start, end - start);
-        } else {
-          AddVerticalStem(start, end - start);
-        }
+  if (settings_.bitmapsOnly == 0) {
+    SendOutline(TagKnown(character, kTagPath) ? TagObject(character, kTagPath) : kNullObject);
+    EndOutline();
+    if (hinted) SendStems(hints);
+  }
+  SendBitmaps(code);
+  if (settings_.bitmapsOnly == 0) SendBackgroundImages(code);
+  EndGlyph();
+  ++glyphsSent_;
+}
+
+void Qlm2ZTTransfer::SendStems(ObjRef hints) {
+  for (const int32_t type : {kHorizontalStemList, kVerticalStemList}) {
+    const ObjRef list = GetHintOfType(hints, type, 1);
+    for (int32_t k = 0; list != kNullObject && k < ArrayGetCount(list); ++k) {
+      Hint hint;
+      if (!GetNdxHint(list, k, &hint)) continue;
+      const int32_t start = Length(hint.v[0]), end = Length(hint.v[1]);
+      if (type == kHorizontalStemList) {
+        AddHorizontalStem(start, end - start);
+      } else {
+        AddVerticalStem(start, end - start);
       }
     }
   }
-  SendBitmaps(code);
-  SendBackgroundImages(code);
-  EndGlyph();
-  ++glyphsSent_;
 }
 
 // The glyph's image in every bitmap font of the document (its em is the pixels per em): the
@@ -614,6 +618,7 @@ void Qlm2ZTTransfer::Walk() {
   SendValues();
   SendEncoding();
   SendGlyphs();
+  if (settings_.bitmapsOnly != 0) return EndFont();
   SendKerning();
   if (GetPref(kPrefVerticalMetrics) != 0) {
     const std::string text = VerticalKerningText();

@@ -24,6 +24,9 @@ struct TransferSettings {
   int32_t symbol;             // 7: sent as a symbol font
   int32_t fourSpecialGlyphs;  // ".notdef", "NULL", "CR" and "space" first
   int32_t twoSpecialGlyphs;   // ".notdef" and "space" first (when the previous field is 0)
+  // Each glyph sent with its name, Unicode value, advance and strike images alone: no outline,
+  // stems, background image or kerning, which a writer of bitmap strikes never reads.
+  int32_t bitmapsOnly;
 };
 void InitTransferSettings(TransferSettings* settings);
 
@@ -50,6 +53,7 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   void SendEncoding();
   void SendGlyphs();
   void SendGlyph(ObjRef character, int32_t code, const char* nameOverride);
+  void SendStems(ObjRef hints);
   void SendOutline(ObjRef outline);
   void SendBitmaps(int32_t code);
   void SendBackgroundImages(int32_t code);
