@@ -371,13 +371,13 @@ void Qlm2ZTTransfer::SendGlyph(ObjRef character, int32_t code, const char* nameO
   const uint32_t value = static_cast<uint32_t>(unicode);
   BeginGlyph(name.c_str(), unicode >= 0 ? &value : nullptr, unicode >= 0 ? 1 : 0, Length(TagReal(character, kTagWidth)), top,
              top - extent, !hinted);
-  if (settings_.bitmapsOnly == 0) {
+  if (settings_.strikeOnly == 0) {
     SendOutline(TagKnown(character, kTagPath) ? TagObject(character, kTagPath) : kNullObject);
     EndOutline();
     if (hinted) SendStems(hints);
   }
   SendBitmaps(code);
-  if (settings_.bitmapsOnly == 0) SendBackgroundImages(code);
+  if (settings_.strikeOnly == 0) SendBackgroundImages(code);
   EndGlyph();
   ++glyphsSent_;
 }
@@ -407,6 +407,7 @@ void Qlm2ZTTransfer::SendBitmaps(int32_t code) {
   for (int32_t i = 0; strikes != kNullObject && IsKindOf(strikes, kClassMList) && i < MListSize(strikes); ++i) {
     const ObjRef strike = MListAt(strikes, i);
     if (strike == kNullObject || !TagKnown(strike, kTagChars)) continue;
+    if (settings_.strikeOnly != 0 && TagLong(strike, kTagEm) != settings_.strikeOnly) continue;
     const ObjRef character = FontGetChar(strike, code, nullptr, false);
     if (character == kNullObject || !TagKnown(character, kTagBits)) continue;
     const ObjRef bitmap = TagObject(character, kTagBits);
@@ -618,7 +619,7 @@ void Qlm2ZTTransfer::Walk() {
   SendValues();
   SendEncoding();
   SendGlyphs();
-  if (settings_.bitmapsOnly != 0) return EndFont();
+  if (settings_.strikeOnly != 0) return EndFont();
   SendKerning();
   if (GetPref(kPrefVerticalMetrics) != 0) {
     const std::string text = VerticalKerningText();

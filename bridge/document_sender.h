@@ -24,9 +24,10 @@ struct TransferSettings {
   int32_t symbol;             // 7: sent as a symbol font
   int32_t fourSpecialGlyphs;  // ".notdef", "NULL", "CR" and "space" first
   int32_t twoSpecialGlyphs;   // ".notdef" and "space" first (when the previous field is 0)
-  // Each glyph sent with its name, Unicode value, advance and strike images alone: no outline,
-  // stems, background image or kerning, which a writer of bitmap strikes never reads.
-  int32_t bitmapsOnly;
+  // Not 0: the walk of a writer of that one strike (pixels per em): each glyph sent with its
+  // name, Unicode value, advance and its image of the strike alone, without outline, stems,
+  // background image, other strikes or kerning, which such a writer never reads.
+  int32_t strikeOnly;
 };
 void InitTransferSettings(TransferSettings* settings);
 

@@ -63,7 +63,7 @@ int32_t WriteBdfExport(ObjRef font, const std::string& path, int32_t pixels) {
   bridge::TransferSettings settings;
   bridge::InitTransferSettings(&settings);
   settings.encodingRange = 2;
-  settings.bitmapsOnly = 1;
+  settings.strikeOnly = pixels;
   std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(font, &settings));
   if (transfer == nullptr) return fontlib::kBDFNoFont;
   // Lines end in a line feed, as the format's readers (bdftopcf, the X server's font tools)
