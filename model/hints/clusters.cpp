@@ -375,8 +375,13 @@ int32_t ClusterFindNearest(ObjRef cluster, Fixed value, Fixed width) {
   const int32_t n = ArrayGetCount(cluster);
   int64_t limit = (std::llabs(int64_t{width}) >> 1) + 1;
   int32_t best = n;
+  if (n == 0) return best;
+  // The elements lie one stride apart: their address is found once, not once an element.
+  uint8_t* const data = HandleData(cluster);
+  const uint8_t* const first = ArrayItemPtr(data, 0);
+  const int64_t stride = ArrayItemPtr(data, 1) - first;
   for (int32_t i = 0; i < n; ++i) {
-    const ClusterElement e = Unpack(ArrayItemPtr(HandleData(cluster), i));
+    const ClusterElement e = Unpack(first + i * stride);
     if (e.count == 0) continue;
     const int64_t d = std::llabs(int64_t{value} - NearestMean(e));
     if (d < limit) {
