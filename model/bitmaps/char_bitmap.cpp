@@ -144,11 +144,15 @@ ScanPaint ScanPaintOfCharacter(ObjRef character) {
 }
 
 void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, uint32_t options) {
+  RenderCharBitmap(bitmap_character, outline_character,
+                   ScanGlyphOfCharacter(outline_character, CharFont(outline_character), options), options);
+}
+
+void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph, uint32_t options) {
   const ObjRef font = CharFont(outline_character), strike = CharFont(bitmap_character);
   const ScanStrike pixels{FixedRound(TagReal(strike, kTagEm)), FixedRound(TagReal(strike, kTagAscent)),
                           FixedRound(TagReal(strike, kTagDescent))};
-  const ScanResult result = RenderOutline(ScanGlyphOfCharacter(outline_character, font, options), ScanFontOf(font), pixels,
-                                          options & (kScanFitToStrike | kScanNoGrid),
+  const ScanResult result = RenderOutline(glyph, ScanFontOf(font), pixels, options & (kScanFitToStrike | kScanNoGrid),
                                           ScanPaintOfCharacter(outline_character));
   const ObjRef bits = NewBitmapObject(kClassQKBitmap, nullptr);
   StorePixels(bits, result.bitmap);

@@ -1,6 +1,7 @@
 #include "model/bitmaps/strike_update.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "model/bitmaps/char_bitmap.h"
 #include "model/bitmaps/strike_metrics.h"
@@ -40,13 +41,18 @@ void UpdateCharacter(ObjRef document, ObjRef font, int32_t number, ObjRef outlin
   StrikeProgressStep();
   const bool spacing = number == r.space || number == r.nbspace;
   if (outline == kNullObject || (!spacing && !CharHasData(outline, font))) return;
+  const uint32_t options = r.flags | kRenderSetupHints;
+  // What the scan converter draws does not depend on the size: read at the first size
+  // rendered, it serves them all.
+  std::optional<ScanGlyph> glyph;
   for (int16_t size : r.sizes) {
     const ObjRef strike = QlmDocGetBMFont(document, kTagBitmapFonts, size, true, kBMFontExact);
     bool created = false;
     const ObjRef bitmap = FontGetChar(strike, number, &created, true);
     if ((r.flags & kStrikeNewOnly) && !spacing && !created) continue;
     if ((r.flags & kStrikeOutOfDate) && !(TagLong(bitmap, kTagFlags) & kBitmapOutOfDate)) continue;
-    RenderCharBitmap(bitmap, outline, r.flags | kRenderSetupHints);
+    if (!glyph) glyph = ScanGlyphOfCharacter(outline, CharFont(outline), options);
+    RenderCharBitmap(bitmap, outline, *glyph, options);
     const GlyphRect box = CharInkBox(bitmap, false);
     if (!box.IsEmpty()) {
       if (TagLong(strike, kTagMaxAscent) < FixedRound(box.top)) PutLong(strike, kTagMaxAscent, 0, FixedRound(box.top));
