@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "bytes/safe_replace.h"
@@ -33,6 +32,7 @@ using bitmaps::kWhole;
 constexpr int16_t kFontEncodingSlot = 1000;
 constexpr int16_t kDefaultEncodingSlot = -1;
 constexpr int kPlatformLineEnds = 2;  // a line feed
+constexpr char kHexDigits[] = "0123456789abcdef";
 
 // What one file's fields read.
 struct BDFState {
@@ -77,10 +77,9 @@ std::string Rows(ObjRef character) {
   const int columns = pixels.Columns();
   for (int r = 0; r < pixels.Rows(); ++r) {
     const uint8_t* row = pixels.Row(r);
-    char hex[3];
     for (int c = 0; c < columns; c += 8) {
-      std::snprintf(hex, sizeof hex, "%02x", row[c / 8]);
-      out += hex;
+      out += kHexDigits[row[c / 8] >> 4];
+      out += kHexDigits[row[c / 8] & 0xF];
     }
     out += LineEnd();
   }
