@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/autohint_service.h"
+#include "bridge/document_sender.h"
+#include "fontlib/formats/bdf_writer.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/strike_metrics.h"
 #include "model/bitmaps/strike_update.h"
@@ -87,6 +90,28 @@ TEST_F(BdfExportTest, TheChosenStrikeIsWrittenAsAFileFreeTypeOpensAtItsSize) {
   if (status != 127) {  // 127: bdftopcf is not installed
     EXPECT_EQ(status, 0) << output;
   }
+}
+
+// The export walks each glyph with its name, code, advance and image of the chosen strike
+// alone; the BDF text of that walk is the text of the whole font's walk.
+TEST_F(BdfExportTest, TheStrikeOnlyWalkWritesTheTextOfTheWholeWalk) {
+  const ObjRef font = Open(kStrikeSource);
+  ASSERT_NE(font, kNullObject);
+  DocSetBitmapSizes("12,20", font, false);
+  const auto text = [&](int32_t strike_only, int32_t pixels) {
+    bridge::TransferSettings settings;
+    bridge::InitTransferSettings(&settings);
+    settings.encodingRange = 2;
+    settings.strikeOnly = strike_only;
+    std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(font, &settings));
+    return transfer != nullptr ? fontlib::BDFFontText(*transfer->GetFont(), pixels, fontlib::BDFLineEnds::kLF) : "";
+  };
+  for (int32_t pixels : {12, 20}) {
+    const std::string whole = text(0, pixels);
+    EXPECT_GT(std::count(whole.begin(), whole.end(), '\n'), 10000) << pixels;
+    EXPECT_EQ(text(pixels, pixels), whole) << pixels;
+  }
+  Close(font);
 }
 
 TEST_F(BdfExportTest, ADocumentWithoutStrikesExportsNothing) {

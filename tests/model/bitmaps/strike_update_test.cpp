@@ -54,6 +54,25 @@ TEST_F(StrikeUpdateTest, EverySizeGetsEachGlyphAndTheStrikeMetricsFollow) {
   EXPECT_TRUE(DocIsDirty(document_));
 }
 
+// A character is read from its outline once for all the sizes of an update: each size draws
+// what an update of that size alone draws.
+TEST_F(StrikeUpdateTest, OneUpdateOfSeveralSizesDrawsWhatEachSizeAloneDraws) {
+  const std::vector<int16_t> sizes = {13, 10, 27};
+  const std::vector<int32_t> codes = {'A', 'g', 'j', 32};
+  Update(sizes, 0);
+  std::vector<Pixels> together;
+  for (int16_t size : sizes) {
+    for (int32_t code : codes) together.push_back(InkOf(size, code));
+  }
+  for (int16_t size : sizes) Update({size}, 0);
+  size_t at = 0;
+  for (int16_t size : sizes) {
+    for (int32_t code : codes) EXPECT_EQ(InkOf(size, code), together[at++]) << size << " " << code;
+  }
+  EXPECT_GT(InkOf(27, 'A').size(), InkOf(10, 'A').size());
+  EXPECT_FALSE(InkOf(10, 'A').empty());
+}
+
 TEST_F(StrikeUpdateTest, AMissingNonBreakingSpaceIsMadeWithTheSpaceWidthAndGetsABitmap) {
   Update({10}, 0);
   EXPECT_EQ(request_.space, 32);
