@@ -44,12 +44,7 @@ void RemoveOverlapCommand(benchmark::State& state, const Font& font) {
   }
   const ObjRef doc_font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
   const ObjRef manager = NewQlmDocMan(kClassQlmDocMan, kNullObject);
-  std::vector<ObjRef> characters;
-  for (const GlyphOutline& g : glyphs) {
-    const ObjRef c = Retain(FontGetChar(doc_font, static_cast<int32_t>(characters.size()) + 1, nullptr, true));
-    PutObject(c, kTagPath, 0, OutlineOfGlyph(g));
-    characters.push_back(c);
-  }
+  const std::vector<ObjRef> characters = CharactersOfGlyphs(doc_font, glyphs);
   int64_t done = 0;
   for (auto _ : state) {
     for (ObjRef c : characters) {

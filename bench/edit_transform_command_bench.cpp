@@ -38,12 +38,7 @@ void RotateEveryGlyph(benchmark::State& state) {
   SetInternalUnitsScale(1000 << 16);
   const ObjRef font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
   const ObjRef manager = NewQlmDocMan(kClassQlmDocMan, kNullObject);
-  std::vector<ObjRef> characters;
-  for (const GlyphOutline& g : glyphs) {
-    const ObjRef c = Retain(FontGetChar(font, static_cast<int32_t>(characters.size()) + 1, nullptr, true));
-    PutObject(c, kTagPath, 0, OutlineOfGlyph(g));
-    characters.push_back(c);
-  }
+  const std::vector<ObjRef> characters = CharactersOfGlyphs(font, glyphs);
   app::tools::TransformSettings settings = app::tools::DefaultTransformSettings();
   settings.centre = app::tools::kCentreGlyphOrigin;
   for (app::tools::TransformStep& s : settings.steps) s.action = app::tools::kTransformNothing;

@@ -92,13 +92,10 @@ void DumpFont(const char* font_path, const std::vector<Setting>& settings) {
   std::printf("font %s glyphs %zu\n", font_path, glyphs.size());
   const ObjRef font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
   const ObjRef manager = NewQlmDocMan(kClassQlmDocMan, kNullObject);
-  std::vector<ObjRef> characters;
-  for (const GlyphOutline& g : glyphs) {
-    const ObjRef c = Retain(FontGetChar(font, static_cast<int32_t>(characters.size()) + 1, nullptr, true));
-    PutObject(c, kTagPath, 0, OutlineOfGlyph(g));
-    PutReal(c, kTagWidth, 0, static_cast<Fixed>(g.advance * 65536.0 / 2048.0 * 1000.0));
-    TagDictPutPoint(c, kTagBasePoint, 0, FixedPoint{50 << 16, 10 << 16});
-    characters.push_back(c);
+  const std::vector<ObjRef> characters = CharactersOfGlyphs(font, glyphs);
+  for (size_t k = 0; k < characters.size(); ++k) {
+    PutReal(characters[k], kTagWidth, 0, static_cast<Fixed>(glyphs[k].advance * 65536.0 / 2048.0 * 1000.0));
+    TagDictPutPoint(characters[k], kTagBasePoint, 0, FixedPoint{50 << 16, 10 << 16});
   }
   for (const Setting& s : settings) {
     std::printf("setting %s\n", s.name);

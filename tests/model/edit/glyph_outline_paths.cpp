@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
+#include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
 
 namespace {
@@ -34,4 +37,15 @@ ObjRef OutlineOfGlyph(const GlyphOutline& glyph) {
   }
   CharCleanupPaths(outline, kNullObject);
   return outline;
+}
+
+std::vector<ObjRef> CharactersOfGlyphs(ObjRef font, const std::vector<GlyphOutline>& glyphs) {
+  std::vector<ObjRef> characters;
+  characters.reserve(glyphs.size());
+  for (const GlyphOutline& g : glyphs) {
+    const ObjRef c = Retain(FontGetChar(font, static_cast<int32_t>(characters.size()) + 1, nullptr, true));
+    PutObject(c, kTagPath, 0, OutlineOfGlyph(g));
+    characters.push_back(c);
+  }
+  return characters;
 }
