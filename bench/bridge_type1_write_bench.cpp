@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_timing.h"
@@ -49,18 +50,27 @@ const std::vector<ObjRef>& Fonts() {
     fontlib::InstallLibraryGenerators();
     bridge::InstallLibraryWriteReports();
     std::vector<ObjRef> out;
-    // The library knows the binary Type 1 files by the extension ".pfb": each is opened from
-    // a copy of that name.
-    const std::filesystem::path copy = std::filesystem::temp_directory_path() / "quill-type1-bench-source.pfb";
-    for (const bench::FontFile& f : bench::LoadFontFiles(kFolder, ".t1")) {
+    // The library knows a font file by its extension: each is opened from a copy named with
+    // the extension of its kind (".pfb" for the binary Type 1 files).
+    const auto open = [&](const std::string& path, const std::string& extension) {
+      const std::filesystem::path copy = std::filesystem::temp_directory_path() / ("quill-type1-bench-source" + extension);
       std::error_code error;
-      std::filesystem::copy_file(f.path, copy, std::filesystem::copy_options::overwrite_existing, error);
+      std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, error);
       int32_t status = 1;
       const ObjRef list = error ? kNullObject : bridge::OpenFontThroughLibrary(copy.c_str(), &status, 0);
       if (status == 0 && list != kNullObject && ArrayGetCount(list) == 1) out.push_back(OidArrayGet(list, 0));
+      std::filesystem::remove(copy, error);
+    };
+    for (const bench::FontFile& f : bench::LoadFontFiles(kFolder, ".t1")) open(f.path, ".pfb");
+    // More fonts to compare across builds, after the URW ones (QUILL_TYPE1_WRITE_EXTRA: paths
+    // joined by ':'), each opened by its own extension.
+    const char* extra = std::getenv("QUILL_TYPE1_WRITE_EXTRA");
+    for (std::string_view rest = extra != nullptr ? extra : ""; !rest.empty();) {
+      const size_t colon = rest.find(':');
+      const std::string path(rest.substr(0, colon));
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+      if (!path.empty()) open(path, std::filesystem::path(path).extension().string());
     }
-    std::error_code error;
-    std::filesystem::remove(copy, error);
     return out;
   }();
   return fonts;
