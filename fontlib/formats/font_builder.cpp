@@ -260,12 +260,13 @@ CONTOUR* zt2qlm_transfer_send::OutlineTarget() { return background_ ? background
 void zt2qlm_transfer_send::AppendNode(uint16_t flags, const int32_t* xy, int32_t points) {
   CONTOUR* target = OutlineTarget();
   if (!target) return;
-  SHORTPOINT pairs[3];
+  // Written in place at the end of the outline: the pairs one after another from the first
+  // master's place, any pair of a further master zero.
+  NODE* node = target->AppendNodeSpace(flags);
+  if (node == nullptr) return;
+  std::memset(node->Bytes() + 2, 0, static_cast<size_t>(node->Size(target->masters) - 2));
   for (int32_t p = 0; p < points; ++p)
-    pairs[p] = SHORTPOINT(static_cast<int16_t>(xy[2 * p]), static_cast<int16_t>(xy[2 * p + 1]));
-  NODE_BUFFER node;
-  node.Set(1, flags, pairs);
-  target->AppendNode(node);
+    node->SetPoint(1, SHORTPOINT(static_cast<int16_t>(xy[2 * p]), static_cast<int16_t>(xy[2 * p + 1])), 0, p);
 }
 
 void zt2qlm_transfer_send::MoveTo(int32_t x, int32_t y, bool mark) {

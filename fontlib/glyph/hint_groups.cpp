@@ -20,6 +20,9 @@ HINTSTEP Step(int16_t code, int32_t value) {
 
 HINT_GROUP_BUILDER::HINT_GROUP_BUILDER(GLYPH* glyph) : glyph_(*glyph), masters_(glyph->masters) {
   nodeLimit_ = glyph_.nodeCount;
+  nodes_.reserve(static_cast<size_t>(std::max(glyph_.nodeCount, 0)));
+  const NODE* node = glyph_.nodeCount > 0 ? glyph_.GetNode(0) : nullptr;
+  for (int32_t i = 0; i < glyph_.nodeCount; ++i, node = node->Next(masters_)) nodes_.push_back(node);
   if (glyph_.hints != nullptr) CollectStems(*glyph_.hints, &glyph_, &horizontal_, &vertical_, nullptr, false);
   for (int16_t code : {kStepHorizontal, kStepVertical}) {
     std::vector<bool>& hasNodes = code == kStepHorizontal ? horizontalHasNodes_ : verticalHasNodes_;
@@ -42,7 +45,7 @@ int32_t HINT_GROUP_BUILDER::StemCount(int16_t code) const {
 
 bool HINT_GROUP_BUILDER::NodeOnStem(int32_t node, const STEM* stem, int32_t direction) const {
   if (node < 0 || node >= glyph_.nodeCount) return false;
-  const NODE* n = glyph_.GetNode(node);
+  const NODE* n = nodes_[static_cast<size_t>(node)];
   for (int32_t m = 0; m < masters_; ++m) {
     SHORTPOINT p = n->Point(masters_, m, 0);
     int32_t c = direction == kHorizontal ? p.y : p.x;
@@ -153,7 +156,7 @@ void HINT_GROUP_BUILDER::Build() {
   int32_t contourStart = 0;
   for (int32_t i = 0; i < glyph_.nodeCount; ++i) {
     walkIndex_ = i;
-    if (glyph_.GetNode(i)->GetType() == kNodeMove) {
+    if (nodes_[static_cast<size_t>(i)]->GetType() == kNodeMove) {
       if (i != contourStart) Process(contourStart, true);
       contourStart = i;
     }

@@ -12,6 +12,7 @@
 namespace fontlib {
 
 class GLYPH;
+struct NODE;
 
 class HINT_GROUP_BUILDER {
  public:
@@ -42,6 +43,7 @@ class HINT_GROUP_BUILDER {
 
   GLYPH& glyph_;
   int32_t masters_;
+  std::vector<const NODE*> nodes_;  // the outline's nodes in order, found once (it does not change)
   bool replacementNeeded_ = false;
   int32_t walkIndex_ = 0;
   int32_t currentNode_ = 0;

@@ -41,11 +41,13 @@ int CONTOUR::IsClockwise(int32_t i, int32_t m) const {
   if (i < 0 || i >= nodeCount || m < 0 || m >= masters) return 0;
   int32_t s = GetContourStart(i), e = GetContourEnd(i);
   if (s == e) return 0;
-  SHORTPOINT first = OnPoint(GetNode(s), m);
+  // The path's nodes are walked in order from its first: one look-up, not one per node.
+  const NODE* node = GetNode(s);
+  const SHORTPOINT first = OnPoint(node, m);
   SHORTPOINT prev = first;
   double sum = 0.0;
   for (int32_t k = s + 1; k <= e; ++k) {
-    const NODE* node = GetNode(k);
+    node = node->Next(masters);
     SHORTPOINT p = node->Point(masters, m, 0);
     if (node->GetType() == kNodeCubic) {
       SHORTPOINT c1 = node->Point(masters, m, 1), c2 = node->Point(masters, m, 2);
@@ -62,9 +64,10 @@ int CONTOUR::IsClockwise(int32_t i, int32_t m) const {
 int CONTOUR::GetOuterDirection(int32_t m) const {
   if (nodeCount == 0 || m < 0 || m >= masters) return 0;
   int32_t best = 0;
-  int32_t top = OnPoint(GetNode(0), m).y;
+  const NODE* node = GetNode(0);
+  int32_t top = OnPoint(node, m).y;
   for (int32_t i = 1; i < nodeCount; ++i) {
-    const NODE* node = GetNode(i);
+    node = node->Next(masters);
     for (int p = 0; p < node->PointCount(); ++p) {
       int32_t y = node->Point(masters, m, p).y;
       if (y > top) {

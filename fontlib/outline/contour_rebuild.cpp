@@ -3,6 +3,7 @@
 // compatibility test of two outlines.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "fontlib/outline/contour.h"
@@ -76,8 +77,8 @@ template <class Node, class FlagsOf, class Fill>
 void LayOut(CONTOUR& c, const std::vector<Node>& nodes, FlagsOf flagsOf, Fill fill) {
   CONTOUR scratch(c.masters);
   CONTOUR::BlockPlan plan = scratch.PlanBlock();
-  std::vector<uint8_t> bytes;
-  bytes.reserve(nodes.size() * static_cast<size_t>(NODE::SizeFor(kMaxNodePoints, c.masters)));
+  // Room for every node at its largest, made once: no node grows the bytes on its own.
+  std::vector<uint8_t> bytes(nodes.size() * static_cast<size_t>(NODE::SizeFor(kMaxNodePoints, c.masters)));
   int32_t count = 0;
   uint32_t last = 0;
   for (const Node& n : nodes) {
@@ -86,7 +87,6 @@ void LayOut(CONTOUR& c, const std::vector<Node>& nodes, FlagsOf flagsOf, Fill fi
     const int32_t size = NODE::SizeFor(flags, c.masters);
     const auto at = static_cast<size_t>(plan.used);
     if (!plan.Take(size)) break;
-    bytes.resize(at + static_cast<size_t>(size));
     NODE* node = reinterpret_cast<NODE*>(bytes.data() + at);
     node->SetFlags(flags);
     fill(node, n);
@@ -138,11 +138,17 @@ void RebuildReversed(CONTOUR& c, const std::vector<ReversedNode>& nodes) {
   LayOut(
       c, nodes, [](const ReversedNode& n) { return n.flags; },
       [&c](NODE* node, const ReversedNode& n) {
+        // A point's pairs of every master lie side by side: each point is copied whole.
+        const size_t run = 4 * static_cast<size_t>(c.masters);
         for (int p = 0; p < (n.flags & 0x0F); ++p) {
           const bool handle = n.handles != nullptr && p > 0;
-          for (int m = 0; m < c.masters; ++m) {
-            node->SetPoint(c.masters, handle ? PointOf(n.handles, c.masters, m, 3 - p) : PointOf(n.points, c.masters, m, p),
-                           m, p);
+          const NODE* from = handle ? n.handles : n.points;
+          const int q = handle ? 3 - p : p;
+          uint8_t* to = node->Bytes() + NODE::PointOffset(c.masters, 0, p);
+          if (q < from->PointCount() && q < kMaxNodePoints) {
+            std::memcpy(to, from->Bytes() + NODE::PointOffset(c.masters, 0, q), run);
+          } else {
+            std::memset(to, 0, run);
           }
         }
       });
