@@ -1,6 +1,7 @@
 // Components of a glyph: resolving them into outlines, adding them, keeping their glyph
 // indexes valid when the font's glyph list changes; and measuring a glyph (its box with
 // components and slant, its extent at a level, its bitmap box and its view).
+#include <algorithm>
 #include <vector>
 
 #include "fontlib/glyph/glyph.h"
@@ -57,9 +58,21 @@ void AppendComponentGlyph(GLYPH* glyph, const GLYPH* part, bool withHints) {
   }
 }
 
+// Whether both handles lie within the box of the curve's ends: the curve then stays inside
+// that box, which is its box (the one its extremes would give).
+bool HandlesWithinEnds(const POINT& p0, const POINT& p1, const POINT& p2, const POINT& p3) {
+  const auto within = [](int32_t v, int32_t a, int32_t b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+  return within(p1.x, p0.x, p3.x) && within(p2.x, p0.x, p3.x) && within(p1.y, p0.y, p3.y) && within(p2.y, p0.y, p3.y);
+}
+
 // Adds the box of a cubic or of a single point to the box.
 void ExtendByCubic(BOX* box, const POINT& p0, const POINT& p1, const POINT& p2, const POINT& p3) {
-  IBOX b = CURVE(p0, p1, p2, p3).Bounds();
+  IBOX b;
+  if (HandlesWithinEnds(p0, p1, p2, p3)) {
+    b.SetFromPoints(p0, p3);
+  } else {
+    b = CURVE(p0, p1, p2, p3).Bounds();
+  }
   box->Extend(SHORTPOINT(b.min.x, b.min.y));
   box->Extend(SHORTPOINT(b.max.x, b.max.y));
 }
