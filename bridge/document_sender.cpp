@@ -171,6 +171,11 @@ Qlm2ZTTransfer* CurrentQlm2ZTTransfer() { return Current(); }
 // A document length in the font's units per em, rounded to the nearest unit (halves up:
 // floor(x + 0.5), so that negative values round as positive ones do).
 int32_t Qlm2ZTTransfer::Length(Fixed v) const {
+  if (!walking_) return ConvertLength(v);
+  return lengths_.Get(v, [this](Fixed value) { return ConvertLength(value); });
+}
+
+int32_t Qlm2ZTTransfer::ConvertLength(Fixed v) const {
   return static_cast<int32_t>(std::floor(FixedToDouble(FontToInternalUnits(v)) + 0.5));
 }
 
@@ -365,7 +370,7 @@ void Qlm2ZTTransfer::SendGlyph(ObjRef character, int32_t code, const char* nameO
       hinted = (hintFlags & 2) != 0;
     }
   }
-  const Fixed ascent = TagReal(font_, kTagAscent), descent = TagReal(font_, kTagDescent);
+  const Fixed ascent = fontTags_.ascent, descent = fontTags_.descent;
   const int32_t top = Length(ascent + TagReal(character, kTagVertOrigin));
   const int32_t extent = Length(ascent + descent + TagReal(character, kTagVertWidth));
   const uint32_t value = static_cast<uint32_t>(unicode);
@@ -401,9 +406,7 @@ void Qlm2ZTTransfer::SendStems(ObjRef hints) {
 // The glyph's image in every bitmap font of the document (its em is the pixels per em): the
 // rows bottom first, the box's corner and the advance in pixels, as the receiver takes them.
 void Qlm2ZTTransfer::SendBitmaps(int32_t code) {
-  const ObjRef document = TagKnown(font_, kTagDocument) ? TagObject(font_, kTagDocument) : kNullObject;
-  const ObjRef strikes = document != kNullObject && TagKnown(document, kTagBitmapFonts) ? TagObject(document, kTagBitmapFonts)
-                                                                                        : kNullObject;
+  const ObjRef strikes = fontTags_.strikes;
   for (int32_t i = 0; strikes != kNullObject && IsKindOf(strikes, kClassMList) && i < MListSize(strikes); ++i) {
     const ObjRef strike = MListAt(strikes, i);
     if (strike == kNullObject || !TagKnown(strike, kTagChars)) continue;
@@ -436,9 +439,7 @@ void Qlm2ZTTransfer::SendBitmaps(int32_t code) {
 // pixel box converted to font units, scaled by its transform and moved to its origin. A glyph
 // without a background character makes none.
 void Qlm2ZTTransfer::SendBackgroundImages(int32_t code) {
-  const ObjRef document = TagKnown(font_, kTagDocument) ? TagObject(font_, kTagDocument) : kNullObject;
-  const ObjRef background = document != kNullObject && TagKnown(document, kTagBackground) ? TagObject(document, kTagBackground)
-                                                                                          : kNullObject;
+  const ObjRef background = fontTags_.background;
   if (background == kNullObject || !Send(background, kMsgLODictKnown, code)) return;
   const auto character = static_cast<ObjRef>(Send(background, kMsgLODictGet, code));
   const ObjRef images = character != kNullObject && TagKnown(character, kTagBits) ? TagObject(character, kTagBits) : kNullObject;
@@ -605,8 +606,27 @@ std::string Qlm2ZTTransfer::VerticalKerningText() const {
   return text + "feature vkrn {\n\n" + body + "} vkrn;\n";
 }
 
+void Qlm2ZTTransfer::ReadFontTags() {
+  const ObjRef document = TagKnown(font_, kTagDocument) ? TagObject(font_, kTagDocument) : kNullObject;
+  const auto documentObject = [&](uint16_t tag) {
+    return document != kNullObject && TagKnown(document, tag) ? TagObject(document, tag) : kNullObject;
+  };
+  fontTags_ = {TagReal(font_, kTagAscent), TagReal(font_, kTagDescent), documentObject(kTagBitmapFonts),
+               documentObject(kTagBackground)};
+}
+
 void Qlm2ZTTransfer::Walk() {
   const EmUnitScope units(TagReal(font_, kTagEm), TagReal(font_, kTagUserEm));
+  // The units stay those of this scope until the walk ends: each length converted is
+  // remembered until then.
+  struct Walking {
+    Qlm2ZTTransfer& self;
+    explicit Walking(Qlm2ZTTransfer& s) : self(s) {
+      self.lengths_.Clear();
+      self.walking_ = true;
+    }
+    ~Walking() { self.walking_ = false; }
+  } walking(*this);
   const char* name = TagText(font_, kTagName);
   ListFonts(1, name != nullptr ? name : "");
   NewFont(name != nullptr ? name : "");
@@ -614,6 +634,7 @@ void Qlm2ZTTransfer::Walk() {
   encodingNames_.clear();
   chars_ = TagKnown(font_, kTagChars) ? TagObject(font_, kTagChars) : kNullObject;
   characterCount_ = chars_ != kNullObject ? DictGetCount(chars_) : 0;
+  ReadFontTags();
   SendNames();
   SendFlags();
   SendValues();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/length_memo.h"
 #include "fontlib/formats/font_builder.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
@@ -61,11 +62,14 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   void SendEmptyGlyph(const char* name, int32_t unicode, int32_t width);
   void SendNotdefBox();
   void SendKerning();
+  // Reads the font's values that every glyph's sending asks for, once per walk.
+  void ReadFontTags();
   std::string VerticalKerningText() const;
   // The name the encoding gives the code (empty for none), read from the document once per
   // code: the walk asks for the same codes again and again.
   const std::string& EncodingName(int32_t code) const;
   int32_t Length(Fixed v) const;
+  int32_t ConvertLength(Fixed v) const;
 
   ObjRef font_;
   TransferSettings settings_;
@@ -76,6 +80,15 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   std::string outputPath_;
   int32_t characterCount_ = 0;
   int32_t glyphsSent_ = 0;
+  // The lengths converted during a walk, whose units stay the same from its start to its end.
+  mutable LengthMemo lengths_;
+  // The font's values every glyph asks for, read at the walk's start: the ascent and descent,
+  // the document's bitmap fonts and its background characters (or none).
+  struct FontTags {
+    Fixed ascent = 0, descent = 0;
+    ObjRef strikes = kNullObject, background = kNullObject;
+  } fontTags_;
+  bool walking_ = false;
 };
 
 // The hinting-option steps of the outline editing that NewQlm2ZTTransfer runs before the walk
