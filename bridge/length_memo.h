@@ -1,6 +1,6 @@
 // Converted lengths remembered by the value they were converted from, for a walk that
 // converts the same few values again and again (a font's outlines repeat their coordinates)
-// while the conversion stays the same. A small table keyed by the value's low bits: a value
+// while the conversion stays the same. A small table keyed by a hash of the value: a value
 // found there answers at once, any other is converted and takes its place.
 #pragma once
 
@@ -21,14 +21,16 @@ class LengthMemo {
   template <typename Convert>
   int32_t Get(Fixed v, Convert convert) {
     const auto bits = static_cast<uint32_t>(v);
-    Entry& e = entries_[(bits ^ (bits >> 16)) & (kEntries - 1)];
+    // A multiplicative hash: lengths are mostly whole units or simple fractions of one, whose
+    // low bits are all zero.
+    Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kBits)];
     if (e.used && e.key == v) return e.value;
     e = {v, convert(v), true};
     return e.value;
   }
 
  private:
-  static constexpr uint32_t kEntries = 4096;
+  static constexpr uint32_t kBits = 12, kEntries = 1u << kBits;
   struct Entry {
     Fixed key = 0;
     int32_t value = 0;
