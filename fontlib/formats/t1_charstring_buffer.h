@@ -2,6 +2,7 @@
 // byte by byte (the one integer encoder of sfnt/type1_number.h), up to 65,535 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -60,14 +61,10 @@ class CHARSTRING_BUFFER {
     for (size_t i = 0; i < n; ++i) AppendByte(p[i]);
   }
   // A number; beyond ±32000 it is followed by "1 div", as the format asks of large values.
+  // The one-byte numbers, most of a charstring's, are written here in line.
   void WriteNumber(int32_t v) {
     if (v >= -107 && v <= 107) return AppendByte(static_cast<uint8_t>(v + 139));
-    const sfnt::Type1Integer e = sfnt::EncodeType1Integer(v);
-    AppendBytes(e.bytes.data(), e.size);
-    if (v > 32000 || v < -32000) {
-      WriteNumber(1);
-      WriteOperator(kCsDiv);
-    }
+    WriteWideNumber(v);
   }
   void WriteOperator(uint16_t op) {
     const sfnt::Type1Operator e = sfnt::EncodeType1Operator(op);
@@ -118,6 +115,8 @@ class CHARSTRING_BUFFER {
   }
 
  private:
+  // A number beyond ±107: two or five bytes, then "1 div" beyond ±32000.
+  void WriteWideNumber(int32_t v);
   bool Constant(const int32_t* values) const;
   // k values blended as they are, through the blend Subr for k.
   void EmitBlend(const int32_t* const* values, int32_t k);

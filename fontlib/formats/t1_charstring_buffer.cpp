@@ -1,0 +1,15 @@
+// The charstring buffer's numbers of more than one byte.
+#include "fontlib/formats/t1_charstring_buffer.h"
+
+namespace fontlib {
+
+void CHARSTRING_BUFFER::WriteWideNumber(int32_t v) {
+  const sfnt::Type1Integer e = sfnt::EncodeType1Integer(v);
+  AppendBytes(e.bytes.data(), e.size);
+  if (v > 32000 || v < -32000) {
+    WriteNumber(1);
+    WriteOperator(kCsDiv);
+  }
+}
+
+}  // namespace fontlib
