@@ -31,7 +31,7 @@ using epar::Section;
 using epar::SmartPtr;
 namespace et = epar::testing;
 
-const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kDejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class LicenceMetadataTest : public testing::BridgeTest {
  protected:
@@ -129,7 +129,7 @@ TEST_F(LicenceMetadataTest, ImportReplacesTheEntryOnlyFromAFileWithMetadata) {
   EXPECT_EQ(Lines(*imported), Lines(*Sample()));
 
   // A font without metadata, and a file that does not exist, leave the entry as it was.
-  EXPECT_EQ(ImportEPAR(font_, kDejaVu), epar::kFontWithoutEpar);
+  EXPECT_EQ(ImportEPAR(font_, kDejaVuSansFile), epar::kFontWithoutEpar);
   EXPECT_EQ(ImportEPAR(font_, dir.Path("missing.epar")), epar::kFileFailure);
   SmartPtr<Document> kept = Document::newDocument(1);
   LoadFontEpar(kept, font_);
@@ -139,9 +139,9 @@ TEST_F(LicenceMetadataTest, ImportReplacesTheEntryOnlyFromAFileWithMetadata) {
 TEST_F(LicenceMetadataTest, ExportWritesStoredMetadataIntoAFontAndReadsBackEqual) {
   quill::testing::ScratchDir dir;
   const std::string target = dir.Path("font.ttf");
-  quill::testing::WriteFileBytes(target, quill::testing::ReadFileBytes(kDejaVu));
+  quill::testing::WriteFileBytes(target, quill::testing::ReadFileBytes(kDejaVuSansFile));
   EXPECT_EQ(ExportEPAR(font_, target), epar::kOk);  // no metadata: nothing written
-  EXPECT_EQ(quill::testing::ReadFileBytes(target), quill::testing::ReadFileBytes(kDejaVu));
+  EXPECT_EQ(quill::testing::ReadFileBytes(target), quill::testing::ReadFileBytes(kDejaVuSansFile));
 
   // Locked metadata as the font stores it is written without asking for the password.
   SmartPtr<Document> locked = Sample();
@@ -157,7 +157,7 @@ TEST_F(LicenceMetadataTest, ExportWritesStoredMetadataIntoAFontAndReadsBackEqual
       "for tag in old.reader.keys():\n"
       "    if tag != 'head':\n"
       "        assert new.reader[tag] == old.reader[tag], tag\n";
-  auto judged = quill::testing::RunProgram({"/usr/bin/python3", "-c", script, target, kDejaVu});
+  auto judged = quill::testing::RunProgram({"/usr/bin/python3", "-c", script, target, kDejaVuSansFile});
   EXPECT_EQ(judged.status, 0) << judged.output;
 
   const ObjRef other = Retain(NewTagDict());
@@ -168,7 +168,7 @@ TEST_F(LicenceMetadataTest, ExportWritesStoredMetadataIntoAFontAndReadsBackEqual
   EXPECT_EQ(Lines(*back), Lines(*locked));
 
   // A font the metadata reader cannot read is left exactly as it was.
-  std::vector<uint8_t> damaged = quill::testing::ReadFileBytes(kDejaVu);
+  std::vector<uint8_t> damaged = quill::testing::ReadFileBytes(kDejaVuSansFile);
   damaged[12 + 16 * 2 + 4] ^= 0x01;
   const std::string broken = dir.Path("broken.ttf");
   quill::testing::WriteFileBytes(broken, damaged);
@@ -184,7 +184,7 @@ class MappingHost : public ThreadOpenFontHost {
 TEST_F(LicenceMetadataTest, AnOpenedTrueTypeFontTakesItsFilesMetadata) {
   quill::testing::ScratchDir dir;
   const std::string target = dir.Path("font.ttf");
-  quill::testing::WriteFileBytes(target, quill::testing::ReadFileBytes(kDejaVu));
+  quill::testing::WriteFileBytes(target, quill::testing::ReadFileBytes(kDejaVuSansFile));
   ASSERT_EQ(et::manager().exportToFile(et::text(target).get(), Sample().get(), nullptr), epar::kOk);
   MappingHost host;
   SetOpenFontHost(&host);
@@ -197,7 +197,7 @@ TEST_F(LicenceMetadataTest, AnOpenedTrueTypeFontTakesItsFilesMetadata) {
   FreeReceivedFonts(opened.fonts);
 
   // Without metadata in the file the font has no entry.
-  testing::OneFont plain = testing::OpenOneFont(kDejaVu);
+  testing::OneFont plain = testing::OpenOneFont(kDejaVuSansFile);
   ASSERT_NE(plain.font, kNullObject);
   EXPECT_FALSE(TagKnown(plain.font, kTagEpar));
   FreeReceivedFonts(plain.fonts);
