@@ -35,48 +35,69 @@ DPOINT QuadraticTangent(const DPOINT p[3], double t) {
 
 POINT Rounded(const DPOINT& p) { return POINT(RoundToInt(p.x), RoundToInt(p.y)); }
 
-}  // namespace
-
-int CONTOUR::IsClockwise(int32_t i, int32_t m) const {
-  if (i < 0 || i >= nodeCount || m < 0 || m >= masters) return 0;
-  int32_t s = GetContourStart(i), e = GetContourEnd(i);
-  if (s == e) return 0;
-  // The path's nodes are walked in order from its first: one look-up, not one per node.
-  const NODE* node = GetNode(s);
-  const SHORTPOINT first = OnPoint(node, m);
-  SHORTPOINT prev = first;
+// Whether the path of `count` nodes from `first` turns clockwise in master m: its area,
+// each cubic counted through its handles, is below zero. A path of one node turns neither way.
+int PathIsClockwise(const NODE* first, int32_t count, int32_t masters, int32_t m) {
+  if (count <= 1) return 0;
+  const SHORTPOINT start = first->Point(masters, m, 0);
+  SHORTPOINT prev = start;
   double sum = 0.0;
-  for (int32_t k = s + 1; k <= e; ++k) {
+  const NODE* node = first;
+  for (int32_t k = 1; k < count; ++k) {
     node = node->Next(masters);
-    SHORTPOINT p = node->Point(masters, m, 0);
+    const SHORTPOINT p = node->Point(masters, m, 0);
     if (node->GetType() == kNodeCubic) {
-      SHORTPOINT c1 = node->Point(masters, m, 1), c2 = node->Point(masters, m, 2);
+      const SHORTPOINT c1 = node->Point(masters, m, 1), c2 = node->Point(masters, m, 2);
       sum += Cross(prev, c1) + Cross(c1, c2) + Cross(c2, p);
     } else {
       sum += Cross(prev, p);
     }
     prev = p;
   }
-  sum += Cross(prev, first);
+  sum += Cross(prev, start);
   return sum < 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int CONTOUR::IsClockwise(int32_t i, int32_t m) const {
+  if (i < 0 || i >= nodeCount || m < 0 || m >= masters) return 0;
+  const int32_t s = GetContourStart(i), e = GetContourEnd(i);
+  return PathIsClockwise(GetNode(s), e - s + 1, masters, m);
 }
 
 int CONTOUR::GetOuterDirection(int32_t m) const {
   if (nodeCount == 0 || m < 0 || m >= masters) return 0;
-  int32_t best = 0;
+  // One walk finds the topmost point's path (the path of the first node reaching the top)
+  // and where that path starts; a second from there counts the path's nodes.
   const NODE* node = GetNode(0);
   int32_t top = OnPoint(node, m).y;
+  const NODE* pathStart = node;
+  int32_t pathStartIndex = 0;
+  const NODE* bestStart = node;
+  int32_t bestStartIndex = 0;
   for (int32_t i = 1; i < nodeCount; ++i) {
     node = node->Next(masters);
+    if (node->GetType() == kNodeMove) {
+      pathStart = node;
+      pathStartIndex = i;
+    }
     for (int p = 0; p < node->PointCount(); ++p) {
-      int32_t y = node->Point(masters, m, p).y;
+      const int32_t y = node->Point(masters, m, p).y;
       if (y > top) {
         top = y;
-        best = i;
+        bestStart = pathStart;
+        bestStartIndex = pathStartIndex;
       }
     }
   }
-  return IsClockwise(best, m);
+  int32_t count = 1;
+  node = bestStart;
+  for (int32_t k = bestStartIndex + 1; k < nodeCount; ++k, ++count) {
+    node = node->Next(masters);
+    if (node->GetType() == kNodeMove) break;
+  }
+  return PathIsClockwise(bestStart, count, masters, m);
 }
 
 int32_t CONTOUR::LastOffCurveOfRun(int32_t i) const {

@@ -220,6 +220,28 @@ TEST(ContourQueries, Orientation) {
   EXPECT_EQ(single.IsClockwise(0, 0), 0);
 }
 
+TEST(ContourQueries, OuterDirectionIsThatOfThePathReachingHighest) {
+  // Three paths; the tall one decides, wherever it stands among them and whichever way the
+  // short ones (drawn the other way) turn.
+  for (int tall = 0; tall < 3; ++tall) {
+    for (const bool clockwise : {false, true}) {
+      CONTOUR c;
+      for (int k = 0; k < 3; ++k) {
+        const bool turn = k == tall ? clockwise : !clockwise;
+        const int32_t x0 = 200 * k, x1 = x0 + 100, top = k == tall ? 300 : 100;
+        // Ends swapped across: the same rectangle drawn the other way round.
+        if (turn) {
+          AddRectangle(c, x1, 0, x0, top);
+        } else {
+          AddRectangle(c, x0, 0, x1, top);
+        }
+      }
+      EXPECT_EQ(c.GetOuterDirection(0), clockwise ? 1 : 0) << "tall path " << tall << (clockwise ? ", clockwise" : "");
+      EXPECT_EQ(c.IsClockwise(4 * tall + 2, 0), clockwise ? 1 : 0) << "tall path " << tall;
+    }
+  }
+}
+
 TEST(ContourQueries, RunsSelectionAndClosing) {
   CONTOUR c;
   AddNode(c, kNodeMove, 0, 0);
