@@ -11,10 +11,7 @@ namespace fontlib {
 
 namespace {
 
-// The special-glyph pass keeps the font's glyphs (no .notdef made) and measures its average
-// width; the font's box it leaves alone: the writer measures the box it writes itself, as the
-// side files measure theirs.
-constexpr uint32_t kSpecialGlyphs = 0x90, kSpecialGlyphsExtra = 0x98;
+constexpr uint32_t kSpecialGlyphs = 0xB0, kSpecialGlyphsExtra = 0xB8;
 // The side-file choices handed to the font's side-file writer (above the writer flags).
 constexpr uint32_t kSidePfm = 0x1, kSideAfm = 0x2, kSideOneMaster = 0x4, kSideNoInf = 0x8;
 constexpr double kSlantedItalicAngle = -12;
