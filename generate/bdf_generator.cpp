@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "bytes/hex_text.h"
 #include "bytes/safe_replace.h"
 #include "generate/template_fields.h"
 #include "model/bitmaps/strike_metrics.h"
@@ -32,7 +33,6 @@ using bitmaps::kWhole;
 constexpr int16_t kFontEncodingSlot = 1000;
 constexpr int16_t kDefaultEncodingSlot = -1;
 constexpr int kPlatformLineEnds = 2;  // a line feed
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 // What one file's fields read.
 struct BDFState {
@@ -77,10 +77,7 @@ std::string Rows(ObjRef character) {
   const int columns = pixels.Columns();
   for (int r = 0; r < pixels.Rows(); ++r) {
     const uint8_t* row = pixels.Row(r);
-    for (int c = 0; c < columns; c += 8) {
-      out += kHexDigits[row[c / 8] >> 4];
-      out += kHexDigits[row[c / 8] & 0xF];
-    }
+    for (int c = 0; c < columns; c += 8) bytes::AppendHexByte(out, row[c / 8], bytes::HexCase::kLower);
     out += LineEnd();
   }
   return out;

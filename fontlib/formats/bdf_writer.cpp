@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bytes/hex_text.h"
 #include "bytes/safe_replace.h"
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
@@ -10,8 +11,6 @@
 
 namespace fontlib {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 const char* LineEnd(BDFLineEnds ends) {
   switch (ends) {
@@ -86,10 +85,7 @@ std::string BDFFontText(const FONT& font, int32_t pixels, BDFLineEnds ends) {
       // The image keeps its bottom row first; BDF runs from the top, every stored byte written.
       for (int32_t y = h - 1; y >= 0; --y) {
         const uint8_t* row = image->data + size_t(y) * size_t(image->rowBytes);
-        for (int32_t i = 0; i < image->rowBytes; ++i) {
-          text += kHexDigits[row[i] >> 4];
-          text += kHexDigits[row[i] & 0xF];
-        }
+        for (int32_t i = 0; i < image->rowBytes; ++i) bytes::AppendHexByte(text, row[i], bytes::HexCase::kUpper);
         text += nl;
       }
     }
