@@ -1,5 +1,6 @@
-// Bytes spelt as hexadecimal text, two digits a byte, high digit first: the one table of digits
-// the text writers (bitmap rows, encrypted font programs) share.
+// Bytes spelt as hexadecimal text, two digits a byte, high digit first, and digits read back:
+// the one table of digits every text writer (bitmap rows, encrypted font programs, hexadecimal
+// streams, checksums) and reader of such text shares.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,24 @@ namespace bytes {
 
 enum class HexCase { kUpper, kLower };
 
+// The digit for the low four bits of `nibble`.
+inline char HexDigit(unsigned nibble, HexCase letters) {
+  const char* digits = letters == HexCase::kUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+  return digits[nibble & 0xF];
+}
+
 // Appends the two digits of `byte` to `out`.
 inline void AppendHexByte(std::string& out, uint8_t byte, HexCase letters) {
-  const char* digits = letters == HexCase::kUpper ? "0123456789ABCDEF" : "0123456789abcdef";
-  out += digits[byte >> 4];
-  out += digits[byte & 0xF];
+  out += HexDigit(byte >> 4, letters);
+  out += HexDigit(byte, letters);
+}
+
+// 0 to 15 for a hexadecimal digit of either case, 256 for anything else.
+inline int32_t HexDigitValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 256;
 }
 
 }  // namespace bytes

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bytes/hex_text.h"
 #include "epar/ustring.h"
 
 namespace epar {
@@ -108,9 +109,8 @@ char16_t* CMD5Checksum::final() {
 }
 
 void CMD5Checksum::toHex(std::uint8_t byte, char16_t out[2]) {
-  static const char kDigits[] = "0123456789abcdef";
-  out[0] = static_cast<char16_t>(kDigits[byte >> 4]);
-  out[1] = static_cast<char16_t>(kDigits[byte & 0xF]);
+  out[0] = static_cast<char16_t>(bytes::HexDigit(byte >> 4, bytes::HexCase::kLower));
+  out[1] = static_cast<char16_t>(bytes::HexDigit(byte, bytes::HexCase::kLower));
 }
 
 char16_t* CMD5Checksum::digestText(const std::uint8_t* bytes, std::size_t n) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bytes/hex_text.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/memory_streams.h"
@@ -50,7 +51,7 @@ bool EexecFilter::Read(int32_t& count, void* buffer) {
       uint8_t byte = 0;
       int32_t one = 1;
       below.Read(one, &byte);
-      if (one != 1 || HexDigitValue(byte) > 15) break;
+      if (one != 1 || bytes::HexDigitValue(byte) > 15) break;
     }
     below.SetPosition(position);
     if (lead_count_ > 0 && hex_digits == lead_count_) {

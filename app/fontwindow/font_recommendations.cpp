@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bridge/licence_metadata.h"
+#include "bytes/hex_text.h"
 #include "bytes/text_conversion.h"
 #include "bytes/utf.h"
 #include "epar/epar_table.h"
@@ -26,36 +27,25 @@ uint32_t IdOf(int kind) { return kRecommendationBase + static_cast<uint32_t>(kin
 
 // The table's bytes are kept as hexadecimal text: the document file keeps texts only up to
 // their first zero byte, and the table starts with zeros.
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-std::string HexOf(std::span<const uint8_t> bytes) {
+std::string HexOf(std::span<const uint8_t> table) {
   std::string text;
-  text.reserve(bytes.size() * 2);
-  for (uint8_t b : bytes) {
-    text += kHexDigits[b >> 4];
-    text += kHexDigits[b & 15];
-  }
+  text.reserve(table.size() * 2);
+  for (uint8_t b : table) bytes::AppendHexByte(text, b, bytes::HexCase::kUpper);
   return text;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 // Empty when the text is not an even run of hexadecimal digits.
 std::vector<uint8_t> BytesOfHex(std::string_view text) {
-  std::vector<uint8_t> bytes;
-  if (text.size() % 2 != 0) return bytes;
-  bytes.reserve(text.size() / 2);
+  std::vector<uint8_t> table;
+  if (text.size() % 2 != 0) return table;
+  table.reserve(text.size() / 2);
   for (size_t i = 0; i < text.size(); i += 2) {
-    const int high = HexValue(text[i]), low = HexValue(text[i + 1]);
-    if (high < 0 || low < 0) return {};
-    bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+    const int32_t high = bytes::HexDigitValue(static_cast<uint8_t>(text[i]));
+    const int32_t low = bytes::HexDigitValue(static_cast<uint8_t>(text[i + 1]));
+    if (high > 15 || low > 15) return {};
+    table.push_back(static_cast<uint8_t>(high << 4 | low));
   }
-  return bytes;
+  return table;
 }
 
 epar::SmartPtr<epar::Section> ItemOf(const epar::Document* document, int kind, uint16_t code) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "bytes/hex_text.h"
+
 namespace fontlib {
 
 namespace {
@@ -204,7 +206,6 @@ void T1ESTREAM::Write(const uint8_t* bytes, size_t length) {
     if (target != nullptr) target->write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(length));
     return;
   }
-  static const char kHex[] = "0123456789abcdef";
   for (size_t i = 0; i < length; ++i) {
     uint8_t b = bytes[i];
     if (encrypting) b = sfnt::EncryptType1Byte(b, r);
@@ -212,8 +213,8 @@ void T1ESTREAM::Write(const uint8_t* bytes, size_t length) {
       out_->put(static_cast<char>(b));
       continue;
     }
-    out_->put(kHex[b >> 4]);
-    out_->put(kHex[b & 15]);
+    out_->put(bytes::HexDigit(b >> 4, bytes::HexCase::kLower));
+    out_->put(bytes::HexDigit(b, bytes::HexCase::kLower));
     if (++column_ == 36) {
       out_->put('\r');
       column_ = 0;

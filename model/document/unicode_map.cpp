@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "bytes/hex_text.h"
 #include "bytes/whole_file.h"
-#include "runtime/io/memory_streams.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bool UnicodeMap::Load(const std::string& path) {
       uint32_t code = 0;
       // Hexadecimal digits up to the first other byte; past 0x10FFFF the code is out of range.
       for (size_t i = at; i < code_end; ++i) {
-        const int32_t digit = HexDigitValue(static_cast<uint8_t>(all[i]));
+        const int32_t digit = bytes::HexDigitValue(static_cast<uint8_t>(all[i]));
         if (digit > 15 || code > 0x10FFFF) break;
         code = code * 16 + uint32_t(digit);
       }

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "bytes/hex_text.h"
 #include "model/document/encodings.h"
 #include "model/document/unicode_map.h"
 #include "runtime/collections/mstring.h"
-#include "runtime/io/memory_streams.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ int32_t CharGetUnicodeOfText(std::string_view text) {
   if (digits.size() < min_digits || digits.size() > max_digits) return -1;
   int32_t value = 0;
   for (char c : digits) {
-    const int32_t d = HexDigitValue(static_cast<uint8_t>(c));
+    const int32_t d = bytes::HexDigitValue(static_cast<uint8_t>(c));
     if (d > 15) return -1;
     value = value * 16 + d;
   }

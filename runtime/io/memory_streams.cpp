@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bytes/hex_text.h"
 #include "runtime/io/progress_service.h"
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Characters handed to the next stream per transfer (128 data bytes).
 constexpr int32_t kHexPiece = 256;
 
@@ -71,16 +71,9 @@ int32_t HeapStream::Write(int32_t& count, const void* data) {
   return count;
 }
 
-int32_t HexDigitValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 256;
-}
-
 uint32_t ParseHex(std::string_view digits) {
   uint32_t value = 0;
-  for (char c : digits) value = value * 16 + uint32_t(HexDigitValue(static_cast<uint8_t>(c)));
+  for (char c : digits) value = value * 16 + uint32_t(bytes::HexDigitValue(static_cast<uint8_t>(c)));
   return value;
 }
 
@@ -104,7 +97,7 @@ bool HexFilter::Read(int32_t& count, void* buffer) {
     int32_t got = want;
     result = Filter::Read(got, piece);
     for (int32_t i = 0; i < got && made < count; ++i) {
-      int32_t v = HexDigitValue(static_cast<uint8_t>(piece[i]));
+      int32_t v = bytes::HexDigitValue(static_cast<uint8_t>(piece[i]));
       if (v > 15) continue;
       if (high < 0) {
         high = v;
@@ -127,8 +120,8 @@ int32_t HexFilter::Write(int32_t& count, const void* data) {
   while (done < count) {
     int32_t n = std::min(count - done, kHexPiece / 2);
     for (int32_t i = 0; i < n; ++i) {
-      piece[2 * i] = kHexDigits[in[done + i] >> 4];
-      piece[2 * i + 1] = kHexDigits[in[done + i] & 15];
+      piece[2 * i] = bytes::HexDigit(in[done + i] >> 4, bytes::HexCase::kUpper);
+      piece[2 * i + 1] = bytes::HexDigit(in[done + i], bytes::HexCase::kUpper);
     }
     int32_t chars = 2 * n;
     Filter::Write(chars, piece);

@@ -75,8 +75,6 @@ class HexWrite : public HexFilter {
   int32_t room_ = 0;
 };
 
-// 0 to 15 for a hexadecimal digit of either case, 256 for anything else.
-int32_t HexDigitValue(int c);
 // The value of a text of hexadecimal digits.
 uint32_t ParseHex(std::string_view digits);
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/io/memory_streams.h"
+#include "bytes/hex_text.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -58,7 +58,7 @@ class ReferenceMap {
     if (pieces.empty()) return;
     uint32_t code = 0;
     for (char c : pieces[0]) {
-      const int32_t digit = HexDigitValue(static_cast<uint8_t>(c));
+      const int32_t digit = bytes::HexDigitValue(static_cast<uint8_t>(c));
       if (digit > 15 || code > 0x10FFFF) break;
       code = code * 16 + uint32_t(digit);
     }

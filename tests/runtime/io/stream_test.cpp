@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/hex_text.h"
 #include "runtime/core/failure.h"
 #include "runtime/io/byte_order.h"
 #include "runtime/io/memory_streams.h"
@@ -136,8 +137,8 @@ TEST(HexFilter, WritesUppercasePairsAndReadsThroughNoise) {
   NewFilter<HexFilter>(store)->Read(n, again.data());
   EXPECT_EQ(again, big);
 
-  EXPECT_EQ(HexDigitValue('f'), 15);
-  EXPECT_EQ(HexDigitValue('g'), 256);
+  EXPECT_EQ(bytes::HexDigitValue('f'), 15);
+  EXPECT_EQ(bytes::HexDigitValue('g'), 256);
   EXPECT_EQ(ParseHex("1F"), 0x1Fu);
 }
 
