@@ -1,7 +1,5 @@
 #include "app/metrics/kerning_equivalence_source.h"
 
-#include <algorithm>
-
 #include "app/metrics/equivalence_tables.h"
 #include "model/document/metric_equivalence.h"
 #include "model/document/tag_access.h"
@@ -15,14 +13,12 @@ namespace {
 
 constexpr uint16_t kTagKernEqu1 = 33, kTagKernEqu2 = 34, kTagKernEqu1Texts = 118, kTagKernEqu2Texts = 119;
 
-bool InRange(int32_t row, size_t size) { return row >= 0 && static_cast<size_t>(row) < size; }
-
 ObjRef DocumentOf(ObjRef font) { return font != kNullObject ? TagObjectIfKnown(font, kTagDocument) : kNullObject; }
 
 }  // namespace
 
 bool KerningEquivalenceSource::GetItemData(int32_t row, int32_t column, TableItemData& item) {
-  if (!InRange(row, rows.size()) || column < 0 || column > 3) return false;
+  if (!IsIndex(row, rows.size()) || column < 0 || column > 3) return false;
   const KernEquRow& r = rows[static_cast<size_t>(row)];
   const bool first = column < 2;
   if (column == 1 || column == 3) {
@@ -31,14 +27,14 @@ bool KerningEquivalenceSource::GetItemData(int32_t row, int32_t column, TableIte
     item.check_state = ((first ? r.first_flags : r.second_flags) & kKernEquLinkAll) != 0 ? 1 : 0;
     return true;
   }
-  if (item.kind == kItemPlaceholder) return item.text = placeholders_[static_cast<size_t>(column)], true;
+  if (item.kind == kItemPlaceholder) return item.text = Placeholder(column), true;
   if (item.kind != kItemText) return false;
   item.text = first ? r.first : r.second;
   return true;
 }
 
 bool KerningEquivalenceSource::SetItemData(int32_t row, int32_t column, const TableItemData& item) {
-  if (!InRange(row, rows.size()) || column < 0 || column > 3) return false;
+  if (!IsIndex(row, rows.size()) || column < 0 || column > 3) return false;
   KernEquRow& r = rows[static_cast<size_t>(row)];
   const bool first = column < 2;
   if (column == 1 || column == 3) {
@@ -48,20 +44,6 @@ bool KerningEquivalenceSource::SetItemData(int32_t row, int32_t column, const Ta
     (first ? r.first : r.second) = item.text;
   }
   return true;
-}
-
-void KerningEquivalenceSource::SetPlaceholder(int32_t column, std::string text) {
-  if (InRange(column, placeholders_.size())) placeholders_[static_cast<size_t>(column)] = std::move(text);
-}
-
-void KerningEquivalenceSource::RemoveRow(int32_t row) {
-  if (InRange(row, rows.size())) rows.erase(rows.begin() + row);
-}
-
-int32_t KerningEquivalenceSource::InsertRowAt(int32_t position, const KernEquRow& row) {
-  const int32_t after = std::clamp(position, -1, NumberOfRows() - 1);
-  rows.insert(rows.begin() + (after + 1), row);
-  return after + 1;
 }
 
 void LoadKerningEquivalences(ObjRef font, KerningEquivalenceSource& source) {

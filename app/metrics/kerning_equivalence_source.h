@@ -3,33 +3,19 @@
 // KernEqu1, KernEqu2 and their two text lists belongs to row i.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "app/metrics/equivalence_files.h"
-#include "app/metrics/table_view.h"
+#include "app/metrics/equivalence_rows.h"
 #include "runtime/core/object.h"
 
 namespace app::metrics {
 
-class KerningEquivalenceSource : public TableDataSource {
+// Columns: first text, first "Link all", second text, second "Link all".
+class KerningEquivalenceSource : public EquivalenceRows<KernEquRow, 4> {
  public:
-  // Columns: first text, first "Link all", second text, second "Link all".
-  int32_t NumberOfRows() override { return static_cast<int32_t>(rows.size()); }
   bool GetItemData(int32_t row, int32_t column, TableItemData& item) override;
   bool SetItemData(int32_t row, int32_t column, const TableItemData& item) override;
-  void SetPlaceholder(int32_t column, std::string text);
-  void RemoveRow(int32_t row);
-  // Inserts after `position` (clamped to -1 .. rows - 1: -1 inserts at the top); answers the
-  // new row's index.
-  int32_t InsertRowAt(int32_t position, const KernEquRow& row);
-
-  std::vector<KernEquRow> rows;
-
- private:
-  std::array<std::string, 4> placeholders_;
 };
 
 // Fills the source from the document's classes (texts rebuilt from the glyphs' characters

@@ -1,7 +1,5 @@
 #include "app/metrics/metrics_equivalence_source.h"
 
-#include <algorithm>
-
 #include "app/metrics/equivalence_tables.h"
 #include "model/document/metric_equivalence.h"
 #include "model/document/tag_access.h"
@@ -25,7 +23,6 @@ constexpr BitColumn kBitColumns[] = {{1, kMetEquLeft}, {2, kMetEquRight}, {3, kM
 constexpr int32_t kUnitColumn = 6;
 constexpr int32_t kMetricBits = kMetEquLeft | kMetEquRight | kMetEquWidth;
 
-bool InRange(int32_t row, size_t size) { return row >= 0 && static_cast<size_t>(row) < size; }
 
 const BitColumn* BitOf(int32_t column) {
   for (const BitColumn& b : kBitColumns) {
@@ -54,9 +51,9 @@ std::string TextAt(ObjRef list, int32_t index) {
 }  // namespace
 
 bool MetricsEquivalenceSource::GetItemData(int32_t row, int32_t column, TableItemData& item) {
-  if (!InRange(row, rows.size())) return false;
+  if (!IsIndex(row, rows.size())) return false;
   if (column >= 0 && column < 9 && item.kind == kItemPlaceholder) {
-    item.text = placeholders_[static_cast<size_t>(column)];
+    item.text = Placeholder(column);
     return true;
   }
   if (item.kind != kItemText) return false;
@@ -76,7 +73,7 @@ bool MetricsEquivalenceSource::GetItemData(int32_t row, int32_t column, TableIte
 }
 
 bool MetricsEquivalenceSource::SetItemData(int32_t row, int32_t column, const TableItemData& item) {
-  if (!InRange(row, rows.size()) || column < 0 || column > 8) return false;
+  if (!IsIndex(row, rows.size()) || column < 0 || column > 8) return false;
   MetricEquRow& r = rows[static_cast<size_t>(row)];
   if (const BitColumn* b = BitOf(column)) {
     r.flags = item.check_state != 0 ? KeepTwoMetrics(r.flags | b->bit, b->bit) : (r.flags & ~b->bit);
@@ -90,20 +87,6 @@ bool MetricsEquivalenceSource::SetItemData(int32_t row, int32_t column, const Ta
     default: break;
   }
   return true;
-}
-
-void MetricsEquivalenceSource::SetPlaceholder(int32_t column, std::string text) {
-  if (InRange(column, placeholders_.size())) placeholders_[static_cast<size_t>(column)] = std::move(text);
-}
-
-void MetricsEquivalenceSource::RemoveRow(int32_t row) {
-  if (InRange(row, rows.size())) rows.erase(rows.begin() + row);
-}
-
-int32_t MetricsEquivalenceSource::InsertRowAt(int32_t position, const MetricEquRow& row) {
-  const int32_t after = std::clamp(position, -1, NumberOfRows() - 1);
-  rows.insert(rows.begin() + (after + 1), row);
-  return after + 1;
 }
 
 void LoadMetricEquivalences(ObjRef font, MetricsEquivalenceSource& source) {

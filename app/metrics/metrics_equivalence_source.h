@@ -4,33 +4,20 @@
 // row i.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "app/metrics/equivalence_files.h"
-#include "app/metrics/table_view.h"
+#include "app/metrics/equivalence_rows.h"
 #include "runtime/core/object.h"
 
 namespace app::metrics {
 
-class MetricsEquivalenceSource : public TableDataSource {
+// Columns 0-8: base, left, right, width, other glyphs, offset, unit (0 "em", 1 "%"), link to
+// base, link all. Of left, right and width at most two stay ticked.
+class MetricsEquivalenceSource : public EquivalenceRows<MetricEquRow, 9> {
  public:
-  // Columns 0-8: base, left, right, width, other glyphs, offset, unit (0 "em", 1 "%"), link to
-  // base, link all. Of left, right and width at most two stay ticked.
-  int32_t NumberOfRows() override { return static_cast<int32_t>(rows.size()); }
   bool GetItemData(int32_t row, int32_t column, TableItemData& item) override;
   bool SetItemData(int32_t row, int32_t column, const TableItemData& item) override;
-  void SetPlaceholder(int32_t column, std::string text);
-  void RemoveRow(int32_t row);
-  // Inserts after `position` (clamped to -1 .. rows - 1); answers the new row's index.
-  int32_t InsertRowAt(int32_t position, const MetricEquRow& row);
-
-  std::vector<MetricEquRow> rows;
-
- private:
-  std::array<std::string, 9> placeholders_;
 };
 
 // Fills the source from the document's classes; offsets in units mode are shown in the
