@@ -389,12 +389,9 @@ struct BitmapWindowMethods {
     RECT outer{0, 0, kBitmapClientWidth, kBitmapClientHeight};
     AdjustWindowRect(&outer, kBitmapWindowStyle, FALSE);
     const int at = kBitmapCascadeStep * index;
-    MDICREATESTRUCTW create{u"BITMAPWIN", u"", nullptr, at, at, outer.right - outer.left, outer.bottom - outer.top,
-                            kBitmapWindowStyle, static_cast<LPARAM>(self)};
-    HWND hwnd = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
-    if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
-    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kBitmapWindowStyle));
-    fw::SetWindowHandleField(self, hwnd);
+    HWND hwnd =
+        fw::CreateDocumentChild(client, self, u"BITMAPWIN", at, at, outer.right - outer.left,
+                                outer.bottom - outer.top, kBitmapWindowStyle);
     fw::SetWindowFlags(self, kBitmapWindowFlags);
     fw::ArrangeMDIChild(hwnd, fw::WindowKind::kBitmap, index, Windows().cascade);
     return 0;
@@ -402,11 +399,8 @@ struct BitmapWindowMethods {
 
   static intptr_t GetResizeLimits(uint32_t self, MessageArgs a) {
     HWND hwnd = reinterpret_cast<HWND>(Send(self, kMsg_MWinGetWindowHandle));
-    if (auto* minimum = a.Ptr<FixedPoint>(0)) {
-      RECT r{0, 0, kBitmapClientWidth, kBitmapMinClientHeight};
-      AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE);
-      *minimum = {(r.right - r.left) << 16, (r.bottom - r.top) << 16};
-    }
+    if (auto* minimum = a.Ptr<FixedPoint>(0))
+      *minimum = fw::OuterSizeOfClient(hwnd, kBitmapClientWidth, kBitmapMinClientHeight);
     if (auto* maximum = a.Ptr<FixedPoint>(1)) {
       RECT frame{};
       if (HWND main = fw::MainFrameWindowHandle()) GetWindowRect(main, &frame);

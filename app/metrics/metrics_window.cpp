@@ -532,23 +532,16 @@ struct MetricsWindowMethods {
     GetClientRect(frame != nullptr ? frame : client, &main);
     RECT outer{0, 0, std::max<int>(main.right / 2, kMetricsMinClientWidth), std::max<int>(main.bottom / 2, kMetricsMinClientHeight)};
     AdjustWindowRect(&outer, kMetricsWindowStyle, FALSE);
-    MDICREATESTRUCTW create{u"METRICWIN", u"", nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                            kMetricsWindowStyle, static_cast<LPARAM>(self)};
-    HWND hwnd = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
-    if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
-    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kMetricsWindowStyle));
-    fw::SetWindowHandleField(self, hwnd);
+    HWND hwnd = fw::CreateDocumentChild(client, self, u"METRICWIN", 0, 0, outer.right - outer.left,
+                                        outer.bottom - outer.top, kMetricsWindowStyle);
     fw::ArrangeMDIChild(hwnd, fw::WindowKind::kMetrics, index, Windows().cascade);
     return 0;
   }
 
   static intptr_t GetResizeLimits(uint32_t self, MessageArgs a) {
     HWND hwnd = reinterpret_cast<HWND>(Send(self, kMsg_MWinGetWindowHandle));
-    if (auto* minimum = a.Ptr<FixedPoint>(0)) {
-      RECT r{0, 0, kMetricsMinClientWidth, kMetricsMinClientHeight};
-      AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE);
-      *minimum = {(r.right - r.left) << 16, (r.bottom - r.top) << 16};
-    }
+    if (auto* minimum = a.Ptr<FixedPoint>(0))
+      *minimum = fw::OuterSizeOfClient(hwnd, kMetricsMinClientWidth, kMetricsMinClientHeight);
     if (auto* maximum = a.Ptr<FixedPoint>(1)) {
       RECT frame{};
       if (HWND main = fw::MainFrameWindowHandle()) GetWindowRect(main, &frame);

@@ -116,12 +116,8 @@ struct OutlineWindowMethods {
     AdjustWindowRect(&smallest, kOutlineWindowStyle, FALSE);
     const int height = std::max<int>(std::min<int>(outer.bottom - outer.top, area.bottom - top),
                                      smallest.bottom - smallest.top);
-    MDICREATESTRUCTW create{u"OUTLINEWIN", u"", nullptr, 0, top, outer.right - outer.left, height,
-                            kOutlineWindowStyle, static_cast<LPARAM>(self)};
-    HWND hwnd = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
-    if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
-    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kOutlineWindowStyle));
-    fw::SetWindowHandleField(self, hwnd);
+    HWND hwnd = fw::CreateDocumentChild(client, self, u"OUTLINEWIN", 0, top,
+                                        outer.right - outer.left, height, kOutlineWindowStyle);
     fw::SetWindowFlags(self, kOutlineWindowFlags);
     fw::ArrangeMDIChild(hwnd, fw::WindowKind::kOutline, index, Windows().cascade);
     return 0;
@@ -129,11 +125,8 @@ struct OutlineWindowMethods {
 
   static intptr_t GetResizeLimits(uint32_t self, MessageArgs a) {
     HWND hwnd = reinterpret_cast<HWND>(Send(self, kMsg_MWinGetWindowHandle));
-    if (auto* minimum = a.Ptr<FixedPoint>(0)) {
-      RECT r{0, 0, kOutlineMinClientWidth, kOutlineMinClientHeight};
-      AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE);
-      *minimum = {(r.right - r.left) << 16, (r.bottom - r.top) << 16};
-    }
+    if (auto* minimum = a.Ptr<FixedPoint>(0))
+      *minimum = fw::OuterSizeOfClient(hwnd, kOutlineMinClientWidth, kOutlineMinClientHeight);
     if (auto* maximum = a.Ptr<FixedPoint>(1)) {
       RECT frame{};
       if (HWND main = fw::MainFrameWindowHandle()) GetWindowRect(main, &frame);

@@ -1,6 +1,9 @@
 #include "ui/framework/windows/mdi_client.h"
 
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/windows/window.h"
 #include "winapi/mdi.h"
 
 namespace ui::framework {
@@ -35,6 +38,18 @@ void DestroyDocumentWindow(HWND hwnd) {
 void MaximizeDocumentWindow(HWND hwnd) {
   if (HWND client = ClientOfDocument(hwnd)) SendMessageW(client, WM_MDIMAXIMIZE, WPARAM(hwnd), 0);
   else ShowWindow(hwnd, SW_MAXIMIZE);
+}
+
+HWND CreateDocumentChild(HWND client, uint32_t self, const char16_t* className, int x, int y,
+                         int width, int height, DWORD style) {
+  MDICREATESTRUCTW create{
+      className, u"", nullptr, x, y, width, height, style, static_cast<LPARAM>(self)};
+  HWND hwnd = reinterpret_cast<HWND>(
+      SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
+  SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style));
+  SetWindowHandleField(self, hwnd);
+  return hwnd;
 }
 
 }  // namespace ui::framework

@@ -530,6 +530,12 @@ int ClientHeight(HWND hwnd) {
 
 FixedPoint PixelToWindowPoint(HWND hwnd, int x, int y) { return {x * 65536, (ClientHeight(hwnd) - y) * 65536}; }
 
+FixedPoint OuterSizeOfClient(HWND hwnd, int width, int height) {
+  RECT r{0, 0, width, height};
+  AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE);
+  return {(r.right - r.left) << 16, (r.bottom - r.top) << 16};
+}
+
 void MoveWindowToPixel(ObjRef window, int x, int y) {
   const FixedPoint p = PixelToWindowPoint(MDIClientWindowHandle(), x, y);
   Send(window, kMsgMWinMoveTo, p.x, p.y);

@@ -67,6 +67,9 @@ bool IsWindowMaximized(HWND hwnd);
 Rect ClientRectFixed(HWND hwnd);  // (0, 0, width, height)
 int ClientHeight(HWND hwnd);
 FixedPoint PixelToWindowPoint(HWND hwnd, int x, int y);
+// The outer size, as a resize limit, of a window with `hwnd`'s style around a client area of
+// the size given.
+FixedPoint OuterSizeOfClient(HWND hwnd, int width, int height);
 // Converts the pixel point to window coordinates against the MDI client's height and sends
 // `MWinMoveTo`.
 void MoveWindowToPixel(ObjRef window, int x, int y);
