@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
-#include <iterator>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -108,75 +108,91 @@ void FillWords(uint32_t* at, int n, uint32_t word) {
 
 uint32_t Byte(double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
+// x × a / 255 rounded, for 8-bit x and a, as TimesFour works out each channel.
+uint32_t Times(uint32_t x, uint32_t a) {
+  const uint32_t t = x * a + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
 // Over: each pixel gets the colour's share of its coverage and keeps the rest of itself
-// (the colour premultiplied by its alpha, so no channel passes 255).
-class Compositor final : public CoverageSpans {
+// (the colour premultiplied by its alpha, so no channel passes 255). A pixel of coverage c
+// gains the colour times c / 255 and keeps itself times 255 - alpha × c / 255, each rounded
+// as TimesFour rounds; that leaves a pixel of no coverage as it was, and one of full coverage
+// the colour when the colour is opaque.
+class Compositor final : public CoverageRows {
  public:
   Compositor(cairo_surface_t* surface, const Window& w, const CoverageColour& c)
       : data_(cairo_image_surface_get_data(surface)),
         stride_(cairo_image_surface_get_stride(surface)),
         left_(w.left),
         top_(w.top),
+        width_(w.right - w.left),
         alpha_(Byte(c.alpha)),
-        solid_(alpha_ << 24 | Byte(c.red * c.alpha) << 16 | Byte(c.green * c.alpha) << 8 | Byte(c.blue * c.alpha)) {
-    if (shares_.solid != solid_) {
-      shares_.solid = solid_;
-      std::fill(std::begin(shares_.known), std::end(shares_.known), uint64_t{0});
-    }
-  }
+        solid_(alpha_ << 24 | Byte(c.red * c.alpha) << 16 | Byte(c.green * c.alpha) << 8 | Byte(c.blue * c.alpha)) {}
 
-  void Row(int y, const CoverageRun* runs, int count) override {
+  void Row(int y, int x, const uint8_t* covers, int count, uint8_t rest) override {
     uint32_t* const row = reinterpret_cast<uint32_t*>(data_ + ptrdiff_t{top_ + y} * stride_) + left_;
-    const uint32_t solid = solid_;
-    const bool opaque = alpha_ == 255;
-    for (const CoverageRun* run = runs; run != runs + count; ++run) {
-      uint32_t* const at = row + run->x;
-      if (run->cover == 255 && opaque) {
-        FillWords(at, run->length, solid);
+    uint32_t* const at = row + x;
+    int k = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time (the last four taking in pixels of the rest after the touched ones,
+    // while they are inside the window): none covered are left alone, all covered by an opaque
+    // colour stored whole, others blended together.
+    for (const int groups = std::min((count + 3) & ~3, (width_ - x) & ~3); k < groups; k += 4) {
+      uint32_t four;
+      std::memcpy(&four, covers + k, sizeof four);
+      if (four == 0) continue;
+      if (four == 0xFFFFFFFFu && alpha_ == 255) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k), _mm_set1_epi32(static_cast<int>(solid_)));
         continue;
       }
-      // Most partly covered runs are one edge pixel.
-      const Share share = ShareOf(run->cover);
-      int i = 0;
-      do {
-        at[i] = share.add + TimesFour(at[i], share.keep);
-      } while (++i < run->length);
+      BlendFour(at + k, four);
+    }
+#endif
+    for (; k < count; ++k) {
+      if (covers[k] != 0) at[k] = Blend(at[k], covers[k]);
+    }
+    // The pixels of the rest not yet taken, to the window's edge.
+    const int from = x + k;
+    if (rest == 255 && alpha_ == 255) {
+      FillWords(row + from, width_ - from, solid_);
+    } else if (rest != 0) {
+      for (int i = from; i < width_; ++i) row[i] = Blend(row[i], rest);
     }
   }
 
  private:
-  // What a pixel of a coverage gains of the colour, and the share of itself it keeps.
-  struct Share {
-    uint32_t add, keep;
-  };
-  // The shares of the colour last filled with, worked out for each coverage when first met:
-  // most fills of a thread use the same colour, and a glyph meets each coverage many times.
-  struct Shares {
-    uint32_t solid = 0;
-    uint64_t known[4] = {};
-    Share of[256];
-  };
-
-  static Shares& ThreadShares() {
-    thread_local Shares shares;
-    return shares;
+  uint32_t Blend(uint32_t pixel, uint32_t cover) const {
+    return TimesFour(solid_, cover) + TimesFour(pixel, 255 - Times(alpha_, cover));
   }
 
-  Share ShareOf(uint8_t cover) {
-    const uint64_t bit = uint64_t{1} << (cover & 63);
-    uint64_t& known = shares_.known[cover >> 6];
-    if ((known & bit) == 0) {
-      const uint32_t t = alpha_ * cover + 0x80;
-      shares_.of[cover] = {TimesFour(solid_, cover), 255 - ((t + (t >> 8)) >> 8)};
-      known |= bit;
-    }
-    return shares_.of[cover];
+#if defined(__SSE2__)
+  // Blend for four pixels of their own coverages, each channel in a 16-bit lane, where
+  // x × a + 128 + (x × a + 128) / 256 stays below 65,536 as in TimesFour's lanes; the gained
+  // and kept parts are each brought to bytes before they are added as words, as Blend adds
+  // them.
+  void BlendFour(uint32_t* at, uint32_t four) const {
+    const __m128i zero = _mm_setzero_si128();
+    const auto times = [](__m128i x, __m128i a) {
+      const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
+      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+    c = _mm_unpacklo_epi16(c, c);
+    const __m128i c01 = _mm_unpacklo_epi32(c, c), c23 = _mm_unpackhi_epi32(c, c);  // a pixel's in four lanes
+    const __m128i solid = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid_)), zero);
+    const __m128i alpha = _mm_set1_epi16(static_cast<short>(alpha_)), full = _mm_set1_epi16(255);
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i kept01 = times(_mm_unpacklo_epi8(pixels, zero), _mm_sub_epi16(full, times(alpha, c01)));
+    const __m128i kept23 = times(_mm_unpackhi_epi8(pixels, zero), _mm_sub_epi16(full, times(alpha, c23)));
+    const __m128i gained = _mm_packus_epi16(times(solid, c01), times(solid, c23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(gained, _mm_packus_epi16(kept01, kept23)));
   }
+#endif
 
   unsigned char* data_;
-  int stride_, left_, top_;
+  int stride_, left_, top_, width_;
   uint32_t alpha_, solid_;
-  Shares& shares_ = ThreadShares();
 };
 
 CoverageRaster& Raster() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -319,37 +320,59 @@ void CoverageRaster::Close() {
   open_ = false;
 }
 
-void CoverageRaster::Finish(CoverageRule rule, uint8_t* out, std::ptrdiff_t stride) {
-  class Writer final : public CoverageSpans {
-   public:
-    Writer(uint8_t* out, std::ptrdiff_t stride) : out_(out), stride_(stride) {}
-    void Row(int y, const CoverageRun* runs, int count) override {
-      for (int i = 0; i < count; ++i) std::fill_n(out_ + y * stride_ + runs[i].x, runs[i].length, runs[i].cover);
+namespace {
+
+// Hands a row's coverage over as its runs of one coverage each.
+class RunsOfCovers final : public CoverageRows {
+ public:
+  RunsOfCovers(CoverageSpans& spans, CoverageRun* runs, int width) : spans_(spans), runs_(runs), width_(width) {}
+
+  void Row(int y, int x, const uint8_t* covers, int count, uint8_t rest) override {
+    int n = 0, start = x;
+    uint8_t cover = 0;
+    for (int from = 0; from < count; from += 64) {
+      for (uint64_t bits = ChangeBits(covers, from, std::min(64, count - from)); bits != 0; bits &= bits - 1) {
+        const int k = from + std::countr_zero(bits);
+        // The run so far is written at every change and kept (counted) where it has coverage:
+        // no branch to mispredict at the edges.
+        runs_[n] = {start, x + k - start, cover};
+        n += cover != 0;
+        start = x + k;
+        cover = covers[k];
+      }
     }
-
-   private:
-    uint8_t* out_;
-    std::ptrdiff_t stride_;
-  };
-  for (int row = 0; row < height_; ++row) std::fill_n(out + row * stride, width_, uint8_t{0});
-  Writer writer(out, stride);
-  Sweep(rule, writer);
-}
-
-void CoverageRaster::Sweep(CoverageRule rule, CoverageSpans& spans) {
-  Close();
-  if (rule == CoverageRule::kEvenOdd) {
-    SweepRows<CoverageRule::kEvenOdd>(spans);
-  } else {
-    SweepRows<CoverageRule::kNonZero>(spans);
+    if (rest != 0) runs_[n++] = {start, width_ - start, rest};
+    if (n != 0) spans_.Row(y, runs_, n);
   }
-  first_row_ = height_;
-  last_row_ = -1;
-}
+
+ private:
+  // Bit k set for each of the pixels from + k, k < count <= 64, whose coverage differs from the
+  // pixel's before it (covers[-1] is none): sixteen pixels a compare where the processor has
+  // 128-bit integer vectors, the last reaching into the spare bytes after the row and their
+  // bits dropped.
+  static uint64_t ChangeBits(const uint8_t* covers, int from, int count) {
+    uint64_t bits = 0;
+#if defined(__SSE2__)
+    for (int k = 0; k < count; k += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covers + from + k));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(covers + from + k - 1));
+      bits |= uint64_t(~_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)) & 0xFFFF) << k;
+    }
+    return count == 64 ? bits : bits & ((uint64_t{1} << count) - 1);
+#else
+    for (int k = 0; k < count; ++k) bits |= uint64_t{covers[from + k] != covers[from + k - 1]} << k;
+    return bits;
+#endif
+  }
+
+  CoverageSpans& spans_;
+  CoverageRun* runs_;
+  int width_;
+};
 
 // A cell sum's coverage under the rule, 0 to 255.
 template <CoverageRule rule>
-static inline uint8_t CoverOf(uint32_t sum) {
+uint8_t CoverOf(uint32_t sum) {
   const int32_t winding = static_cast<int32_t>(sum);  // the sum wraps; its signed value counts
   uint32_t cover = static_cast<uint32_t>(winding < 0 ? -int64_t{winding} : int64_t{winding});
   if constexpr (rule == CoverageRule::kEvenOdd) {
@@ -361,60 +384,130 @@ static inline uint8_t CoverOf(uint32_t sum) {
   return static_cast<uint8_t>((cover * 255 + kAreaUnits / 2) >> kAreaBits);
 }
 
-// Bit k set for each of the cells from + k, k < count <= 64, that a chord touched: found
-// without a branch a cell (four cells a compare where the processor has 128-bit integer
-// vectors, the last four reaching past the count into the row's spare cells or the padding
-// after the last row, and their bits dropped), so that the sweep visits just those cells and
-// mispredicts once a word rather than at every cluster of touched cells.
-static inline uint64_t TouchedBits(const uint32_t* cell, int from, int count) {
-  uint64_t bits = 0;
 #if defined(__SSE2__)
-  for (int k = 0; k < count; k += 4) {
-    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + from + k));
-    const int zero = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, _mm_setzero_si128())));
-    bits |= uint64_t(~zero & 15) << k;
+// CoverOf for four sums at once, each coverage in the low byte of its lane.
+template <CoverageRule rule>
+__m128i CoverOfFour(__m128i sums) {
+  const __m128i sign = _mm_srai_epi32(sums, 31);
+  __m128i cover = _mm_sub_epi32(_mm_xor_si128(sums, sign), sign);  // |winding|, 2^31 for the least
+  if constexpr (rule == CoverageRule::kEvenOdd) {
+    cover = _mm_and_si128(cover, _mm_set1_epi32(2 * kAreaUnits - 1));
+    const __m128i over = _mm_cmpgt_epi32(cover, _mm_set1_epi32(kAreaUnits));
+    cover = _mm_or_si128(_mm_and_si128(over, _mm_sub_epi32(_mm_set1_epi32(2 * kAreaUnits), cover)),
+                         _mm_andnot_si128(over, cover));
+  } else {
+    // Windings of a whole pixel or more either way are full (the signed compares see the
+    // winding itself, whose magnitude may not fit a signed lane).
+    const __m128i full = _mm_or_si128(_mm_cmpgt_epi32(sums, _mm_set1_epi32(kAreaUnits - 1)),
+                                      _mm_cmplt_epi32(sums, _mm_set1_epi32(1 - kAreaUnits)));
+    cover = _mm_or_si128(_mm_and_si128(full, _mm_set1_epi32(kAreaUnits)), _mm_andnot_si128(full, cover));
   }
-  return count == 64 ? bits : bits & ((uint64_t{1} << count) - 1);
+  const __m128i scaled = _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(cover, 8), cover), _mm_set1_epi32(kAreaUnits / 2));
+  return _mm_srli_epi32(scaled, kAreaBits);
+}
+#endif
+
+// Sums the `count` cells from `cell` along the row into the coverage of their pixels, and
+// clears them for the next mask. Where the processor has 128-bit integer vectors, four cells
+// at a time: the last four may reach past the count (their coverage, written after it, is not
+// part of the row), and only the `in_row` cells from `cell` are cleared; four cells that hold
+// nothing keep the coverage before them, without a sum.
+template <CoverageRule rule>
+void CoversOf(uint32_t* cell, int count, int in_row, uint8_t* covers) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i before = zero;  // the sum of the cells before, in every lane
+  for (int k = 0; k < count; k += 4) {
+    __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + k));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sums, zero)) == 0xFFFF) {
+      const uint32_t same = uint32_t{covers[k - 1]} * 0x01010101u;
+      std::memcpy(covers + k, &same, sizeof same);
+      continue;
+    }
+    if (k + 4 <= in_row) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + k), zero);
+    } else {
+      for (int j = k; j < in_row; ++j) cell[j] = 0;
+    }
+    sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
+    sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
+    sums = _mm_add_epi32(sums, before);
+    before = _mm_shuffle_epi32(sums, 0xFF);
+    const __m128i lanes = CoverOfFour<rule>(sums);
+    const uint32_t four = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(lanes, zero), zero)));
+    std::memcpy(covers + k, &four, sizeof four);
+  }
 #else
-  for (int k = 0; k < count; ++k) bits |= uint64_t{cell[from + k] != 0} << k;
-  return bits;
+  (void)in_row;
+  uint32_t sum = 0;
+  for (int k = 0; k < count; ++k) {
+    sum += cell[k];
+    cell[k] = 0;
+    covers[k] = CoverOf<rule>(sum);
+  }
 #endif
 }
 
-template <CoverageRule rule>
-void CoverageRaster::SweepRows(CoverageSpans& spans) {
-  const size_t cells_per_row = static_cast<size_t>(width_ + 2);
+}  // namespace
+
+void CoverageRaster::Finish(CoverageRule rule, uint8_t* out, std::ptrdiff_t stride) {
+  class Writer final : public CoverageRows {
+   public:
+    Writer(uint8_t* out, std::ptrdiff_t stride, int width) : out_(out), stride_(stride), width_(width) {}
+    void Row(int y, int x, const uint8_t* covers, int count, uint8_t rest) override {
+      uint8_t* const line = out_ + y * stride_ + x;
+      std::memcpy(line, covers, static_cast<size_t>(count));
+      std::fill_n(line + count, width_ - x - count, rest);
+    }
+
+   private:
+    uint8_t* out_;
+    std::ptrdiff_t stride_;
+    int width_;
+  };
+  for (int row = 0; row < height_; ++row) std::fill_n(out + row * stride, width_, uint8_t{0});
+  Writer writer(out, stride, width_);
+  Sweep(rule, writer);
+}
+
+void CoverageRaster::Sweep(CoverageRule rule, CoverageSpans& spans) {
   // A row has at most one run a pixel.
   if (runs_.size() < static_cast<size_t>(width_) + 1) runs_.resize(static_cast<size_t>(width_) + 1);
-  CoverageRun* const runs = runs_.data();
+  RunsOfCovers runs(spans, runs_.data(), width_);
+  Sweep(rule, runs);
+}
+
+void CoverageRaster::Sweep(CoverageRule rule, CoverageRows& rows) {
+  Close();
+  if (rule == CoverageRule::kEvenOdd) {
+    SweepRows<CoverageRule::kEvenOdd>(rows);
+  } else {
+    SweepRows<CoverageRule::kNonZero>(rows);
+  }
+  first_row_ = height_;
+  last_row_ = -1;
+}
+
+template <CoverageRule rule>
+void CoverageRaster::SweepRows(CoverageRows& rows) {
+  const size_t cells_per_row = static_cast<size_t>(width_ + 2);
+  // A pixel of none before the row, and sixteen spare bytes after it.
+  if (covers_.size() < static_cast<size_t>(width_) + 17) covers_.resize(static_cast<size_t>(width_) + 17, 0);
+  uint8_t* const covers = covers_.data() + 1;
   for (int row = std::max(first_row_, 0); row <= last_row_ && row < height_; ++row) {
     uint32_t* cell = cells_.data() + static_cast<size_t>(row) * cells_per_row;
     Reach& reach = reach_[static_cast<size_t>(row)];
     if (reach.first > reach.last) continue;
-    // Left of the row's first touched cell the sum is 0; a run starts at each touched cell
-    // that changes the coverage and takes in the cells after it that keep it; right of the
-    // last touched cell the sum holds to the window's edge.
-    const int last = std::min(reach.last, width_ - 1);
-    uint32_t sum = 0;
-    uint8_t cover = 0;
-    int start = reach.first, count = 0;
-    for (int from = reach.first; from <= last; from += 64) {
-      for (uint64_t bits = TouchedBits(cell, from, std::min(64, last + 1 - from)); bits != 0; bits &= bits - 1) {
-        const int i = from + std::countr_zero(bits);
-        sum += cell[i];
-        cell[i] = 0;  // cleared for the next mask as it is read
-        const uint8_t next = CoverOf<rule>(sum);
-        // The run so far is written at every cell and kept (counted) only where the coverage
-        // changes: no branch to mispredict at the edges.
-        runs[count] = {start, i - start, cover};
-        const bool changes = next != cover;
-        count += changes & (cover != 0);
-        start = changes ? i : start;
-        cover = next;
-      }
+    // Left of the row's first touched cell the sum is 0; right of the last touched cell it holds
+    // to the window's edge.
+    const int first = reach.first, count = std::min(reach.last, width_ - 1) + 1 - first;
+    if (count > 0) {
+      CoversOf<rule>(cell + first, count, width_ + 2 - first, covers);
+      const uint8_t rest = covers[count - 1];
+      const uint32_t four = uint32_t{rest} * 0x01010101u;
+      std::memcpy(covers + count, &four, sizeof four);
+      rows.Row(row, first, covers, count, rest);
     }
-    if (cover != 0 && start < width_) runs[count++] = {start, width_ - start, cover};
-    if (count != 0) spans.Row(row, runs, count);
     // The cells right of the window's last pixel, which only hold what the row's sum ends with.
     cell[width_] = cell[width_ + 1] = 0;
     reach = kUntouched;

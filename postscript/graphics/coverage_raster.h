@@ -37,6 +37,19 @@ class CoverageSpans {
   ~CoverageSpans() = default;
 };
 
+// Receives a mask a row at a time as the coverage of its pixels: the `count` pixels from column
+// x of the window hold `covers` (count at least one), those left of them none, and those right of
+// them up to the window's edge `rest` (the last of `covers`, which four more bytes of `rest`
+// follow, so that a receiver may read whole words). Rows are handed over in order from the top;
+// rows that no chord touched are not.
+class CoverageRows {
+ public:
+  virtual void Row(int y, int x, const uint8_t* covers, int count, uint8_t rest) = 0;
+
+ protected:
+  ~CoverageRows() = default;
+};
+
 class CoverageRaster {
  public:
   // Starts a mask over the device window from (left, top), width x height pixels (a window
@@ -56,6 +69,8 @@ class CoverageRaster {
   // The same mask handed over as runs, row by row from the top, left to right; the cells are
   // cleared likewise.
   void Sweep(CoverageRule rule, CoverageSpans& spans);
+  // The same mask handed over as each row's coverage from its first touched pixel.
+  void Sweep(CoverageRule rule, CoverageRows& rows);
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -74,7 +89,7 @@ class CoverageRaster {
   void RowPiece(int row, Sub xa, Sub xb, int32_t d);
   void RowPieceAcross(uint32_t* cell, Sub xa, Sub xb, int32_t d);
   template <CoverageRule rule>
-  void SweepRows(CoverageSpans& spans);
+  void SweepRows(CoverageRows& rows);
 
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   // (width + 2) per row: signed area deltas in 1/131072 of a pixel, summed along the row
@@ -87,6 +102,9 @@ class CoverageRaster {
   static constexpr Reach kUntouched{INT_MAX, -1};
   std::vector<Reach> reach_;
   std::vector<CoverageRun> runs_;  // of the row being swept
+  // The coverage of the row being swept, after a pixel of none and before spare bytes that the
+  // sweep's whole reads and writes may reach.
+  std::vector<uint8_t> covers_;
   bool open_ = false;
   double start_x_ = 0, start_y_ = 0, x_ = 0, y_ = 0;  // window coordinates
 };

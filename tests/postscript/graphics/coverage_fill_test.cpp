@@ -6,10 +6,14 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "graphics_test_env.h"
 #include "postscript/graphics/canvas.h"
+#include "postscript/graphics/coverage_raster.h"
 
 namespace graphics::testing {
 namespace {
@@ -143,6 +147,79 @@ TEST(CoverageFill, FillsSolidRunsOfEveryLengthExactly) {
     }
   }
   cairo_surface_destroy(surface);
+}
+
+// Every pixel a fill reaches gets "over" of the colour by the pixel's coverage in the
+// rasteriser's own mask, each channel rounded to the nearest level: the star (whose points
+// sit at every alignment to the pixel groups the compositor blends together) and a band
+// running off the surface's right side (whose pixels beyond its last edge take one coverage),
+// filled over a background of many levels in colours opaque and translucent.
+TEST(CoverageFill, EveryPixelGetsTheColourOverItByItsMaskCoverage) {
+  constexpr int kSize = 101;
+  GraphicsPath shape = Star();
+  shape.Move({F(30.3), F(60.6)});
+  shape.Line({F(140), F(61.2)});
+  shape.Line({F(140), F(70.9)});
+  shape.Line({F(30.3), F(69.4)});
+  shape.Close();
+  CoverageRaster raster;
+  const auto trace = [&](CoverageRaster& r) {
+    r.Begin(0, 0, kSize, kSize);
+    for (const PathElement& e : shape.Elements()) {
+      const auto x = [&](int i) { return e.p[i].x / 65536.0; };
+      const auto y = [&](int i) { return e.p[i].y / 65536.0; };
+      if (e.op == PathOp::kMove) r.MoveTo(x(0), y(0));
+      if (e.op == PathOp::kLine) r.LineTo(x(0), y(0));
+      if (e.op == PathOp::kCurve) r.CubicTo(x(0), y(0), x(1), y(1), x(2), y(2));
+      if (e.op == PathOp::kClose) r.Close();
+    }
+  };
+  const CoverageColour colours[] = {{0.2, 0.4, 0.6, 1}, {1, 0.5, 0.25, 0.6}, {0.1, 0.9, 0.3, 0.02}};
+  for (const bool even_odd : {false, true}) {
+    std::vector<uint8_t> mask(size_t{kSize} * kSize);
+    trace(raster);
+    raster.Finish(even_odd ? CoverageRule::kEvenOdd : CoverageRule::kNonZero, mask.data(), kSize);
+    for (const CoverageColour& c : colours) {
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+      cairo_surface_flush(surface);
+      const int stride = cairo_image_surface_get_stride(surface);
+      const auto pixel = [&](int x, int y) -> uint32_t& {
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + y * stride)[x];
+      };
+      // Premultiplied: no channel above the pixel's alpha.
+      std::vector<uint32_t> before(size_t{kSize} * kSize);
+      for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+          const uint32_t a = 255 - (x * 7 + y * 3) % 64, r = (x * 5) % (a + 1), g = (y * 11) % (a + 1), b = (x + y) % (a + 1);
+          pixel(x, y) = before[size_t(y) * kSize + x] = a << 24 | r << 16 | g << 8 | b;
+        }
+      }
+      cairo_surface_mark_dirty(surface);
+      ASSERT_TRUE(FillPathCoverage(surface, shape, nullptr, c, even_odd));
+      cairo_surface_flush(surface);
+      const auto level = [](double v) { return std::lround(std::clamp(v, 0.0, 1.0) * 255); };
+      const long alpha = level(c.alpha);
+      const long solid[4] = {level(c.blue * c.alpha), level(c.green * c.alpha), level(c.red * c.alpha), alpha};
+      int wrong = 0;
+      for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+          const long cover = mask[size_t(y) * kSize + x];
+          const long keep = 255 - std::lround(alpha * cover / 255.0);
+          const uint32_t was = before[size_t(y) * kSize + x];
+          uint32_t want = 0;
+          for (int ch = 0; ch < 4; ++ch) {
+            const long under = (was >> (8 * ch)) & 0xFF;
+            want |= uint32_t(std::lround(solid[ch] * cover / 255.0) + std::lround(under * keep / 255.0)) << (8 * ch);
+          }
+          if (pixel(x, y) != want && ++wrong <= 5) {
+            ADD_FAILURE() << "colour alpha " << c.alpha << (even_odd ? ", even-odd" : ", winding") << ", pixel (" << x
+                          << ", " << y << ") of coverage " << cover << ": " << std::hex << pixel(x, y) << " for " << want;
+          }
+        }
+      }
+      cairo_surface_destroy(surface);
+    }
+  }
 }
 
 // Surfaces that are not 32-bit images, and paths reaching over more pixels than the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -209,6 +210,63 @@ TEST(CoverageRaster, MasksAfterOthersOfOtherSizesOrUnfinishedStartClear) {
     draw(reused, w, h);
     EXPECT_EQ(mask(reused, w, h), want) << w << " x " << h;
     if (k % 2 == 1) draw(reused, 2 * w, h + 3);  // left unfinished
+  }
+}
+
+// The runs a sweep hands over are the mask's: in order along each row, each of one coverage,
+// none of coverage 0, and two runs side by side never of the same coverage; rows of no
+// coverage are not handed over. Glyphs by both rules, in windows that cut them on every side.
+TEST(CoverageRaster, RunsAreTheMasksStretchesOfOneCoverage) {
+  class Runs final : public CoverageSpans {
+   public:
+    explicit Runs(int width, int height) : width_(width), mask_(size_t(width) * size_t(height), 0) {}
+    void Row(int y, const CoverageRun* runs, int count) override {
+      EXPECT_GT(count, 0);
+      EXPECT_GT(y, last_row_);
+      last_row_ = y;
+      int end = 0;
+      for (int i = 0; i < count; ++i) {
+        const CoverageRun& r = runs[i];
+        EXPECT_TRUE(r.x >= end && r.length >= 1 && r.x + r.length <= width_ && r.cover != 0) << "row " << y;
+        if (i > 0 && r.x == end) {
+          EXPECT_NE(r.cover, runs[i - 1].cover) << "row " << y << " at " << r.x;
+        }
+        std::fill_n(mask_.begin() + ptrdiff_t(y) * width_ + r.x, r.length, r.cover);
+        end = r.x + r.length;
+      }
+    }
+    const std::vector<uint8_t>& Mask() const { return mask_; }
+
+   private:
+    int width_, last_row_ = -1;
+    std::vector<uint8_t> mask_;
+  };
+  static const FT_Outline_Funcs funcs = {RasterMove, RasterLine, RasterConic, RasterCubic, 0, 0};
+  struct Window {
+    int left, top, width, height;
+  };
+  const Window windows[] = {{0, 0, kRasterSize, kRasterSize}, {30, 25, 21, 33}, {17, 0, 5, kRasterSize}, {0, 40, 90, 3}};
+  GlyphSource source("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", kRasterPixels);
+  ASSERT_TRUE(source.ok());
+  CoverageRaster raster;
+  for (long g = 1; g < source.GlyphCount(); g += 97) {
+    if (!source.Load(g)) continue;
+    for (const Window& w : windows) {
+      for (const CoverageRule rule : {CoverageRule::kNonZero, CoverageRule::kEvenOdd}) {
+        const auto trace = [&] {
+          raster.Begin(w.left, w.top, w.width, w.height);
+          RasterWalk walk{&raster, {0, 0}};
+          FT_Outline_Decompose(source.Outline(), &funcs, &walk);
+        };
+        trace();
+        std::vector<uint8_t> want(size_t(w.width) * size_t(w.height));
+        raster.Finish(rule, want.data(), w.width);
+        trace();
+        Runs runs(w.width, w.height);
+        raster.Sweep(rule, runs);
+        ASSERT_EQ(runs.Mask(), want) << "glyph " << g << ", window at " << w.left << ", " << w.top;
+      }
+    }
   }
 }
 
