@@ -170,23 +170,32 @@ class Compositor final : public CoverageRows {
   // Blend for four pixels of their own coverages, each channel in a 16-bit lane, where
   // x × a + 128 + (x × a + 128) / 256 stays below 65,536 as in TimesFour's lanes; the gained
   // and kept parts are each brought to bytes before they are added as words, as Blend adds
-  // them.
+  // them. An opaque colour's alpha × c / 255 is c itself.
   void BlendFour(uint32_t* at, uint32_t four) const {
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const auto times = [](__m128i x, __m128i a) {
       const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
       return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
-    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-    c = _mm_unpacklo_epi16(c, c);
-    const __m128i c01 = _mm_unpacklo_epi32(c, c), c23 = _mm_unpackhi_epi32(c, c);  // a pixel's in four lanes
+    // The four pixels' values in lanes 0 to 3, spread to a pixel's four lanes: the first two
+    // pixels' in one vector, the last two's in another.
+    const auto spread = [](__m128i v, __m128i& low, __m128i& high) {
+      v = _mm_unpacklo_epi16(v, v);
+      low = _mm_unpacklo_epi32(v, v);
+      high = _mm_unpackhi_epi32(v, v);
+    };
+    const __m128i covers = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+    const __m128i keeps = _mm_sub_epi16(
+        full, alpha_ == 255 ? covers : times(_mm_set1_epi16(static_cast<short>(alpha_)), covers));
+    __m128i c01, c23, keep01, keep23;
+    spread(covers, c01, c23);
+    spread(keeps, keep01, keep23);
     const __m128i solid = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid_)), zero);
-    const __m128i alpha = _mm_set1_epi16(static_cast<short>(alpha_)), full = _mm_set1_epi16(255);
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i kept01 = times(_mm_unpacklo_epi8(pixels, zero), _mm_sub_epi16(full, times(alpha, c01)));
-    const __m128i kept23 = times(_mm_unpackhi_epi8(pixels, zero), _mm_sub_epi16(full, times(alpha, c23)));
+    const __m128i kept = _mm_packus_epi16(times(_mm_unpacklo_epi8(pixels, zero), keep01),
+                                          times(_mm_unpackhi_epi8(pixels, zero), keep23));
     const __m128i gained = _mm_packus_epi16(times(solid, c01), times(solid, c23));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(gained, _mm_packus_epi16(kept01, kept23)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(gained, kept));
   }
 #endif
 
