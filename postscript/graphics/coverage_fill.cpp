@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <cwchar>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "postscript/graphics/canvas.h"
 #include "postscript/graphics/coverage_raster.h"
@@ -71,138 +65,7 @@ bool ClipCutsPixels(const GraphicsClip* clip, Origin o) {
   });
 }
 
-// Each 8-bit channel of x times a / 255, rounded, as the compositor multiplies: the four
-// channels spread into 16-bit lanes of one word (bytes 0 and 2 low, 1 and 3 high), where a
-// lane's t = x × a + 128 stays below 65,536 and (t + t / 256) / 256 is x × a / 255 rounded.
-uint32_t TimesFour(uint32_t x, uint32_t a) {
-  constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kHalf = 0x0080008000800080ull;
-  const uint64_t spread = (x & 0x00FF00FFu) | (uint64_t{x & 0xFF00FF00u} << 24);
-  const uint64_t t = spread * a + kHalf;
-  const uint64_t q = ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
-  return static_cast<uint32_t>(q | (q >> 24));
-}
-
-// Stores `word` in the n words from `at`: a run of 4 to 15 in 16-byte stores that may overlap
-// (no loop to leave at a length the processor cannot foresee), a long one through the library,
-// which stores many at a time (as wide characters), a shorter one word by word.
-static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-void FillWords(uint32_t* at, int n, uint32_t word) {
-#if defined(__SSE2__)
-  if (n >= 4 && n < 16) {
-    const __m128i four = _mm_set1_epi32(static_cast<int>(word));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), four);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + n - 4), four);
-    if (n > 8) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4), four);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + n - 8), four);
-    }
-    return;
-  }
-#endif
-  if (n < 16) {
-    for (int i = 0; i < n; ++i) at[i] = word;
-    return;
-  }
-  std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(word), static_cast<size_t>(n));
-}
-
 uint32_t Byte(double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
-
-// x × a / 255 rounded, for 8-bit x and a, as TimesFour works out each channel.
-uint32_t Times(uint32_t x, uint32_t a) {
-  const uint32_t t = x * a + 0x80;
-  return (t + (t >> 8)) >> 8;
-}
-
-// Over: each pixel gets the colour's share of its coverage and keeps the rest of itself
-// (the colour premultiplied by its alpha, so no channel passes 255). A pixel of coverage c
-// gains the colour times c / 255 and keeps itself times 255 - alpha × c / 255, each rounded
-// as TimesFour rounds; that leaves a pixel of no coverage as it was, and one of full coverage
-// the colour when the colour is opaque.
-class Compositor final : public CoverageRows {
- public:
-  Compositor(cairo_surface_t* surface, const Window& w, const CoverageColour& c)
-      : data_(cairo_image_surface_get_data(surface)),
-        stride_(cairo_image_surface_get_stride(surface)),
-        left_(w.left),
-        top_(w.top),
-        width_(w.right - w.left),
-        alpha_(Byte(c.alpha)),
-        solid_(alpha_ << 24 | Byte(c.red * c.alpha) << 16 | Byte(c.green * c.alpha) << 8 | Byte(c.blue * c.alpha)) {}
-
-  void Row(int y, int x, const uint8_t* covers, int count, uint8_t rest) override {
-    uint32_t* const row = reinterpret_cast<uint32_t*>(data_ + ptrdiff_t{top_ + y} * stride_) + left_;
-    uint32_t* const at = row + x;
-    int k = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time (the last four taking in pixels of the rest after the touched ones,
-    // while they are inside the window): none covered are left alone, all covered by an opaque
-    // colour stored whole, others blended together.
-    for (const int groups = std::min((count + 3) & ~3, (width_ - x) & ~3); k < groups; k += 4) {
-      uint32_t four;
-      std::memcpy(&four, covers + k, sizeof four);
-      if (four == 0) continue;
-      if (four == 0xFFFFFFFFu && alpha_ == 255) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k), _mm_set1_epi32(static_cast<int>(solid_)));
-        continue;
-      }
-      BlendFour(at + k, four);
-    }
-#endif
-    for (; k < count; ++k) {
-      if (covers[k] != 0) at[k] = Blend(at[k], covers[k]);
-    }
-    // The pixels of the rest not yet taken, to the window's edge.
-    const int from = x + k;
-    if (rest == 255 && alpha_ == 255) {
-      FillWords(row + from, width_ - from, solid_);
-    } else if (rest != 0) {
-      for (int i = from; i < width_; ++i) row[i] = Blend(row[i], rest);
-    }
-  }
-
- private:
-  uint32_t Blend(uint32_t pixel, uint32_t cover) const {
-    return TimesFour(solid_, cover) + TimesFour(pixel, 255 - Times(alpha_, cover));
-  }
-
-#if defined(__SSE2__)
-  // Blend for four pixels of their own coverages, each channel in a 16-bit lane, where
-  // x × a + 128 + (x × a + 128) / 256 stays below 65,536 as in TimesFour's lanes; the gained
-  // and kept parts are each brought to bytes before they are added as words, as Blend adds
-  // them. An opaque colour's alpha × c / 255 is c itself.
-  void BlendFour(uint32_t* at, uint32_t four) const {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-    const auto times = [](__m128i x, __m128i a) {
-      const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
-      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    // The four pixels' values in lanes 0 to 3, spread to a pixel's four lanes: the first two
-    // pixels' in one vector, the last two's in another.
-    const auto spread = [](__m128i v, __m128i& low, __m128i& high) {
-      v = _mm_unpacklo_epi16(v, v);
-      low = _mm_unpacklo_epi32(v, v);
-      high = _mm_unpackhi_epi32(v, v);
-    };
-    const __m128i covers = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-    const __m128i keeps = _mm_sub_epi16(
-        full, alpha_ == 255 ? covers : times(_mm_set1_epi16(static_cast<short>(alpha_)), covers));
-    __m128i c01, c23, keep01, keep23;
-    spread(covers, c01, c23);
-    spread(keeps, keep01, keep23);
-    const __m128i solid = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid_)), zero);
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i kept = _mm_packus_epi16(times(_mm_unpacklo_epi8(pixels, zero), keep01),
-                                          times(_mm_unpackhi_epi8(pixels, zero), keep23));
-    const __m128i gained = _mm_packus_epi16(times(solid, c01), times(solid, c23));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi32(gained, kept));
-  }
-#endif
-
-  unsigned char* data_;
-  int stride_, left_, top_, width_;
-  uint32_t alpha_, solid_;
-};
 
 CoverageRaster& Raster() {
   thread_local CoverageRaster raster;
@@ -260,8 +123,12 @@ bool FillPathCoverage(cairo_surface_t* surface, const GraphicsPath& path, const 
     return true;
   }
   cairo_surface_flush(surface);
-  Compositor compositor(surface, w, colour);
-  raster.Sweep(rule, compositor);
+  const uint32_t alpha = Byte(colour.alpha);
+  const uint32_t solid = alpha << 24 | Byte(colour.red * colour.alpha) << 16 | Byte(colour.green * colour.alpha) << 8 |
+                         Byte(colour.blue * colour.alpha);
+  const int stride = cairo_image_surface_get_stride(surface);
+  unsigned char* const corner = cairo_image_surface_get_data(surface) + ptrdiff_t{w.top} * stride + ptrdiff_t{w.left} * 4;
+  raster.Paint(rule, solid, corner, stride);
   // In user space: Cairo adds the device offset itself.
   cairo_surface_mark_dirty_rectangle(surface, int(std::floor(w.left - o.x)), int(std::floor(w.top - o.y)), width + 1,
                                      w.bottom - w.top + 1);

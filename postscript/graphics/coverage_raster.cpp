@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "postscript/graphics/coverage_over.h"
+
 namespace graphics {
 namespace {
 
@@ -407,46 +409,109 @@ __m128i CoverOfFour(__m128i sums) {
 }
 #endif
 
-// Sums the `count` cells from `cell` along the row into the coverage of their pixels, and
-// clears them for the next mask. Where the processor has 128-bit integer vectors, four cells
-// at a time: the last four may reach past the count (their coverage, written after it, is not
-// part of the row), and only the `in_row` cells from `cell` are cleared; four cells that hold
-// nothing keep the coverage before them, without a sum.
-template <CoverageRule rule>
-void CoversOf(uint32_t* cell, int count, int in_row, uint8_t* covers) {
 #if defined(__SSE2__)
+// The coverages of four cells' sums, `before` the sum of the cells before them in every lane
+// (and after, of these four too), in the bytes of a word, lowest first.
+template <CoverageRule rule>
+[[gnu::always_inline]] inline uint32_t FourCovers(__m128i cells, __m128i& before) {
+  cells = _mm_add_epi32(cells, _mm_slli_si128(cells, 4));
+  cells = _mm_add_epi32(cells, _mm_slli_si128(cells, 8));
+  cells = _mm_add_epi32(cells, before);
+  before = _mm_shuffle_epi32(cells, 0xFF);
   const __m128i zero = _mm_setzero_si128();
-  __m128i before = zero;  // the sum of the cells before, in every lane
-  for (int k = 0; k < count; k += 4) {
-    __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + k));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sums, zero)) == 0xFFFF) {
-      const uint32_t same = uint32_t{covers[k - 1]} * 0x01010101u;
-      std::memcpy(covers + k, &same, sizeof same);
-      continue;
+  const __m128i lanes = CoverOfFour<rule>(cells);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(lanes, zero), zero)));
+}
+
+bool NoneSet(__m128i cells) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(cells, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
+// Sums the `count` cells from `cell` along the row into the coverage of their pixels, clears
+// them for the next mask, and hands the coverages to the sink four pixels at a time, those of
+// pixels k to k + 3 in the bytes of a word, lowest first: `Four(k, four)` while they are all
+// among the count, `Last(k, four)` for the last four when they reach past it, the pixels after
+// the count taking the last pixel's coverage (the row's rest). Answers the last four. Where
+// the processor has 128-bit integer vectors, four cells are summed at once, the last four
+// reaching past the count (only the `in_row` cells from `cell` are cleared); four cells that
+// hold nothing keep the coverage before them, without a sum.
+template <CoverageRule rule, class Sink>
+[[gnu::always_inline]] inline uint32_t CoversOf(uint32_t* cell, int count, int in_row, Sink& sink) {
+  uint32_t four = 0;
+  int k = 0;
+#if defined(__SSE2__)
+  __m128i before = _mm_setzero_si128();
+  for (; k + 4 <= count; k += 4) {
+    const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + k));
+    if (NoneSet(cells)) {
+      four = (four >> 24) * 0x01010101u;
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + k), _mm_setzero_si128());
+      four = FourCovers<rule>(cells, before);
     }
+    sink.Four(k, four);
+  }
+  if (k == count) return four;
+  const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + k));
+  if (NoneSet(cells)) {
+    four = (four >> 24) * 0x01010101u;
+  } else {
     if (k + 4 <= in_row) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + k), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + k), _mm_setzero_si128());
     } else {
       for (int j = k; j < in_row; ++j) cell[j] = 0;
     }
-    sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
-    sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
-    sums = _mm_add_epi32(sums, before);
-    before = _mm_shuffle_epi32(sums, 0xFF);
-    const __m128i lanes = CoverOfFour<rule>(sums);
-    const uint32_t four = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(lanes, zero), zero)));
-    std::memcpy(covers + k, &four, sizeof four);
+    four = FourCovers<rule>(cells, before);
+    const int kept = count - k;
+    const uint32_t mask = (uint32_t{1} << (8 * kept)) - 1;
+    four = (four & mask) | (((four >> (8 * (kept - 1))) & 0xFF) * 0x01010101u & ~mask);
   }
+  sink.Last(k, four);
 #else
   (void)in_row;
-  uint32_t sum = 0;
-  for (int k = 0; k < count; ++k) {
-    sum += cell[k];
-    cell[k] = 0;
-    covers[k] = CoverOf<rule>(sum);
+  uint32_t sum = 0, cover = 0;
+  for (; k < count; k += 4) {
+    four = 0;
+    for (int j = 0; j < 4; ++j) {
+      if (k + j < count) {
+        sum += cell[k + j];
+        cell[k + j] = 0;
+        cover = CoverOf<rule>(sum);
+      }
+      four |= cover << (8 * j);
+    }
+    if (k + 4 <= count) {
+      sink.Four(k, four);
+    } else {
+      sink.Last(k, four);
+    }
   }
 #endif
+  return four;
 }
+
+// Keeps a row's coverages as bytes.
+struct CoverBytes {
+  uint8_t* covers;
+  void Four(int k, uint32_t four) { std::memcpy(covers + k, &four, sizeof four); }
+  void Last(int k, uint32_t four) { Four(k, four); }
+};
+
+// Paints a row's coverages over its pixels, up to the window's edge `room` pixels on.
+struct CoverPaint {
+  uint32_t* at;
+  int room;
+  CoverageOver over;
+  void Four(int k, uint32_t four) { over.Four(at + k, four); }
+  void Last(int k, uint32_t four) {
+    if (k + 4 <= room) {
+      over.Four(at + k, four);
+      return;
+    }
+    for (int j = 0; j < room - k; ++j) over.Some(at + k + j, (four >> (8 * j)) & 0xFF);
+  }
+};
 
 }  // namespace
 
@@ -488,30 +553,60 @@ void CoverageRaster::Sweep(CoverageRule rule, CoverageRows& rows) {
   last_row_ = -1;
 }
 
-template <CoverageRule rule>
-void CoverageRaster::SweepRows(CoverageRows& rows) {
+void CoverageRaster::Paint(CoverageRule rule, uint32_t solid, unsigned char* corner, std::ptrdiff_t stride) {
+  Close();
+  if (rule == CoverageRule::kEvenOdd) {
+    PaintRows<CoverageRule::kEvenOdd>(solid, corner, stride);
+  } else {
+    PaintRows<CoverageRule::kNonZero>(solid, corner, stride);
+  }
+  first_row_ = height_;
+  last_row_ = -1;
+}
+
+template <class RowFunction>
+void CoverageRaster::ForTouchedRows(RowFunction row) {
   const size_t cells_per_row = static_cast<size_t>(width_ + 2);
-  // A pixel of none before the row, and sixteen spare bytes after it.
-  if (covers_.size() < static_cast<size_t>(width_) + 17) covers_.resize(static_cast<size_t>(width_) + 17, 0);
-  uint8_t* const covers = covers_.data() + 1;
-  for (int row = std::max(first_row_, 0); row <= last_row_ && row < height_; ++row) {
-    uint32_t* cell = cells_.data() + static_cast<size_t>(row) * cells_per_row;
-    Reach& reach = reach_[static_cast<size_t>(row)];
+  for (int y = std::max(first_row_, 0); y <= last_row_ && y < height_; ++y) {
+    uint32_t* cell = cells_.data() + static_cast<size_t>(y) * cells_per_row;
+    Reach& reach = reach_[static_cast<size_t>(y)];
     if (reach.first > reach.last) continue;
     // Left of the row's first touched cell the sum is 0; right of the last touched cell it holds
     // to the window's edge.
     const int first = reach.first, count = std::min(reach.last, width_ - 1) + 1 - first;
-    if (count > 0) {
-      CoversOf<rule>(cell + first, count, width_ + 2 - first, covers);
-      const uint8_t rest = covers[count - 1];
-      const uint32_t four = uint32_t{rest} * 0x01010101u;
-      std::memcpy(covers + count, &four, sizeof four);
-      rows.Row(row, first, covers, count, rest);
-    }
+    if (count > 0) row(y, cell + first, first, count);
     // The cells right of the window's last pixel, which only hold what the row's sum ends with.
     cell[width_] = cell[width_ + 1] = 0;
     reach = kUntouched;
   }
+}
+
+template <CoverageRule rule>
+void CoverageRaster::SweepRows(CoverageRows& rows) {
+  // A pixel of none before the row, and sixteen spare bytes after it.
+  if (covers_.size() < static_cast<size_t>(width_) + 17) covers_.resize(static_cast<size_t>(width_) + 17, 0);
+  uint8_t* const covers = covers_.data() + 1;
+  ForTouchedRows([&](int y, uint32_t* cell, int first, int count) {
+    CoverBytes bytes{covers};
+    CoversOf<rule>(cell, count, width_ + 2 - first, bytes);
+    const uint8_t rest = covers[count - 1];
+    const uint32_t four = uint32_t{rest} * 0x01010101u;
+    std::memcpy(covers + count, &four, sizeof four);
+    rows.Row(y, first, covers, count, rest);
+  });
+}
+
+template <CoverageRule rule>
+void CoverageRaster::PaintRows(uint32_t solid, unsigned char* corner, std::ptrdiff_t stride) {
+  const CoverageOver over(solid);
+  ForTouchedRows([&](int y, uint32_t* cell, int first, int count) {
+    uint32_t* const line = reinterpret_cast<uint32_t*>(corner + y * stride);
+    CoverPaint paint{line + first, width_ - first, over};
+    const uint32_t last = CoversOf<rule>(cell, count, width_ + 2 - first, paint);
+    // The pixels right of the last four painted, to the window's edge, take the row's rest.
+    const int painted = first + ((count + 3) & ~3);
+    if (painted < width_) over.Run(line + painted, width_ - painted, last >> 24);
+  });
 }
 
 }  // namespace graphics

@@ -71,6 +71,11 @@ class CoverageRaster {
   void Sweep(CoverageRule rule, CoverageSpans& spans);
   // The same mask handed over as each row's coverage from its first touched pixel.
   void Sweep(CoverageRule rule, CoverageRows& rows);
+  // The same mask painted in a colour over 32-bit premultiplied pixels, as an anti-aliased fill
+  // paints (see CoverageOver): `solid` is the premultiplied colour, its alpha in the highest
+  // byte; `corner` the window's top left pixel, `stride` bytes from row to row. The cells are
+  // cleared likewise.
+  void Paint(CoverageRule rule, uint32_t solid, unsigned char* corner, std::ptrdiff_t stride);
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -88,8 +93,14 @@ class CoverageRaster {
   void LineAcrossRows(Sub x0, Sub y0, Sub x1, Sub y1, int32_t dir);
   void RowPiece(int row, Sub xa, Sub xb, int32_t d);
   void RowPieceAcross(uint32_t* cell, Sub xa, Sub xb, int32_t d);
+  // Hands each touched row's cells to `row(y, first, count)` (the row's touched pixels from
+  // `first`, count at least one) and clears the cells right of the window.
+  template <class RowFunction>
+  void ForTouchedRows(RowFunction row);
   template <CoverageRule rule>
   void SweepRows(CoverageRows& rows);
+  template <CoverageRule rule>
+  void PaintRows(uint32_t solid, unsigned char* corner, std::ptrdiff_t stride);
 
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   // (width + 2) per row: signed area deltas in 1/131072 of a pixel, summed along the row
