@@ -398,10 +398,9 @@ __m128i CoverOfFour(__m128i sums) {
     cover = _mm_or_si128(_mm_and_si128(over, _mm_sub_epi32(_mm_set1_epi32(2 * kAreaUnits), cover)),
                          _mm_andnot_si128(over, cover));
   } else {
-    // Windings of a whole pixel or more either way are full (the signed compares see the
-    // winding itself, whose magnitude may not fit a signed lane).
-    const __m128i full = _mm_or_si128(_mm_cmpgt_epi32(sums, _mm_set1_epi32(kAreaUnits - 1)),
-                                      _mm_cmplt_epi32(sums, _mm_set1_epi32(1 - kAreaUnits)));
+    // Windings of more than a whole pixel either way are full. The magnitude, up to 2^31,
+    // may not fit a signed lane; one less does, and keeps the order.
+    const __m128i full = _mm_cmpgt_epi32(_mm_sub_epi32(cover, _mm_set1_epi32(1)), _mm_set1_epi32(kAreaUnits - 1));
     cover = _mm_or_si128(_mm_and_si128(full, _mm_set1_epi32(kAreaUnits)), _mm_andnot_si128(full, cover));
   }
   const __m128i scaled = _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(cover, 8), cover), _mm_set1_epi32(kAreaUnits / 2));
