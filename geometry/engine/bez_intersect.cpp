@@ -111,10 +111,11 @@ bool BezPointInWedge(BezPoint y, BezPoint x, BezPoint q) {
   return Side(x, q) == -1 && Side(y, q) == 1;
 }
 
-bool BezCurveEntersWedge(const BezCurve& a, const BezCurve& b, BezPoint v) {
-  const BezPoint far = a.p0 == v ? a.p3 : a.p0;
-  BezCurveSpan span = BezSpanOf(b);
-  if (BezPointOnCurve(&span, far.x, far.y, 0)) return true;
+namespace {
+
+// Whether b's points reach into the wedge that a's controls open at v (a's far end `far`),
+// or the wedge is not a proper one.
+bool PointsInWedge(const BezCurve& a, const BezCurve& b, BezPoint v, BezPoint far) {
   BezPoint c1 = a.p1 == v ? far : a.p1;
   BezPoint c2 = a.p2 == v ? far : a.p2;
   const BezPoint fv = BezVecSub(far, v);
@@ -145,6 +146,17 @@ bool BezCurveEntersWedge(const BezCurve& a, const BezCurve& b, BezPoint v) {
     if (BezPointInWedge(y, x, BezVecSub(q, v))) return true;
   }
   return false;
+}
+
+}  // namespace
+
+// Either test makes the answer yes: the wedge's, which is cheap, goes first, and the search for
+// a's far end on b, which costs far more, is made only when the wedge finds nothing.
+bool BezCurveEntersWedge(const BezCurve& a, const BezCurve& b, BezPoint v) {
+  const BezPoint far = a.p0 == v ? a.p3 : a.p0;
+  if (PointsInWedge(a, b, v, far)) return true;
+  BezCurveSpan span = BezSpanOf(b);
+  return BezPointOnCurve(&span, far.x, far.y, 0);
 }
 
 bool BezCurvesOnlyTouch(const BezCurve& a, const BezCurve& b) {
