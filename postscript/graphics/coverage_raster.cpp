@@ -503,7 +503,7 @@ struct CoverPaint {
   int room;
   CoverageOver over;
   void Four(int k, uint32_t four) { over.Four(at + k, four); }
-  void Last(int k, uint32_t four) {
+  [[gnu::always_inline]] void Last(int k, uint32_t four) {
     if (k + 4 <= room) {
       over.Four(at + k, four);
       return;
