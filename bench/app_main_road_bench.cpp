@@ -7,7 +7,8 @@
 // Counters: "rss_mb" is the resident memory after the open (the process's VmRSS),
 // "rss_growth_mb" what it holds beyond the started editor (fonts opened earlier in the run are
 // closed); "handles" and "block_mb" the objects the open left and the bytes their blocks
-// take. Fonts: a TeX Gyre OpenType font and a TrueType font of 3,377 glyphs; more with
+// take; "first_faults" the page faults of the process (every thread's) during the run's first
+// open: in a fresh process (FirstOpen) the new memory an open touches. Fonts: a TeX Gyre OpenType font and a TrueType font of 3,377 glyphs; more with
 // QUILL_OPEN_FONTS (paths joined by ':', for instance a CID-keyed font of many glyphs that
 // tests/fontlib/formats/make_cid_font.py OUT.otf GLYPHS makes; each is also generated, as
 // Generate/<file>/otf and /ttf). Goals: first paint <= 1 s on
@@ -37,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,6 +91,13 @@ double ResidentMegabytes() {
   }
   std::fclose(status);
   return static_cast<double>(kilobytes) / 1024.0;
+}
+
+// The page faults of the process so far, every thread's.
+double PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
 }
 
 // The resident memory once the editor has started, before any font is opened.
@@ -164,8 +173,10 @@ void FirstPaint(benchmark::State& state, const char* path) {
   double afterFirst = 0;
   const size_t handlesBefore = LiveHandleCount(), bytesBefore = LiveBlockBytes();
   size_t handles = 0, bytes = 0;
+  double firstFaults = -1;
   for (auto _ : state) {
     std::string failure;
+    const double faultsBefore = firstFaults < 0 ? PageFaults() : 0;
     const ObjRef window = OpenAndPaint(path, &failure);
     if (window == kNullObject) {
       state.SkipWithError(("the font did not open: failure " + failure).c_str());
@@ -173,6 +184,7 @@ void FirstPaint(benchmark::State& state, const char* path) {
     }
     state.PauseTiming();
     if (afterFirst == 0) {
+      firstFaults = PageFaults() - faultsBefore;
       afterFirst = ResidentMegabytes();
       handles = LiveHandleCount() - handlesBefore;
       bytes = LiveBlockBytes() - bytesBefore;
@@ -185,6 +197,7 @@ void FirstPaint(benchmark::State& state, const char* path) {
   state.counters["rss_growth_mb"] = afterFirst - g_startedResident;
   state.counters["handles"] = static_cast<double>(handles);
   state.counters["block_mb"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  state.counters["first_faults"] = firstFaults;
 }
 
 // FirstPaint once: alone in its process, the first open with the costs only it pays.
