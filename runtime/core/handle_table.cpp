@@ -9,6 +9,9 @@
 // growing (a dictionary taking one entry after another) gets room ahead in geometric steps,
 // so that growing by n bytes copies O(n) bytes in all; the capacity it reports still
 // follows the 64-byte steps.
+//
+// Small allocations come from the table's block pool, under the lock that hands out handle
+// numbers: a new object takes its block and its number under one hold of the lock.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <new>
 #include <vector>
 
+#include "runtime/core/block_pool.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
@@ -39,7 +43,8 @@ struct HandleTable {
   std::vector<ObjRef> free_numbers;
   std::atomic<size_t> live{0};
   std::atomic<size_t> live_bytes{0};  // bytes of every live block's allocation
-  std::mutex numbers;                 // guards count's growth, chunks and free_numbers
+  BlockPool blocks;                   // the allocations of small blocks
+  std::mutex numbers;                 // guards count's growth, chunks, free_numbers and blocks
 };
 
 constinit HandleTable g_table;
@@ -90,19 +95,47 @@ void SetRoom(uint8_t* data, uint32_t room) {
   std::memcpy(data - kDataOffset, &room, sizeof room);
 }
 
-// Allocates a block for `size` data bytes whose allocation has room for `room_size` data
-// bytes (at least `size`); null when memory runs out or a size cannot be represented. The
-// capacity reported follows `size` alone.
-uint8_t* AllocateBlock(int32_t size, int32_t room_size, int32_t* capacity) {
-  if (size < 0 || size > INT32_MAX - kBlockHeaderSize - 64) return nullptr;
+// The bytes allocated for a block of `room` bytes of header and data.
+size_t AllocationBytes(uint32_t room) { return size_t(room) + kBlockPadding; }
+
+// An allocation of `bytes`, from the pool for a small one (the caller holding the lock) or
+// from the system; null when memory runs out.
+uint8_t* TakeAllocationLocked(HandleTable& t, size_t bytes) {
+  return static_cast<uint8_t*>(BlockPool::Holds(bytes) ? t.blocks.Take(bytes) : std::malloc(bytes));
+}
+
+void GiveAllocationLocked(HandleTable& t, uint8_t* base, size_t bytes) {
+  if (BlockPool::Holds(bytes)) {
+    t.blocks.Give(base, bytes);
+  } else {
+    std::free(base);
+  }
+}
+
+// The same, taking the lock only for the pool's allocations.
+uint8_t* TakeAllocation(HandleTable& t, size_t bytes) {
+  if (!BlockPool::Holds(bytes)) return static_cast<uint8_t*>(std::malloc(bytes));
+  std::lock_guard<std::mutex> lock(t.numbers);
+  return TakeAllocationLocked(t, bytes);
+}
+
+void GiveAllocation(HandleTable& t, uint8_t* base, size_t bytes) {
+  if (!BlockPool::Holds(bytes)) {
+    std::free(base);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(t.numbers);
+  GiveAllocationLocked(t, base, bytes);
+}
+
+// The room (header and data bytes) of a new block for `size` data bytes whose allocation
+// has room for `room_size` data bytes (at least `size`), and in `capacity` the capacity it
+// reports, which follows `size` alone; 0 when a size cannot be represented.
+int32_t NewBlockRoom(int32_t size, int32_t room_size, int32_t* capacity) {
+  if (size < 0 || size > INT32_MAX - kBlockHeaderSize - 64) return 0;
   if (room_size < size || room_size > INT32_MAX - kBlockHeaderSize - 64) room_size = size;
   *capacity = BlockCapacityFor(size);
-  const int32_t room = BlockCapacityFor(room_size);
-  auto* base = static_cast<uint8_t*>(std::malloc(size_t(room) + kBlockPadding));
-  if (base == nullptr) return nullptr;
-  SetRoom(base + kDataOffset, static_cast<uint32_t>(room));
-  Table().live_bytes += size_t(room) + kBlockPadding;
-  return base + kDataOffset;
+  return BlockCapacityFor(room_size);
 }
 
 // The room to allocate for a block that must hold `capacity` bytes and held `room`: half
@@ -113,9 +146,8 @@ uint32_t GrownRoom(uint32_t room, int32_t capacity) {
   return static_cast<uint32_t>(std::min(std::max<uint64_t>(ahead, uint64_t(capacity)), limit));
 }
 
-ObjRef TakeHandleNumber() {
-  HandleTable& t = Table();
-  std::lock_guard<std::mutex> lock(t.numbers);
+// A handle number, the caller holding the lock; null when the table cannot grow.
+ObjRef TakeHandleNumberLocked(HandleTable& t) {
   if (!t.free_numbers.empty()) {
     const ObjRef n = t.free_numbers.back();
     t.free_numbers.pop_back();
@@ -129,28 +161,47 @@ ObjRef TakeHandleNumber() {
 
 }  // namespace
 
-namespace {
-}  // namespace
-
 constinit HandleRecord* object_detail::g_record_chunks[object_detail::kRecordChunkCount] = {g_first_chunk};
 
 ObjRef NewHandle(int32_t size) { return NewHandleWithRoom(size, size); }
 
+namespace {
+
+// A new block of `room` bytes and a handle number for it, both taken under one hold of the
+// lock; the data address, or null (nothing taken) when memory runs out.
+uint8_t* TakeBlockAndNumber(uint32_t room, ObjRef* obj) {
+  HandleTable& t = Table();
+  const size_t bytes = AllocationBytes(room);
+  // A large block is the system's: allocated before the lock is taken.
+  uint8_t* base = BlockPool::Holds(bytes) ? nullptr : static_cast<uint8_t*>(std::malloc(bytes));
+  if (base == nullptr && !BlockPool::Holds(bytes)) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(t.numbers);
+    if (base == nullptr) base = TakeAllocationLocked(t, bytes);
+    if (base == nullptr) return nullptr;
+    try {
+      *obj = TakeHandleNumberLocked(t);
+    } catch (const std::bad_alloc&) {
+      *obj = kNullObject;
+    }
+    if (*obj == kNullObject) {
+      GiveAllocationLocked(t, base, bytes);
+      return nullptr;
+    }
+  }
+  SetRoom(base + kDataOffset, room);
+  t.live_bytes += bytes;
+  return base + kDataOffset;
+}
+
+}  // namespace
+
 ObjRef NewHandleWithRoom(int32_t size, int32_t room_size) {
   int32_t capacity = 0;
-  uint8_t* data = nullptr;
+  const int32_t room = NewBlockRoom(size, room_size, &capacity);
   ObjRef obj = kNullObject;
-  try {
-    data = AllocateBlock(size, room_size, &capacity);
-    if (data != nullptr) obj = TakeHandleNumber();
-  } catch (const std::bad_alloc&) {
-    obj = kNullObject;
-  }
-  if (data == nullptr || obj == kNullObject) {
-    if (data != nullptr) {
-      Table().live_bytes -= size_t(RoomOf(data)) + kBlockPadding;
-      std::free(AllocationOf(data));
-    }
+  uint8_t* const data = room > 0 ? TakeBlockAndNumber(static_cast<uint32_t>(room), &obj) : nullptr;
+  if (data == nullptr) {
     Failure(kErrNotEnoughMemory, 0);
     return kNullObject;
   }
@@ -172,12 +223,22 @@ void WriteOwnerAndSize(uint8_t* data, ObjRef obj, int32_t size) {
 // Moves the object's block into an allocation of `room` bytes (more than it holds now).
 // False, the block left as it was, when there is no memory for it.
 bool GiveRoom(HandleRecord& r, uint32_t room) {
+  HandleTable& t = Table();
   const uint32_t held = RoomOf(r.data);
-  auto* base = static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(room) + kBlockPadding));
-  if (base == nullptr) return false;
+  const size_t held_bytes = AllocationBytes(held), bytes = AllocationBytes(room);
+  uint8_t* base = nullptr;
+  if (!BlockPool::Holds(held_bytes) && !BlockPool::Holds(bytes)) {
+    base = static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), bytes));
+    if (base == nullptr) return false;
+  } else {
+    base = TakeAllocation(t, bytes);
+    if (base == nullptr) return false;
+    std::memcpy(base, AllocationOf(r.data), std::min(held_bytes, bytes));
+    GiveAllocation(t, AllocationOf(r.data), held_bytes);
+  }
   r.data = base + kDataOffset;
   SetRoom(r.data, room);
-  Table().live_bytes += room - held;
+  t.live_bytes += room - held;
   return true;
 }
 
@@ -216,13 +277,17 @@ ObjRef SetHandleSize(ObjRef obj, int32_t size) {
 
 void DisposeHandle(ObjRef obj) {
   if (!IsLiveHandle(obj)) return;
+  HandleTable& t = Table();
   HandleRecord& r = Record(obj);
-  Table().live_bytes -= size_t(RoomOf(r.data)) + kBlockPadding;
-  std::free(AllocationOf(r.data));
+  const size_t bytes = AllocationBytes(RoomOf(r.data));
+  uint8_t* const base = AllocationOf(r.data);
+  t.live_bytes -= bytes;
   r = HandleRecord{};
-  --Table().live;
-  std::lock_guard<std::mutex> lock(Table().numbers);
-  Table().free_numbers.push_back(obj);
+  --t.live;
+  if (!BlockPool::Holds(bytes)) std::free(base);
+  std::lock_guard<std::mutex> lock(t.numbers);
+  if (BlockPool::Holds(bytes)) t.blocks.Give(base, bytes);
+  t.free_numbers.push_back(obj);
 }
 
 ObjRef BlockOwner(const uint8_t* data) { return ReadHeader(data).owner; }
