@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 
@@ -74,6 +76,16 @@ int32_t ParseUniName(const char* name) {
     value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (std::toupper(*p) - 'A' + 10));
   }
   return static_cast<int32_t>(value);
+}
+
+std::string UniNameOf(uint32_t code) {
+  char digits[8];
+  const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), code, 16);
+  std::string name = code < 0x10000 ? "uni" : "u";
+  const size_t written = static_cast<size_t>(end.ptr - digits);
+  if (code < 0x10000) name.append(4 - written, '0');
+  for (size_t i = 0; i < written; ++i) name += static_cast<char>(std::toupper(static_cast<unsigned char>(digits[i])));
+  return name;
 }
 
 NAMETABLE::NAMETABLE() = default;
@@ -382,9 +394,7 @@ int NAMETABLE::GetName(std::string* out, uint32_t code) const {
     *out = entries[static_cast<size_t>(e)].name;
     return 1;
   }
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, code < 0x10000 ? "uni%.4X" : "u%X", code);
-  *out = buffer;
+  *out = UniNameOf(code);
   return 1;
 }
 

@@ -23,6 +23,9 @@ struct NAMEENTRY {
 // The Unicode value of a "uniXXXX" (exactly 7 characters) or "uXXXX".."uXXXXXXXX" name,
 // else -1.
 int32_t ParseUniName(const char* name);
+// The name of a code without one in the table: "uniXXXX" (four upper-case hexadecimal
+// digits) below 0x10000, else "u" and the code's digits without leading zeros.
+std::string UniNameOf(uint32_t code);
 
 class NAMETABLE {
  public:

@@ -4,9 +4,12 @@
 #include "fontlib/formats/cff_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -429,15 +432,19 @@ void CFF_READER::ReadEncoding(int32_t n) {
 void CFF_READER::NameGlyph(GLYPH* glyph, int32_t i) {
   char generated[32];
   const char* name = nullptr;
+  // A name of a prefix and a decimal number, as "%s%d" prints it.
+  const auto numbered = [&generated](std::string_view prefix, int32_t number) {
+    prefix.copy(generated, prefix.size());
+    *std::to_chars(generated + prefix.size(), std::end(generated) - 1, number).ptr = 0;
+    return generated;
+  };
   if (cidKeyed_) {
     if (i == 0) {
       name = ".notdef";
     } else if (i < charsetCovered_) {
-      std::snprintf(generated, sizeof generated, "cid%d", charset_[static_cast<size_t>(i)]);
-      name = generated;
+      name = numbered("cid", charset_[static_cast<size_t>(i)]);
     } else {
-      std::snprintf(generated, sizeof generated, "__%d", i);
-      name = generated;
+      name = numbered("__", i);
     }
   } else {
     name = GetString(charset_[static_cast<size_t>(i)]);

@@ -1,6 +1,5 @@
 #include "fontlib/formats/font_walk.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -318,9 +317,7 @@ void SendUnicodeGlyphs(FONT* font, zt2qlm_transfer* receiver, uint32_t flags) {
       std::string name;
       if (table && table->GetName(&name, v) && !name.empty() && !FontHasGlyphNamed(*font, name)) {
       } else {
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, v <= 0xFFFF ? "uni%.4X" : "u%X", v);
-        name = buffer;
+        name = UniNameOf(v);
       }
       name = UniqueGlyphName(*font, extras, name);
       ReplaceEncodingName(font->encoding, glyph->GetName(), name, i);

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/fontlib/font/temp_folder.h"
@@ -108,6 +109,17 @@ TEST(NameTable, AlternatesAndNamingRules) {
   } cases[] = {{"uni0041", 0x41}, {"u1F600", 0x1F600}, {"uni1D400", -1}, {"union", -1},
                {"uFFFFFFFF", -1}, {"u0041", 0x41},     {"u004", -1},      {"uniZZZZ", -1}};
   for (const Case& c : cases) EXPECT_EQ(ParseUniName(c.name), c.value) << c.name;
+
+  // Names made for codes: four digits below 0x10000, the digits alone beyond; each reads back.
+  const std::pair<uint32_t, const char*> made[] = {{0, "uni0000"},       {0x41, "uni0041"},     {0xABC, "uni0ABC"},
+                                                   {0xFFFE, "uniFFFE"},  {0x10000, "u10000"},   {0x1F600, "u1F600"},
+                                                   {0x10FFFF, "u10FFFF"}, {0xFFFFFFFF, "uFFFFFFFF"}};
+  for (const auto& [code, name] : made) {
+    EXPECT_EQ(UniNameOf(code), name);
+    if (code != 0xFFFFFFFF) {
+      EXPECT_EQ(ParseUniName(name), static_cast<int32_t>(code)) << name;
+    }
+  }
 
   NAMETABLE empty;
   EXPECT_EQ(empty.UnicodeOfName("A"), -1);
