@@ -96,4 +96,42 @@ void CHARSTRING_STACK::Blend(int32_t k) {
   }
 }
 
+namespace {
+
+// Where the glyph's record is, or would go, among the records in glyph order.
+template <typename Records>
+auto RecordAt(Records& seacs, int32_t glyph) {
+  return std::lower_bound(seacs.begin(), seacs.end(), glyph,
+                          [](const auto& held, int32_t g) { return held.first < g; });
+}
+
+}  // namespace
+
+void SEAC_TABLE::Reserve(int32_t glyphs) {
+  if (glyphs > 0) bearings_.reserve(static_cast<size_t>(glyphs) * kT1MaxMasters);
+}
+
+int16_t SEAC_TABLE::SideBearing(int32_t glyph, int32_t m) const {
+  const size_t at = static_cast<size_t>(glyph) * kT1MaxMasters + static_cast<size_t>(m);
+  return glyph >= 0 && m >= 0 && m < kT1MaxMasters && at < bearings_.size() ? bearings_[at] : int16_t{0};
+}
+
+void SEAC_TABLE::SetSideBearing(int32_t glyph, int32_t m, int16_t value) {
+  if (glyph < 0 || m < 0 || m >= kT1MaxMasters) return;
+  const size_t at = static_cast<size_t>(glyph) * kT1MaxMasters + static_cast<size_t>(m);
+  if (at >= bearings_.size()) bearings_.resize((static_cast<size_t>(glyph) + 1) * kT1MaxMasters);
+  bearings_[at] = value;
+}
+
+SEAC_RECORD* SEAC_TABLE::Seac(int32_t glyph) {
+  auto at = RecordAt(seacs_, glyph);
+  if (at == seacs_.end() || at->first != glyph) at = seacs_.insert(at, {glyph, SEAC_RECORD{}});
+  return &at->second;
+}
+
+void SEAC_TABLE::Drop(int32_t glyph) {
+  const auto at = RecordAt(seacs_, glyph);
+  if (at != seacs_.end() && at->first == glyph) seacs_.erase(at);
+}
+
 }  // namespace fontlib

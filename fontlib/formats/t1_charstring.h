@@ -1,8 +1,10 @@
 // The Type 1 charstring interpreter's operand stack with its Multiple Master blend table,
-// and the record a seac leaves for the import's completion.
+// and the records seac glyphs leave for the import's completion.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace fontlib {
 
@@ -46,15 +48,35 @@ class CHARSTRING_STACK {
   void Blend(int32_t k);
 };
 
-// What a seac glyph needs to become two components (one per glyph index).
+// What a seac glyph needs to become two components.
 struct SEAC_RECORD {
-  uint32_t isSeac = 0;
   uint16_t bchar = 0;
   uint16_t achar = 0;
   int16_t adx[kT1MaxMasters] = {};
   int16_t ady[kT1MaxMasters] = {};
   int16_t asb[kT1MaxMasters] = {};
-  int16_t sbx[kT1MaxMasters] = {};
+};
+
+// The seac records of a font's glyphs and every glyph's side bearings, which place a seac's
+// parts, by glyph index. Few glyphs call seac: their records are kept apart, in glyph order,
+// so that a font keeps two bytes a master for most of its glyphs.
+class SEAC_TABLE {
+ public:
+  // Room for the side bearings of `glyphs` glyphs.
+  void Reserve(int32_t glyphs);
+  // Master m's side bearing of the glyph; 0 for one never given.
+  int16_t SideBearing(int32_t glyph, int32_t m) const;
+  void SetSideBearing(int32_t glyph, int32_t m, int16_t value);
+  // The glyph's seac record, made when missing; Drop takes it away (a glyph that starts again
+  // calls no seac until it does).
+  SEAC_RECORD* Seac(int32_t glyph);
+  void Drop(int32_t glyph);
+  // Every glyph's record, in glyph order.
+  const std::vector<std::pair<int32_t, SEAC_RECORD>>& Records() const { return seacs_; }
+
+ private:
+  std::vector<int16_t> bearings_;  // kT1MaxMasters a glyph
+  std::vector<std::pair<int32_t, SEAC_RECORD>> seacs_;
 };
 
 }  // namespace fontlib

@@ -32,10 +32,9 @@ int32_t T1_PARSER::FindSubr(int32_t number) const {
   return 0xFFFF;
 }
 
-SEAC_RECORD* T1_PARSER::Seac(int32_t glyphIndex) {
-  if (glyphIndex < 0) return nullptr;
-  if (seacRecords.size() <= static_cast<size_t>(glyphIndex)) seacRecords.resize(static_cast<size_t>(glyphIndex) + 1);
-  return &seacRecords[static_cast<size_t>(glyphIndex)];
+void T1_PARSER::KeepSideBearings(int32_t glyphIndex) {
+  if (glyphIndex < 0) return;
+  for (int32_t m = 0; m < stack_.masters; ++m) seacs.SetSideBearing(glyphIndex, m, sideBearing_[m].x);
 }
 
 int32_t T1_PARSER::Arg(int32_t m, uint32_t i) const {
@@ -200,10 +199,8 @@ bool T1_PARSER::Operator(int32_t op, int32_t glyphIndex, int32_t depth) {
         work_->advances[m].x = Low16(Arg(m, 0));
         current_[m].x = sideBearing_[m].x = Low16(sbx);
       }
-      if (SEAC_RECORD* seac = Seac(glyphIndex)) {
-        seac->isSeac = 0;
-        for (int32_t m = 0; m < n; ++m) seac->sbx[m] = sideBearing_[m].x;
-      }
+      if (glyphIndex >= 0) seacs.Drop(glyphIndex);
+      KeepSideBearings(glyphIndex);
       drop(2);
       return true;
     default:
@@ -229,17 +226,16 @@ void T1_PARSER::Escape(int32_t op, int32_t glyphIndex) {
       return;
     case kT1Seac: {
       if (!stack_.CheckDepth(5)) return;
-      SEAC_RECORD* seac = Seac(glyphIndex);
-      if (seac != nullptr) {
-        seac->isSeac = 1;
+      if (glyphIndex >= 0) {
+        SEAC_RECORD* seac = seacs.Seac(glyphIndex);
         seac->achar = static_cast<uint16_t>(stack_.ArgAt(0));
         seac->bchar = static_cast<uint16_t>(stack_.ArgAt(1));
         for (int32_t m = 0; m < n; ++m) {
           seac->ady[m] = Low16(Arg(m, 2));
           seac->adx[m] = Low16(Arg(m, 3));
           seac->asb[m] = Low16(Arg(m, 4));
-          seac->sbx[m] = sideBearing_[m].x;
         }
+        KeepSideBearings(glyphIndex);
       }
       stack_.DropBlended(5);
       return;
@@ -250,10 +246,8 @@ void T1_PARSER::Escape(int32_t op, int32_t glyphIndex) {
         work_->advances[m].x = Low16(Arg(m, 1));
         current_[m] = sideBearing_[m] = SHORTPOINT(Arg(m, 3), Arg(m, 2));
       }
-      if (SEAC_RECORD* seac = Seac(glyphIndex)) {
-        seac->isSeac = 0;
-        for (int32_t m = 0; m < n; ++m) seac->sbx[m] = sideBearing_[m].x;
-      }
+      if (glyphIndex >= 0) seacs.Drop(glyphIndex);
+      KeepSideBearings(glyphIndex);
       stack_.DropBlended(4);
       return;
     case kT1Div: {

@@ -75,10 +75,11 @@ void MakeSeacComponents(FONT* font, const T1_PARSER& parser) {
     if (parser.paraTypeSeac) return code < count ? code : -1;
     return code < 256 ? GlyphNamed(font, standard.NameAt(code)) : -1;
   };
-  for (int32_t i = 0; i < count && static_cast<size_t>(i) < parser.seacRecords.size(); ++i) {
-    const SEAC_RECORD& seac = parser.seacRecords[static_cast<size_t>(i)];
+  const SEAC_TABLE& seacs = parser.seacs;
+  for (const auto& [i, seac] : seacs.Records()) {
+    if (i >= count) break;
     GLYPH* glyph = font->glyphs->data[i];
-    if (!seac.isSeac || glyph == nullptr) continue;
+    if (glyph == nullptr) continue;
     int32_t base = resolve(seac.bchar);
     int32_t accent = resolve(seac.achar);
     if (base < 0 || accent < 0) continue;
@@ -88,16 +89,15 @@ void MakeSeacComponents(FONT* font, const T1_PARSER& parser) {
     accentComponent.Init();
     baseComponent.glyph = base;
     accentComponent.glyph = accent;
-    const SEAC_RECORD* baseRecord = static_cast<size_t>(base) < parser.seacRecords.size() ? &parser.seacRecords[static_cast<size_t>(base)] : nullptr;
-    const SEAC_RECORD* accentRecord = static_cast<size_t>(accent) < parser.seacRecords.size() ? &parser.seacRecords[static_cast<size_t>(accent)] : nullptr;
     for (int32_t m = 0; m < glyph->masters && m < kT1MaxMasters; ++m) {
+      const int32_t sbx = seacs.SideBearing(i, m);
       if (!parser.paraTypeSeac) {
-        accentComponent.offsets[m] = SHORTPOINT(seac.adx[m] + seac.sbx[m] - seac.asb[m], seac.ady[m]);
+        accentComponent.offsets[m] = SHORTPOINT(seac.adx[m] + sbx - seac.asb[m], seac.ady[m]);
         continue;
       }
-      int32_t baseSbx = baseRecord != nullptr ? baseRecord->sbx[m] : 0;
-      int32_t accentSbx = accentRecord != nullptr ? accentRecord->sbx[m] : 0;
-      int32_t shift = seac.sbx[m] - baseSbx - (seac.adx[m] < 0 ? seac.adx[m] : 0);
+      int32_t baseSbx = seacs.SideBearing(base, m);
+      int32_t accentSbx = seacs.SideBearing(accent, m);
+      int32_t shift = sbx - baseSbx - (seac.adx[m] < 0 ? seac.adx[m] : 0);
       if (shift != 0) baseComponent.offsets[m] = SHORTPOINT(shift, 0);
       accentComponent.offsets[m] = SHORTPOINT(shift + seac.adx[m] + baseSbx - accentSbx, seac.ady[m]);
     }

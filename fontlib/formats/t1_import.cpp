@@ -263,7 +263,9 @@ bool Walk::ReadCharStrings() {
   int32_t n = p_.ReadInt();
   if (!p_.Good() || !p_.SkipTo("begin")) return false;
   // Room for the glyphs claimed, but never more than the remaining bytes could hold.
-  glyphs.Reserve(static_cast<int32_t>(std::clamp<int64_t>(n, 0, static_cast<int64_t>(p_.InputSize() / 8))));
+  const auto claimed = static_cast<int32_t>(std::clamp<int64_t>(n, 0, static_cast<int64_t>(p_.InputSize() / 8)));
+  glyphs.Reserve(claimed);
+  p_.seacs.Reserve(claimed);
   std::vector<uint8_t> bytes;
   for (int32_t i = 0; i < n; ++i) {
     std::string name;

@@ -72,7 +72,7 @@ class T1_PARSER {
   uint32_t binarySegment = 0;
   uint64_t nextSegment = 0;
   std::vector<SUBR_ENTRY> subrs;
-  std::vector<SEAC_RECORD> seacRecords;
+  SEAC_TABLE seacs;
   int32_t lenIV = 4;
   uint16_t eexecR = sfnt::kEexecKey;
   uint16_t braceDepth = 0;
@@ -146,7 +146,9 @@ class T1_PARSER {
   void AddNode(uint16_t type, const SHORTPOINT* points, int32_t count);
   void AddCurve(const SHORTPOINT first[], const SHORTPOINT second[], const SHORTPOINT end[]);
   void Stem(int32_t direction);
-  SEAC_RECORD* Seac(int32_t glyphIndex);
+  // Keeps the side bearings of the glyph being run as the glyph's: seac glyphs place their parts
+  // by them.
+  void KeepSideBearings(int32_t glyphIndex);
   int32_t Arg(int32_t m, uint32_t i) const;
 
   bytes::Reader in_;

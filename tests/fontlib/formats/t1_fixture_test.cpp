@@ -176,6 +176,34 @@ TEST(T1Fixture, FirstOnlyKeysAndShortDictionaries) {
   EXPECT_DOUBLE_EQ(wide.font->info.slantAngle, 0.0);
 }
 
+// With ParaTypeSeac the seac codes are glyph numbers, and the parts are placed by the side
+// bearings of the accented glyph, its base and its accent. A glyph the interpreter rejects
+// after its seac leaves nothing to the glyph that takes its number next.
+TEST(T1Fixture, ParaTypeSeacPlacesThePartsBySideBearings) {
+  std::string source = Replaced(TinySource(), "/FSType 12 def\n", "/ParaTypeSeac true def\n/FSType 12 def\n");
+  source = Replaced(source, "/CharStrings 6 dict", "/CharStrings 7 dict");
+  source = Replaced(source, "\t20 600 hsbw\n\t50 150 100 65 194 seac", "\t30 600 hsbw\n\t50 -40 100 1 2 seac");
+  source = Replaced(source, "\t1 0 div\n\tendchar\n\t} ND\n",
+                    "\t50 150 100 1 2 seac\n\t1 0 div\n\tendchar\n\t} ND\n/plain {\n\t0 500 hsbw\n\tendchar\n\t} ND\n");
+  ReadResult read = ReadType1(Assembled(source, "-b"));
+  ASSERT_NE(read.font, nullptr);
+  const GLYPH* aacute = Named(*read.font, "Aacute");
+  ASSERT_NE(aacute, nullptr);
+  ASSERT_NE(aacute->components, nullptr);
+  ASSERT_EQ(aacute->components->count, 2);
+  // The shift: sbx 30 - the base's sbx 20 - the negative adx -40.
+  EXPECT_EQ(aacute->components->data[0].glyph, 1);
+  EXPECT_EQ(aacute->components->data[0].offsets[0].x, 50);
+  // The accent: shift 50 + adx -40 + the base's sbx 20 - the accent's sbx 50, at ady.
+  EXPECT_EQ(aacute->components->data[1].glyph, 2);
+  EXPECT_EQ(aacute->components->data[1].offsets[0].x, -20);
+  EXPECT_EQ(aacute->components->data[1].offsets[0].y, 100);
+  const GLYPH* plain = Named(*read.font, "plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->components == nullptr ? 0 : plain->components->count, 0);
+  EXPECT_EQ(Named(*read.font, "broken"), nullptr);
+}
+
 TEST(T1Fixture, ProgressAnnouncesTheSizeAndCanCancel) {
   std::vector<uint8_t> bytes = Assembled(TinySource(), "-a");
   T1_PARSER parser(bytes);
