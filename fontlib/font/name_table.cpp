@@ -88,6 +88,20 @@ std::string UniNameOf(uint32_t code) {
   return name;
 }
 
+void BMP_CODE_INDEX::Set(uint32_t code, int32_t e) {
+  int32_t& start = blockStart_[(code >> 8) & 0xFF];
+  if (start < 0) {
+    start = static_cast<int32_t>(slots_.size());
+    slots_.resize(slots_.size() + 256, -1);
+  }
+  slots_[static_cast<size_t>(start) + (code & 0xFF)] = e;
+}
+
+void BMP_CODE_INDEX::Clear() {
+  blockStart_.fill(-1);
+  slots_.clear();
+}
+
 NAMETABLE::NAMETABLE() = default;
 
 void NAMETABLE::Clear() {
@@ -97,13 +111,21 @@ void NAMETABLE::Clear() {
   sharedName.clear();
   namesHeld = 0;
   highCodes.clear();
-  unicodeIndex.clear();  // made when names arrive; an empty table needs none
+  unicodeIndex.Clear();
 }
 
 int NAMETABLE::Load(const std::string& path) {
   Clear();
   std::vector<uint8_t> file;
   if (!bytes::ReadWholeFile(path, &file)) return 0;
+  // An entry a line: the entries are made in one block.
+  size_t lineCount = 1;
+  const uint8_t* const end = file.data() + file.size();
+  for (const uint8_t* at = file.data(); at != end; ++at, ++lineCount) {
+    at = static_cast<const uint8_t*>(std::memchr(at, '\n', size_t(end - at)));
+    if (at == nullptr) break;
+  }
+  entries.reserve(lineCount);
   CStringLines lines(&file);
   std::string_view line;
   if (!lines.Next(&line) || !line.starts_with(std::string_view(kHeader, kHeaderLength))) return 0;
@@ -169,12 +191,11 @@ void NAMETABLE::Index() {
       sorted.push_back(std::move(entries[static_cast<size_t>(k.entry)]));
     entries.swap(sorted);
   }
-  if (!entries.empty()) unicodeIndex.assign(0x10000, -1);
   for (size_t i = 0; i < entries.size(); ++i) {
     const NAMEENTRY& e = entries[i];
     if (e.flags & 1) continue;
     if (e.code < 0x10000) {
-      if (unicodeIndex[e.code] < 0) unicodeIndex[e.code] = static_cast<int32_t>(i);
+      if (unicodeIndex.At(e.code) < 0) unicodeIndex.Set(e.code, static_cast<int32_t>(i));
     } else if (highCodes.empty() || highCodes.back().second != e.code) {
       highCodes.emplace_back(static_cast<int32_t>(i), e.code);  // entries are in code order
     }
@@ -334,8 +355,7 @@ int32_t NAMETABLE::FindHighCode(uint32_t code) const {
 
 void NAMETABLE::IndexCode(uint32_t code, int32_t e) {
   if (code < 0x10000) {
-    if (unicodeIndex.empty()) unicodeIndex.assign(0x10000, -1);
-    if (unicodeIndex[code] < 0) unicodeIndex[code] = e;
+    if (unicodeIndex.At(code) < 0) unicodeIndex.Set(code, e);
     return;
   }
   auto it = std::lower_bound(highCodes.begin(), highCodes.end(), code,
@@ -346,7 +366,7 @@ void NAMETABLE::IndexCode(uint32_t code, int32_t e) {
 void NAMETABLE::UnindexCode(uint32_t code, int32_t e) {
   auto high = std::lower_bound(highCodes.begin(), highCodes.end(), code,
                                [](const std::pair<int32_t, uint32_t>& p, uint32_t c) { return p.second < c; });
-  const bool indexed = code < 0x10000 ? !unicodeIndex.empty() && unicodeIndex[code] == e
+  const bool indexed = code < 0x10000 ? unicodeIndex.At(code) == e
                                       : high != highCodes.end() && high->second == code && high->first == e;
   if (!indexed) return;
   int32_t next = -1;
@@ -354,7 +374,7 @@ void NAMETABLE::UnindexCode(uint32_t code, int32_t e) {
     if (static_cast<int32_t>(i) != e && entries[i].code == code && !(entries[i].flags & 1)) next = static_cast<int32_t>(i);
   }
   if (code < 0x10000) {
-    unicodeIndex[code] = next;
+    unicodeIndex.Set(code, next);
   } else if (next >= 0) {
     high->first = next;
   } else {
@@ -389,7 +409,7 @@ void NAMETABLE::AddName(const char* name, uint32_t code) {
 
 int NAMETABLE::GetName(std::string* out, uint32_t code) const {
   if (code == 0xFFFF) return 0;
-  int32_t e = code < 0x10000 ? (unicodeIndex.empty() ? -1 : unicodeIndex[code]) : FindHighCode(code);
+  int32_t e = code < 0x10000 ? unicodeIndex.At(code) : FindHighCode(code);
   if (e >= 0) {
     *out = entries[static_cast<size_t>(e)].name;
     return 1;

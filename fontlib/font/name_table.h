@@ -27,6 +27,25 @@ int32_t ParseUniName(const char* name);
 // digits) below 0x10000, else "u" and the code's digits without leading zeros.
 std::string UniNameOf(uint32_t code);
 
+// The entry numbers of the codes below 0x10000 (-1 for none), kept in blocks of 256 codes made
+// when a code of the block is first entered: a table's names gather in a few dozen blocks, and
+// a lookup reads two words.
+class BMP_CODE_INDEX {
+ public:
+  BMP_CODE_INDEX() { blockStart_.fill(-1); }
+  int32_t At(uint32_t code) const {
+    const int32_t start = code < 0x10000 ? blockStart_[code >> 8] : -1;
+    return start < 0 ? -1 : slots_[static_cast<size_t>(start) + (code & 0xFF)];
+  }
+  // Enters `e` for a code below 0x10000.
+  void Set(uint32_t code, int32_t e);
+  void Clear();
+
+ private:
+  std::array<int32_t, 256> blockStart_;  // where each block's slots start, -1 for none
+  std::vector<int32_t> slots_;
+};
+
 class NAMETABLE {
  public:
   NAMETABLE();
@@ -68,7 +87,7 @@ class NAMETABLE {
   void UnindexCode(uint32_t code, int32_t e);
 
   std::vector<NAMEENTRY> entries;
-  std::vector<int32_t> unicodeIndex;  // 65,536 entry numbers (-1 for none) once names are loaded
+  BMP_CODE_INDEX unicodeIndex;
   std::vector<std::pair<int32_t, uint32_t>> highCodes;
   std::vector<int32_t> nameIndex;
   // Each name's entry as the binary search over nameIndex finds it, in an open-addressed

@@ -126,6 +126,20 @@ TEST(NameTable, AlternatesAndNamingRules) {
   EXPECT_EQ(empty.UnicodeOfName("u0041"), 0x41);
 }
 
+// The code index answers what was entered last for a code, -1 for codes never entered in a
+// block with entries, in a block without any, and beyond 0x10000; cleared, it answers -1.
+TEST(NameTable, CodeIndexAnswersByBlock) {
+  BMP_CODE_INDEX index;
+  const std::pair<uint32_t, int32_t> entered[] = {{0x41, 3}, {0x42, 4}, {0x41, 5}, {0xFFFF, 6}, {0x2000, 7}, {0x42, -1}};
+  for (const auto& [code, e] : entered) index.Set(code, e);
+  const std::pair<uint32_t, int32_t> answers[] = {{0x41, 5},    {0x42, -1},    {0x43, -1},    {0xFFFF, 6},
+                                                  {0xFF00, -1}, {0x2000, 7},   {0x1FFF, -1},  {0x0100, -1},
+                                                  {0x10000, -1}, {0x10041, -1}, {0xFFFFFFFF, -1}};
+  for (const auto& [code, e] : answers) EXPECT_EQ(index.At(code), e) << std::hex << code;
+  index.Clear();
+  for (const auto& [code, e] : entered) EXPECT_EQ(index.At(code), -1) << std::hex << code;
+}
+
 TEST(NameTable, SecondLoadReplacesEverything) {
   TempFolder folder;
   NAMETABLE t;
