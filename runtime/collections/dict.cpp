@@ -502,7 +502,9 @@ void FlatDictRemoveAll(ObjRef dict, DictKind kind) {
 
 ObjRef FlatDictClone(ObjRef dict, DictKind kind) {
   const ObjRef copy = ObjectClone(dict);
-  for (int32_t i = 0; i < UsedCount(copy); ++i) {
+  // Counting the fields in leaves the copy's elements as they are: counted once.
+  const int32_t n = UsedCount(copy);
+  for (int32_t i = 0; i < n; ++i) {
     uint32_t k, v;
     DictElement(copy, i, &k, &v);
     RetainFields(kind, k, v);

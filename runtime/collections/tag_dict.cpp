@@ -107,7 +107,9 @@ void SetEntry(ObjRef dict, int32_t index, TagEntry* entry) {
 
 intptr_t CloneMethod(uint32_t self, MessageArgs) {
   const ObjRef copy = ObjectClone(self);
-  for (int32_t i = 0; i < UsedCount(copy); ++i) {
+  // Counting the values in leaves the copy's entries as they are: counted once.
+  const int32_t n = UsedCount(copy);
+  for (int32_t i = 0; i < n; ++i) {
     const TagEntry e = TagDictEntryAt(copy, i);
     if (IsCountedTagValue(e.flags)) Retain(e.value);
   }
@@ -384,6 +386,24 @@ bool SearchTags(const uint8_t* entries, int32_t count, uint16_t tag, int32_t* in
   return Send(dict, kMsgFindItem, index, &pivot, false) != 0;
 }
 
+// The entry a put of `entry` with `flags` leaves in place of `stored`: a combining put merges
+// its value into a stored number; object references cannot be combined, so such a put
+// replaces the object.
+TagEntry CombinedEntry(const TagEntry& stored, TagEntry entry, uint16_t flags) {
+  if ((flags & kTagCombineMask) == 0 || (stored.flags & kTagTypeMask) == kTagObject) return entry;
+  const uint32_t value = entry.value;
+  entry = stored;
+  entry.value = Combine(stored.value, value, flags);
+  return entry;
+}
+
+// Whether storing `entry` over `stored` leaves the slot as it was: a number with the same
+// flags (beyond the transient and back-reference marks a slot keeps) and the same value.
+bool LeavesAsIs(const TagEntry& stored, const TagEntry& entry) {
+  const uint16_t kept = stored.flags & (kTagBackReference | kTagTransient);
+  return !IsCountedTagValue(stored.flags) && stored.value == entry.value && stored.flags == (entry.flags | kept);
+}
+
 // The slot of a new tag, opened out of line: most puts replace or keep an entry, and their path
 // stays as short as it is without the shift.
 [[gnu::noinline]] void OpenSlot(ObjRef dict, int32_t index) { DictShift(dict, index, 1); }
@@ -395,11 +415,11 @@ bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
   // The search the find message makes, without its sends: same pivot and routines left set,
   // same position for an entry that is missing.
   const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
+  const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);
+  const int32_t count = ArrayGetCount(dict);
   SortingContext& context = Sorting();
   context.tag_pivot = tag;
   context.sort_routines = {descending ? TagCompare<true> : TagCompare<false>, TagSavePivot, TagSwap};
-  const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);
-  const int32_t count = ArrayGetCount(dict);
   return descending ? SearchTags<true>(entries, count, tag, index)
                     : SearchTags<false>(entries, count, tag, index);
 }
@@ -416,28 +436,18 @@ void TagDictPutAt(ObjRef dict, int32_t index, bool exists, uint16_t tag, uint16_
   if (held) Retain(value);
   auto body = [&] {
     if (exists && (flags & kTagKeep)) return;
-    if (exists && (flags & kTagCombineMask) != 0) {
-      const TagEntry stored = TagDictEntryAt(dict, index);
-      // Object references cannot be combined: such a put replaces the object.
-      if ((stored.flags & kTagTypeMask) != kTagObject) {
-        entry = stored;
-        entry.value = Combine(stored.value, value, flags);
-      }
-    } else if (!exists) {
+    if (exists) {
+      entry = CombinedEntry(TagDictEntryAt(dict, index), entry, flags);
+    } else {
       OpenSlot(dict, index);
     }
     if (!AnswersWith(ClassOf(dict), kMsgSetIndexItem, &SetIndexItemMethod)) {
       Send(dict, kMsgSetIndexItem, index, &entry);
       return;
     }
-    // The dictionary's own entry storing, without the send; a put of a number that leaves the
-    // entry as it was (same flags, same value) has nothing to store.
-    if (exists) {
-      const TagEntry stored = TagDictEntryAt(dict, index);
-      const uint16_t kept = stored.flags & (kTagBackReference | kTagTransient);
-      if (!IsCountedTagValue(stored.flags) && stored.value == entry.value && stored.flags == (entry.flags | kept))
-        return;
-    }
+    // The dictionary's own entry storing, without the send; a put that leaves the entry as it
+    // was has nothing to store.
+    if (exists && LeavesAsIs(TagDictEntryAt(dict, index), entry)) return;
     SetEntry(dict, index, &entry);
   };
   if (held) {
@@ -446,6 +456,34 @@ void TagDictPutAt(ObjRef dict, int32_t index, bool exists, uint16_t tag, uint16_
   } else {
     body();
   }
+}
+
+bool TagDictLongPutLeavesAsIs(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value) {
+  int32_t index = 0;
+  if (!TagDictFind(dict, tag, &index)) return false;
+  const TagEntry stored = TagDictEntryAt(dict, index);
+  if ((stored.flags & kTagTypeMask) != kTagLong) return false;
+  if (flags & kTagKeep) return true;
+  if (!AnswersWith(ClassOf(dict), kMsgSetIndexItem, &SetIndexItemMethod)) return false;
+  // The entry TagDictPutAt would store (CombinedEntry) compared as LeavesAsIs compares it,
+  // for a stored long: a combining put keeps the stored flags.
+  if (flags & kTagCombineMask) return Combine(stored.value, value, flags) == stored.value;
+  const uint16_t kept = stored.flags & (kTagBackReference | kTagTransient);
+  const auto put_flags = static_cast<uint16_t>(((flags & ~kTagTypeMask) | kTagLong) & kTagStoredFlags);
+  return stored.value == value && stored.flags == (put_flags | kept);
+}
+
+bool TagDictObjectPutLeavesAsIs(ObjRef dict, uint16_t tag, ObjRef value) {
+  int32_t index = 0;
+  if (value == kNullObject || !TagDictFind(dict, tag, &index)) return false;
+  const TagEntry stored = TagDictEntryAt(dict, index);
+  if ((stored.flags & kTagTypeMask) != kTagObject || stored.value != value) return false;
+  if (!AnswersWith(ClassOf(dict), kMsgSetIndexItem, &SetIndexItemMethod)) return false;
+  // The slot keeps its marks; a counted value is counted in and out again, which leaves a
+  // count of 1 up to two below the permanent count as it was, and a permanent one alone.
+  if (!IsCountedTagValue(stored.flags)) return true;
+  const uint16_t count = CountWord(value);
+  return (count >= 1 && count + 1 < kPermanentCount) || count >= kPermanentCount;
 }
 
 void TagDictFill(ObjRef dict, const TagEntry* entries, int32_t count) {

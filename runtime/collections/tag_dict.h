@@ -75,6 +75,15 @@ int32_t TagDictUpdateLong(ObjRef dict, uint16_t tag, int32_t absent, Update&& up
   TagDictPutAt(dict, index, exists, tag, kTagLong, static_cast<uint32_t>(value));
   return value;
 }
+// Whether a long put of `value` with `flags` (its type bits aside) under `tag` would find the
+// tag holding a long and leave it as it is: TagDictPutAt there stores and sends nothing. It
+// searches as TagDictFind does. A caller whose put is the tag dictionary's own (or watches
+// nothing such a put leaves alone) can then leave the put out.
+bool TagDictLongPutLeavesAsIs(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value);
+// Whether a put of `value` under `tag` as an object, without options, would leave the
+// dictionary and the value as they are: the tag holds that very object already. The caller
+// answers for the put being the tag dictionary's own.
+bool TagDictObjectPutLeavesAsIs(ObjRef dict, uint16_t tag, ObjRef value);
 // Whether `method` is the tag dictionary's own long put: the put of a long with its options
 // and nothing else, as the tag dictionary class answers the long put message.
 bool IsTagDictOwnLongPut(Method method);

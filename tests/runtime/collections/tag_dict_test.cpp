@@ -275,6 +275,49 @@ TEST_F(TagDictTest, UpdatingALongLeavesWhatAGetAndAPutLeave) {
   Release(held);
 }
 
+// The answer is checked against the put itself: when it says the put leaves the entry as it
+// is, the put changes no byte of the entries; when the entry would change, it says no.
+TEST_F(TagDictTest, ALongPutThatLeavesTheEntryAsItIsIsKnownBeforehand) {
+  struct Case {
+    const char* what;
+    uint16_t stored_flags;  // 0xFFFF: the tag is missing
+    uint32_t stored;
+    uint16_t put_flags;
+    uint32_t value;
+    bool as_is;
+  };
+  const Case cases[] = {
+      {"missing tag", 0xFFFF, 0, kTagCombineAnd, ~1u, false},
+      {"and of clear bits", kTagLong, 0x6, kTagCombineAnd, ~1u, true},
+      {"and of a set bit", kTagLong, 0x7, kTagCombineAnd, ~1u, false},
+      {"or of set bits", kTagLong, 0x7, kTagCombineOr, 0x3, true},
+      {"or of a new bit", kTagLong, 0x7, kTagCombineOr, 0x8, false},
+      {"xor of nothing", kTagLong, 0x7, kTagCombineXor, 0, true},
+      {"plain put of the same value", kTagLong, 42, 0, 42, true},
+      {"plain put of another value", kTagLong, 42, 0, 43, false},
+      {"keep", kTagLong, 42, kTagKeep, 43, true},
+      {"transient mark kept", kTagLong | kTagTransient, 0x6, kTagCombineAnd, ~1u, true},
+      {"a real is not a long", kTagReal, 0x6, kTagCombineAnd, ~1u, false},
+  };
+  for (const Case& c : cases) {
+    ObjRef d = NewTagDict();
+    for (int tag : {3, 80}) Send(d, kMsgTagDictPutLong, tag, 0, tag);
+    if (c.stored_flags != 0xFFFF) TagDictPutEntry(d, 40, c.stored_flags, c.stored);
+    const std::vector<TagEntry> before(reinterpret_cast<const TagEntry*>(ArrayItemPtr(HandleData(d), 0)),
+                                       reinterpret_cast<const TagEntry*>(ArrayItemPtr(HandleData(d), ArrayGetCount(d))));
+    EXPECT_EQ(TagDictLongPutLeavesAsIs(d, 40, c.put_flags, c.value), c.as_is) << c.what;
+    Send(d, kMsgTagDictPutLong, 40, c.put_flags, c.value);
+    bool same = ArrayGetCount(d) == static_cast<int32_t>(before.size());
+    for (int32_t i = 0; same && i < ArrayGetCount(d); ++i) {
+      const TagEntry e = TagDictEntryAt(d, i);
+      same = e.tag == before[i].tag && e.flags == before[i].flags && e.value == before[i].value;
+    }
+    if (c.as_is) EXPECT_TRUE(same) << c.what;
+    if (c.stored_flags == kTagLong && !c.as_is) EXPECT_FALSE(same) << c.what;
+    SendFree(d);
+  }
+}
+
 TEST_F(TagDictTest, TheOwnLongPutIsKnownByItsMethod) {
   EXPECT_TRUE(IsTagDictOwnLongPut(MethodEntry(kClassTagDict, kMsgTagDictPutLong)));
   EXPECT_FALSE(IsTagDictOwnLongPut(MethodEntry(kClassTagDict, kMsgTagDictPutMReal)));
