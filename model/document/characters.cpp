@@ -160,16 +160,32 @@ intptr_t GuidesDictInitMethod(uint32_t self, MessageArgs a) {
   return OutlineDictInitMethod(self, a);
 }
 
+intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a);
+
+// PutLong(character, tag, kTagCombineAnd, mask) for the flags or the box flags. The put is
+// left out when it would change nothing and the character's long put is this file's over
+// the tag dictionary's own: the flags' watcher then looks at a bit 0 the put keeps, and the
+// dictionary stores nothing. Change notices clear bits that are mostly clear already.
+void ClearBits(ObjRef character, uint16_t tag, int32_t mask) {
+  static MethodTablesAnswer own_put;
+  if (AnswersWith(ClassOf(character), kMsgTagDictPutLong, &OutlinePutLongMethod) &&
+      own_put.Get([] { return IsTagDictOwnLongPut(TagDictMethod(kMsgTagDictPutLong)); }) &&
+      TagDictLongPutLeavesAsIs(character, tag, kTagCombineAnd, static_cast<uint32_t>(mask))) {
+    return;
+  }
+  PutLong(character, tag, kTagCombineAnd, mask);
+}
+
 intptr_t GenericDictChangedMethod(uint32_t self, MessageArgs) {
-  PutLong(self, kTagFlags, kTagCombineAnd, ~kCharWritten);
+  ClearBits(self, kTagFlags, ~kCharWritten);
   return 0;
 }
 
 intptr_t OutlineDictChangedMethod(uint32_t self, MessageArgs a) {
   const ObjRef key = a.Obj(0);
   const bool path = key == GetTagNameObject(kTagPath);
-  if (path) PutLong(self, kTagBboxFlags, kTagCombineAnd, ~1);
-  if (path || key == GetTagNameObject(kTagHints)) PutLong(self, kTagFlags, kTagCombineAnd, ~kCharHintsCurrent);
+  if (path) ClearBits(self, kTagBboxFlags, ~1);
+  if (path || key == GetTagNameObject(kTagHints)) ClearBits(self, kTagFlags, ~kCharHintsCurrent);
   if (const ObjRef font = CharFont(self)) Send(font, kMsgDictChanged, key);
   return GenericDictChangedMethod(self, a);
 }
@@ -193,8 +209,6 @@ ObjRef OwnFont(ObjRef character) {
   const ObjRef font = TagObject(character, kTagFont);
   return font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font : kNullObject;
 }
-
-intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a);
 
 // One more change of the character, counted as CharMakeDirty counts it. An outline character
 // puts its change count as the tag dictionary's own long put (no watcher of that tag): read
@@ -565,7 +579,11 @@ ObjRef NewReceivedOutlineChar(int32_t number, ObjRef font, const ReceivedCharSta
 }
 
 ObjRef CharFont(ObjRef character) {
-  if (!TagKnown(character, kTagFont)) return kNullObject;
+  // A character that answers Known as the tag dictionary does is read once: its object read
+  // gives none for a missing tag.
+  const bool own_known = IsKindOf(character, kClassArray) &&
+                         KeepsMethodsOf(ClassOf(character), kClassTagDict, kMsgTagDictKnown);
+  if (!own_known && !TagKnown(character, kTagFont)) return kNullObject;
   const ObjRef font = TagObject(character, kTagFont);
   return font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font : kNullObject;
 }

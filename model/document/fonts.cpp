@@ -119,9 +119,16 @@ intptr_t OutlineDictChangedMethod(uint32_t self, MessageArgs a) {
       SetEncodingSlot(encoding, kFontNameSlot);
     }
   } else if (key == GetTagNameObject(kTagPath)) {
-    PutLong(self, kTagBboxFlags, kTagCombineAnd, ~1);
+    // Every glyph's change clears the bit: a put that finds it clear, through the tag
+    // dictionary's own put, changes nothing and is left out.
+    const bool own_put = KeepsMethodsOf(ClassOf(self), kClassTagDict, kMsgTagDictPutLong);
+    if (!own_put || !TagDictLongPutLeavesAsIs(self, kTagBboxFlags, kTagCombineAnd, ~1u)) {
+      PutLong(self, kTagBboxFlags, kTagCombineAnd, ~1);
+    }
   }
-  if (TagKnown(self, kTagDocument)) {
+  // A font that answers Known as the tag dictionary does is read once: its object read gives
+  // none for a missing tag.
+  if (KeepsMethodsOf(ClassOf(self), kClassTagDict, kMsgTagDictKnown) || TagKnown(self, kTagDocument)) {
     if (const ObjRef doc = TagObject(self, kTagDocument)) Send(doc, kMsgDictChanged, key);
   }
   return 0;

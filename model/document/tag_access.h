@@ -18,9 +18,15 @@ inline ObjRef TagObject(ObjRef d, uint16_t tag) {
   if (d != kNullObject && !IsKindOf(d, kClassArray)) return static_cast<ObjRef>(Send(d, kMsgTagDictGet, tag));
   return static_cast<ObjRef>(TagDictGetTyped(d, tag, kTagObject, nullptr));
 }
-// The object under the tag, or none when the dictionary (or the tag) is absent.
+// The object under the tag, or none when the dictionary (or the tag) is absent. A dictionary
+// that answers Known as the tag dictionary does is searched once: its object read gives none
+// for a missing tag.
 inline ObjRef TagObjectIfKnown(ObjRef d, uint16_t tag) {
-  return d != kNullObject && TagKnown(d, tag) ? TagObject(d, tag) : kNullObject;
+  if (d == kNullObject) return kNullObject;
+  if (IsKindOf(d, kClassArray) && KeepsMethodsOf(ClassOf(d), kClassTagDict, kMsgTagDictKnown)) {
+    return static_cast<ObjRef>(TagDictGetTyped(d, tag, kTagObject, nullptr));
+  }
+  return TagKnown(d, tag) ? TagObject(d, tag) : kNullObject;
 }
 inline void PutLong(ObjRef d, uint16_t tag, uint16_t flags, int32_t v) { Send(d, kMsgTagDictPutLong, tag, flags, v); }
 inline void PutReal(ObjRef d, uint16_t tag, uint16_t flags, Fixed v) { Send(d, kMsgTagDictPutMReal, tag, flags, v); }

@@ -737,6 +737,34 @@ TEST_F(FontTest, BoundingBoxesAreCachedUntilThePathChanges) {
   EXPECT_EQ(FontCharRangeBBox(font_, 65, 91, range), 1);
 }
 
+// A notice of the path clears the character's cached box and hints marks and its written
+// mark (which counts one change), and the font's cached box; a second notice finds them
+// clear and counts nothing more, and the font is told every time.
+TEST_F(FontTest, PathNoticesClearTheCachedMarksOnceAndTellTheFontEachTime) {
+  const ObjRef ch = FontGetChar(font_, 65, nullptr, true);
+  PutLong(ch, kTagFlags, 0, kCharWritten | kCharHintsCurrent | 4);
+  PutLong(ch, kTagBboxFlags, 0, 1 | 8);
+  const int32_t changes = TagKnown(ch, kTagChanged) ? TagLong(ch, kTagChanged) : 0;
+  struct Step {
+    uint16_t tag;
+    int32_t flags, box_flags, changes, font_box_flags;
+  };
+  const Step steps[] = {
+      {kTagPath, 4, 8, changes + 1, 0},
+      {kTagPath, 4, 8, changes + 1, 0},
+      {kTagHints, 4, 8, changes + 1, 1},
+      {kTagPath, 4, 8, changes + 1, 0},
+  };
+  for (const Step& step : steps) {
+    PutLong(font_, kTagBboxFlags, 0, 1);
+    Send(ch, kMsgTagDictChanged, step.tag);
+    EXPECT_EQ(TagLong(ch, kTagFlags), step.flags) << step.tag;
+    EXPECT_EQ(TagLong(ch, kTagBboxFlags), step.box_flags) << step.tag;
+    EXPECT_EQ(TagLong(ch, kTagChanged), step.changes) << step.tag;
+    EXPECT_EQ(TagLong(font_, kTagBboxFlags), step.font_box_flags) << step.tag;
+  }
+}
+
 TEST_F(FontTest, HitTestsFollowTheFillRule) {
   graphics::GInit(32);
   graphics::GSetCanvas(std::make_shared<graphics::ImageCanvas>(200, 200));
