@@ -4,18 +4,41 @@
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/tag_dict.h"
+#include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 
 namespace {
 
-// Replaces the copy's value under `tag` (when present) by a copy of its own.
+// Replaces the copy's value under `tag` (when present) by a copy of its own. A copy that
+// answers Known and the object put as the tag dictionary does is searched once: the search
+// that finds the entry serves its read and the dictionary's own put.
 void OwnCopy(ObjRef copy, uint16_t tag, bool deep_list) {
-  if (!TagKnown(copy, tag)) return;
-  const ObjRef value = TagObject(copy, tag);
+  const bool own_entries = IsKindOf(copy, kClassTagDict) &&
+                           KeepsMethodsOf(ClassOf(copy), kClassTagDict, kMsgTagDictKnown, kMsgTagDictPutObj);
+  ObjRef value = kNullObject;
+  int32_t at = 0;
+  if (own_entries) {
+    if (!TagDictFind(copy, tag, &at)) return;
+    value = static_cast<ObjRef>(TagDictTypedAt(copy, at, kTagObject, nullptr));
+  } else {
+    if (!TagKnown(copy, tag)) return;
+    value = TagObject(copy, tag);
+  }
   if (value == kNullObject) return;
   const ObjRef own = deep_list ? MListDeepClone(value) : static_cast<ObjRef>(Send(value, kMsgClone));
-  PutObject(copy, tag, kTagHandOver, own);
+  if (own_entries) {
+    // Copying a value leaves the character's entries where they were; should a value's copy
+    // have moved them, the put searches again.
+    const bool in_place = at < ArrayGetCount(copy) && TagDictEntryAt(copy, at).tag == tag;
+    if (in_place) {
+      TagDictPutAt(copy, at, true, tag, kTagHandOver | kTagObject, own);
+    } else {
+      TagDictPutEntry(copy, tag, kTagHandOver | kTagObject, own);
+    }
+  } else {
+    PutObject(copy, tag, kTagHandOver, own);
+  }
 }
 
 }  // namespace
