@@ -60,11 +60,16 @@ bool IsMarker(uint16_t type, uintptr_t value) {
   return (type & 0xFF) == kTagObject && static_cast<ObjRef>(value) == KeyNotPresent();
 }
 
+constexpr std::size_t kFirstRoom = 8;
+
 void Record(ObjRef command, Entry entry) {
   Retain(entry.dictionary);
   Retain(entry.key);
   if (entry.tagged ? Held(entry.type) : entry.type != kEntryProcedure) Retain(static_cast<ObjRef>(entry.value));
-  State().entries[command].push_back(entry);
+  std::vector<Entry>& log = State().entries[command];
+  // A glyph edit records a few puts and their notices: room for them at once.
+  if (log.capacity() == 0) log.reserve(kFirstRoom);
+  log.push_back(entry);
 }
 
 void RecordTag(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t type, uintptr_t value) {
@@ -108,11 +113,24 @@ void DropFollowUps(ObjRef command) {
   for (ObjRef c : commands) Release(c);
 }
 
+// Whether the dictionary reads and puts any entry as the tag dictionary does: its entry is
+// then found once for the read and the put.
+bool OwnAnyEntries(ObjRef dictionary) {
+  return IsKindOf(dictionary, kClassTagDict) &&
+         KeepsMethodsOf(ClassOf(dictionary), kClassTagDict, kMsgTagDictKnown, kMsgTagDictGetAny, kMsgTagDictPutAny);
+}
+
 // Exchanges a tag entry's value with the dictionary's.
 void ExchangeTag(Entry& e) {
+  const bool own = OwnAnyEntries(e.dictionary);
+  int32_t at = 0;
   uint16_t current_type = kTagObject;
   uintptr_t current = KeyNotPresent();
-  if (Send(e.dictionary, kMsgTagDictKnown, e.tag) != 0) {
+  bool found = false;
+  if (own) {
+    found = TagDictFind(e.dictionary, e.tag, &at);
+    if (found) current = TagDictTypedAt(e.dictionary, at, kTagAny, &current_type);
+  } else if (Send(e.dictionary, kMsgTagDictKnown, e.tag) != 0) {
     current = static_cast<uint32_t>(Send(e.dictionary, kMsgTagDictGetAny, e.tag, &current_type));
   }
   if (Held(current_type)) Retain(static_cast<ObjRef>(current));
@@ -122,6 +140,8 @@ void ExchangeTag(Entry& e) {
   e.type = current_type;
   if (IsMarker(previous_type, previous)) {
     Send(e.dictionary, kMsgTagDictRemove, e.tag);
+  } else if (own) {
+    TagDictPutAt(e.dictionary, at, found, e.tag, previous_type, static_cast<uint32_t>(previous));
   } else {
     Send(e.dictionary, kMsgTagDictPutAny, e.tag, previous_type, static_cast<uint32_t>(previous));
   }
@@ -351,11 +371,22 @@ intptr_t ReadCopy(uint32_t self, MessageArgs a) {
   return Send(Copy(self), kMessage, a.Long(0), a.Long(1));
 }
 
+// Whether an object put into the working copy would leave it as it is: an edit routine that
+// changed the copy's object in place stores that very object again, to have it recorded.
+bool CopyHoldsAlready(ObjRef copy, uint16_t tag, uint16_t flags, ObjRef value) {
+  return (flags & ~kTagTypeMask) == 0 && IsKindOf(copy, kClassTagDict) &&
+         KeepsMethodsOf(ClassOf(copy), kClassTagDict, kMsgTagDictPutObj) &&
+         TagDictObjectPutLeavesAsIs(copy, tag, value);
+}
+
 template <MessageId kMessage, uint16_t kType>
 intptr_t WriteTyped(uint32_t self, MessageArgs a) {
   const auto tag = static_cast<uint16_t>(a.Int(0));
   const auto flags = static_cast<uint16_t>(a.Int(1));
-  Send(Copy(self), kMessage, tag, flags, a.Long(2));
+  const ObjRef copy = Copy(self);
+  if (kMessage != kMsgTagDictPutObj || !CopyHoldsAlready(copy, tag, flags, a.Obj(2))) {
+    Send(copy, kMessage, tag, flags, a.Long(2));
+  }
   const uint16_t type = kType == kTagAny ? flags : WithType(flags, kType);
   uint32_t value = static_cast<uint32_t>(a.Long(2));
   if (kType == kTagClass) value &= 0xFFFF;
@@ -387,9 +418,27 @@ template <MessageId kMessage>
 intptr_t CopyWalk(uint32_t self, MessageArgs a) {
   return Send(Copy(self), kMessage, a.Long(0), a.Long(1), a.Long(2));
 }
+// The index edits and the composite that joins them to the command are made when first
+// needed: most glyph edits record neither.
+ObjRef IndexEdits(ObjRef command) {
+  EditParts& parts = Parts(command);
+  if (parts.index_edits == kNullObject) {
+    parts.index_edits = Retain(static_cast<ObjRef>(SendToClass(kClassPsOpCommand, kMsgNew)));
+  }
+  return parts.index_edits;
+}
+
+ObjRef Combined(ObjRef command) {
+  EditParts& parts = Parts(command);
+  if (parts.combined == kNullObject) {
+    parts.combined = Retain(NewMultiCommand(kClassMultiDoCommand, CommandTarget(command), CmdGetNumber(command)));
+  }
+  return parts.combined;
+}
+
 template <MessageId kMessage>
 intptr_t IndexEdit(uint32_t self, MessageArgs a) {
-  return Send(Parts(self).index_edits, kMessage, a.Long(0), a.Long(1), a.Long(2), a.Long(3));
+  return Send(IndexEdits(self), kMessage, a.Long(0), a.Long(1), a.Long(2), a.Long(3));
 }
 
 intptr_t NewEDictMethod(uint32_t cls, MessageArgs a) {
@@ -419,6 +468,10 @@ intptr_t CloneMethod(uint32_t self, MessageArgs) {
   // on its own.
   const ObjRef copy = NewCommand(ClassOf(self), CommandTarget(self), CmdGetNumber(self));
   for (Entry e : State().entries[self]) Record(copy, e);
+  // The copy shares the index edits and the composite: made now, so that what either
+  // records later is the other's too.
+  IndexEdits(self);
+  Combined(self);
   EditParts parts = Parts(self);
   for (ObjRef part : {parts.subject, parts.working_copy, parts.index_edits, parts.combined}) Retain(part);
   Parts(copy) = parts;
@@ -489,20 +542,8 @@ int32_t DictCommandCount(ObjRef command) {
 ObjRef NewEDictCmd(ClassId cls, ObjRef subject, ObjRef working_copy, ObjRef target, int16_t number) {
   const ObjRef command = NewCommand(cls, target, number);
   EditParts parts;
-  WithCleanupOnFailure(
-      [&] {
-        parts.index_edits = static_cast<ObjRef>(SendToClass(kClassPsOpCommand, kMsgNew));
-        parts.combined = NewMultiCommand(kClassMultiDoCommand, target, number);
-      },
-      [&] {
-        SendFree(parts.index_edits);
-        SendFree(parts.combined);
-        SendFree(command);
-      });
   parts.subject = Retain(subject);
   parts.working_copy = Retain(working_copy);
-  Retain(parts.index_edits);
-  Retain(parts.combined);
   Parts(command) = parts;
   return command;
 }
@@ -545,9 +586,9 @@ void PerformIt(ObjRef command) {
   if (no_index_edits) {
     if (own_entries) chosen = command;
   } else if (own_entries) {
-    AddCommand(parts.combined, index_edits);
-    AddCommand(parts.combined, command);
-    chosen = parts.combined;
+    chosen = Combined(command);
+    AddCommand(chosen, index_edits);
+    AddCommand(chosen, command);
   } else {
     chosen = index_edits;
   }
