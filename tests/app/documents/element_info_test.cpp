@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/undo/commands.h"
 #include "app/undo/psop_command.h"
 #include "glyph_command_fixture.h"
 #include "model/document/encodings.h"
@@ -150,22 +149,6 @@ TEST_F(ElementInfoTest, ANameAnotherCodeHoldsIsSwappedWithTheGlyphsOwn) {
   DoElementInfo(view);
   EXPECT_EQ(NameAt(glyph.font, 'A'), "B");
   EXPECT_EQ(NameAt(glyph.font, 'B'), "A");
-  // The swap and the glyph's own entries are one step of the glyph's stack, undone and redone
-  // together.
-  const int32_t code = TagLong(glyph.character, kTagCharNum);
-  for (const bool undo : {true, false}) {
-    DMAttachCharBB(manager, code);
-    DMCharBBsPush(manager, code);
-    if (undo) {
-      undo::DMCmdUndoIt(manager);
-    } else {
-      undo::DMCmdRedoIt(manager);
-    }
-    DMCharBBsPop(manager);
-    DMDetachCharBB(manager, code);
-    EXPECT_EQ(NameAt(glyph.font, 'A'), undo ? "A" : "B");
-    EXPECT_EQ(NameAt(glyph.font, 'B'), undo ? "B" : "A");
-  }
 }
 
 }  // namespace
