@@ -236,14 +236,27 @@ void ScanExtremes(SampleFitContext& cx, bool alongX, bool upward, bool judgeOpen
   auto across = [&](int i) { return alongX ? pts[i].y : pts[i].x; };
   auto towards = [&](int from, int to) { return upward ? to > from : to < from; };
   uint8_t kind = alongX ? kSampleVerticalExtreme : kSampleHorizontalExtreme;
+  // A closed sequence still repeats its first point at its end: the point before the first is
+  // the one before that, and the scan starts at the first point, which may begin an extreme.
+  const bool seam = cx.closed != kSequenceOpen && cx.count > 3;
+  auto before = [&](int i) { return i >= 1 ? i - 1 : seam ? cx.count - 2 : -1; };
   int s = 0, e = 0;
   bool armed = false;
-  int cv = cx.count > 0 ? value(0) : 0;
+  // Across the seam the scan comes from the last point before the first whose value differs:
+  // a run at the first point's value that starts before the seam begins its extreme there.
+  int from = 0;
+  if (seam) {
+    from = cx.count - 2;
+    while (from > 0 && value(from) == value(0)) --from;
+  }
+  int cv = cx.count > 0 ? value(from) : 0;
   auto judge = [&]() {
-    if (s >= 1 && Monotone(across(s - 1), across(s), across(e))) return InsertRun(cx, s, e, kind);
+    if (before(s) >= 0 && (Monotone(across(before(s)), across(s), across(e)) ||
+                           (e + 1 < cx.count && e > s && Monotone(across(s), across(e), across(e + 1)))))
+      return InsertRun(cx, s, e, kind);
     return 0;
   };
-  for (int i = 1; i < cx.count; ++i) {
+  for (int i = seam ? 0 : 1; i < cx.count; ++i) {
     int v = value(i);
     if (towards(cv, v)) {
       s = e = i;
@@ -270,7 +283,7 @@ void ScanExtremes(SampleFitContext& cx, bool alongX, bool upward, bool judgeOpen
 void InsertExtremes(SampleFitContext& cx) {
   ScanExtremes(cx, false, true, false);
   ScanExtremes(cx, false, false, false);
-  ScanExtremes(cx, true, false, true);
+  ScanExtremes(cx, true, false, cx.closed == kSequenceOpen);
   ScanExtremes(cx, true, true, false);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "geometry/fitting/autotrace_cleanup.h"
@@ -115,6 +117,68 @@ TEST(FitPipeline, TwoCornersWithinTwiceTheUnitKeepTheLaterOne) {
   ClassifyCorners(f.cx);
   EXPECT_NE(f.points[3].kind, kSampleCorner);
   EXPECT_LT(f.points[3].angle, p.cornerAngle);
+}
+
+// The slanted arm of an x as a traced boundary walks it: clockwise from the left end of its flat
+// top (the walk's start, repeated at the end), down a slant to the right end of its flat
+// bottom, along the bottom and up the other slant. The top begins at a sharp corner and ends
+// in a turn of 45 degrees, the bottom the same way round; mirrored, each flat run ends at its
+// sharp corner instead, and the walk starts at the top's soft end.
+std::vector<SamplePoint> SlantedArm(bool mirrored) {
+  std::vector<SamplePoint> v;
+  auto add = [&](int x, int y) { v.push_back(Sample(mirrored ? -x : x, y)); };
+  for (int k = 0; k <= 10; ++k) add(4 * k, 100);
+  for (int k = 1; k <= 25; ++k) add(40 + 4 * k, 100 - 4 * k);
+  for (int k = 1; k <= 10; ++k) add(140 - 4 * k, 0);
+  for (int k = 1; k <= 25; ++k) add(100 - 4 * k, 4 * k);
+  if (mirrored) {
+    // Walked clockwise from the left end of the top row.
+    std::reverse(v.begin(), v.end());
+    std::rotate(v.begin(), v.begin() + 60, v.end() - 1);
+    v.back() = v.front();
+  }
+  for (size_t i = 0; i + 1 < v.size(); ++i) {
+    SamplePoint& p = v[i];
+    if ((p.x == 0 && p.y == 100) || (std::abs(p.x) == 140 && p.y == 0)) p.kind = kSampleCorner;
+  }
+  return v;
+}
+
+TEST(FitPipeline, FlatRunsBesideOneSharpCornerBecomeLinesEitherWayRound) {
+  for (bool mirrored : {false, true}) {
+    CurveFitParams p = Params();
+    p.tangentFit = 0;
+    p.smoothConnectors = 0;
+    std::vector<SamplePoint> arm = SlantedArm(mirrored);
+    ASSERT_EQ(arm.front().x, mirrored ? -40 : 0);
+    ASSERT_EQ(arm.front().y, 100);
+    SampleFixture f(arm, true, p);
+    f.cx.unit = 1;
+    InsertExtremes(f.cx);
+    // Each flat run keeps only its two ends, both corners (the walk's first point among them).
+    for (int y : {100, 0}) {
+      std::vector<SamplePoint> run;
+      for (int i = 0; i + 1 < f.cx.count; ++i) {
+        if (f.points[size_t(i)].y == y) run.push_back(f.points[size_t(i)]);
+      }
+      ASSERT_EQ(run.size(), 2u) << "mirrored " << mirrored << " y " << y;
+      for (const SamplePoint& end : run) EXPECT_EQ(end.kind, kSampleCorner) << "mirrored " << mirrored << " y " << y;
+    }
+  }
+  // The boundary reaching the top row one point right of its first point and running back to it
+  // (a pixel jutting out at the top left): the top run still begins at the first point.
+  CurveFitParams p = Params();
+  p.tangentFit = 0;
+  p.smoothConnectors = 0;
+  std::vector<SamplePoint> jut = SlantedArm(false);
+  jut.insert(jut.end() - 1, Sample(4, 100));
+  SampleFixture f(jut, true, p);
+  f.cx.unit = 1;
+  InsertExtremes(f.cx);
+  EXPECT_EQ(f.points[0].kind, kSampleCorner);
+  EXPECT_EQ(f.points[1].x, 40);
+  EXPECT_EQ(f.points[1].y, 100);
+  EXPECT_EQ(f.points[1].kind, kSampleCorner);
 }
 
 // A closed contour with two horizontal bars, left to right, at the given heights.
