@@ -90,32 +90,37 @@ int16_t DeleteSamplesBetween(SampleFitContext& cx, int a, int b) {
 namespace {
 
 // Sum of the vectors between point i and its neighbours in one direction (step +1 or -1),
-// under the reach and count limits of the parameters.
+// under the reach and count limits of the parameters. Every point of a traced boundary asks
+// for both of its tangents, so the walk keeps its limits and the point in locals and sums the
+// steps away from the point, turning the sum round once at the end for a backward tangent.
 SampleVector TangentSum(const SampleFitContext& cx, int i, int step, int maxPoints) {
-  const SamplePoint& p = cx.at(i);
+  const SamplePoint* pts = cx.points->data();
+  const int count = cx.count;
+  const bool closed = cx.closed != kSequenceOpen;
+  const int reach = cx.params.tangentReach;
+  const int32_t px = pts[i].x, py = pts[i].y;
   int32_t sx = 0, sy = 0;
   int j = i;
-  int wraps = 0;
+  bool wrapped = false;
   for (int taken = 0; taken < maxPoints; ++taken) {
-    int n = j + step;
-    if (n < 0 || n >= cx.count) {
-      if (cx.closed == kSequenceOpen || wraps > 0) break;
-      ++wraps;
-      n = n < 0 ? cx.count - 1 : 0;
+    j += step;
+    if (j < 0 || j >= count) {
+      if (!closed || wrapped) break;
+      wrapped = true;
+      j = j < 0 ? count - 1 : 0;
     }
-    if (n == i) break;
-    j = n;
-    const SamplePoint& q = cx.at(j);
-    int16_t d = PointDistance(p, q);
-    if (taken > 0 && d >= cx.params.tangentReach + 20) break;
-    if (step > 0) {
-      sx += q.x - p.x;
-      sy += q.y - p.y;
-    } else {
-      sx += p.x - q.x;
-      sy += p.y - q.y;
-    }
-    if (IsCornerLike(q.kind) || d >= cx.params.tangentReach) break;
+    if (j == i) break;
+    const SamplePoint& q = pts[j];
+    const int32_t dx = q.x - px, dy = q.y - py;
+    const int d = OctDistance(dx, dy);
+    if (taken > 0 && d >= reach + 20) break;
+    sx += dx;
+    sy += dy;
+    if (IsCornerLike(q.kind) || d >= reach) break;
+  }
+  if (step < 0) {
+    sx = -sx;
+    sy = -sy;
   }
   return {Saturate16(sx), Saturate16(sy)};
 }
