@@ -43,6 +43,10 @@ void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<
     const SamplePoint& S = walk(j);
     const int Dx = walk(j + 1).x - S.x, Dy = walk(j + 1).y - S.y;
     if ((Dx == 0) == (Dy == 0) || std::abs(Dx) > 1 || std::abs(Dy) > 1) continue;
+    // Only a run's first point can start one: the points inside a long run are passed over
+    // before their steps are read on.
+    const SamplePoint& Q0 = walk(j - 1);
+    if (S.x - Q0.x == Dx && S.y - Q0.y == Dy) continue;  // not the run's first point
     bool run = true;
     for (long k = 1; k < kRunSteps && run; ++k) run = walk(j + k + 1).x - walk(j + k).x == Dx && walk(j + k + 1).y - walk(j + k).y == Dy;
     if (!run) continue;
@@ -57,8 +61,6 @@ void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<
       const int Tx = walk(j + length + 1).x - walk(j + length).x, Ty = walk(j + length + 1).y - walk(j + length).y;
       if (Tx * Dx + Ty * Dy > 0) continue;
     }
-    const SamplePoint& Q0 = walk(j - 1);
-    if (S.x - Q0.x == Dx && S.y - Q0.y == Dy) continue;  // not the run's first point
     // The edge comes from the side of the run away from the region: the corner is concave.
     if (sense * ((Q0.x - S.x) * -Dy + (Q0.y - S.y) * Dx) <= 0) continue;
     // The edge's points back from the run, while its steps keep their signs in x and in y.
