@@ -25,5 +25,9 @@ struct ModelFont {
 // `repeat_from` >= 0 the codes beyond `last` up to `max_chars` - 1 repeat the outline of that
 // code (large fonts for timing).
 ModelFont MakeDejaVuFont(int32_t first, int32_t last, int32_t max_chars, int32_t repeat_from = -1);
+// The same from another font file FreeType reads (TrueType, OpenType, Type 1), its em scaled
+// to the document's 125 units.
+ModelFont MakeModelFont(const char* font_path, int32_t first, int32_t last, int32_t max_chars,
+                        int32_t repeat_from = -1);
 
 }  // namespace fontwindow::testing

@@ -445,5 +445,56 @@ TEST_F(GridPainterTest, CellsPaintThePixelsRecordedForTheirGrids) {
   DeleteObject(green);
 }
 
+// Whole pages of a font window's grid (1449 x 745 pixels, 32 columns) over fonts of three
+// outline kinds, pinned by checksum: the first page and a page scrolled to cut through rows,
+// with a selection, marks and flagged glyphs on them. The pictures are left in the temporary
+// folder to look at.
+TEST_F(GridPainterTest, PagesOfRealFontsPaintTheirRecordedPixels) {
+  struct Page {
+    const char* name;
+    const char* path;
+    int32_t scroll_y;
+    uint64_t checksum;
+  };
+  const Page pages[] = {
+      {"dejavu_first", kDejaVuSans, 0, 14642296472482962929u},
+      {"dejavu_scrolled", kDejaVuSans, 15 * kCellHeight + 23, 17327052592113681787u},
+      {"heros_first", "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 0, 9340249979395582434u},
+      {"heros_scrolled", "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf",
+       15 * kCellHeight + 23, 17988519688635464104u},
+      {"nimbus_first", "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 0, 17437248151696544483u},
+      {"nimbus_scrolled", "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 15 * kCellHeight + 23, 16903708585673784343u},
+  };
+  constexpr int kW = 1449, kH = 745, kColumns = 32, kCount = 1024;
+  for (const Page& page : pages) {
+    const auto made = testing::MakeModelFont(page.path, 32, kCount - 1, kCount);
+    ASSERT_NE(made.font, kNullObject) << page.path;
+    ASSERT_GT(made.glyphs, 200) << page.path;
+    for (const int32_t code : {35, 40, 41, 42, 100, 600, 601, 700}) {
+      const ObjRef ch = FontGetChar(made.font, code, nullptr, false);
+      if (ch != kNullObject) PutLong(ch, kTagFlags, 0, TagLong(ch, kTagFlags) & ~1);
+    }
+    GridSelection selection(kCount);
+    selection.SelectRange(64, 70, true);
+    selection.SelectRange(610, 612, true);
+    selection.MarkRange(97, 99, true);
+    selection.MarkRange(66, 67, true);
+    selection.MarkRange(620, 640, true);
+    const GridPicture grid{made.font, 2, &selection, kColumns, kCount, page.scroll_y, {}};
+    Surface painted(kW, kH);
+    CellImageCache images;
+    const PaintReport report = PaintGridCells(painted.dc(), grid, RECT{0, 0, kW, kH}, images);
+    EXPECT_GT(report.cells, 300) << page.name;
+    quill::testing::FnvChecksum sum;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) sum.Add(painted.Pixel(x, y));
+    }
+    const std::string picture = ::testing::TempDir() + "grid_page_" + page.name + ".ppm";
+    painted.Save(picture);
+    EXPECT_EQ(sum.value(), page.checksum) << page.name << ": the picture is " << picture;
+    Release(made.font);
+  }
+}
+
 }  // namespace
 }  // namespace fontwindow
