@@ -183,7 +183,7 @@ void CellImagesFirstPage65536(benchmark::State& state) {
     const double start = CpuSeconds();
     CellImageCache images;
     for (int32_t code = 0; code < cells; ++code) {
-      const std::vector<uint32_t>* image = nullptr;
+      const CellImage* image = nullptr;
       benchmark::DoNotOptimize(images.ImageOf(font, code, &image));
     }
     seconds += CpuSeconds() - start;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 
 #include "app/bitmaps/glyph_preview_drawing.h"
@@ -18,21 +19,19 @@ uint32_t Times(uint32_t a, uint32_t b) {
   return ((t >> 8) + t) >> 8;
 }
 
-// The gray laid over white with each run's coverage, into the block's rows (bottom first).
+// The gray laid over white with each run's coverage: each pixel's level handed to `put` with
+// its row (0 at the top) and run.
+template <class Put>
 class Painter final : public graphics::CoverageSpans {
  public:
-  Painter(uint32_t* pixels, uint32_t gray) : pixels_(pixels), gray_(gray) {}
+  Painter(uint32_t gray, Put put) : gray_(gray), put_(put) {}
   void Row(int y, const graphics::CoverageRun* runs, int count) override {
-    uint32_t* row = pixels_ + size_t(kPreviewHeight - 1 - y) * kPreviewWidth;
-    for (int i = 0; i < count; ++i) {
-      const uint32_t v = Times(gray_, runs[i].cover) + (255 - runs[i].cover);
-      std::fill_n(row + runs[i].x, runs[i].length, v << 16 | v << 8 | v);
-    }
+    for (int i = 0; i < count; ++i) put_(y, runs[i], Times(gray_, runs[i].cover) + (255 - runs[i].cover));
   }
 
  private:
-  uint32_t* pixels_;
   uint32_t gray_;
+  Put put_;
 };
 
 void Trace(graphics::CoverageRaster& raster, const PreviewGlyph& glyph, const Placement& place) {
@@ -56,6 +55,25 @@ void Trace(graphics::CoverageRaster& raster, const PreviewGlyph& glyph, const Pl
 
 bool RasterDrawsStyle(const PreviewStyle& style) { return !style.stroke; }
 
+namespace {
+
+// Sweeps the glyph's fill onto an image already white, each run's level handed to `put`.
+template <class Put>
+void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, Put put) {
+  const int margin = static_cast<int>(std::floor(kPreviewHeight * 0.15 + 0.5));
+  DrawInRect rect{0, margin, kPreviewWidth, kPreviewHeight - margin};
+  rect.fit_horizontally = true;
+  const Placement place = PlaceInRect(glyph, rect);
+  if (style.fill_mode == 2 || place.scale <= 0) return;
+  thread_local graphics::CoverageRaster raster;
+  raster.Begin(0, 0, kPreviewWidth, kPreviewHeight);
+  Trace(raster, glyph, place);
+  Painter<Put> painter(static_cast<uint32_t>(std::lround(std::clamp(style.fill_gray, 0.0, 1.0) * 255.0)), put);
+  raster.Sweep(style.fill_mode == 1 ? graphics::CoverageRule::kEvenOdd : graphics::CoverageRule::kNonZero, painter);
+}
+
+}  // namespace
+
 std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const PreviewStyle& style) {
   constexpr size_t kPixels = size_t{kPreviewWidth} * kPreviewHeight;
   std::vector<uint32_t> block(3 + kPixels);
@@ -66,17 +84,21 @@ std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const Previe
   block[0] = 0;
   block[1] = kPreviewWidth;
   block[2] = kPreviewHeight;
-  const int margin = static_cast<int>(std::floor(kPreviewHeight * 0.15 + 0.5));
-  DrawInRect rect{0, margin, kPreviewWidth, kPreviewHeight - margin};
-  rect.fit_horizontally = true;
-  const Placement place = PlaceInRect(glyph, rect);
-  if (style.fill_mode == 2 || place.scale <= 0) return block;
-  thread_local graphics::CoverageRaster raster;
-  raster.Begin(0, 0, kPreviewWidth, kPreviewHeight);
-  Trace(raster, glyph, place);
-  Painter painter(block.data() + 3, static_cast<uint32_t>(std::lround(std::clamp(style.fill_gray, 0.0, 1.0) * 255.0)));
-  raster.Sweep(style.fill_mode == 1 ? graphics::CoverageRule::kEvenOdd : graphics::CoverageRule::kNonZero, painter);
+  uint32_t* pixels = block.data() + 3;
+  SweepPreview(glyph, style, [pixels](int y, const graphics::CoverageRun& run, uint32_t level) {
+    uint32_t* row = pixels + size_t(kPreviewHeight - 1 - y) * kPreviewWidth;  // bottom row first
+    std::fill_n(row + run.x, run.length, level << 16 | level << 8 | level);
+  });
   return block;
+}
+
+std::vector<uint8_t> RasterPreviewGray(const PreviewGlyph& glyph, const PreviewStyle& style) {
+  std::vector<uint8_t> gray(size_t{kPreviewWidth} * kPreviewHeight, 255);
+  uint8_t* levels = gray.data();
+  SweepPreview(glyph, style, [levels](int y, const graphics::CoverageRun& run, uint32_t level) {
+    std::memset(levels + size_t(y) * kPreviewWidth + run.x, static_cast<int>(level), size_t(run.length));
+  });
+  return gray;
 }
 
 }  // namespace bitmaps

@@ -16,5 +16,7 @@ bool RasterDrawsStyle(const PreviewStyle& style);
 
 // The block: format 0, width 44, height 42, then the pixels bottom row first, each 0x00RRGGBB.
 std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const PreviewStyle& style);
+// The same image as gray levels, one byte a pixel, top row first.
+std::vector<uint8_t> RasterPreviewGray(const PreviewGlyph& glyph, const PreviewStyle& style);
 
 }  // namespace bitmaps

@@ -1,6 +1,7 @@
 #include "app/fontwindow/cell_images.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/bitmaps/bitmap_gdi.h"
 #include "app/bitmaps/glyph_preview_drawing.h"
@@ -27,7 +28,44 @@ bitmaps::PreviewStyle StyleOf(ObjRef character) {
   return style;
 }
 
+// Whether every pixel's colour bytes are equal (0x00RRGGBB pixels).
+bool AllGray(const uint32_t* pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t p = pixels[i] & 0xFFFFFF;
+    if (p != (p & 0xFF) * 0x010101u) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void CellImage::PutRow(int y, uint32_t mask, uint32_t* to) const {
+  const size_t start = size_t(y) * kWidth;
+  if (!colour_.empty()) {
+    for (size_t x = 0; x < kWidth; ++x) to[x] = colour_[start + x] & mask;
+    return;
+  }
+  // Four levels at a time, each spread to the pixel's four bytes by interleaving the levels
+  // with themselves twice, the top byte then cleared with the mask.
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  using Halves = uint16_t __attribute__((vector_size(16)));
+  using Pixels = uint32_t __attribute__((vector_size(16)));
+  static_assert(kWidth % 4 == 0);
+  const uint32_t colour_mask = mask & 0xFFFFFF;
+  const Pixels masks = {colour_mask, colour_mask, colour_mask, colour_mask};
+  for (size_t x = 0; x < kWidth; x += 4) {
+    Bytes levels{};
+    std::memcpy(&levels, gray_.data() + start + x, 4);
+    const Bytes twice = __builtin_shuffle(levels, levels, Bytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+    Halves pairs;
+    std::memcpy(&pairs, &twice, sizeof pairs);
+    const Halves fours = __builtin_shuffle(pairs, pairs, Halves{0, 8, 1, 9, 2, 10, 3, 11});
+    Pixels pixels;
+    std::memcpy(&pixels, &fours, sizeof pixels);
+    pixels &= masks;
+    std::memcpy(to + x, &pixels, sizeof pixels);
+  }
+}
 
 CellImageCache::~CellImageCache() {
   if (surface_dc_ == nullptr) return;
@@ -36,7 +74,7 @@ CellImageCache::~CellImageCache() {
   DeleteDC(surface_dc_);
 }
 
-bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, std::vector<uint32_t>& block) {
+bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, CellImage& image) {
   using bitmaps::kPreviewHeight;
   using bitmaps::kPreviewWidth;
   bitmaps::PreviewGlyph glyph;
@@ -47,7 +85,7 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, std:
   glyph.descent = TagReal(font, kTagDescent);
   const bitmaps::PreviewStyle style = StyleOf(character);
   if (bitmaps::RasterDrawsStyle(style)) {
-    block = bitmaps::RasterPreviewBlock(glyph, style);
+    image = CellImage(bitmaps::RasterPreviewGray(glyph, style));
     return true;
   }
   // A stroked outline is drawn through GDI+ on a surface kept for the purpose.
@@ -70,28 +108,39 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, std:
   rect.fit_horizontally = true;
   bitmaps::DrawCharInRect(surface_dc_, glyph, style, rect);
   GdiFlush();
-  // The header and the pixels written once each, into a block of the exact size.
-  block.reserve(3 + pixels);
-  block.assign({0u, uint32_t{kPreviewWidth}, uint32_t{kPreviewHeight}});
-  block.insert(block.end(), surface_bits_, surface_bits_ + pixels);
+  // The surface's rows run bottom first; the image's top first.
+  const auto row = [&](size_t y) { return surface_bits_ + (kPreviewHeight - 1 - y) * size_t{kPreviewWidth}; };
+  if (AllGray(surface_bits_, pixels)) {
+    std::vector<uint8_t> gray(pixels);
+    for (size_t y = 0; y < kPreviewHeight; ++y) {
+      for (size_t x = 0; x < kPreviewWidth; ++x) gray[y * kPreviewWidth + x] = static_cast<uint8_t>(row(y)[x]);
+    }
+    image = CellImage(std::move(gray));
+  } else {
+    std::vector<uint32_t> colour(pixels);
+    for (size_t y = 0; y < kPreviewHeight; ++y) {
+      for (size_t x = 0; x < kPreviewWidth; ++x) colour[y * kPreviewWidth + x] = row(y)[x] & 0xFFFFFF;
+    }
+    image = CellImage(std::move(colour));
+  }
   return true;
 }
 
-CellImageCache::Outcome CellImageCache::ImageOf(ObjRef font, int32_t code, const std::vector<uint32_t>** image) {
+CellImageCache::Outcome CellImageCache::ImageOf(ObjRef font, int32_t code, const CellImage** image) {
   *image = nullptr;
   auto found = images_.find(code);
   if (found == images_.end()) {
-    std::vector<uint32_t> block;
+    CellImage made;
     const ObjRef ch = FontGetChar(font, code, nullptr, false);
     Rect box{};
     if (ch != kNullObject) CharGetBBox(ch, &box);
     if (ch != kNullObject && box.right >= box.left && box.bottom >= box.top) {
       ++renders_;
-      if (!Render(ch, font, box, block)) return Outcome::kFailed;
+      if (!Render(ch, font, box, made)) return Outcome::kFailed;
     }
-    found = images_.emplace(code, std::move(block)).first;
+    found = images_.emplace(code, std::move(made)).first;
   }
-  if (found->second.empty()) return Outcome::kNothing;
+  if (found->second.Empty()) return Outcome::kNothing;
   *image = &found->second;
   return Outcome::kImage;
 }

@@ -2,11 +2,14 @@
 // cell's image area inside its grid lines, drawn as the glyph previews are: the em between
 // margins of 15 % of the height, the box centred across), rendered from the outline the first time the cell
 // is drawn and kept until the glyph or the font changes. Only cells that are drawn are ever
-// rendered, so opening a large font renders what is visible and nothing more.
+// rendered, so opening a large font renders what is visible and nothing more. An image is
+// kept as one gray level a pixel (the glyph's fill or stroke in its gray on white); only a
+// picture with a colour in it keeps whole pixels.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/object.h"
@@ -14,6 +17,23 @@
 #include "winapi/gdi.h"
 
 namespace fontwindow {
+
+// A cell's glyph image, 44 x 42 pixels, top row first.
+class CellImage {
+ public:
+  static constexpr int kWidth = 44, kHeight = 42;
+  explicit CellImage(std::vector<uint8_t> gray) : gray_(std::move(gray)) {}
+  explicit CellImage(std::vector<uint32_t> colour) : colour_(std::move(colour)) {}
+  CellImage() = default;
+
+  bool Empty() const { return gray_.empty() && colour_.empty(); }
+  // The row's pixels (0x00RRGGBB) into `to`, each ANDed with `mask`.
+  void PutRow(int y, uint32_t mask, uint32_t* to) const;
+
+ private:
+  std::vector<uint8_t> gray_;     // levels, the picture being gray
+  std::vector<uint32_t> colour_;  // 0x00RRGGBB, a picture with colour in it
+};
 
 class CellImageCache {
  public:
@@ -26,8 +46,8 @@ class CellImageCache {
 
   // The image of the glyph at the code: kNothing for no character or an empty outline,
   // kFailed when the rendering could not be made (the cell then shows its low-memory form).
-  // The block is a 32-bit pixel block: format 0, width, height, pixels bottom row first.
-  Outcome ImageOf(ObjRef font, int32_t code, const std::vector<uint32_t>** image);
+  // The image stays where it is until the cache forgets it or is cleared.
+  Outcome ImageOf(ObjRef font, int32_t code, const CellImage** image);
   // The glyph changed: its image is made again when next drawn.
   void Forget(int32_t code) { images_.erase(code); }
   // The font changed or memory is short: every image is dropped.
@@ -36,9 +56,9 @@ class CellImageCache {
   uint64_t Renders() const { return renders_; }
 
  private:
-  bool Render(ObjRef character, ObjRef font, const Rect& box, std::vector<uint32_t>& block);
+  bool Render(ObjRef character, ObjRef font, const Rect& box, CellImage& image);
 
-  std::unordered_map<int32_t, std::vector<uint32_t>> images_;  // empty: nothing to draw
+  std::unordered_map<int32_t, CellImage> images_;  // empty: nothing to draw
   uint64_t renders_ = 0;
   // Filled glyphs are drawn by the glyph rasteriser straight into their blocks; a glyph whose
   // style strokes its outline is drawn through GDI+ on one drawing surface of the image's

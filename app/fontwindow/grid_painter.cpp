@@ -1,11 +1,13 @@
 #include "app/fontwindow/grid_painter.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "app/fontwindow/cell_labels.h"
 #include "app/fontwindow/cell_pictures.h"
+#include "app/fontwindow/cell_row_pixels.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/label_modes.h"
@@ -69,7 +71,7 @@ void WhiteOutside(HDC dc, Brushes& brushes, const RECT& update, const RECT& cell
 // A row's label strips, a run of cells of one picture at a time: the fill across the run,
 // the bottom grid line across it, then each cell's right grid line. `strips` holds the row's
 // pictures from the column at `x`.
-void DrawLabelStrips(HDC dc, Brushes& brushes, int x, int y, const std::vector<int32_t>& strips) {
+void DrawLabelStrips(HDC dc, Brushes& brushes, int x, int y, std::span<const int32_t> strips) {
   for (size_t first = 0; first < strips.size();) {
     size_t end = first + 1;
     while (end < strips.size() && strips[end] == strips[first]) ++end;
@@ -84,19 +86,27 @@ void DrawLabelStrips(HDC dc, Brushes& brushes, int x, int y, const std::vector<i
   }
 }
 
+// Copies 32-bit pixels (top row first, `width` a row) to the device at (x, y).
+void CopyPixels(HDC dc, int x, int y, int width, int height, const uint32_t* pixels) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                    static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
+}
+
 void DrawCentred(HDC dc, const std::u16string& text, RECT box) {
   if (!text.empty()) DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-void DrawImage(HDC dc, int x, int y, const std::vector<uint32_t>& block) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = static_cast<LONG>(block[1]);
-  info.bmiHeader.biHeight = static_cast<LONG>(block[2]);  // bottom row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, x, y, block[1], block[2], 0, 0, 0, block[2], block.data() + 3, &info, DIB_RGB_COLORS);
+void DrawImage(HDC dc, int x, int y, const CellImage& image) {
+  uint32_t pixels[CellImage::kWidth * CellImage::kHeight];
+  for (int row = 0; row < CellImage::kHeight; ++row) image.PutRow(row, 0xFFFFFFFFu, pixels + row * CellImage::kWidth);
+  CopyPixels(dc, x, y, CellImage::kWidth, CellImage::kHeight, pixels);
 }
 
 // "MEM" in the band 3 to 16 pixels above the cell's bottom, "LOW" 13 pixels higher.
@@ -125,6 +135,147 @@ class LabelFont {
   HGDIOBJ old_ = nullptr;
 };
 
+// What a paint shares between its rows.
+struct RowPainter {
+  HDC dc;
+  const GridPicture& grid;
+  const RECT& update;
+  CellImageCache& images;
+  Brushes& brushes;
+  int32_t mode;
+  uint32_t facts;
+  int32_t first_column, last_column;
+  PaintReport& report;
+};
+
+// One row of the grid being drawn: its place and the characters of its cells from the paint's
+// first column, with their label-strip pictures.
+struct GridRow {
+  int y = 0;             // the row's top
+  int32_t start = 0;     // the cell of column 0
+  int32_t drawn_end = 0;  // columns below it have a cell
+  std::vector<ObjRef> chars;
+  std::vector<int32_t> strips;
+};
+
+int32_t TintOf(const GridPicture& grid, int32_t cell, int32_t strip) {
+  const bool looks_selected = grid.selection != nullptr && grid.selection->LooksSelected(cell);
+  return looks_selected ? kPictureImageSelected : strip == kPictureLabelMarked ? kPictureImageMarked : kPictureImagePlain;
+}
+
+void DrawLabel(const RowPainter& p, const GridRow& row, int32_t column) {
+  const int x = column * kCellWidth;
+  const std::u16string label = GridLabel(p.mode, ReadGlyphFacts(p.grid.font, row.start + column, p.facts));
+  DrawCentred(p.dc, label, RECT{x, row.y, x + kImageWidth, row.y + kLabelHeight - 1});
+}
+
+// The row's columns `from` to `to`, inclusive.
+struct Columns {
+  int32_t from, to;
+  bool Empty() const { return from > to; }
+};
+
+// Draws columns of a row whose cells lie wholly inside the update as one block of pixels,
+// then the label texts over it; false, with nothing drawn, when an image cannot be made (the
+// cells are then drawn one by one, which handles it).
+bool DrawCellsAtOnce(const RowPainter& p, const GridRow& row, Columns columns, std::vector<CellPaint>& looks,
+                     std::vector<uint32_t>& pixels) {
+  looks.clear();
+  for (int32_t column = columns.from; column <= columns.to; ++column) {
+    CellPaint look;
+    look.exists = column < row.drawn_end;
+    if (look.exists) {
+      const int32_t cell = row.start + column;
+      look.strip = row.strips[static_cast<size_t>(column - p.first_column)];
+      look.tint = TintOf(p.grid, cell, look.strip);
+      if (p.images.ImageOf(p.grid.font, cell, &look.image) == CellImageCache::Outcome::kFailed) return false;
+    }
+    looks.push_back(look);
+  }
+  ComposeCellRow(looks, pixels);
+  CopyPixels(p.dc, columns.from * kCellWidth, row.y, static_cast<int>(looks.size()) * kCellWidth, kCellHeight,
+             pixels.data());
+  for (int32_t column = columns.from; column <= std::min(columns.to, row.drawn_end - 1); ++column) {
+    DrawLabel(p, row, column);
+    ++p.report.cells;
+  }
+  return true;
+}
+
+// Draws columns of a row cell by cell, each white kept inside the update: for cells the update
+// cuts through, and from the first image that cannot be made.
+void DrawCellsOneByOne(const RowPainter& p, const GridRow& row, Columns columns) {
+  if (columns.Empty()) return;
+  Brushes& brushes = p.brushes;
+  HDC dc = p.dc;
+  const RECT& update = p.update;
+  const int y = row.y;
+  const int image_top = y + kLabelHeight;
+  const int image_bottom = image_top + kImageHeight;
+  const size_t strips_from = static_cast<size_t>(columns.from - p.first_column);
+  const size_t strips_to = std::min(static_cast<size_t>(columns.to - p.first_column) + 1, row.strips.size());
+  if (strips_from < strips_to) {
+    DrawLabelStrips(dc, brushes, columns.from * kCellWidth, y,
+                    std::span<const int32_t>(row.strips).subspan(strips_from, strips_to - strips_from));
+  }
+
+  // The bottom grid line of a run of plain image tints is drawn once across the run.
+  const COLORREF plain_line = CellPictureLine(kPictureImagePlain);
+  int plain_from = -1;
+  auto end_plain_run = [&](int x) {
+    if (plain_from >= 0) Line(dc, brushes, plain_from, image_bottom - 1, x, image_bottom, plain_line);
+    plain_from = -1;
+  };
+  for (int32_t column = columns.from; column <= columns.to; ++column) {
+    const int x = column * kCellWidth;
+    const int32_t cell = row.start + column;
+    if (column >= row.drawn_end) {
+      // Empty positions after the last cell: only their grid lines.
+      end_plain_run(x);
+      WhiteInside(dc, brushes, update, RECT{x, y, x + kCellWidth, y + kCellHeight});
+      Line(dc, brushes, x + kCellWidth - 1, y, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
+      Line(dc, brushes, x, y + kLabelHeight - 1, x + kCellWidth, y + kLabelHeight, kEmptyPositionLine);
+      Line(dc, brushes, x, y + kCellHeight - 1, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
+      continue;
+    }
+    const size_t index = static_cast<size_t>(column - p.first_column);
+    const ObjRef ch = row.chars[index];
+    DrawLabel(p, row, column);
+
+    // The image area inside the grid lines.
+    const RECT image_area{x, image_top, x + kImageWidth, image_bottom - 1};
+    const CellImage* image = nullptr;
+    if (!p.report.low_memory) {
+      CellImageCache::Outcome outcome = p.images.ImageOf(p.grid.font, cell, &image);
+      if (outcome == CellImageCache::Outcome::kFailed) {
+        p.images.Clear();
+        outcome = p.images.ImageOf(p.grid.font, cell, &image);
+        p.report.low_memory = outcome == CellImageCache::Outcome::kFailed;
+      }
+    }
+    if (image != nullptr) {
+      DrawImage(dc, x, image_top, *image);
+    } else {
+      WhiteInside(dc, brushes, update, image_area);
+      if (p.report.low_memory && ch != kNullObject && CharHasData(ch, p.grid.font)) DrawLowMemory(dc, x, y + kCellHeight);
+    }
+    const int32_t tint = TintOf(p.grid, cell, row.strips[index]);
+    if (tint == kPictureImagePlain) {
+      // The plain tint is white inside its grid lines: ANDing it changes only the lines.
+      Line(dc, brushes, x + kCellWidth - 1, image_top, x + kCellWidth, image_bottom, plain_line);
+      if (plain_from < 0) plain_from = x;
+    } else {
+      // The tint is ANDed onto the image and onto white where its grid lines go.
+      end_plain_run(x);
+      WhiteInside(dc, brushes, update, RECT{x + kCellWidth - 1, image_top, x + kCellWidth, image_bottom});
+      WhiteInside(dc, brushes, update, RECT{x, image_bottom - 1, x + kCellWidth - 1, image_bottom});
+      BitBlt(dc, x, image_top, kCellWidth, kImageHeight, CellPictureDC(tint), 0, 0, SRCAND);
+    }
+    ++p.report.cells;
+  }
+  end_plain_run((columns.to + 1) * kCellWidth);
+}
+
 }  // namespace
 
 PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, CellImageCache& images) {
@@ -147,7 +298,6 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
   const int32_t last_row = std::min(rows - 1, (update.bottom - 1 + grid.scroll_y) / kCellHeight);
   const int32_t first_column = std::max(0, static_cast<int32_t>(update.left) / kCellWidth);
   const int32_t last_column = std::min(grid.columns - 1, static_cast<int32_t>(update.right - 1) / kCellWidth);
-  const uint32_t facts = FactsForLabelMode(mode);
   // Every cell drawn paints all of its pixels but those it whitens itself: white goes only
   // where no cell paints.
   if (first_row > last_row || first_column > last_column) {
@@ -158,85 +308,38 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
     WhiteOutside(dc, brushes, update, cells);
   }
 
-  const COLORREF plain_line = CellPictureLine(kPictureImagePlain);
-  std::vector<ObjRef> chars;   // the row's characters drawn, from the first column
-  std::vector<int32_t> strips;  // their label-strip pictures
-  for (int32_t row = first_row; row <= last_row; ++row) {
-    const int y = row * kCellHeight - grid.scroll_y;
-    const int image_top = y + kLabelHeight;
-    const int image_bottom = image_top + kImageHeight;
-    const int32_t row_start = row * grid.columns;
-    const int32_t drawn_end = std::min(last_column + 1, grid.count - row_start);  // columns with a cell
-    chars.clear();
-    strips.clear();
-    for (int32_t column = first_column; column < drawn_end; ++column) {
-      const int32_t cell = row_start + column;
+  const RowPainter painter{dc, grid, update, images, brushes, mode, FactsForLabelMode(mode), first_column, last_column, report};
+  // The columns whose cells lie wholly inside the update across: on a row wholly inside it
+  // too, these are drawn at once, the cut cells at either side one by one.
+  const Columns inside{std::max(first_column, static_cast<int32_t>((update.left + kCellWidth - 1) / kCellWidth)),
+                       std::min(last_column, static_cast<int32_t>(update.right / kCellWidth) - 1)};
+  GridRow row;
+  std::vector<CellPaint> looks;
+  std::vector<uint32_t> pixels;
+  for (int32_t r = first_row; r <= last_row; ++r) {
+    row.y = r * kCellHeight - grid.scroll_y;
+    row.start = r * grid.columns;
+    row.drawn_end = std::min(last_column + 1, grid.count - row.start);
+    row.chars.clear();
+    row.strips.clear();
+    for (int32_t column = first_column; column < row.drawn_end; ++column) {
+      const int32_t cell = row.start + column;
       const ObjRef ch = FontGetChar(grid.font, cell, nullptr, false);
       const bool marked = grid.selection != nullptr && grid.selection->IsMarked(cell);
       const bool plain_label = ch == kNullObject || (TagLong(ch, kTagFlags) & 1) != 0;
-      chars.push_back(ch);
-      strips.push_back(marked ? kPictureLabelMarked : plain_label ? kPictureLabelPlain : kPictureLabelFlagged);
+      row.chars.push_back(ch);
+      row.strips.push_back(marked ? kPictureLabelMarked : plain_label ? kPictureLabelPlain : kPictureLabelFlagged);
     }
-    DrawLabelStrips(dc, brushes, first_column * kCellWidth, y, strips);
-
-    // The bottom grid line of a run of plain image tints is drawn once across the run.
-    int plain_from = -1;
-    auto end_plain_run = [&](int x) {
-      if (plain_from >= 0) Line(dc, brushes, plain_from, image_bottom - 1, x, image_bottom, plain_line);
-      plain_from = -1;
-    };
-    for (int32_t column = first_column; column <= last_column; ++column) {
-      const int x = column * kCellWidth;
-      const int32_t cell = row_start + column;
-      if (column >= drawn_end) {
-        // Empty positions after the last cell: only their grid lines.
-        end_plain_run(x);
-        WhiteInside(dc, brushes, update, RECT{x, y, x + kCellWidth, y + kCellHeight});
-        Line(dc, brushes, x + kCellWidth - 1, y, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
-        Line(dc, brushes, x, y + kLabelHeight - 1, x + kCellWidth, y + kLabelHeight, kEmptyPositionLine);
-        Line(dc, brushes, x, y + kCellHeight - 1, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
-        continue;
-      }
-      const ObjRef ch = chars[static_cast<size_t>(column - first_column)];
-      DrawCentred(dc, GridLabel(mode, ReadGlyphFacts(grid.font, cell, facts)), RECT{x, y, x + kImageWidth, y + kLabelHeight - 1});
-
-      // The image area inside the grid lines.
-      const RECT image_area{x, image_top, x + kImageWidth, image_bottom - 1};
-      const std::vector<uint32_t>* image = nullptr;
-      CellImageCache::Outcome outcome = CellImageCache::Outcome::kNothing;
-      if (!report.low_memory) {
-        outcome = images.ImageOf(grid.font, cell, &image);
-        if (outcome == CellImageCache::Outcome::kFailed) {
-          images.Clear();
-          outcome = images.ImageOf(grid.font, cell, &image);
-          report.low_memory = outcome == CellImageCache::Outcome::kFailed;
-        }
-      }
-      const bool image_fills_area = image != nullptr && (*image)[1] == uint32_t{kImageWidth} &&
-                                    (*image)[2] == uint32_t{kImageHeight - 1};
-      if (!image_fills_area) WhiteInside(dc, brushes, update, image_area);
-      if (image != nullptr) {
-        DrawImage(dc, x, image_top, *image);
-      } else if (report.low_memory && ch != kNullObject && CharHasData(ch, grid.font)) {
-        DrawLowMemory(dc, x, y + kCellHeight);
-      }
-      const bool marked = strips[static_cast<size_t>(column - first_column)] == kPictureLabelMarked;
-      const bool looks_selected = grid.selection != nullptr && grid.selection->LooksSelected(cell);
-      const int32_t tint = looks_selected ? kPictureImageSelected : marked ? kPictureImageMarked : kPictureImagePlain;
-      if (tint == kPictureImagePlain) {
-        // The plain tint is white inside its grid lines: ANDing it changes only the lines.
-        Line(dc, brushes, x + kCellWidth - 1, image_top, x + kCellWidth, image_bottom, plain_line);
-        if (plain_from < 0) plain_from = x;
-      } else {
-        // The tint is ANDed onto the image and onto white where its grid lines go.
-        end_plain_run(x);
-        WhiteInside(dc, brushes, update, RECT{x + kCellWidth - 1, image_top, x + kCellWidth, image_bottom});
-        WhiteInside(dc, brushes, update, RECT{x, image_bottom - 1, x + kCellWidth - 1, image_bottom});
-        BitBlt(dc, x, image_top, kCellWidth, kImageHeight, CellPictureDC(tint), 0, 0, SRCAND);
-      }
-      ++report.cells;
+    const bool row_inside = row.y >= update.top && row.y + kCellHeight <= update.bottom;
+    if (!row_inside || inside.Empty()) {
+      DrawCellsOneByOne(painter, row, Columns{first_column, last_column});
+      continue;
     }
-    end_plain_run((last_column + 1) * kCellWidth);
+    DrawCellsOneByOne(painter, row, Columns{first_column, inside.from - 1});
+    if (report.low_memory || !DrawCellsAtOnce(painter, row, inside, looks, pixels)) {
+      DrawCellsOneByOne(painter, row, inside);
+    }
+    DrawCellsOneByOne(painter, row, Columns{inside.to + 1, last_column});
   }
   return report;
 }

@@ -227,7 +227,7 @@ TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphAsGdiPlusDrawsItOnWhite) {
   long total = 0;
   for (int32_t code = 33; code <= 126; ++code) {
     const ObjRef ch = FontGetChar(font_, code, nullptr, false);
-    const std::vector<uint32_t>* image = nullptr;
+    const CellImage* image = nullptr;
     if (images.ImageOf(font_, code, &image) != CellImageCache::Outcome::kImage) continue;
     Rect box{};
     CharGetBBox(ch, &box);
@@ -245,10 +245,13 @@ TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphAsGdiPlusDrawsItOnWhite) {
     bitmaps::DrawCharInRect(reference.dc, glyph, bitmaps::PreviewStyle{}, rect);
     GdiFlush();
     const auto* bits = static_cast<const uint32_t*>(reference.bits);
-    ASSERT_EQ(image->size(), 3 + pixels);
+    std::vector<uint32_t> got_pixels(pixels);  // bottom row first, as the reference's
+    for (int y = 0; y < kPreviewHeight; ++y) {
+      image->PutRow(y, 0xFFFFFFFFu, got_pixels.data() + size_t(kPreviewHeight - 1 - y) * kPreviewWidth);
+    }
     int glyph_worst = 0;
     for (size_t i = 0; i < pixels; ++i) {
-      const uint32_t want = bits[i] & 0xFFFFFF, got = (*image)[3 + i];
+      const uint32_t want = bits[i] & 0xFFFFFF, got = got_pixels[i];
       ASSERT_EQ(got >> 24, 0u) << "code " << code;
       ASSERT_TRUE((got & 0xFF) == ((got >> 8) & 0xFF) && (got & 0xFF) == ((got >> 16) & 0xFF)) << "code " << code;
       const int off = std::abs(int(want & 0xFF) - int(got & 0xFF));
