@@ -39,32 +39,55 @@ bool AllGray(const uint32_t* pixels, size_t count) {
 
 }  // namespace
 
+namespace {
+
+using Bytes = uint8_t __attribute__((vector_size(16)));
+using Halves = uint16_t __attribute__((vector_size(16)));
+using Pixels = uint32_t __attribute__((vector_size(16)));
+
+// Eight levels, each already doubled, interleaved with themselves once more to fill a pixel's
+// four bytes, masked, to `to`.
+void SpreadDoubled(const Bytes& doubled, const Pixels& mask, uint32_t* to) {
+  Halves pairs;
+  std::memcpy(&pairs, &doubled, sizeof pairs);
+  const Halves low = __builtin_shuffle(pairs, pairs, Halves{0, 8, 1, 9, 2, 10, 3, 11});
+  const Halves high = __builtin_shuffle(pairs, pairs, Halves{4, 12, 5, 13, 6, 14, 7, 15});
+  Pixels first, second;
+  std::memcpy(&first, &low, sizeof first);
+  std::memcpy(&second, &high, sizeof second);
+  first &= mask;
+  second &= mask;
+  std::memcpy(to, &first, sizeof first);
+  std::memcpy(to + 4, &second, sizeof second);
+}
+
+// Sixteen levels from `from` as pixels with the level in each byte, masked, to `to`.
+void Spread16(const uint8_t* from, const Pixels& mask, uint32_t* to) {
+  Bytes levels;
+  std::memcpy(&levels, from, sizeof levels);
+  SpreadDoubled(__builtin_shuffle(levels, levels, Bytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23}),
+                mask, to);
+  SpreadDoubled(__builtin_shuffle(levels, levels, Bytes{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31}),
+                mask, to + 8);
+}
+
+}  // namespace
+
 void CellImage::PutRow(int y, uint32_t mask, uint32_t* to) const {
   const size_t start = size_t(y) * kWidth;
   if (!colour_.empty()) {
     for (size_t x = 0; x < kWidth; ++x) to[x] = colour_[start + x] & mask;
     return;
   }
-  // Four levels at a time, each spread to the pixel's four bytes by interleaving the levels
-  // with themselves twice, the top byte then cleared with the mask.
-  using Bytes = uint8_t __attribute__((vector_size(16)));
-  using Halves = uint16_t __attribute__((vector_size(16)));
-  using Pixels = uint32_t __attribute__((vector_size(16)));
-  static_assert(kWidth % 4 == 0);
+  // Sixteen levels at a time, the last sixteen overlapping the ones before; the mask also
+  // clears the top byte each level was spread to.
+  static_assert(kWidth >= 32 && kWidth <= 48);
   const uint32_t colour_mask = mask & 0xFFFFFF;
   const Pixels masks = {colour_mask, colour_mask, colour_mask, colour_mask};
-  for (size_t x = 0; x < kWidth; x += 4) {
-    Bytes levels{};
-    std::memcpy(&levels, gray_.data() + start + x, 4);
-    const Bytes twice = __builtin_shuffle(levels, levels, Bytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
-    Halves pairs;
-    std::memcpy(&pairs, &twice, sizeof pairs);
-    const Halves fours = __builtin_shuffle(pairs, pairs, Halves{0, 8, 1, 9, 2, 10, 3, 11});
-    Pixels pixels;
-    std::memcpy(&pixels, &fours, sizeof pixels);
-    pixels &= masks;
-    std::memcpy(to + x, &pixels, sizeof pixels);
-  }
+  const uint8_t* levels = gray_.data() + start;
+  Spread16(levels, masks, to);
+  Spread16(levels + 16, masks, to + 16);
+  Spread16(levels + kWidth - 16, masks, to + kWidth - 16);
 }
 
 CellImageCache::~CellImageCache() {

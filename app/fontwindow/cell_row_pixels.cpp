@@ -1,6 +1,6 @@
 #include "app/fontwindow/cell_row_pixels.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/grid_painter.h"
@@ -15,47 +15,24 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 uint32_t Pixel(COLORREF c) { return uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c); }
 
-// One cell's rows within the row's pixels.
-class CellRows {
- public:
-  CellRows(uint32_t* left, size_t stride) : left_(left), stride_(stride) {}
-  uint32_t* operator[](int y) const { return left_ + size_t(y) * stride_; }
-  void Across(int y, uint32_t colour) const { std::fill_n((*this)[y], kCellWidth, colour); }
-
- private:
-  uint32_t* left_;
-  size_t stride_;
-};
-
-void EmptyPosition(const CellRows& rows) {
-  const uint32_t line = Pixel(kEmptyPositionLine);
-  for (int y = 0; y < kCellHeight; ++y) {
-    std::fill_n(rows[y], kCellWidth - 1, kWhite);
-    rows[y][kCellWidth - 1] = line;
-  }
-  rows.Across(kLabelHeight - 1, line);
-  rows.Across(kCellHeight - 1, line);
+// `count` pixels of one value, four at a time.
+void Fill(uint32_t* to, size_t count, uint32_t value) {
+  using Pixels = uint32_t __attribute__((vector_size(16)));
+  const Pixels four = {value, value, value, value};
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(to + i, &four, sizeof four);
+  for (; i < count; ++i) to[i] = value;
 }
 
-void Cell(const CellRows& rows, const CellPaint& look) {
-  const uint32_t strip_fill = Pixel(CellPictureFill(look.strip)), strip_line = Pixel(CellPictureLine(look.strip));
-  for (int y = 0; y < kLabelHeight - 1; ++y) {
-    std::fill_n(rows[y], kCellWidth - 1, strip_fill);
-    rows[y][kCellWidth - 1] = strip_line;
-  }
-  rows.Across(kLabelHeight - 1, strip_line);
-  // The tint's fill ANDed onto the image (white where there is none), its grid lines onto white.
-  const uint32_t tint_fill = Pixel(CellPictureFill(look.tint)), tint_line = Pixel(CellPictureLine(look.tint));
-  for (int y = 0; y < CellImage::kHeight; ++y) {
-    uint32_t* row = rows[kLabelHeight + y];
-    if (look.image != nullptr) {
-      look.image->PutRow(y, tint_fill, row);
-    } else {
-      std::fill_n(row, CellImage::kWidth, kWhite & tint_fill);
-    }
-    row[kCellWidth - 1] = tint_line;
-  }
-  rows.Across(kCellHeight - 1, tint_line);
+// A row of a cell: `inside` across the image or label area, `line` in the right grid column.
+void CellLine(uint32_t* to, uint32_t inside, uint32_t line) {
+  Fill(to, kCellWidth - 1, inside);
+  to[kCellWidth - 1] = line;
+}
+
+// The rows of the band whose cells all repeat their first row: a copy of it each.
+void Repeat(uint32_t* band, size_t stride, int from, int to) {
+  for (int y = from + 1; y < to; ++y) std::memcpy(band + size_t(y) * stride, band + size_t(from) * stride, stride * 4);
 }
 
 }  // namespace
@@ -63,13 +40,33 @@ void Cell(const CellRows& rows, const CellPaint& look) {
 void ComposeCellRow(const std::vector<CellPaint>& looks, std::vector<uint32_t>& pixels) {
   const size_t stride = looks.size() * kCellWidth;
   pixels.resize(stride * kCellHeight);
+  uint32_t* band = pixels.data();
+  const auto row = [&](int y, size_t cell) { return band + size_t(y) * stride + cell * kCellWidth; };
+  const uint32_t empty_line = Pixel(kEmptyPositionLine);
+  // The label strips: their fill with the right grid line, then the bottom grid line.
   for (size_t i = 0; i < looks.size(); ++i) {
-    const CellRows rows(pixels.data() + i * kCellWidth, stride);
-    if (looks[i].exists) {
-      Cell(rows, looks[i]);
-    } else {
-      EmptyPosition(rows);
+    const CellPaint& look = looks[i];
+    const uint32_t line = look.exists ? Pixel(CellPictureLine(look.strip)) : empty_line;
+    CellLine(row(0, i), look.exists ? Pixel(CellPictureFill(look.strip)) : kWhite, line);
+    Fill(row(kLabelHeight - 1, i), kCellWidth, line);
+  }
+  Repeat(band, stride, 0, kLabelHeight - 1);
+  // The image areas: the tint's fill ANDed onto the image (white where there is none), its
+  // grid lines onto white; empty positions white with their right grid line.
+  for (size_t i = 0; i < looks.size(); ++i) {
+    const CellPaint& look = looks[i];
+    const uint32_t fill = look.exists ? Pixel(CellPictureFill(look.tint)) : kWhite;
+    const uint32_t line = look.exists ? Pixel(CellPictureLine(look.tint)) : empty_line;
+    for (int y = 0; y < CellImage::kHeight; ++y) {
+      uint32_t* to = row(kLabelHeight + y, i);
+      if (look.image != nullptr) {
+        look.image->PutRow(y, fill, to);
+        to[kCellWidth - 1] = line;
+      } else {
+        CellLine(to, kWhite & fill, line);
+      }
     }
+    Fill(row(kCellHeight - 1, i), kCellWidth, line);
   }
 }
 
