@@ -149,6 +149,15 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, Cell
   return true;
 }
 
+void CellImageCache::Follow(ObjRef font) {
+  const Fixed ascent = TagReal(font, kTagAscent), descent = TagReal(font, kTagDescent);
+  if (font == font_ && ascent == ascent_ && descent == descent_) return;
+  Clear();
+  font_ = font;
+  ascent_ = ascent;
+  descent_ = descent;
+}
+
 CellImageCache::Outcome CellImageCache::ImageOf(ObjRef font, int32_t code, const CellImage** image) {
   *image = nullptr;
   auto found = images_.find(code);

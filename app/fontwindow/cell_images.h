@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
 #include "runtime/numeric/rect.h"
 #include "winapi/gdi.h"
 
@@ -48,6 +49,9 @@ class CellImageCache {
   // kFailed when the rendering could not be made (the cell then shows its low-memory form).
   // The image stays where it is until the cache forgets it or is cleared.
   Outcome ImageOf(ObjRef font, int32_t code, const CellImage** image);
+  // The images are of this font at its present em (ascent and descent, which place and scale
+  // every image): each is made again when next drawn after either changes, whatever changed it.
+  void Follow(ObjRef font);
   // The glyph changed: its image is made again when next drawn.
   void Forget(int32_t code) { images_.erase(code); }
   // The font changed or memory is short: every image is dropped.
@@ -59,6 +63,9 @@ class CellImageCache {
   bool Render(ObjRef character, ObjRef font, const Rect& box, CellImage& image);
 
   std::unordered_map<int32_t, CellImage> images_;  // empty: nothing to draw
+  // What the images were made for.
+  ObjRef font_ = kNullObject;
+  Fixed ascent_ = 0, descent_ = 0;
   uint64_t renders_ = 0;
   // Filled glyphs are drawn by the glyph rasteriser straight into their blocks; a glyph whose
   // style strokes its outline is drawn through GDI+ on one drawing surface of the image's

@@ -287,6 +287,7 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
     return report;
   }
 
+  images.Follow(grid.font);
   const FontScalesScope scales(grid.font);
   const int32_t mode = CorrectLabelMode(grid.label_mode);
   const LabelFont font(dc, mode == kLabelCharacter ? grid.faces.character : grid.faces.other);

@@ -16,6 +16,7 @@
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "app/documents/edit_commands.h"
+#include "app/undo/commands.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
 #include "app/fontwindow/font_toolbar.h"
@@ -35,6 +36,7 @@
 #include "app/shell/start_up.h"
 #include "generate/font_dialog_services.h"
 #include "model/bitmaps/display_strike.h"
+#include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
 #include "model/document/kerning.h"
 #include "model/document/layers.h"
@@ -804,6 +806,58 @@ TEST_F(FontWindowTest, AGlyphEditedThroughItsDocumentRepaintsItsCellAndMarksTheD
     EXPECT_TRUE(MenuEnabled(215));
   })});
   EXPECT_EQ(save_questions_, 1) << "quitting with a changed document asks once";
+}
+
+// A cell's kept image follows what it is made from: a glyph edit shows the new outline and
+// its undo the old one again; a command changing the font's ascent and descent (the em the
+// cell image scales between its margins) draws every cell at the new size, and its undo
+// draws them as they were.
+TEST_F(FontWindowTest, AGlyphEditItsUndoAndAnEmChangeEachDrawTheCellsImageAnew) {
+  Run({WithWindow([&](ObjRef window) {
+    const ObjRef document = FontWinDoc(window);
+    const ObjRef font = TagObject(document, kTagFont);
+    const int32_t a = CodeOf(window, 'A'), dot = CodeOf(window, '.');
+    headless::RunUntilIdle();
+    const int ink_a = Ink(window, a), ink_dot = Ink(window, dot), ink_b = Ink(window, a + 1);
+    ASSERT_GT(ink_a, 50);
+
+    const ObjRef manager = QlmDocDM(document);
+    const ObjRef glyph = FontGetChar(font, a, nullptr, false);
+    const ObjRef command = ObjRef(SendToClass(kClassTDictCmd, kMsgNewCommand, manager, int32_t(1016)));
+    Send(command, kMsgTDCPutObj, glyph, int32_t(kTagPath), int32_t(kTagHandOver),
+         ObjRef(Send(TagObject(FontGetChar(font, dot, nullptr, false), kTagPath), kMsgClone)));
+    Send(command, kMsgTDCDictChanged, glyph, int32_t(kTagPath));
+    app::documents::PerformCharCommand(manager, command, glyph);
+    headless::RunUntilIdle();
+    EXPECT_EQ(Ink(window, a), ink_dot) << "the edit is not shown";
+
+    // Undo on the glyph's own command stack, as its outline window takes the edit back.
+    DMAttachCharBB(manager, a);
+    DMCharBBsPush(manager, a);
+    app::undo::DMCmdUndoIt(manager);
+    DMCharBBsPop(manager);
+    DMDetachCharBB(manager, a);
+    headless::RunUntilIdle();
+    EXPECT_EQ(Ink(window, a), ink_a) << "the undo is not shown";
+
+    // The em twice as tall, by a command of the font: every glyph drawn smaller; the command
+    // taken back, they are drawn as they were.
+    const Fixed ascent = TagReal(font, kTagAscent), descent = TagReal(font, kTagDescent);
+    const ObjRef em = ObjRef(SendToClass(kClassTDictCmd, kMsgNewCommand, manager, int32_t(0)));
+    Send(em, kMsgTDCPutMReal, font, int32_t(kTagAscent), 0, 2 * ascent);
+    Send(em, kMsgTDCPutMReal, font, int32_t(kTagDescent), 0, 2 * descent);
+    Send(em, kMsgTDCDictChanged, font, int32_t(kTagAscent));
+    TryWithFrame([&] { Send(manager, kMsgDMPerformCommand, em); },
+                 [](int16_t code, int32_t) { ADD_FAILURE() << "no command stack: failure " << code; });
+    headless::RunUntilIdle();
+    EXPECT_LT(Ink(window, a), ink_a / 2) << "the cell keeps its image at the old em";
+    EXPECT_LT(Ink(window, a + 1), ink_b / 2) << "the cell keeps its image at the old em";
+    app::undo::DMCmdUndoIt(manager);
+    headless::RunUntilIdle();
+    EXPECT_EQ(TagReal(font, kTagAscent), ascent);
+    EXPECT_EQ(Ink(window, a), ink_a);
+    EXPECT_EQ(Ink(window, a + 1), ink_b);
+  })});
 }
 
 // A font-level command performed while the font window is key, as an auto kern run makes it
