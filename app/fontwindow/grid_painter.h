@@ -1,8 +1,11 @@
 // Drawing the glyph grid into a device context: only the cells that meet the update
 // rectangle are visited (rows above it skipped, the walk stopping below it); each gets its
 // label strip (background by mark and glyph flags, the label text of the mode) and its glyph
-// image from the image cache, tinted with a logical AND by selection and marks. A glyph whose
-// image cannot be made shows "LOW" above "MEM" instead, and so does every cell after it.
+// image from the image cache, tinted with a logical AND by selection and marks. The cells of
+// a row that lie wholly inside the update are composed in memory and copied in one block,
+// their label texts drawn over it; cells the update cuts through are drawn one by one, their
+// white kept inside the update. A glyph whose image cannot be made shows "LOW" above "MEM"
+// instead, and so does every cell after it.
 //
 // Device coordinates: the grid's top-left cell starts at (0, -scroll_y), y downwards.
 #pragma once
