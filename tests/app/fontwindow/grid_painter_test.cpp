@@ -270,6 +270,71 @@ TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphAsGdiPlusDrawsItOnWhite) {
   bitmaps::FreeColourSurface(reference);
 }
 
+// A glyph whose style strokes its outline is drawn through GDI+; its cell image keeps that
+// picture pixel for pixel, top row first, whether a gray fill is under the stroke or not.
+TEST_F(GridPainterTest, AStrokedGlyphsImageIsTheGdiPlusPictureOfIt) {
+  const auto made = MakeDejaVuFont(65, 90, 256);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  using bitmaps::kPreviewHeight;
+  using bitmaps::kPreviewWidth;
+  struct Styled {
+    int32_t code, fill_mode;
+    double fill_gray, line_gray, width;
+  };
+  const Styled styled[] = {{'O', 2, 0, 0.0, 3}, {'B', 0, 0.6, 0.2, 2}, {'W', 1, 0.3, 0.5, 1}};
+  bitmaps::ColourSurface reference = bitmaps::NewColourSurface(kPreviewWidth, kPreviewHeight);
+  ASSERT_NE(reference.dc, nullptr);
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  CellImageCache images;
+  for (const Styled& s : styled) {
+    const ObjRef ch = FontGetChar(font_, s.code, nullptr, false);
+    ASSERT_NE(ch, kNullObject);
+    const auto u = [](double v) { return static_cast<Fixed>(std::lround(v * 65536)); };
+    PutObject(ch, kTagStyle, kTagHandOver,
+              NewQlmStyle(kClassQlmStyle, s.fill_mode, u(s.fill_gray), true, u(s.line_gray), 0, 0, u(s.width)));
+    const CellImage* image = nullptr;
+    ASSERT_EQ(images.ImageOf(font_, s.code, &image), CellImageCache::Outcome::kImage) << s.code;
+
+    Rect box{};
+    CharGetBBox(ch, &box);
+    bitmaps::PreviewGlyph glyph;
+    glyph.contours = bitmaps::ContoursOfPath(TagObject(ch, kTagPath), nullptr);
+    glyph.box = {box.left, box.top, box.right, box.bottom};
+    glyph.width = TagReal(ch, kTagWidth);
+    glyph.ascent = TagReal(font_, kTagAscent);
+    glyph.descent = TagReal(font_, kTagDescent);
+    bitmaps::PreviewStyle style;
+    style.fill_mode = s.fill_mode;
+    style.stroke = true;
+    style.fill_gray = s.fill_gray;
+    style.line_gray = s.line_gray;
+    style.stroke_width = s.width;
+    const RECT all{0, 0, kPreviewWidth, kPreviewHeight};
+    FillRect(reference.dc, &all, white);
+    const int margin = static_cast<int>(kPreviewHeight * 0.15 + 0.5);
+    bitmaps::DrawInRect rect{0, margin, kPreviewWidth, kPreviewHeight - margin};
+    rect.fit_horizontally = true;
+    bitmaps::DrawCharInRect(reference.dc, glyph, style, rect);
+    GdiFlush();
+    const auto* bits = static_cast<const uint32_t*>(reference.bits);  // bottom row first
+    int differing = 0, inked = 0;
+    uint32_t row[kPreviewWidth];
+    for (int y = 0; y < kPreviewHeight; ++y) {
+      image->PutRow(y, 0xFFFFFFFFu, row);
+      for (int x = 0; x < kPreviewWidth; ++x) {
+        const uint32_t want = bits[size_t(kPreviewHeight - 1 - y) * kPreviewWidth + x] & 0xFFFFFF;
+        differing += row[x] != want;
+        inked += want != 0xFFFFFF;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "code " << s.code;
+    EXPECT_GT(inked, 40) << "code " << s.code;
+  }
+  DeleteObject(white);
+  bitmaps::FreeColourSurface(reference);
+}
+
 // A glyph is filled from one point array in which each segment adds only the points after
 // its start. The fill comes out word for word as that of a path built a segment at a time,
 // where every line and curve also names the point it starts from, under both fill rules.
