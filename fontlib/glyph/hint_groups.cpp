@@ -1,6 +1,7 @@
 #include "fontlib/glyph/hint_groups.h"
 
 #include <algorithm>
+#include <array>
 
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
@@ -24,14 +25,48 @@ HINT_GROUP_BUILDER::HINT_GROUP_BUILDER(GLYPH* glyph) : glyph_(*glyph), masters_(
   const NODE* node = glyph_.nodeCount > 0 ? glyph_.GetNode(0) : nullptr;
   for (int32_t i = 0; i < glyph_.nodeCount; ++i, node = node->Next(masters_)) nodes_.push_back(node);
   if (glyph_.hints != nullptr) CollectStems(*glyph_.hints, &glyph_, &horizontal_, &vertical_, nullptr, false);
-  for (int16_t code : {kStepHorizontal, kStepVertical}) {
-    std::vector<bool>& hasNodes = code == kStepHorizontal ? horizontalHasNodes_ : verticalHasNodes_;
-    for (int32_t i = 0; i < StemCount(code); ++i) {
-      bool any = false;
-      for (int32_t n = 0; n < glyph_.nodeCount && !any; ++n) any = NodeOnStem(n, StemOf(code, i), code);
-      hasNodes.push_back(any);
+  BuildStemTable(kStepHorizontal, &tables_[0]);
+  BuildStemTable(kStepVertical, &tables_[1]);
+}
+
+void HINT_GROUP_BUILDER::BuildStemTable(int16_t code, StemTable* table) const {
+  const size_t nodes = nodes_.size();
+  const auto count = static_cast<size_t>(StemCount(code));
+  const int32_t masters = std::clamp(masters_, 0, kMaxMasters);
+  std::vector<uint8_t> touched(count, 0);
+  table->first.resize(nodes + 1);
+  for (size_t n = 0; n < nodes; ++n) {
+    table->first[n] = static_cast<int32_t>(table->stems.size());
+    // The node's point 0 in the coordinate the direction's stems measure, master by master.
+    std::array<int32_t, kMaxMasters> coordinate{};
+    for (int32_t m = 0; m < masters; ++m) {
+      const SHORTPOINT p = nodes_[n]->Point(masters_, m, 0);
+      coordinate[static_cast<size_t>(m)] = code == kStepHorizontal ? p.y : p.x;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const STEM* stem = StemOf(code, static_cast<int32_t>(i));
+      bool on = true;
+      for (int32_t m = 0; m < masters && on; ++m) {
+        const int32_t c = coordinate[static_cast<size_t>(m)];
+        on = c == stem[m].position || c == stem[m].position + stem[m].width;
+      }
+      if (!on) continue;
+      table->stems.push_back(static_cast<int32_t>(i));
+      touched[i] = 1;
     }
   }
+  table->first[nodes] = static_cast<int32_t>(table->stems.size());
+  for (size_t i = 0; i < count; ++i) {
+    if (touched[i] == 0) table->loose.push_back(static_cast<int32_t>(i));
+  }
+}
+
+std::span<const int32_t> HINT_GROUP_BUILDER::StemsOn(int32_t node, int16_t code) const {
+  const StemTable& t = Table(code);
+  if (node < 0 || node >= static_cast<int32_t>(nodes_.size())) return {};
+  const auto first = static_cast<size_t>(t.first[static_cast<size_t>(node)]);
+  const auto end = static_cast<size_t>(t.first[static_cast<size_t>(node) + 1]);
+  return std::span<const int32_t>(t.stems.data() + first, end - first);
 }
 
 const STEM* HINT_GROUP_BUILDER::StemOf(int16_t code, int32_t index) const {
@@ -43,15 +78,9 @@ int32_t HINT_GROUP_BUILDER::StemCount(int16_t code) const {
   return static_cast<int32_t>((code == kStepHorizontal ? horizontal_ : vertical_).size() / 16);
 }
 
-bool HINT_GROUP_BUILDER::NodeOnStem(int32_t node, const STEM* stem, int32_t direction) const {
-  if (node < 0 || node >= glyph_.nodeCount) return false;
-  const NODE* n = nodes_[static_cast<size_t>(node)];
-  for (int32_t m = 0; m < masters_; ++m) {
-    SHORTPOINT p = n->Point(masters_, m, 0);
-    int32_t c = direction == kHorizontal ? p.y : p.x;
-    if (c != stem[m].position && c != stem[m].position + stem[m].width) return false;
-  }
-  return true;
+bool HINT_GROUP_BUILDER::OnStem(int32_t node, int16_t code, int32_t index) const {
+  const std::span<const int32_t> stems = StemsOn(node, code);
+  return std::find(stems.begin(), stems.end(), index) != stems.end();
 }
 
 bool HINT_GROUP_BUILDER::InGroup(int16_t code, int32_t index) const {
@@ -88,16 +117,16 @@ bool HINT_GROUP_BUILDER::Offer(int16_t code, int32_t index, bool asReplacement) 
     return true;
   }
   bool holdsCurrent = std::any_of(group_.begin(), group_.end(), [&](const HINTSTEP& s) {
-    return s.code == code && NodeOnStem(currentNode_, StemOf(code, s.value), code);
+    return s.code == code && OnStem(currentNode_, code, s.value);
   });
   if (!asReplacement || !holdsCurrent) return false;
-  const STEM* held = StemOf(code, overlapping->value);
+  const int32_t held = overlapping->value;
   for (int32_t n = currentNode_ - 1; n >= firstNode_; --n) {
-    if (NodeOnStem(n, held, code)) return true;
+    if (OnStem(n, code, held)) return true;
   }
   for (int32_t n = currentNode_ + 1; n < nodeLimit_; ++n) {
-    if (NodeOnStem(n, held, code)) break;
-    if (NodeOnStem(n, stem, code)) {
+    if (OnStem(n, code, held)) break;
+    if (OnStem(n, code, index)) {
       overlapping->Set(code, index);
       break;
     }
@@ -106,18 +135,16 @@ bool HINT_GROUP_BUILDER::Offer(int16_t code, int32_t index, bool asReplacement) 
 }
 
 void HINT_GROUP_BUILDER::OfferLooseStems(int16_t code) {
-  const std::vector<bool>& hasNodes = code == kStepHorizontal ? horizontalHasNodes_ : verticalHasNodes_;
-  for (int32_t i = 0; i < StemCount(code); ++i) {
-    if (!hasNodes[static_cast<size_t>(i)] && !InGroup(code, i)) Offer(code, i, false);
+  for (const int32_t i : Table(code).loose) {
+    if (!InGroup(code, i)) Offer(code, i, false);
   }
 }
 
 void HINT_GROUP_BUILDER::Process(int32_t node, bool endOfContour) {
   currentNode_ = node;
   for (int16_t code : {kStepHorizontal, kStepVertical}) {
-    for (int32_t i = 0; i < StemCount(code); ++i) {
-      const STEM* stem = StemOf(code, i);
-      if (!NodeOnStem(node, stem, code) || EqualInGroup(code, stem)) continue;
+    for (const int32_t i : StemsOn(node, code)) {
+      if (EqualInGroup(code, StemOf(code, i))) continue;
       if (Offer(code, i, true)) continue;
       replacementNeeded_ = true;
       Emit(endOfContour);
@@ -177,16 +204,14 @@ void HINT_GROUP_BUILDER::GroupForRange(int32_t a, int32_t n) {
   for (int32_t node = a; node < n; ++node) {
     currentNode_ = node;
     for (int16_t code : {kStepHorizontal, kStepVertical}) {
-      for (int32_t i = 0; i < StemCount(code); ++i) {
-        const STEM* stem = StemOf(code, i);
-        if (NodeOnStem(node, stem, code) && !EqualInGroup(code, stem)) Offer(code, i, true);
+      for (const int32_t i : StemsOn(node, code)) {
+        if (!EqualInGroup(code, StemOf(code, i))) Offer(code, i, true);
       }
     }
   }
   for (int16_t code : {kStepHorizontal, kStepVertical}) {
-    const std::vector<bool>& hasNodes = code == kStepHorizontal ? horizontalHasNodes_ : verticalHasNodes_;
-    for (int32_t i = 0; i < StemCount(code); ++i) {
-      if (!hasNodes[static_cast<size_t>(i)] && !EqualInGroup(code, StemOf(code, i))) Offer(code, i, false);
+    for (const int32_t i : Table(code).loose) {
+      if (!EqualInGroup(code, StemOf(code, i))) Offer(code, i, false);
     }
   }
 }

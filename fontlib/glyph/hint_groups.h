@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "fontlib/glyph/glyph_hints.h"
@@ -30,7 +31,20 @@ class HINT_GROUP_BUILDER {
   const std::vector<HINTSTEP>& Group() const { return group_; }
 
  private:
-  bool NodeOnStem(int32_t node, const STEM* stem, int32_t direction) const;
+  // What the nodes lie on in one direction, found once: the outline does not change while the
+  // builder lives, and its walk asks it node by node.
+  struct StemTable {
+    std::vector<int32_t> first;   // per node, where its stems begin in `stems` (and one past the last)
+    std::vector<int32_t> stems;   // node by node, the stems it lies on, in stem order
+    std::vector<int32_t> loose;   // the stems no node lies on, in stem order
+  };
+  void BuildStemTable(int16_t code, StemTable* table) const;
+  const StemTable& Table(int16_t code) const { return tables_[code == kStepHorizontal ? 0 : 1]; }
+  // A node lies on a stem when its point 0 is on one of the stem's edges in every master; no
+  // node outside the outline lies on any.
+  bool OnStem(int32_t node, int16_t code, int32_t index) const;
+  // The stems the node lies on, in stem order (none for a node outside the outline).
+  std::span<const int32_t> StemsOn(int32_t node, int16_t code) const;
   bool InGroup(int16_t code, int32_t index) const;
   bool EqualInGroup(int16_t code, const STEM* stem) const;
   const STEM* StemOf(int16_t code, int32_t index) const;
@@ -50,7 +64,7 @@ class HINT_GROUP_BUILDER {
   std::vector<HINTSTEP> group_;
   std::vector<HINTSTEP> program_;
   std::vector<STEM> horizontal_, vertical_;  // 16 masters per stem
-  std::vector<bool> horizontalHasNodes_, verticalHasNodes_;
+  StemTable tables_[2];  // horizontal, vertical
   int32_t firstNode_ = 1;
   int32_t nodeLimit_ = 0;
 };

@@ -49,6 +49,25 @@ TEST(HintGroups, OverlappingStemsOnDifferentContoursGetGroups) {
   EXPECT_EQ(apart.hints->program.count, 0);
 }
 
+TEST(HintGroups, StemsNoNodeLiesOnGoIntoEveryGroup) {
+  // A third horizontal stem, 500..520, touches no node: each group offers it after the stems
+  // its nodes lie on. A vertical stem on the first box's sides, which no node of the second
+  // lies on, joins the second group as it closes: nothing there overlaps it.
+  GLYPH g;
+  TwoBoxes(g);
+  STEM loose{500, 20};
+  g.hints->horizontal->Append(&loose, 1);
+  BuildHintReplacement(&g);
+  EXPECT_EQ(Program(g), (std::vector<std::pair<int, int>>{{1, 0}, {1, 2}, {255, 4}, {1, 1}, {1, 2}}));
+
+  GLYPH both;
+  TwoBoxes(both);
+  STEM left{0, 100};
+  both.hints->vertical->Append(&left, 1);
+  BuildHintReplacement(&both);
+  EXPECT_EQ(Program(both), (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {255, 4}, {1, 1}, {2, 0}}));
+}
+
 TEST(HintGroups, AutohinterBuildsTheProgramOnConflict) {
   GLYPH g;
   AddRectangle(g, 0, 0, 100, 700);
