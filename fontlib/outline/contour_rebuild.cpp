@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "fontlib/outline/contour.h"
@@ -77,8 +78,10 @@ template <class Node, class FlagsOf, class Fill>
 void LayOut(CONTOUR& c, const std::vector<Node>& nodes, FlagsOf flagsOf, Fill fill) {
   CONTOUR scratch(c.masters);
   CONTOUR::BlockPlan plan = scratch.PlanBlock();
-  // Room for every node at its largest, made once: no node grows the bytes on its own.
-  std::vector<uint8_t> bytes(nodes.size() * static_cast<size_t>(NODE::SizeFor(kMaxNodePoints, c.masters)));
+  // Room for every node at its largest, made once: no node grows the bytes on its own. Left
+  // unset: every byte handed over is a node's flags or one of its points, all written below.
+  const std::unique_ptr<uint8_t[]> bytes(
+      new uint8_t[nodes.size() * static_cast<size_t>(NODE::SizeFor(kMaxNodePoints, c.masters))]);
   int32_t count = 0;
   uint32_t last = 0;
   for (const Node& n : nodes) {
@@ -87,13 +90,13 @@ void LayOut(CONTOUR& c, const std::vector<Node>& nodes, FlagsOf flagsOf, Fill fi
     const int32_t size = NODE::SizeFor(flags, c.masters);
     const auto at = static_cast<size_t>(plan.used);
     if (!plan.Take(size)) break;
-    NODE* node = reinterpret_cast<NODE*>(bytes.data() + at);
+    NODE* node = reinterpret_cast<NODE*>(bytes.get() + at);
     node->SetFlags(flags);
     fill(node, n);
     last = static_cast<uint32_t>(at);
     ++count;
   }
-  scratch.AppendLaidOut(plan, bytes.data(), count, last, false);
+  scratch.AppendLaidOut(plan, bytes.get(), count, last, false);
   c.Assign(&scratch);
 }
 
@@ -138,15 +141,23 @@ void RebuildReversed(CONTOUR& c, const std::vector<ReversedNode>& nodes) {
   LayOut(
       c, nodes, [](const ReversedNode& n) { return n.flags; },
       [&c](NODE* node, const ReversedNode& n) {
-        // A point's pairs of every master lie side by side: each point is copied whole.
+        // A point's pairs of every master lie side by side: each point is copied whole, the
+        // one pair of a single master as a move of its four bytes.
         const size_t run = 4 * static_cast<size_t>(c.masters);
+        const auto copy = [&](uint8_t* to, const uint8_t* from) {
+          if (run == 4) {
+            std::memcpy(to, from, 4);
+          } else {
+            std::memcpy(to, from, run);
+          }
+        };
         for (int p = 0; p < (n.flags & 0x0F); ++p) {
           const bool handle = n.handles != nullptr && p > 0;
           const NODE* from = handle ? n.handles : n.points;
           const int q = handle ? 3 - p : p;
           uint8_t* to = node->Bytes() + NODE::PointOffset(c.masters, 0, p);
           if (q < from->PointCount() && q < kMaxNodePoints) {
-            std::memcpy(to, from->Bytes() + NODE::PointOffset(c.masters, 0, q), run);
+            copy(to, from->Bytes() + NODE::PointOffset(c.masters, 0, q));
           } else {
             std::memset(to, 0, run);
           }
