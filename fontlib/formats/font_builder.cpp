@@ -59,12 +59,14 @@ void CopyTransferImage(const TRANSFER_IMAGE& from, IMAGE* to) {
 zt2qlm_transfer_send::zt2qlm_transfer_send() { ClearState(); }
 
 zt2qlm_transfer_send::~zt2qlm_transfer_send() {
+  FlushOutline();
   delete glyph_;
   delete background_;
   delete font_;
 }
 
 void zt2qlm_transfer_send::ClearState() {
+  FlushOutline();
   delete glyph_;
   glyph_ = nullptr;
   delete background_;
@@ -221,6 +223,7 @@ bool zt2qlm_transfer_send::ReserveGlyphs(int32_t count) {
 
 void zt2qlm_transfer_send::BeginGlyph(const char* name, const uint32_t* unicodes, int32_t count, int32_t advance,
                                       int32_t verticalTop, int32_t verticalBottom, bool noHints) {
+  FlushOutline();
   delete glyph_;
   glyph_ = new GLYPH(1);
   glyph_->SetName(name, 0);
@@ -242,6 +245,7 @@ void zt2qlm_transfer_send::BeginGlyph(const char* name, const uint32_t* unicodes
 }
 
 void zt2qlm_transfer_send::EndGlyph() {
+  FlushOutline();
   if (!font_) return;
   if (glyph_) glyph_->ComputeSmoothFlags(0);
   font_->glyphs->Append(&glyph_, 1);
@@ -251,6 +255,7 @@ void zt2qlm_transfer_send::EndGlyph() {
 }
 
 void zt2qlm_transfer_send::BeginBackground() {
+  FlushOutline();
   delete background_;
   background_ = new CONTOUR(1);
 }
@@ -260,13 +265,35 @@ CONTOUR* zt2qlm_transfer_send::OutlineTarget() { return background_ ? background
 void zt2qlm_transfer_send::AppendNode(uint16_t flags, const int32_t* xy, int32_t points) {
   CONTOUR* target = OutlineTarget();
   if (!target) return;
-  // Written in place at the end of the outline: the pairs one after another from the first
-  // master's place, any pair of a further master zero.
-  NODE* node = target->AppendNodeSpace(flags);
-  if (node == nullptr) return;
-  std::memset(node->Bytes() + 2, 0, static_cast<size_t>(node->Size(target->masters) - 2));
+  if (target != pending_.target) {
+    FlushOutline();
+    pending_.target = target;
+    pending_.plan = target->PlanBlock();
+  }
+  // Laid out after the nodes before it, as appending it would place it (a node of more points
+  // than a node holds, or one past a block that cannot grow, is left out as appending leaves
+  // it): the pairs one after another from the first master's place, any pair of a further
+  // master zero.
+  if ((flags & 0x0F) > kMaxNodePoints) return;
+  const int32_t size = NODE::SizeFor(flags, target->masters);
+  const auto at = static_cast<size_t>(pending_.plan.used - target->usedBytes);
+  if (!pending_.plan.Take(size)) return;
+  std::vector<uint8_t>& bytes = pending_.bytes;
+  if (at + static_cast<size_t>(size) > bytes.size()) bytes.resize(std::max(2 * bytes.size(), at + static_cast<size_t>(size)));
+  NODE* node = reinterpret_cast<NODE*>(bytes.data() + at);
+  node->SetFlags(flags);
+  std::memset(node->Bytes() + 2, 0, static_cast<size_t>(size - 2));
   for (int32_t p = 0; p < points; ++p)
     node->SetPoint(1, SHORTPOINT(static_cast<int16_t>(xy[2 * p]), static_cast<int16_t>(xy[2 * p + 1])), 0, p);
+  pending_.last = static_cast<uint32_t>(at);
+  ++pending_.count;
+}
+
+void zt2qlm_transfer_send::FlushOutline() {
+  if (pending_.target == nullptr) return;
+  pending_.target->AppendLaidOut(pending_.plan, pending_.bytes.data(), pending_.count, pending_.last, false);
+  pending_.target = nullptr;
+  pending_.count = 0;
 }
 
 void zt2qlm_transfer_send::MoveTo(int32_t x, int32_t y, bool mark) {
@@ -286,6 +313,7 @@ void zt2qlm_transfer_send::CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y
 }
 
 void zt2qlm_transfer_send::EndOutline() {
+  FlushOutline();
   if (!background_) return;
   if (glyph_) {
     delete glyph_->mask;
@@ -494,6 +522,7 @@ void zt2qlm_transfer_send::EndFont() {
   if (!font_) return;
   ResolveNames();
   ResolveMetrics();
+  FlushOutline();
   delete glyph_;
   glyph_ = nullptr;
   IndexGlyphNames();

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "fontlib/formats/font_transfer.h"
+#include "fontlib/outline/contour.h"
 
 namespace fontlib {
 
-class CONTOUR;
 class GLYPH;
 
 class zt2qlm_transfer_send : public zt2qlm_transfer {
@@ -78,6 +78,9 @@ class zt2qlm_transfer_send : public zt2qlm_transfer {
   void SetPair(bool vertical, int32_t first, int32_t second, int32_t value);
   CONTOUR* OutlineTarget();
   void AppendNode(uint16_t flags, const int32_t* xy, int32_t points);
+  // Hands the nodes laid out since the outline's first to that outline at once; called before
+  // the outline ends, changes or goes.
+  void FlushOutline();
   void ResolveNames();
   void ResolveMetrics();
   void ResolveComponents();
@@ -90,6 +93,16 @@ class zt2qlm_transfer_send : public zt2qlm_transfer {
   GLYPH* glyph_ = nullptr;
   FONT* font_ = nullptr;
   CONTOUR* background_ = nullptr;
+  // The nodes sent to the outline being built, laid out in bytes of the receiver's own (kept
+  // from glyph to glyph) with the plan of the block appending them one by one would leave,
+  // and handed over by FlushOutline: the outline does not grow node by node.
+  struct PendingNodes {
+    CONTOUR* target = nullptr;
+    CONTOUR::BlockPlan plan;
+    std::vector<uint8_t> bytes;
+    int32_t count = 0;
+    uint32_t last = 0;
+  } pending_;
   std::vector<NamedComponent> components_;
   std::vector<NamedPair> pairs_;
   std::vector<NamedPair> verticalPairs_;

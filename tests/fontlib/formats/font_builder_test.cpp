@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
@@ -24,6 +25,86 @@ std::vector<std::string> NodesOf(const CONTOUR* c) {
     out.push_back(line);
   }
   return out;
+}
+
+// An outline as appending its nodes one by one leaves it: each node's type and points.
+struct SentNode {
+  uint16_t flags;
+  std::vector<int32_t> xy;
+};
+
+void AppendOneByOne(CONTOUR* c, const std::vector<SentNode>& nodes) {
+  for (const SentNode& n : nodes) {
+    NODE* node = c->AppendNodeSpace(n.flags);
+    std::memset(node->Bytes() + 2, 0, static_cast<size_t>(node->Size(1) - 2));
+    for (size_t p = 0; p * 2 < n.xy.size(); ++p) {
+      node->SetPoint(1, SHORTPOINT(static_cast<int16_t>(n.xy[2 * p]), static_cast<int16_t>(n.xy[2 * p + 1])), 0,
+                     static_cast<int>(p));
+    }
+  }
+}
+
+void Send(zt2qlm_transfer_send& builder, const std::vector<SentNode>& nodes) {
+  for (const SentNode& n : nodes) {
+    const std::vector<int32_t>& v = n.xy;
+    if (n.flags == kNodeCubic) {
+      builder.CurveTo(v[2], v[3], v[4], v[5], v[0], v[1]);
+    } else if (n.flags == kNodeLine) {
+      builder.LineTo(v[0], v[1]);
+    } else {
+      builder.MoveTo(v[0], v[1], (n.flags & kNodeMark) != 0);
+    }
+  }
+}
+
+void ExpectSameBlock(const CONTOUR& got, const CONTOUR& want, const char* label) {
+  ASSERT_EQ(got.nodeCount, want.nodeCount) << label;
+  ASSERT_EQ(got.usedBytes, want.usedBytes) << label;
+  EXPECT_EQ(got.allocatedBytes, want.allocatedBytes) << label;
+  EXPECT_EQ(std::memcmp(got.nodes, want.nodes, want.usedBytes), 0) << label;
+  EXPECT_EQ(got.lastNode != nullptr ? reinterpret_cast<const uint8_t*>(got.lastNode) - got.nodes : -1,
+            want.lastNode != nullptr ? reinterpret_cast<const uint8_t*>(want.lastNode) - want.nodes : -1)
+      << label;
+}
+
+TEST(FontBuilder, SentOutlinesLandInTheBlockAppendingLeaves) {
+  // Two paths, long enough to grow the block several times, the first marked.
+  std::vector<SentNode> outline = {{kNodeMove | kNodeMark, {0, 0}}};
+  for (int32_t i = 1; i < 20; ++i) outline.push_back({kNodeLine, {i * 10, i % 3}});
+  for (int32_t i = 0; i < 20; ++i) outline.push_back({kNodeCubic, {i, -i, i + 1, 5, i + 2, 7}});
+  outline.push_back({kNodeMove, {500, 500}});
+  outline.push_back({kNodeLine, {600, 500}});
+  const std::vector<SentNode> background = {{kNodeMove, {1, 2}}, {kNodeCubic, {3, 4, 5, 6, 7, 8}}, {kNodeLine, {9, 9}}};
+
+  zt2qlm_transfer_send builder;
+  builder.NewFont("T");
+  builder.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
+  Send(builder, outline);
+  builder.EndOutline();
+  builder.BeginBackground();
+  Send(builder, background);
+  builder.EndOutline();
+  builder.EndGlyph();
+  // The next glyph starts an outline of its own.
+  builder.BeginGlyph("b", nullptr, 0, 500, 0, 0, false);
+  Send(builder, background);
+  builder.EndGlyph();
+  builder.EndFont();
+
+  // A glyph's own outline has its smooth points marked when it ends; a background has not.
+  CONTOUR wantOutline(1), wantBackground(1), wantSecond(1);
+  AppendOneByOne(&wantOutline, outline);
+  wantOutline.ComputeSmoothFlags(0);
+  AppendOneByOne(&wantBackground, background);
+  AppendOneByOne(&wantSecond, background);
+  wantSecond.ComputeSmoothFlags(0);
+  const FONT* font = builder.GetFont();
+  ASSERT_EQ(font->GlyphCount(), 2);
+  const GLYPH* a = font->GetGlyph(0);
+  ExpectSameBlock(*a, wantOutline, "outline");
+  ASSERT_NE(a->mask, nullptr);
+  ExpectSameBlock(*a->mask, wantBackground, "background");
+  ExpectSameBlock(*font->GetGlyph(1), wantSecond, "second glyph");
 }
 
 TEST(FontBuilder, RebuildsTheWalkedFont) {
