@@ -120,9 +120,11 @@ void T1ESTREAM::WriteRaw(const void* bytes, size_t n) {
     out_.Bytes(p, n);
     return;
   }
-  // Encrypted a run at a time into a scratch buffer, then appended in one go.
+  // Encrypted a run at a time into a scratch buffer, then appended in one go. The buffer only
+  // grows: runs of a few bytes and whole charstrings take turns, and it is not cleared for each.
   static constexpr char kHex[] = "0123456789abcdef";
-  scratch_.resize(asciiHex_ ? 2 * n + n / kHexBytesPerLine + 1 : n);
+  const size_t room = asciiHex_ ? 2 * n + n / kHexBytesPerLine + 1 : n;
+  if (scratch_.size() < room) scratch_.resize(room);
   uint8_t* to = scratch_.data();
   uint16_t key = eexecKey_;
   if (!asciiHex_) {
