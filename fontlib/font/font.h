@@ -415,8 +415,10 @@ class FONT {
   // index; a non-zero answer stops the progress pass.
   using ProgressCallback = int (*)(int32_t kind, intptr_t value);
   // options: 0x80 no .notdef, 0x40 TrueType order (.notdef, NULL, CR, space), 0x08 make a
-  // space, 0x01 zones, 0x02 vertical metrics, 0x04 autohint, 0x10 widths, 0x20 boxes.
-  void AddSpecialGlyphs(uint32_t options, ProgressCallback progress);
+  // space, 0x01 zones, 0x02 vertical metrics, 0x04 autohint, 0x10 widths, 0x20 boxes. With
+  // boxes, `firstMasterBoxes` (when given) receives the box of master 0 of every glyph, by
+  // index, as the font's box is measured from them.
+  void AddSpecialGlyphs(uint32_t options, ProgressCallback progress, std::vector<BOX>* firstMasterBoxes = nullptr);
   // Master m of every glyph without hints is hinted by the library's autohinter within the
   // master's alignment zones; an empty glyph loses its hints; hint flags are brought up to
   // date. Nothing is done without autohint settings (the font's or the library's). progress
@@ -424,7 +426,9 @@ class FONT {
   // glyphs; its answers do not stop the pass.
   void AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progressBase, int32_t progressStep);
   int32_t AddBlankGlyph(const char* name);
-  void ComputeFontBBox(int32_t master, int verticalExtent, int perMille);
+  // `glyphBoxes` (when given) receives the box of every glyph, by index, in the first master
+  // measured (an empty box for a missing glyph).
+  void ComputeFontBBox(int32_t master, int verticalExtent, int perMille, std::vector<BOX>* glyphBoxes = nullptr);
 
   // ---- standard stems from the glyphs' hints ----
   // StemSnapH / StemSnapV of every master (the most frequent distinct widths of master

@@ -86,7 +86,7 @@ int32_t FONT::AddBlankGlyph(const char* name) {
   return AddEmptyGlyph(name, widths.data());
 }
 
-void FONT::AddSpecialGlyphs(uint32_t options, ProgressCallback progress) {
+void FONT::AddSpecialGlyphs(uint32_t options, ProgressCallback progress, std::vector<BOX>* firstMasterBoxes) {
   options &= 0xFF;
   std::string cleaned;
   for (const char* p = info.fontName != nullptr ? info.fontName : ""; *p != 0 && cleaned.size() < kLongestPostScriptName; ++p) {
@@ -167,23 +167,25 @@ void FONT::AddSpecialGlyphs(uint32_t options, ProgressCallback progress) {
     if (options & kVerticalMetrics) MeasureVerticalMetrics(m, 15);
     if (options & kAutohint) AutohintGlyphs(m, nullptr, 0, 1);
     if (options & kWidths) ComputeAverageWidth(m);
-    if (options & kBoxes) ComputeFontBBox(m, 1, 1);
+    if (options & kBoxes) ComputeFontBBox(m, 1, 1, m == 0 ? firstMasterBoxes : nullptr);
   }
 }
 
-void FONT::ComputeFontBBox(int32_t master, int verticalExtent, int perMille) {
+void FONT::ComputeFontBBox(int32_t master, int verticalExtent, int perMille, std::vector<BOX>* glyphBoxes) {
   int32_t first = master < 0 ? 0 : master;
   int32_t last = master < 0 ? design->Masters() - 1 : master;
   if (first < 0 || last > 15) return;
   double factor = perMille && info.unitsPerEm != 0 ? 1000.0 / info.unitsPerEm : 1.0;
   for (int32_t m = first; m <= last; ++m) masters.records[m].fontBBox.SetEmpty();
   const GLYPH_LIST list{glyphs->data, glyphs->count};
+  if (glyphBoxes != nullptr) glyphBoxes->assign(static_cast<size_t>(glyphs->count), BOX());
   for (int32_t g = 0; g < glyphs->count; ++g) {
     const GLYPH* glyph = glyphs->data[g];
     if (glyph == nullptr) continue;
     for (int32_t m = first; m <= last; ++m) {
       BOX box;
       glyph->GetBounds(m, &box, &list, 0.0, 0);
+      if (glyphBoxes != nullptr && m == first) (*glyphBoxes)[static_cast<size_t>(g)] = box;
       if (box.IsEmpty()) continue;
       BOX& font = masters.records[m].fontBBox;
       font.Extend(SHORTPOINT(RoundToInt(box.min.x * factor), RoundToInt(box.min.y * factor)));

@@ -283,10 +283,15 @@ void T1ESTREAM::PrepareHintValues(FONT* font) {
   // by its offsets, without drawing its parts again.
   std::vector<bool> measured(font->glyphs->count, false);
   auto plain = [](const GLYPH* g) { return g->components == nullptr || g->components->count == 0; };
+  const bool known = measuredBoxes.size() == static_cast<size_t>(font->glyphs->count);
   for (int32_t i = 0; i < font->glyphs->count; ++i) {
     const GLYPH* g = font->glyphs->data[i];
     if (g == nullptr || !plain(g)) continue;
-    g->GetBounds(0, &sourceBounds_[i], &list, 0.0, 0);
+    if (known) {
+      sourceBounds_[i] = measuredBoxes[static_cast<size_t>(i)];
+    } else {
+      g->GetBounds(0, &sourceBounds_[i], &list, 0.0, 0);
+    }
     measured[i] = true;
   }
   for (int32_t i = 0; i < font->glyphs->count; ++i) {

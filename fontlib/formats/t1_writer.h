@@ -150,6 +150,10 @@ class T1ESTREAM {
   // Set by the caller before Generate: the glyph indices to write, in order.
   std::vector<int32_t> glyphOrder;
   bool hasGlyphOrder = false;
+  // May be set by the caller before Generate: the box of master 0 of every glyph of the font
+  // as it is written, by index (parts drawn in), measured already; otherwise the writer
+  // measures the glyphs itself.
+  std::vector<BOX> measuredBoxes;
   // The glyph indices written, in the CharStrings' order (set when the glyphs are prepared).
   std::vector<int32_t> writtenGlyphs;
   std::string encodingNames[256];

@@ -1,6 +1,8 @@
 #include "fontlib/formats/type1_font_file.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "fontlib/formats/font_kit_autohint.h"
 #include "fontlib/formats/progress_forward.h"
@@ -85,8 +87,11 @@ int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FO
   if (font == nullptr || path == nullptr) return kType1FileNoFont;
   if (options.autohintFirst)
     AutohintFontWithKit(font, options.autohintAlternate, progress, kitMissing);
+  // The pass measures every glyph for the font's box; the writer takes those boxes instead of
+  // measuring the same glyphs again.
+  std::vector<BOX> boxes;
   font->AddSpecialGlyphs(options.specialGlyphsExtra ? kSpecialGlyphsExtra : kSpecialGlyphs,
-                         progress);
+                         progress, &boxes);
   uint32_t flags = options.writerFlags & 0xFFFF;
   // Flex needs the font's flex setting, and never goes into a font of several masters.
   if ((!options.multipleMaster || font->info.weights.masters <= 1) && font->info.flex != 0) flags |= kT1Flex;
@@ -101,6 +106,7 @@ int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FO
   if (font->info.italicAngle == 0 && (font->info.styleFlags & 1) != 0)
     font->info.italicAngle = kSlantedItalicAngle;
   T1ESTREAM stream(path, options.asciiOutput ? 1 : 0);
+  stream.measuredBoxes = std::move(boxes);
   if (options.subsetToNameList && !options.nameList.empty()) {
     stream.glyphOrder = SubsetOrder(font, options.nameList);
     stream.hasGlyphOrder = true;

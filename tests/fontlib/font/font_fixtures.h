@@ -48,6 +48,16 @@ inline void AddPair(GLYPH* left, int32_t right, int16_t value, int32_t master = 
   left->SetKerningPair(r);
 }
 
+// Glyph `glyph` of the font placed in `user` as a component, moved by `offset`.
+inline void AddComponent(GLYPH* user, int32_t glyph, SHORTPOINT offset = SHORTPOINT()) {
+  if (user->components == nullptr) user->components = new GlyphComponents();
+  COMPONENT c;
+  c.Init();
+  c.glyph = glyph;
+  c.offsets[0] = offset;
+  user->components->Append(&c, 1);
+}
+
 struct LibraryScope {
   LibraryScope() { InitLibrary(QUILL_STANDARD_NAM); }
   ~LibraryScope() { ShutdownLibrary(); }

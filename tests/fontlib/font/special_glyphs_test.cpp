@@ -20,11 +20,7 @@ TEST(SpecialGlyphs, TrueTypeOrderKeepsReferences) {
   testing::AppendNamed(font, "space", {0x20}, 250);
   testing::AppendNamed(font, ".notdef", {}, 500);
   GLYPH* user = testing::AppendNamed(font, "Aring", {}, 600);
-  user->components = new GlyphComponents();
-  COMPONENT c;
-  c.Init();
-  c.glyph = 0;
-  user->components->Append(&c, 1);
+  testing::AddComponent(user, 0);
   testing::AddPair(user, 0, -15);
   font.AddSpecialGlyphs(0x40, nullptr);
   EXPECT_STREQ(font.info.fontName, "MyFontBold");
@@ -81,6 +77,28 @@ TEST(SpecialGlyphs, AutohintPassKeepsHintFlagsCurrent) {
   EXPECT_NE(hinted->flags & kGlyphStemConflict, 0u);
   EXPECT_EQ(blank->hints, nullptr);
   EXPECT_EQ(font.modified, 1);
+}
+
+TEST(SpecialGlyphs, FontBoxHandsOverEveryGlyphsBox) {
+  // Each glyph's box in font units, components drawn in, an empty one for a glyph without
+  // an outline; the font's box itself is still taken in thousandths of the em.
+  FONT font(0);
+  font.info.unitsPerEm = 2000;
+  testing::AddBox(testing::AppendNamed(font, "a"), -100, -400, 1000, 1500);
+  testing::AppendNamed(font, "space");
+  testing::AddComponent(testing::AppendNamed(font, "placed"), 0, SHORTPOINT(50, 10));
+  std::vector<BOX> boxes;
+  font.AddSpecialGlyphs(0xB0, nullptr, &boxes);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].min.x, -100);
+  EXPECT_EQ(boxes[0].max.y, 1500);
+  EXPECT_TRUE(boxes[1].IsEmpty());
+  EXPECT_EQ(boxes[2].min.x, -50);
+  EXPECT_EQ(boxes[2].min.y, -390);
+  EXPECT_EQ(boxes[2].max.x, 1050);
+  EXPECT_EQ(boxes[2].max.y, 1510);
+  EXPECT_EQ(font.masters.records[0].fontBBox.min.x, -50);
+  EXPECT_EQ(font.masters.records[0].fontBBox.max.y, 755);
 }
 
 TEST(SpecialGlyphs, FontBoxInThousandths) {

@@ -418,6 +418,44 @@ TEST(Type1Writer, SortedGlyphsComeInEncodingOrder) {
   }
 }
 
+// The font's box line of the clear text.
+std::string FontBoxLine(const std::vector<uint8_t>& bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t at = text.find("/FontBBox");
+  return at == std::string::npos ? std::string() : text.substr(at, text.find('\r', at) - at);
+}
+
+TEST(Type1Writer, GlyphBoxesMeasuredBeforeAreTakenAsTheyAre) {
+  std::unique_ptr<FONT> font = BaseFont();
+  FONT* f = font.get();
+  Add(f, Rectangle("a", 10, -20, 500, 700, 600));
+  Add(f, Rectangle("b", 30, 0, 800, 650, 900));
+  T1ESTREAM measuring("/nonexistent/unused.pfb", 0);
+  ASSERT_EQ(measuring.Generate(f, 0, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(FontBoxLine(measuring.Bytes()), "/FontBBox {10 -20 800 700 } readonly def");
+
+  // The boxes the font's box pass hands over write the same font.
+  std::vector<BOX> boxes;
+  f->ComputeFontBBox(0, 0, 0, &boxes);
+  ASSERT_EQ(boxes.size(), 2u);
+  T1ESTREAM handed("/nonexistent/unused.pfb", 0);
+  handed.measuredBoxes = boxes;
+  ASSERT_EQ(handed.Generate(f, 0, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(DecryptedPart(handed.Bytes()), DecryptedPart(measuring.Bytes()));
+  EXPECT_EQ(FontBoxLine(handed.Bytes()), FontBoxLine(measuring.Bytes()));
+
+  // The writer does not measure a glyph whose box it is given; a list that is not one box per
+  // glyph is not taken.
+  T1ESTREAM told("/nonexistent/unused.pfb", 0);
+  told.measuredBoxes = {BOX(-5, -20, 500, 700), boxes[1]};
+  ASSERT_EQ(told.Generate(f, 0, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(FontBoxLine(told.Bytes()), "/FontBBox {-5 -20 800 700 } readonly def");
+  T1ESTREAM short_("/nonexistent/unused.pfb", 0);
+  short_.measuredBoxes = {BOX(-5, -20, 500, 700)};
+  ASSERT_EQ(short_.Generate(f, 0, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(FontBoxLine(short_.Bytes()), FontBoxLine(measuring.Bytes()));
+}
+
 // A font of two masters is written as one instance at its current weights (0.25, 0.75):
 // glyph A is 600 wide in one master and 650 in the other.
 TEST(Type1Writer, AFontOfTwoMastersIsWrittenAtItsWeights) {
