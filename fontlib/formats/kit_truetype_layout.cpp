@@ -22,13 +22,11 @@ namespace {
 constexpr uint64_t kMostCompiledFont = 256u << 20;
 constexpr size_t kOs2MaxContext = 92;  // usMaxContext of an OS/2 table of version 2 and later
 
-// The stand-in font: one empty glyph per entry of the order, named as the font's glyph (a
-// glyph without a usable name, or with a name taken before, gets a made-up one).
-std::unique_ptr<FONT> StandIn(const FONT& font, std::span<const int32_t> order, std::string* goadb) {
-  auto standIn = std::make_unique<FONT>(0);
-  standIn->info.SetUnitsPerEm(font.info.unitsPerEm);
-  SetString(&standIn->info.familyName, "Layout");
-  SetString(&standIn->info.fontName, "Layout");
+// The names of the stand-in font's glyphs, one per entry of the order: the font's glyph name
+// (a glyph without a usable name, or with a name taken before, gets a made-up one).
+std::vector<std::string> StandInNames(const FONT& font, std::span<const int32_t> order) {
+  std::vector<std::string> names;
+  names.reserve(order.size());
   std::set<std::string> taken;
   for (size_t k = 0; k < order.size(); ++k) {
     const GLYPH* source = order[k] >= 0 && order[k] < font.GlyphCount() ? font.GetGlyph(order[k]) : nullptr;
@@ -38,13 +36,73 @@ std::unique_ptr<FONT> StandIn(const FONT& font, std::span<const int32_t> order, 
     }
     if (k == 0) name = ".notdef";
     taken.insert(name);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+int32_t StandInAdvance(const FONT& font, int32_t index) {
+  return index >= 0 && index < font.GlyphCount() ? font.GetGlyph(index)->advances[0].x : 0;
+}
+
+// The stand-in font: one empty glyph per entry of the order, named as `names` has it and as
+// wide as the font's glyph.
+std::unique_ptr<FONT> StandIn(const FONT& font, std::span<const int32_t> order, const std::vector<std::string>& names) {
+  auto standIn = std::make_unique<FONT>(0);
+  standIn->info.SetUnitsPerEm(font.info.unitsPerEm);
+  SetString(&standIn->info.familyName, "Layout");
+  SetString(&standIn->info.fontName, "Layout");
+  for (size_t k = 0; k < order.size(); ++k) {
     auto* g = new GLYPH(1);
-    g->SetName(name.c_str(), 0);
-    g->advances[0].x = source != nullptr ? source->advances[0].x : 0;
+    g->SetName(names[k].c_str(), 0);
+    g->advances[0].x = StandInAdvance(font, order[k]);
     standIn->glyphs->Append(&g, 1);
-    *goadb += name + "\t" + name + "\n";
   }
   return standIn;
+}
+
+// The glyph order file of the kit: each stand-in name as its own final name.
+std::string GlyphOrderFile(const std::vector<std::string>& names) {
+  std::string goadb;
+  for (const std::string& name : names) goadb += name + "\t" + name + "\n";
+  return goadb;
+}
+
+// Everything the kit's compiled layout depends on: the kit, the stand-in's em, its glyph
+// names and advances, and the feature text. Empty when the text names other files (an
+// include statement), whose contents are not part of it.
+std::string CompileKey(const std::string& kit, const FONT& font, std::span<const int32_t> order,
+                       const std::string& goadb, const std::string& featureText) {
+  if (featureText.find("include") != std::string::npos) return {};
+  std::string key = kit + '\n' + std::to_string(font.info.unitsPerEm) + '\n' + goadb;
+  for (const int32_t index : order) key += std::to_string(StandInAdvance(font, index)) + ' ';
+  key += '\n';
+  key += featureText;
+  return key;
+}
+
+// The last layout the kit compiled, kept with the messages it gave: generating the same
+// font again (the same names, advances and feature text) takes it instead of running the
+// kit once more. Main thread only.
+struct KeptCompile {
+  std::string key;
+  truetype::CompiledLayout result;
+  std::vector<std::pair<int32_t, std::string>> messages;
+  std::string featureFile;  // the path the messages name the feature text by
+};
+
+// A kept message as the kit would give it now: naming the feature text by its new path.
+std::string Renamed(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+KeptCompile& LastCompile() {
+  static KeptCompile kept;
+  return kept;
 }
 
 std::vector<uint8_t> TableOf(const OTF_FONT& container, const char* tag) {
@@ -66,10 +124,25 @@ int32_t CompileFeaturesForTrueType(const truetype::FeatureCompileJob& job, truet
   };
   std::optional<std::string> kit = LocateKit();
   if (!kit) return fail("The font development kit (makeotfexe) was not found");
+  const std::vector<std::string> names = StandInNames(*job.font, job.glyphOrder);
+  const std::string goadb = GlyphOrderFile(names);
+  std::vector<uint8_t> featureBytes;
+  const bool featureTextRead = bytes::ReadWholeFile(job.featureFile, &featureBytes, kMostCompiledFont);
+  const std::string key = featureTextRead ? CompileKey(*kit, *job.font, job.glyphOrder, goadb,
+                                                       std::string(featureBytes.begin(), featureBytes.end()))
+                                          : std::string();
+  KeptCompile& last = LastCompile();
+  if (!key.empty() && key == last.key) {
+    for (const auto& [level, text] : last.messages) {
+      if (message) message(level, Renamed(text, last.featureFile, job.featureFile).c_str());
+    }
+    *result = last.result;
+    return 0;
+  }
+  last = {};
   PrivateFolder folder;
   if (!folder.ok()) return fail("No private temporary folder could be made");
-  std::string goadb;
-  std::unique_ptr<FONT> standIn = StandIn(*job.font, job.glyphOrder, &goadb);
+  std::unique_ptr<FONT> standIn = StandIn(*job.font, job.glyphOrder, names);
   const std::string type1 = folder.File("layout.~t1");
   {
     T1ESTREAM writer(type1, 0);
@@ -88,8 +161,10 @@ int32_t CompileFeaturesForTrueType(const truetype::FeatureCompileJob& job, truet
   std::vector<uint8_t> output;
   bytes::ReadWholeFile(capture, &output, 16u << 20);
   std::istringstream lines(KitLogFromOutput(std::string(output.begin(), output.end())));
+  std::vector<std::pair<int32_t, std::string>> messages;
   for (std::string line; std::getline(lines, line);) {
-    if (message) message(line.rfind("[WARNING]", 0) == 0 ? kKitWarning : kKitError, line.c_str());
+    messages.emplace_back(line.rfind("[WARNING]", 0) == 0 ? kKitWarning : kKitError, line);
+    if (message) message(messages.back().first, line.c_str());
   }
   std::vector<uint8_t> font;
   if (status != 0 || !bytes::ReadWholeFile(compiled, &font, kMostCompiledFont) || font.empty()) {
@@ -107,7 +182,10 @@ int32_t CompileFeaturesForTrueType(const truetype::FeatureCompileJob& job, truet
   std::vector<uint8_t> os2 = TableOf(container, "OS/2");
   bytes::Reader in(os2);
   if (in.Seek(kOs2MaxContext)) result->maxContext = in.U16();
+  if (!key.empty()) last = {key, *result, std::move(messages), job.featureFile};
   return 0;
 }
+
+void ForgetKitLayoutCompiles() { LastCompile() = {}; }
 
 }  // namespace fontlib

@@ -66,6 +66,7 @@ void ResetTrueTypeContext() QUILL_WEAK;
 }
 namespace fontlib {
 void ResetLibraryContext() QUILL_WEAK;
+void ForgetKitLayoutCompiles() QUILL_WEAK;
 }
 void BezEngineReset() QUILL_WEAK;
 void ResetRuntimeContexts() QUILL_WEAK;
@@ -106,6 +107,7 @@ const Reset kResets[] = {
     otf::ResetOpenTypeContext,
     truetype::ResetTrueTypeContext,
     fontlib::ResetLibraryContext,
+    fontlib::ForgetKitLayoutCompiles,
     BezEngineReset,
     ResetRuntimeContexts,
     ResetEmUnitScales,

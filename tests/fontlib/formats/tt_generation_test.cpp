@@ -4,7 +4,10 @@
 // a feature file the kit refuses still gives the font, with its stored layout tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/formats/kit_client.h"
+#include "fontlib/formats/kit_truetype_layout.h"
 #include "fontlib/formats/library_generators.h"
 #include "fontlib/formats/library_write.h"
 #include "fontlib/formats/otf_generation.h"
@@ -215,6 +219,73 @@ TEST(TrueTypeGeneration, KerningCompiledByTheKitMatchesTheSource) {
     quill::testing::ProgramResult ots = quill::testing::RunProgram({"ots-sanitize", out});
     EXPECT_EQ(ots.status, 0) << ots.output;
   }
+}
+
+// A counting stand-in for the kit: a script beside the test's files that notes each run in
+// its folder and runs the real kit.
+std::string g_countingKit;
+std::optional<std::string> CountingKit() { return g_countingKit; }
+
+int KitRuns(const quill::testing::ScratchDir& dir) {
+  const std::vector<uint8_t> runs = quill::testing::ReadFileBytes(dir.Path("runs"));
+  return static_cast<int>(std::count(runs.begin(), runs.end(), '\n'));
+}
+
+// The same font generated again takes the layout the kit compiled the first time, with the
+// same tables; a changed advance runs the kit again, and so does a changed kerning pair, which
+// is compiled into the font.
+TEST(TrueTypeGeneration, TheKitRunsAgainOnlyWhenTheCompiledLayoutWouldChange) {
+  const std::optional<std::string> kit = LocateKit();
+  if (!kit || !fs::exists(kDejaVu)) GTEST_SKIP() << "the kit or DejaVu Sans is missing";
+  Installed installed;
+  ForgetKitLayoutCompiles();
+  std::unique_ptr<FONT> font = ReadDejaVu(nullptr);
+  font->layout = nullptr;
+  font->DropLayoutTables(0);
+  quill::testing::ScratchDir dir;
+  const std::string script = "#!/bin/sh\necho run >> '" + dir.Path("runs") + "'\nexec '" + *kit + "' \"$@\"\n";
+  quill::testing::WriteFileBytes(dir.Path("kit"), std::vector<uint8_t>(script.begin(), script.end()));
+  fs::permissions(dir.Path("kit"), fs::perms::owner_all);
+  g_countingKit = dir.Path("kit");
+  SetKitLocator(CountingKit);
+  int32_t a = -1, v = -1;
+  ASSERT_NE(font->FindGlyph("A", &a, 0), 0);
+  ASSERT_NE(font->FindGlyph("V", &v, 0), 0);
+  auto generate = [&](const char* name) {
+    const std::string out = dir.Path(name);
+    ExportOptions options = Unhinted();
+    FontHolder transfer(font.get());
+    EXPECT_EQ(WriteFontFile(nullptr, out.c_str(), kWriteKindTrueType, nullptr, &transfer, &options), 0);
+    return TableOf(out, "GPOS");
+  };
+  const std::string first = generate("First.ttf");
+  EXPECT_EQ(KitRuns(dir), 1);
+  EXPECT_TRUE(generate("Again.ttf") == first);
+  EXPECT_EQ(KitRuns(dir), 1);
+  const struct {
+    const char* what;
+    bool changesLayout;
+    std::function<void()> change;
+  } kChanges[] = {
+      {"an advance", false, [&] { font->GetGlyph(v)->advances[0].x += 7; }},
+      {"a kerning pair", true, [&] {
+         PAIR_REQUEST pair;
+         pair.partner = v;
+         pair.value = -321;
+         font->GetGlyph(a)->SetKerningPair(pair);
+       }},
+  };
+  int runs = 1;
+  std::string before = first;
+  for (const auto& c : kChanges) {
+    c.change();
+    const std::string changed = generate("Changed.ttf");
+    EXPECT_EQ(KitRuns(dir), ++runs) << c.what;
+    EXPECT_EQ(changed != before, c.changesLayout) << c.what;
+    before = changed;
+  }
+  SetKitLocator(nullptr);
+  ForgetKitLayoutCompiles();
 }
 
 TEST(TrueTypeGeneration, ARefusedFeatureFileKeepsTheStoredLayout) {
