@@ -1,5 +1,6 @@
 #include "fontlib/glyph/kit_bez.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -30,9 +31,14 @@ constexpr Operator kOperators[] = {
 };
 
 void Append(std::string* out, std::initializer_list<int32_t> values, const char* op) {
-  for (int32_t v : values) *out += std::to_string(v) + " ";
+  char digits[16];
+  for (int32_t v : values) {
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out->append(digits, static_cast<size_t>(end - digits));
+    *out += ' ';
+  }
   *out += op;
-  *out += "\n";
+  *out += '\n';
 }
 
 // The next blank-separated word; comments ("%" to the end of the line) are skipped.
@@ -58,13 +64,36 @@ std::string_view NextWord(bytes::Reader& r) {
   return std::string_view(reinterpret_cast<const char*>(start), n);
 }
 
+// Whether the word is a plain decimal number, the form the kit writes: an optional minus, digits,
+// and optionally a point and more digits.
+bool PlainDecimal(std::string_view word) {
+  size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i;
+    return i > from;
+  };
+  if (!digits()) return false;
+  if (i < word.size() && word[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  return i == word.size();
+}
+
 bool Number(std::string_view word, double* value) {
   if (word.empty() || word.size() > 16) return false;
-  std::string text(word);
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !(v > -kMostCoordinate && v < kMostCoordinate))
-    return false;
+  double v = 0;
+  if (PlainDecimal(word)) {
+    // The nearest double, as the C library's reader gives it, without its locale lookups.
+    std::from_chars(word.data(), word.data() + word.size(), v);
+  } else {
+    std::string text(word);
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return false;
+  }
+  if (!(v > -kMostCoordinate && v < kMostCoordinate)) return false;
   *value = v;
   return true;
 }

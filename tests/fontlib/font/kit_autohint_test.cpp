@@ -111,8 +111,11 @@ TEST(KitAnswer, ReadsGroupsAlongThePath) {
     const char* text;
     int32_t position, width;
   };
+  // Numbers in the C library's other forms (a plus sign, an exponent, hexadecimal) read as
+  // they always did.
   for (const Half& h : {Half{"-223.50 29.50 rb", -223, 30}, Half{"10.5 -20.5 rb", 11, -20},
-                        Half{"21 -21 rb", 21, -21}}) {
+                        Half{"21 -21 rb", 21, -21}, Half{"+7 -0.49999 rb", 7, 0},
+                        Half{"1e2 0x10 rb", 100, 16}, Half{"007.25 -.5 rb", 7, 0}}) {
     const auto halves = ReadKitAnswer(Bytes(std::string(h.text) + "\nsc\n0 0 mt\ncp\ned\n"));
     ASSERT_TRUE(halves.has_value()) << h.text;
     ASSERT_EQ(halves->records.size(), 1u);
