@@ -295,7 +295,8 @@ class GLYPH : public CONTOUR {
   void ReverseContours();
   int MakeExtremes(int32_t m, double tolerance);
   // Removes the overlaps of the selected paths (all with flag 0x1000 or no selection) of
-  // master m through the installed overlap service (glyph_overlap.h); answers its code.
+  // master m through the installed overlap service (glyph_overlap.h); answers its code. The
+  // service's answer for the same paths is kept (united_paths.h).
   int RemoveOverlap(int32_t m, int32_t flags);
   // The same paths replaced by the boundaries where they overlap (the inner boundaries that
   // removal drops), or by the united paths followed by those boundaries reversed.

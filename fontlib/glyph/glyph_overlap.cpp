@@ -5,6 +5,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_options.h"
+#include "fontlib/glyph/united_paths.h"
 #include "fontlib/outline/contour.h"
 #include "fontlib/outline/contour_iterator.h"
 #include "fontlib/outline/simple_iterator.h"
@@ -171,10 +172,17 @@ int32_t ReplaceWalkedPaths(GLYPH* g, int32_t m, int32_t flags, Make make) {
 void SetOverlapService(OverlapService service) { Service() = service; }
 OverlapService GetOverlapService() { return Service(); }
 
+// The paths united take the service's answer kept from an earlier uniting of the same paths,
+// when there is one.
 int GLYPH::RemoveOverlap(int32_t m, int32_t flags) {
   return ReplaceWalkedPaths(this, m, flags, [&](const std::vector<OverlapPath>& in, CONTOUR* made) {
+    const bool evenOdd = (flags & kOverlapEvenOdd) != 0;
     std::vector<OverlapPath> united;
-    const int32_t code = RunService(in, {OverlapJob::kUnite, (flags & kOverlapEvenOdd) != 0, nullptr}, &united);
+    int32_t code = 0;
+    if (!FindUnitedPaths(Service(), in, evenOdd, &united)) {
+      code = RunService(in, {OverlapJob::kUnite, evenOdd, nullptr}, &united);
+      if (code == 0) KeepUnitedPaths(Service(), in, evenOdd, united);
+    }
     WritePaths(united, made);
     return code;
   });

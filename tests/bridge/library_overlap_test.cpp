@@ -12,6 +12,7 @@
 
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_overlap.h"
+#include "fontlib/glyph/united_paths.h"
 #include "tests/fontlib/glyph/glyph_builders.h"
 
 namespace bridge {
@@ -124,6 +125,57 @@ TEST_F(LibraryOverlap, SubtractingAnInnerSquareMakesAHole) {
   g.SubtractOutline(&cutter, 0);
   EXPECT_EQ(PathAreas(g), (std::vector<int64_t>{180000, -20000}));
   EXPECT_EQ(PathAreas(cutter), (std::vector<int64_t>{20000}));
+}
+
+// The engine behind a counter; it fails while `failing` is set.
+int g_engineRuns = 0;
+bool g_failing = false;
+int32_t CountedEngine(const std::vector<OverlapPath>& in, const OverlapRequest& request, std::vector<OverlapPath>* out) {
+  ++g_engineRuns;
+  if (g_failing) return 1;
+  return RunOverlapJob(in, request, out);
+}
+
+// Paths united once more take the engine's kept answer, node for node; other paths, another
+// rule or a failed run go to the engine again.
+TEST_F(LibraryOverlap, TheSamePathsUnitedAgainTakeTheKeptAnswer) {
+  SetOverlapService(&CountedEngine);
+  ForgetUnitedPaths();
+  const auto pair = [](GLYPH& g, int32_t shift) {
+    AddRectangle(g, 0, 0, 200, 200);
+    AddRectangle(g, 100 + shift, 100, 300 + shift, 300);
+  };
+  struct Case {
+    const char* what;
+    int32_t shift, flags;
+    bool failing;
+    int runs;  // engine runs so far, after this one
+  };
+  const Case cases[] = {
+      {"first", 0, 0, false, 1},        {"again", 0, 0, false, 1},
+      {"moved", 7, 0, false, 2},        {"other rule", 0, kOverlapEvenOdd, false, 3},
+      {"failed", 11, 0, true, 4},       {"after the failure", 11, 0, false, 5},
+      {"kept after it", 11, 0, false, 5},
+  };
+  g_engineRuns = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_failing = c.failing;
+    GLYPH united;
+    pair(united, c.shift);
+    EXPECT_EQ(united.RemoveOverlap(0, c.flags), c.failing ? 1 : 0);
+    EXPECT_EQ(g_engineRuns, c.runs);
+    if (c.failing) continue;
+    GLYPH fresh;
+    pair(fresh, c.shift);
+    SetOverlapService(&RunOverlapJob);
+    EXPECT_EQ(fresh.RemoveOverlap(0, c.flags), 0);
+    SetOverlapService(&CountedEngine);
+    EXPECT_EQ(united.nodeCount, fresh.nodeCount);
+    EXPECT_TRUE(united.SamePoints(&fresh, 0, 0));
+  }
+  g_failing = false;
+  ForgetUnitedPaths();
 }
 
 TEST_F(LibraryOverlap, WithoutAnEngineTheGlyphStaysAsItWas) {

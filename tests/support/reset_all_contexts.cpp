@@ -67,6 +67,7 @@ void ResetTrueTypeContext() QUILL_WEAK;
 namespace fontlib {
 void ResetLibraryContext() QUILL_WEAK;
 void ForgetKitLayoutCompiles() QUILL_WEAK;
+void ForgetUnitedPaths() QUILL_WEAK;
 }
 void BezEngineReset() QUILL_WEAK;
 void ResetRuntimeContexts() QUILL_WEAK;
@@ -108,6 +109,7 @@ const Reset kResets[] = {
     truetype::ResetTrueTypeContext,
     fontlib::ResetLibraryContext,
     fontlib::ForgetKitLayoutCompiles,
+    fontlib::ForgetUnitedPaths,
     BezEngineReset,
     ResetRuntimeContexts,
     ResetEmUnitScales,
