@@ -312,8 +312,12 @@ TEST_F(TagDictTest, ALongPutThatLeavesTheEntryAsItIsIsKnownBeforehand) {
       const TagEntry e = TagDictEntryAt(d, i);
       same = e.tag == before[i].tag && e.flags == before[i].flags && e.value == before[i].value;
     }
-    if (c.as_is) EXPECT_TRUE(same) << c.what;
-    if (c.stored_flags == kTagLong && !c.as_is) EXPECT_FALSE(same) << c.what;
+    if (c.as_is) {
+      EXPECT_TRUE(same) << c.what;
+    }
+    if (c.stored_flags == kTagLong && !c.as_is) {
+      EXPECT_FALSE(same) << c.what;
+    }
     SendFree(d);
   }
 }
