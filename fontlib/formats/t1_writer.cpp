@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "bytes/hex_text.h"
 #include "bytes/safe_replace.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/tt_info.h"
@@ -122,7 +123,6 @@ void T1ESTREAM::WriteRaw(const void* bytes, size_t n) {
   }
   // Encrypted a run at a time into a scratch buffer, then appended in one go. The buffer only
   // grows: runs of a few bytes and whole charstrings take turns, and it is not cleared for each.
-  static constexpr char kHex[] = "0123456789abcdef";
   const size_t room = asciiHex_ ? 2 * n + n / kHexBytesPerLine + 1 : n;
   if (scratch_.size() < room) scratch_.resize(room);
   uint8_t* to = scratch_.data();
@@ -132,8 +132,8 @@ void T1ESTREAM::WriteRaw(const void* bytes, size_t n) {
   } else {
     for (size_t i = 0; i < n; ++i) {
       const uint8_t c = sfnt::EncryptType1Byte(p[i], key);
-      *to++ = static_cast<uint8_t>(kHex[c >> 4]);
-      *to++ = static_cast<uint8_t>(kHex[c & 15]);
+      *to++ = static_cast<uint8_t>(bytes::HexDigit(c >> 4, bytes::HexCase::kLower));
+      *to++ = static_cast<uint8_t>(bytes::HexDigit(c, bytes::HexCase::kLower));
       if (++hexColumn_ == kHexBytesPerLine) {
         *to++ = static_cast<uint8_t>(kLineEnd);
         hexColumn_ = 0;
