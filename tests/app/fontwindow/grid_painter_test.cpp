@@ -85,6 +85,19 @@ class Surface {
 uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 int Gray(uint32_t pixel) { return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3; }
 
+// The character's outline, box, width and font em as the glyph preview draws them.
+bitmaps::PreviewGlyph PreviewGlyphOf(ObjRef ch, ObjRef font) {
+  Rect box{};
+  CharGetBBox(ch, &box);
+  bitmaps::PreviewGlyph glyph;
+  glyph.contours = bitmaps::ContoursOfPath(TagObject(ch, kTagPath), nullptr);
+  glyph.box = {box.left, box.top, box.right, box.bottom};
+  glyph.width = TagReal(ch, kTagWidth);
+  glyph.ascent = TagReal(font, kTagAscent);
+  glyph.descent = TagReal(font, kTagDescent);
+  return glyph;
+}
+
 class GridPainterTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -229,14 +242,7 @@ TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphAsGdiPlusDrawsItOnWhite) {
     const ObjRef ch = FontGetChar(font_, code, nullptr, false);
     const CellImage* image = nullptr;
     if (images.ImageOf(font_, code, &image) != CellImageCache::Outcome::kImage) continue;
-    Rect box{};
-    CharGetBBox(ch, &box);
-    bitmaps::PreviewGlyph glyph;
-    glyph.contours = bitmaps::ContoursOfPath(TagObject(ch, kTagPath), nullptr);
-    glyph.box = {box.left, box.top, box.right, box.bottom};
-    glyph.width = TagReal(ch, kTagWidth);
-    glyph.ascent = TagReal(font_, kTagAscent);
-    glyph.descent = TagReal(font_, kTagDescent);
+    const bitmaps::PreviewGlyph glyph = PreviewGlyphOf(ch, font_);
     const RECT all{0, 0, kPreviewWidth, kPreviewHeight};
     FillRect(reference.dc, &all, white);
     const int margin = static_cast<int>(kPreviewHeight * 0.15 + 0.5);
@@ -296,14 +302,7 @@ TEST_F(GridPainterTest, AStrokedGlyphsImageIsTheGdiPlusPictureOfIt) {
     const CellImage* image = nullptr;
     ASSERT_EQ(images.ImageOf(font_, s.code, &image), CellImageCache::Outcome::kImage) << s.code;
 
-    Rect box{};
-    CharGetBBox(ch, &box);
-    bitmaps::PreviewGlyph glyph;
-    glyph.contours = bitmaps::ContoursOfPath(TagObject(ch, kTagPath), nullptr);
-    glyph.box = {box.left, box.top, box.right, box.bottom};
-    glyph.width = TagReal(ch, kTagWidth);
-    glyph.ascent = TagReal(font_, kTagAscent);
-    glyph.descent = TagReal(font_, kTagDescent);
+    const bitmaps::PreviewGlyph glyph = PreviewGlyphOf(ch, font_);
     bitmaps::PreviewStyle style;
     style.fill_mode = s.fill_mode;
     style.stroke = true;
