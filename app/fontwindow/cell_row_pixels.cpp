@@ -4,6 +4,7 @@
 
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/grid_painter.h"
+#include "postscript/graphics/coverage_over.h"
 
 namespace fontwindow {
 namespace {
@@ -15,18 +16,9 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 uint32_t Pixel(COLORREF c) { return uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c); }
 
-// `count` pixels of one value, four at a time.
-void Fill(uint32_t* to, size_t count, uint32_t value) {
-  using Pixels = uint32_t __attribute__((vector_size(16)));
-  const Pixels four = {value, value, value, value};
-  size_t i = 0;
-  for (; i + 4 <= count; i += 4) std::memcpy(to + i, &four, sizeof four);
-  for (; i < count; ++i) to[i] = value;
-}
-
 // A row of a cell: `inside` across the image or label area, `line` in the right grid column.
 void CellLine(uint32_t* to, uint32_t inside, uint32_t line) {
-  Fill(to, kCellWidth - 1, inside);
+  graphics::FillWords(to, kCellWidth - 1, inside);
   to[kCellWidth - 1] = line;
 }
 
@@ -48,7 +40,7 @@ void ComposeCellRow(const std::vector<CellPaint>& looks, std::vector<uint32_t>& 
     const CellPaint& look = looks[i];
     const uint32_t line = look.exists ? Pixel(CellPictureLine(look.strip)) : empty_line;
     CellLine(row(0, i), look.exists ? Pixel(CellPictureFill(look.strip)) : kWhite, line);
-    Fill(row(kLabelHeight - 1, i), kCellWidth, line);
+    graphics::FillWords(row(kLabelHeight - 1, i), kCellWidth, line);
   }
   Repeat(band, stride, 0, kLabelHeight - 1);
   // The image areas: the tint's fill ANDed onto the image (white where there is none), its
@@ -66,7 +58,7 @@ void ComposeCellRow(const std::vector<CellPaint>& looks, std::vector<uint32_t>& 
         CellLine(to, kWhite & fill, line);
       }
     }
-    Fill(row(kCellHeight - 1, i), kCellWidth, line);
+    graphics::FillWords(row(kCellHeight - 1, i), kCellWidth, line);
   }
 }
 
