@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 
 #include "bytes/fnv_hash.h"
+#include "bytes/hex_text.h"
 #include "bytes/safe_replace.h"
 #include "bytes/whole_file.h"
 #include "fontlib/font/code_pages.h"
@@ -79,12 +78,10 @@ int32_t ParseUniName(const char* name) {
 }
 
 std::string UniNameOf(uint32_t code) {
-  char digits[8];
-  const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), code, 16);
+  int digits = 4;
+  while (digits < 8 && (code >> (4 * digits)) != 0) ++digits;
   std::string name = code < 0x10000 ? "uni" : "u";
-  const size_t written = static_cast<size_t>(end.ptr - digits);
-  if (code < 0x10000) name.append(4 - written, '0');
-  for (size_t i = 0; i < written; ++i) name += static_cast<char>(std::toupper(static_cast<unsigned char>(digits[i])));
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) name += bytes::HexDigit(code >> shift, bytes::HexCase::kUpper);
   return name;
 }
 
@@ -119,13 +116,7 @@ int NAMETABLE::Load(const std::string& path) {
   std::vector<uint8_t> file;
   if (!bytes::ReadWholeFile(path, &file)) return 0;
   // An entry a line: the entries are made in one block.
-  size_t lineCount = 1;
-  const uint8_t* const end = file.data() + file.size();
-  for (const uint8_t* at = file.data(); at != end; ++at, ++lineCount) {
-    at = static_cast<const uint8_t*>(std::memchr(at, '\n', size_t(end - at)));
-    if (at == nullptr) break;
-  }
-  entries.reserve(lineCount);
+  entries.reserve(static_cast<size_t>(std::count(file.begin(), file.end(), uint8_t{'\n'})) + 1);
   CStringLines lines(&file);
   std::string_view line;
   if (!lines.Next(&line) || !line.starts_with(std::string_view(kHeader, kHeaderLength))) return 0;
