@@ -79,26 +79,31 @@ class CoverageOver {
   // Blend for four pixels of their own coverages, each channel in a 16-bit lane, where
   // TimesByte's sums fit as they do in TimesFour's lanes; the gained and kept parts are each
   // brought to bytes before they are added as words, as Blend adds them. An opaque colour's
-  // alpha × c / 255 is c itself.
+  // alpha × c / 255 is c itself, and 255 minus a byte is the byte's complement.
   void BlendFour(uint32_t* at, uint32_t four) const {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128();
+    // TimesByte's (t + t / 256) / 256 is t × 257 / 65536 for every t it is given (t at most
+    // 255 × 255 + 128): one high multiply.
     const auto times = [](__m128i x, __m128i a) {
       const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
-      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
     };
-    // The four pixels' values in lanes 0 to 3, spread to a pixel's four lanes: the first two
+    // Each pixel's coverage in its four channels' bytes, then in 16-bit lanes: the first two
     // pixels' in one vector, the last two's in another.
-    const auto spread = [](__m128i v, __m128i& low, __m128i& high) {
-      v = _mm_unpacklo_epi16(v, v);
-      low = _mm_unpacklo_epi32(v, v);
-      high = _mm_unpackhi_epi32(v, v);
-    };
-    const __m128i covers = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-    const __m128i keeps = _mm_sub_epi16(
-        full, alpha_ == 255 ? covers : times(_mm_set1_epi16(static_cast<short>(alpha_)), covers));
-    __m128i c01, c23, keep01, keep23;
-    spread(covers, c01, c23);
-    spread(keeps, keep01, keep23);
+    __m128i covers = _mm_cvtsi32_si128(static_cast<int>(four));
+    covers = _mm_unpacklo_epi8(covers, covers);
+    covers = _mm_unpacklo_epi16(covers, covers);
+    const __m128i c01 = _mm_unpacklo_epi8(covers, zero), c23 = _mm_unpackhi_epi8(covers, zero);
+    __m128i keep01, keep23;
+    if (alpha_ == 255) {
+      const __m128i keeps = _mm_xor_si128(covers, _mm_set1_epi8(-1));
+      keep01 = _mm_unpacklo_epi8(keeps, zero);
+      keep23 = _mm_unpackhi_epi8(keeps, zero);
+    } else {
+      const __m128i full = _mm_set1_epi16(255), alpha = _mm_set1_epi16(static_cast<short>(alpha_));
+      keep01 = _mm_sub_epi16(full, times(alpha, c01));
+      keep23 = _mm_sub_epi16(full, times(alpha, c23));
+    }
     const __m128i solid = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid_)), zero);
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i kept = _mm_packus_epi16(times(_mm_unpacklo_epi8(pixels, zero), keep01),
