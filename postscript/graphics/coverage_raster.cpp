@@ -497,18 +497,25 @@ struct CoverBytes {
   void Last(int k, uint32_t four) { Four(k, four); }
 };
 
-// Paints a row's coverages over its pixels, up to the window's edge `room` pixels on.
+// Paints a row's coverages over its pixels, up to the window's edge `room` pixels on; the
+// window has `lead` pixels more before them.
 struct CoverPaint {
   uint32_t* at;
-  int room;
+  int room, lead;
   CoverageOver over;
   void Four(int k, uint32_t four) { over.Four(at + k, four); }
+  // Four pixels reaching past the window's edge are painted as the last four within it, the
+  // coverages moved up by as many pixels and those moved in none (which leaves a pixel as
+  // it is); only a window narrower than four pixels is painted pixel by pixel.
   [[gnu::always_inline]] void Last(int k, uint32_t four) {
-    if (k + 4 <= room) {
+    const int past = k + 4 - room;
+    if (past <= 0) {
       over.Four(at + k, four);
-      return;
+    } else if (room + lead >= 4) {
+      over.Four(at + room - 4, four << (8 * past));
+    } else {
+      for (int j = 0; j < room - k; ++j) over.Some(at + k + j, (four >> (8 * j)) & 0xFF);
     }
-    for (int j = 0; j < room - k; ++j) over.Some(at + k + j, (four >> (8 * j)) & 0xFF);
   }
 };
 
@@ -600,7 +607,7 @@ void CoverageRaster::PaintRows(uint32_t solid, unsigned char* corner, std::ptrdi
   const CoverageOver over(solid);
   ForTouchedRows([&](int y, uint32_t* cell, int first, int count) {
     uint32_t* const line = reinterpret_cast<uint32_t*>(corner + y * stride);
-    CoverPaint paint{line + first, width_ - first, over};
+    CoverPaint paint{line + first, width_ - first, first, over};
     const uint32_t last = CoversOf<rule>(cell, count, width_ + 2 - first, paint);
     // The pixels right of the last four painted, to the window's edge, take the row's rest.
     const int painted = first + ((count + 3) & ~3);
