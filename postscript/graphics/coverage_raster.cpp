@@ -605,7 +605,9 @@ void CoverageRaster::SweepRows(CoverageRows& rows) {
 template <CoverageRule rule>
 void CoverageRaster::PaintRows(uint32_t solid, unsigned char* corner, std::ptrdiff_t stride) {
   const CoverageOver over(solid);
-  ForTouchedRows([&](int y, uint32_t* cell, int first, int count) {
+  // Painted inside the loop over the rows, not called for each (the attribute in this place,
+  // spelled so, reaches the lambda's call operator): the colour's vectors are set up once.
+  ForTouchedRows([&](int y, uint32_t* cell, int first, int count) __attribute__((always_inline)) {
     uint32_t* const line = reinterpret_cast<uint32_t*>(corner + y * stride);
     CoverPaint paint{line + first, width_ - first, first, over};
     const uint32_t last = CoversOf<rule>(cell, count, width_ + 2 - first, paint);
