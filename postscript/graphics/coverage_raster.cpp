@@ -157,7 +157,7 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
 
 // A downward chord (y0 < y1) over more than one row, cut at each row's bottom; the x of each
 // cut is rounded to a step, and the pieces join there.
-[[gnu::noinline]] void CoverageRaster::LineAcrossRows(Sub x0, Sub y0, Sub x1, Sub y1, int32_t dir) {
+[[gnu::always_inline]] inline void CoverageRaster::LineAcrossRows(Sub x0, Sub y0, Sub x1, Sub y1, int32_t dir) {
   const int first = static_cast<int>(y0 >> kSubBits), last = static_cast<int>((y1 - 1) >> kSubBits);
   first_row_ = std::min(first_row_, first);
   last_row_ = std::max(last_row_, last);
