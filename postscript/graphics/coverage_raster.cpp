@@ -218,7 +218,7 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
 // A piece of a row across more than one pixel (xa < xb): its height is shared among the
 // pixels it passes through in proportion to its run in each (the height reached at each
 // pixel's right side rounded to a step), and each share added as a piece within one pixel.
-[[gnu::noinline]] void CoverageRaster::RowPieceAcross(uint32_t* cell, Sub xa, Sub xb, int32_t d) {
+[[gnu::always_inline]] inline void CoverageRaster::RowPieceAcross(uint32_t* cell, Sub xa, Sub xb, int32_t d) {
   const double rise = double(d) / double(xb - xa);
   int column = static_cast<int>(xa >> kSubBits);
   Sub x = xa, side = (Sub{column} + 1) << kSubBits;
