@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "postscript/graphics/coverage_fill.h"
 #include "postscript/graphics/raster_ops.h"
@@ -137,7 +138,30 @@ void Append(PolyDraw& out, Rect& box, FixedPoint p, uint8_t type) {
 
 // Adds a move, line or curve given in user space, or (relative) as offsets that are all taken
 // from the current point. Only an absolute move may start without a current point.
+// Whether an element of absolute points goes onto the state's path as it is, with nothing
+// that can fail but the path's memory: drawn through an identity matrix, onto a path of the
+// state's own, after a current point unless it starts a contour (as outlines are drawn).
+bool Plain(const GraphicsState& s, PathOp op) {
+  return !XformIs3D(s.matrix) && (s.matrix.flags & kXformIdentity) && s.path && !(s.flags & kPathShared) &&
+         (op == PathOp::kMove || HasCurrentPoint(s));
+}
+
 void AddElement(PathOp op, bool relative, std::initializer_list<FixedPoint> points) {
+  GraphicsState& s = S();
+  if (!relative && Plain(s, op)) {
+    // Without a failure frame, which such an element has no use for: running out of memory
+    // is raised again inside one, to be taken as any failure of the path's.
+    try {
+      const FixedPoint* p = points.begin();
+      if (op == PathOp::kMove) s.path->Move(p[0]);
+      else if (op == PathOp::kLine) s.path->Line(p[0]);
+      else s.path->Curve(p[0], p[1], p[2]);
+      SetCurrent(s, points.end()[-1]);
+    } catch (const std::bad_alloc&) {
+      GGuard([] { throw std::bad_alloc(); });
+    }
+    return;
+  }
   GGuard([&] {
     GraphicsState& s = S();
     if ((relative || op != PathOp::kMove) && !HasCurrentPoint(s)) Failure(kErrNoCurrentPoint, 0);
