@@ -20,7 +20,9 @@ struct GraphicsContext {
   uint8_t antialias = 0;
 };
 
-GraphicsContext& Context() {
+// Taken where it is asked for, as every path element asks for it: a test of whether it is
+// made yet rather than a call.
+[[gnu::always_inline]] inline GraphicsContext& Context() {
   static GraphicsContext context;
   return context;
 }
