@@ -433,15 +433,19 @@ bool NoneSet(__m128i cells) {
 // among the count, `Last(k, four)` for the last four when they reach past it, the pixels after
 // the count taking the last pixel's coverage (the row's rest). Answers the last four. Where
 // the processor has 128-bit integer vectors, four cells are summed at once, the last four
-// reaching past the count (only the `in_row` cells from `cell` are cleared); four cells that
-// hold nothing keep the coverage before them, without a sum.
+// reaching past the count (only the `in_row` cells from `cell` are cleared, the window's
+// pixels and two more); four cells that hold nothing keep the coverage before them, without a
+// sum. The last four go as any other when they reach past the count but not past the window's
+// pixels: the cells after the count, untouched, hold nothing and so carry the last pixel's
+// coverage.
 template <CoverageRule rule, class Sink>
 [[gnu::always_inline]] inline uint32_t CoversOf(uint32_t* cell, int count, int in_row, Sink& sink) {
   uint32_t four = 0;
   int k = 0;
 #if defined(__SSE2__)
   __m128i before = _mm_setzero_si128();
-  for (; k + 4 <= count; k += 4) {
+  const int rounded = (count + 3) & ~3, whole = rounded <= in_row - 2 ? rounded : count & ~3;
+  for (; k < whole; k += 4) {
     const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + k));
     if (NoneSet(cells)) {
       four = (four >> 24) * 0x01010101u;
@@ -451,7 +455,7 @@ template <CoverageRule rule, class Sink>
     }
     sink.Four(k, four);
   }
-  if (k == count) return four;
+  if (k >= count) return four;
   const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + k));
   if (NoneSet(cells)) {
     four = (four >> 24) * 0x01010101u;
