@@ -157,7 +157,8 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
 
 // A downward chord (y0 < y1) over more than one row, cut at each row's bottom; the x of each
 // cut is rounded to a step, and the pieces join there.
-[[gnu::always_inline]] inline void CoverageRaster::LineAcrossRows(Sub x0, Sub y0, Sub x1, Sub y1, int32_t dir) {
+[[gnu::always_inline]] inline void CoverageRaster::LineAcrossRows(Sub x0, Sub y0, Sub x1, Sub y1,
+                                                                  int32_t dir) {
   const int first = static_cast<int>(y0 >> kSubBits), last = static_cast<int>((y1 - 1) >> kSubBits);
   first_row_ = std::min(first_row_, first);
   last_row_ = std::max(last_row_, last);
@@ -218,7 +219,8 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
 // A piece of a row across more than one pixel (xa < xb): its height is shared among the
 // pixels it passes through in proportion to its run in each (the height reached at each
 // pixel's right side rounded to a step), and each share added as a piece within one pixel.
-[[gnu::always_inline]] inline void CoverageRaster::RowPieceAcross(uint32_t* cell, Sub xa, Sub xb, int32_t d) {
+[[gnu::always_inline]] inline void CoverageRaster::RowPieceAcross(uint32_t* cell, Sub xa, Sub xb,
+                                                                  int32_t d) {
   const double rise = double(d) / double(xb - xa);
   int column = static_cast<int>(xa >> kSubBits);
   Sub x = xa, side = (Sub{column} + 1) << kSubBits;

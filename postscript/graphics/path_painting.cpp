@@ -136,16 +136,16 @@ void Append(PolyDraw& out, Rect& box, FixedPoint p, uint8_t type) {
   box.bottom = std::max(box.bottom, p.y);
 }
 
-// Adds a move, line or curve given in user space, or (relative) as offsets that are all taken
-// from the current point. Only an absolute move may start without a current point.
 // Whether an element of absolute points goes onto the state's path as it is, with nothing
 // that can fail but the path's memory: drawn through an identity matrix, onto a path of the
 // state's own, after a current point unless it starts a contour (as outlines are drawn).
 bool Plain(const GraphicsState& s, PathOp op) {
-  return !XformIs3D(s.matrix) && (s.matrix.flags & kXformIdentity) && s.path && !(s.flags & kPathShared) &&
-         (op == PathOp::kMove || HasCurrentPoint(s));
+  return !XformIs3D(s.matrix) && (s.matrix.flags & kXformIdentity) && s.path &&
+         !(s.flags & kPathShared) && (op == PathOp::kMove || HasCurrentPoint(s));
 }
 
+// Adds a move, line or curve given in user space, or (relative) as offsets that are all taken
+// from the current point. Only an absolute move may start without a current point.
 void AddElement(PathOp op, bool relative, std::initializer_list<FixedPoint> points) {
   GraphicsState& s = S();
   if (!relative && Plain(s, op)) {
@@ -153,9 +153,12 @@ void AddElement(PathOp op, bool relative, std::initializer_list<FixedPoint> poin
     // is raised again inside one, to be taken as any failure of the path's.
     try {
       const FixedPoint* p = points.begin();
-      if (op == PathOp::kMove) s.path->Move(p[0]);
-      else if (op == PathOp::kLine) s.path->Line(p[0]);
-      else s.path->Curve(p[0], p[1], p[2]);
+      if (op == PathOp::kMove)
+        s.path->Move(p[0]);
+      else if (op == PathOp::kLine)
+        s.path->Line(p[0]);
+      else
+        s.path->Curve(p[0], p[1], p[2]);
       SetCurrent(s, points.end()[-1]);
     } catch (const std::bad_alloc&) {
       GGuard([] { throw std::bad_alloc(); });

@@ -10,8 +10,10 @@ namespace graphics::testing {
 namespace {
 
 // Premultiplied pixels: no channel above the alpha.
-constexpr uint32_t kUnderPixels[] = {0x00000000, 0xFFFFFFFF, 0xFF000000, 0xFF123456, 0x80402010, 0x7F7F007F, 0xFFFEFDFC, 0x01010001};
-constexpr uint32_t kOverColours[] = {0xFF000000, 0xFFFFFFFF, 0xFF3366CC, 0x99603018, 0x05040302, 0x00000000};
+constexpr uint32_t kUnderPixels[] = {0x00000000, 0xFFFFFFFF, 0xFF000000, 0xFF123456,
+                                     0x80402010, 0x7F7F007F, 0xFFFEFDFC, 0x01010001};
+constexpr uint32_t kOverColours[] = {0xFF000000, 0xFFFFFFFF, 0xFF3366CC,
+                                     0x99603018, 0x05040302, 0x00000000};
 
 // Each coverage 0 to 255 is blended at each of the four places of a word, beside three others
 // (so that a lane's result cannot lean on its neighbours'), and every pixel must come out as
@@ -34,8 +36,8 @@ TEST(CoverageOver, FourAtOnceAgreeWithOneAtATimeForEveryCoverage) {
           for (int j = 0; j < 4; ++j) {
             const uint32_t want = covers[j] == 0 ? pixel : over.Blend(pixel, covers[j]);
             if (pixels[j] != want && ++wrong <= 5) {
-              ADD_FAILURE() << std::hex << "colour " << colour << ", pixel " << pixel << ", coverage " << covers[j]
-                            << ": " << pixels[j] << " for " << want;
+              ADD_FAILURE() << std::hex << "colour " << colour << ", pixel " << pixel
+                            << ", coverage " << covers[j] << ": " << pixels[j] << " for " << want;
             }
           }
         }
