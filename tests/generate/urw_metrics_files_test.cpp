@@ -33,7 +33,7 @@
 namespace generate {
 namespace {
 
-using fontlib::testing::AfmLibDump;
+using fontlib::testing::AfmLibDumps;
 using namespace fontlib::testing::urw;
 
 // The glyph names of an encoding's codes.
@@ -96,67 +96,99 @@ class UrwMetricsFilesTest : public fontio::testing::FontIOTest {
   ObjRef windows_ = kNullObject;
 };
 
+// What one font's files came to before afmLib reads them: our AFM, and what pf2afm made of
+// each PFM file with the glyphs it is compared on.
+struct WrittenFiles {
+  std::string afm;
+  std::vector<std::pair<std::string, std::set<std::string>>> pf2afm;
+};
+
 TEST_F(UrwMetricsFilesTest, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
   const std::vector<std::string> fonts = UrwFonts();
   if (fonts.empty()) GTEST_SKIP() << "the URW base 35 Type 1 fonts are not installed";
-  if (AfmLibDump(std::string(kUrwFolder) + fonts[0] + ".afm").empty()) GTEST_SKIP() << "fontTools is not installed";
+  std::vector<std::string> shippedAfms;
+  for (const std::string& name : fonts) shippedAfms.push_back(std::string(kUrwFolder) + name + ".afm");
+  // afmLib reads the files in two runs: the shipped ones first, ours once they are all written.
+  const std::vector<std::string> shippedDumps = AfmLibDumps(shippedAfms);
+  if (shippedDumps[0].empty()) GTEST_SKIP() << "fontTools is not installed";
   FreeType freeType;
   constexpr uint32_t kBoth = fontio::kMetricsWidths | fontio::kMetricsKerning;
   const bool haveGhostscript = std::filesystem::exists("/usr/bin/pf2afm");
-  size_t widths = 0, pairs = 0, pfmPairs = 0, pfmWidths = 0;
-  for (const std::string& name : fonts) {
+  size_t pfmPairs = 0;
+  std::vector<AfmMetrics> shipped;
+  std::vector<std::map<std::string, double>> listed;  // the shipped widths of glyphs with data
+  std::vector<WrittenFiles> written;
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    const std::string& name = fonts[i];
     SCOPED_TRACE(name);
     const std::string font_file = std::string(kUrwFolder) + name + ".t1";
-    const AfmMetrics shipped = Parse(AfmLibDump(std::string(kUrwFolder) + name + ".afm"));
+    shipped.push_back(Parse(shippedDumps[i]));
     const ObjRef document = NewDocument();
     ObjRef font = kNullObject;
     TryWithFrame([&] { font = fontio::FontOpen(document, File(font_file)); }, [](int16_t, int32_t) {});
     ASSERT_NE(font, kNullObject);
     // The font program holds no kerning: the shipped pairs come in through File ▸ Import ▸
     // Metrics.
-    ASSERT_TRUE(fontio::ReadMetricsFile(font, std::string(kUrwFolder) + name + ".afm", fontio::kMetricsKerning));
+    ASSERT_TRUE(fontio::ReadMetricsFile(font, shippedAfms[i], fontio::kMetricsKerning));
     CharsShareTagValue(font);
 
     // The AFM in the font's own encoding; the PFM by Windows codes, as the export writes it,
     // and by the font's own codes, as for a symbol font.
-    const std::string afm = scratch_.Path(name + ".afm"), pfm = scratch_.Path(name + ".pfm"),
-                      symbolPfm = scratch_.Path(name + "-symbol.pfm");
+    WrittenFiles files{scratch_.Path(name + ".afm"), {}};
+    const std::string pfm = scratch_.Path(name + ".pfm"), symbolPfm = scratch_.Path(name + "-symbol.pfm");
     SetDefaultEncodingSlot(1000);
-    AFMWrite(font, NewMFile(afm, nullptr), kBoth);
+    AFMWrite(font, NewMFile(files.afm, nullptr), kBoth);
     PFMWrite(font, NewMFile(symbolPfm, nullptr));
     SetDefaultEncodingSlot(kWindowsSlot);
     PFMWrite(font, NewMFile(pfm, nullptr));
-
-    const AfmMetrics ours = Parse(AfmLibDump(afm));
-    EXPECT_EQ(ours.widths, WithData(shipped.widths, font));
-    EXPECT_EQ(ours.kerning, shipped.kerning);
-    widths += ours.widths.size();
-    pairs += ours.kerning.size();
-    EXPECT_EQ(AttachedKerning(freeType.library, font_file, afm, shipped.kerning), shipped.kerning);
+    listed.push_back(WithData(shipped[i].widths, font));
+    EXPECT_EQ(AttachedKerning(freeType.library, font_file, files.afm, shipped[i].kerning), shipped[i].kerning);
 
     // FreeType finds a PFM pair by the font's codes: the glyphs whose code in the file is their
     // code in the font are compared.
     for (const auto& [path, slot] : {std::pair{pfm, kWindowsSlot}, std::pair{symbolPfm, int16_t{1000}}}) {
       const std::set<std::string> comparable = SameCodes(freeType.library, font_file, CodeNames(slot));
       std::map<std::pair<std::string, std::string>, double> expected;
-      for (const auto& [names, value] : shipped.kerning)
+      for (const auto& [names, value] : shipped[i].kerning)
         if (comparable.count(names.first) && comparable.count(names.second)) expected[names] = value;
       EXPECT_EQ(AttachedKerning(freeType.library, font_file, path, expected), expected) << path;
       pfmPairs += expected.size();
       // pf2afm: the font and our PFM give back the shipped widths of the glyphs it lists.
       if (haveGhostscript) {
-        const AfmMetrics judged = Pf2afm(font_file, path, scratch_.path(), name);
-        ASSERT_FALSE(judged.widths.empty()) << path;
-        const size_t compared = ExpectShippedWidths(judged, shipped, comparable);
-        // (A symbol font shares almost no names with the Windows codes.)
-        if (comparable.size() > 100) {
-          EXPECT_GT(compared, 20u) << path;
-        }
-        pfmWidths += compared;
+        const std::string judged = Pf2afm(font_file, path, scratch_.path(), std::filesystem::path(path).stem());
+        EXPECT_FALSE(judged.empty()) << path;
+        files.pf2afm.emplace_back(judged, comparable);
       }
     }
+    written.push_back(files);
     ReleaseOpened(font);
     Release(document);
+  }
+
+  std::vector<std::string> ours;
+  for (const WrittenFiles& files : written) {
+    ours.push_back(files.afm);
+    for (const auto& [path, comparable] : files.pf2afm) ours.push_back(path);
+  }
+  const std::vector<AfmMetrics> judged = ParseAll(ours);
+  size_t widths = 0, pairs = 0, pfmWidths = 0, next = 0;
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    SCOPED_TRACE(fonts[i]);
+    const AfmMetrics& afm = judged[next++];
+    EXPECT_EQ(afm.widths, listed[i]);
+    EXPECT_EQ(afm.kerning, shipped[i].kerning);
+    widths += afm.widths.size();
+    pairs += afm.kerning.size();
+    for (const auto& [path, comparable] : written[i].pf2afm) {
+      const AfmMetrics& fromPfm = judged[next++];
+      EXPECT_FALSE(fromPfm.widths.empty()) << path;
+      const size_t compared = ExpectShippedWidths(fromPfm, shipped[i], comparable);
+      // (A symbol font shares almost no names with the Windows codes.)
+      if (comparable.size() > 100) {
+        EXPECT_GT(compared, 20u) << path;
+      }
+      pfmWidths += compared;
+    }
   }
   RecordProperty("widths", static_cast<int>(widths));
   RecordProperty("pairs", static_cast<int>(pairs));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,19 +45,47 @@ inline uint32_t LittleEndian(const std::vector<uint8_t>& file, size_t at, int si
 }
 
 // "W name width" for every glyph and "K left right value" for every pair, sorted, as
-// fontTools' afmLib reads the file; empty when it cannot be run.
-inline std::string AfmLibDump(const std::string& path) {
+// fontTools' afmLib reads each file, from one Python process for them all; a file afmLib
+// cannot read has an empty dump, and every dump is empty when Python cannot be run.
+inline std::vector<std::string> AfmLibDumps(const std::vector<std::string>& paths) {
   constexpr const char* kDump =
       "import sys\n"
       "from fontTools.afmLib import AFM\n"
-      "a = AFM(sys.argv[1])\n"
-      "for n in sorted(a._chars): print('W', n, a._chars[n][1])\n"
-      "for (l, r) in sorted(a._kerning): print('K', l, r, a._kerning[(l, r)])\n";
+      "for path in sys.argv[1:]:\n"
+      "    try:\n"
+      "        a = AFM(path)\n"
+      "        for n in sorted(a._chars): print('W', n, a._chars[n][1])\n"
+      "        for (l, r) in sorted(a._kerning): print('K', l, r, a._kerning[(l, r)])\n"
+      "    except Exception:\n"
+      "        print('!')\n"
+      "    print('=')\n";
+  std::vector<std::string> dumps(paths.size());
+  std::vector<std::string> argv = {"/usr/bin/python3", "-c", kDump};
+  argv.insert(argv.end(), paths.begin(), paths.end());
   std::string output;
-  if (!std::filesystem::exists("/usr/bin/python3") ||
-      quill::testing::RunProgram({"/usr/bin/python3", "-c", kDump, path}, &output) != 0)
-    return {};
-  return output;
+  if (paths.empty() || !std::filesystem::exists("/usr/bin/python3") ||
+      quill::testing::RunProgram(argv, &output) != 0)
+    return dumps;
+  // A line "=" ends each file's dump and a line "!" marks a file afmLib could not read: no
+  // line of a dump is either.
+  size_t file = 0;
+  std::vector<bool> unread(paths.size());
+  std::istringstream lines(output);
+  for (std::string line; file < dumps.size() && std::getline(lines, line);) {
+    if (line == "=") {
+      ++file;
+    } else if (line == "!") {
+      unread[file] = true;
+    } else {
+      dumps[file] += line + "\n";
+    }
+  }
+  EXPECT_EQ(file, dumps.size()) << "afmLib's dumps end early:\n" << output;
+  for (size_t i = 0; i < dumps.size(); ++i)
+    if (unread[i] || file != dumps.size()) dumps[i].clear();
+  return dumps;
 }
+
+inline std::string AfmLibDump(const std::string& path) { return AfmLibDumps({path}).front(); }
 
 }  // namespace fontlib::testing

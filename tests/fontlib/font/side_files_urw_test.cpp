@@ -28,71 +28,99 @@
 namespace fontlib {
 namespace {
 
+using testing::AfmLibDumps;
 using namespace testing::urw;
+
+// What one font's files came to before afmLib reads them: the files, and the glyphs whose PFM
+// codes are the font's own.
+struct WrittenFiles {
+  std::string afm, again, pf2afm;
+  std::set<std::string> comparable;
+};
 
 TEST(UrwSideFiles, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
   const std::vector<std::string> fonts = UrwFonts();
   if (fonts.empty()) GTEST_SKIP() << "the URW base 35 Type 1 fonts are not installed";
-  if (AfmLibDump(std::string(kUrwFolder) + fonts[0] + ".afm").empty()) GTEST_SKIP() << "fontTools is not installed";
+  std::vector<std::string> shippedAfms;
+  for (const std::string& name : fonts) shippedAfms.push_back(std::string(kUrwFolder) + name + ".afm");
+  // afmLib reads the files in two runs: the shipped ones first, ours once they are all written.
+  const std::vector<std::string> shippedDumps = AfmLibDumps(shippedAfms);
+  if (shippedDumps[0].empty()) GTEST_SKIP() << "fontTools is not installed";
   const bool haveGhostscript = std::filesystem::exists("/usr/bin/pf2afm");
   testing::LibraryScope library;
   FreeType freeType;
   TempFolder folder;
-  size_t widths = 0, pairs = 0, pfmPairs = 0, pfmWidths = 0;
-  for (const std::string& name : fonts) {
-    const std::string shippedAfm = std::string(kUrwFolder) + name + ".afm", font = std::string(kUrwFolder) + name + ".t1";
-    const AfmMetrics shipped = Parse(AfmLibDump(shippedAfm));
+  size_t pfmPairs = 0;
+  std::vector<AfmMetrics> shipped;
+  std::vector<WrittenFiles> written;
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    const std::string& name = fonts[i];
+    const std::string font = std::string(kUrwFolder) + name + ".t1";
+    shipped.push_back(Parse(shippedDumps[i]));
     FONTMETRICS record;
-    ASSERT_EQ(ReadAfmFile(&record, shippedAfm.c_str()), 0) << name;
-    const std::string afm = folder.Path() + "/" + name + ".afm", pfm = folder.Path() + "/" + name + ".pfm";
-    ASSERT_EQ(WriteAfmFile(&record, afm.c_str(), 0), 0) << name;
+    ASSERT_EQ(ReadAfmFile(&record, shippedAfms[i].c_str()), 0) << name;
+    WrittenFiles files{folder.Path() + "/" + name + ".afm", folder.Path() + "/" + name + "-again.afm", {}, {}};
+    const std::string pfm = folder.Path() + "/" + name + ".pfm";
+    ASSERT_EQ(WriteAfmFile(&record, files.afm.c_str(), 0), 0) << name;
     ASSERT_EQ(WritePfmFile(&record, pfm.c_str(), 0, nullptr), 0) << name;
 
-    const AfmMetrics ours = Parse(AfmLibDump(afm));
-    EXPECT_EQ(ours.widths, shipped.widths) << name;
-    EXPECT_EQ(ours.kerning, shipped.kerning) << name;
-    widths += ours.widths.size();
-    pairs += ours.kerning.size();
-
-    EXPECT_EQ(AttachedKerning(freeType.library, font, afm, shipped.kerning), shipped.kerning) << name;
+    EXPECT_EQ(AttachedKerning(freeType.library, font, files.afm, shipped[i].kerning), shipped[i].kerning) << name;
     // The PFM numbers the glyphs by the names the record's codes take.
     const bool ownCodes = record.encodingKind == 0 || record.info.windowsCharSet != 0;
     std::array<std::string, 256> codeNames = WindowsAnsiGlyphNames();
     if (ownCodes)
       for (int32_t code = 0; code < 256; ++code)
         codeNames[static_cast<size_t>(code)] = record.encoding.NameAt(code) ? record.encoding.NameAt(code) : "";
-    const std::set<std::string> comparable = SameCodes(freeType.library, font, codeNames);
+    files.comparable = SameCodes(freeType.library, font, codeNames);
     std::map<std::pair<std::string, std::string>, double> expected;
-    for (const auto& [names, value] : shipped.kerning)
-      if (comparable.count(names.first) && comparable.count(names.second)) expected[names] = value;
+    for (const auto& [names, value] : shipped[i].kerning)
+      if (files.comparable.count(names.first) && files.comparable.count(names.second)) expected[names] = value;
     EXPECT_EQ(AttachedKerning(freeType.library, font, pfm, expected), expected) << name;
     pfmPairs += expected.size();
 
     // pf2afm: the font and our PFM give back the shipped widths of the glyphs it lists.
     if (haveGhostscript) {
-      const AfmMetrics judged = Pf2afm(font, pfm, folder.Path(), name);
-      ASSERT_FALSE(judged.widths.empty()) << name;
-      const size_t compared = ExpectShippedWidths(judged, shipped, comparable);
-      EXPECT_GT(compared, 20u) << name;
-      pfmWidths += compared;
+      files.pf2afm = Pf2afm(font, pfm, folder.Path(), name);
+      EXPECT_FALSE(files.pf2afm.empty()) << name;
     }
 
     // Read back and written again: the same metrics, and from then on the same bytes. (The
     // first file orders its unencoded glyphs by the shipped file's codes, the next by ours.)
-    std::string previous = afm;
-    std::vector<std::vector<uint8_t>> files;
-    for (const char* next : {"/again.afm", "/thrice.afm"}) {
+    std::string previous = files.afm;
+    std::vector<std::vector<uint8_t>> copies;
+    for (const std::string& next : {files.again, folder.Path() + "/" + name + "-thrice.afm"}) {
       FONTMETRICS back;
       ASSERT_EQ(ReadAfmFile(&back, previous.c_str()), 0) << name;
-      previous = folder.Path() + next;
+      previous = next;
       ASSERT_EQ(WriteAfmFile(&back, previous.c_str(), 0), 0) << name;
-      files.emplace_back();
-      ASSERT_TRUE(bytes::ReadWholeFile(previous, &files.back()));
+      copies.emplace_back();
+      ASSERT_TRUE(bytes::ReadWholeFile(previous, &copies.back()));
     }
-    const AfmMetrics again = Parse(AfmLibDump(folder.Path() + "/again.afm"));
-    EXPECT_EQ(again.widths, ours.widths) << name;
-    EXPECT_EQ(again.kerning, ours.kerning) << name;
-    EXPECT_TRUE(files[0] == files[1]) << name;
+    EXPECT_TRUE(copies[0] == copies[1]) << name;
+    written.push_back(files);
+  }
+
+  std::vector<std::string> ours;
+  for (const WrittenFiles& files : written) ours.insert(ours.end(), {files.afm, files.again, files.pf2afm});
+  const std::vector<AfmMetrics> judged = ParseAll(ours);
+  size_t widths = 0, pairs = 0, pfmWidths = 0;
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    SCOPED_TRACE(fonts[i]);
+    const AfmMetrics& afm = judged[3 * i];
+    const AfmMetrics& again = judged[3 * i + 1];
+    EXPECT_EQ(afm.widths, shipped[i].widths);
+    EXPECT_EQ(afm.kerning, shipped[i].kerning);
+    widths += afm.widths.size();
+    pairs += afm.kerning.size();
+    EXPECT_EQ(again.widths, afm.widths);
+    EXPECT_EQ(again.kerning, afm.kerning);
+    if (haveGhostscript) {
+      const AfmMetrics& fromPfm = judged[3 * i + 2];
+      EXPECT_FALSE(fromPfm.widths.empty());
+      const size_t compared = ExpectShippedWidths(fromPfm, shipped[i], written[i].comparable);
+      EXPECT_GT(compared, 20u);
+      pfmWidths += compared;
+    }
   }
   RecordProperty("widths", static_cast<int>(widths));
   RecordProperty("pairs", static_cast<int>(pairs));

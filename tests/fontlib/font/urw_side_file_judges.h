@@ -1,6 +1,6 @@
 // The judges of side files written for the URW base 35 Type 1 fonts: the fonts installed,
-// an AFM file as fontTools' afmLib reads it, and the kerning FreeType reports with a metrics
-// file attached to the font.
+// AFM files as fontTools' afmLib reads them, the kerning FreeType reports with a metrics file
+// attached to the font, and the AFM file ghostscript's pf2afm makes of the font and a PFM file.
 #pragma once
 
 #include <ft2build.h>
@@ -103,16 +103,29 @@ inline std::set<std::string> SameCodes(FT_Library library, const std::string& fo
   return same;
 }
 
-// What ghostscript's pf2afm makes of the font (as a PFA copy) and a PFM file beside it in
-// `folder`: the AFM it writes, as afmLib reads it; empty when pf2afm fails.
-inline AfmMetrics Pf2afm(const std::string& font, const std::string& pfm, const std::string& folder,
-                         const std::string& name) {
+// Each AFM file as afmLib reads it, from one Python process; empty metrics for a file it
+// cannot read.
+inline std::vector<AfmMetrics> ParseAll(const std::vector<std::string>& paths) {
+  std::vector<AfmMetrics> metrics;
+  for (const std::string& dump : AfmLibDumps(paths)) metrics.push_back(Parse(dump));
+  return metrics;
+}
+
+// Runs ghostscript's pf2afm on the font (as a PFA copy) and a PFM file beside it in `folder`:
+// answers the AFM file it wrote, for afmLib to read, or an empty path when pf2afm failed. The
+// AFM of an earlier run with the same name is removed first, since pf2afm would leave it as
+// it is and write nothing.
+inline std::string Pf2afm(const std::string& font, const std::string& pfm, const std::string& folder,
+                          const std::string& name) {
   const std::string base = folder + "/gs" + name;
   const auto overwrite = std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy_file(font, base + ".pfa", overwrite);
   std::filesystem::copy_file(pfm, base + ".pfm", overwrite);
-  if (quill::testing::RunProgram({"pf2afm", base + ".pfa"}, folder).status != 0) return {};
-  return Parse(AfmLibDump(base + ".afm"));
+  std::filesystem::remove(base + ".afm");
+  if (quill::testing::RunProgram({"pf2afm", base + ".pfa"}, folder).status != 0 ||
+      !std::filesystem::exists(base + ".afm"))
+    return {};
+  return base + ".afm";
 }
 
 // Expects every width pf2afm lists for a comparable glyph to be the shipped one; answers how
