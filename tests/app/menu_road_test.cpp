@@ -242,13 +242,8 @@ class MenuRoad : public e2e::RoadTest {
         for (int ran = 0; ran < 30000 && NewWindow(before, about) != 0; ran += 50) Pause(50);
         window = 0;
       }
-      if (quiet && screen_.FindWindowsOfType(kPopupType).empty() && !BarSelected(false)) {
-        WaitForKeyboard();
-        Keys({"Alt_L"});
-        const bool reached = BarSelected(true);
-        Keys({"Alt_L"});
-        if (reached) break;
-      }
+      if (quiet && screen_.FindWindowsOfType(kPopupType).empty() && !BarSelected(false) && BarTakesTheKeyboard())
+        break;
     }
     if (window == 0) return outcome;
     // A dialog may be mapped a moment before its title is set and its controls take the
@@ -275,11 +270,36 @@ class MenuRoad : public e2e::RoadTest {
       for (int waited = 0; waited < 3000 && NewWindow(before, about) != 0; waited += 20) Pause(20);
     }
     EXPECT_EQ(NewWindow(before, about), 0u) << "\"" << outcome.window << "\" stayed";
-    // A dialog that went may still be ending its own loop (a large list let go): keys sent at
-    // once could reach it instead of the bar, so the walk lets the program settle first.
-    Pause(1000);
-    WaitForKeyboard();
+    SettleAtTheBar();
     return outcome;
+  }
+
+  // Whether the keyboard reaches the bar: Alt, taken once the program is idle, shows the bar's
+  // first menu selected, and Alt again leaves it (in a dialog, Alt does nothing).
+  bool BarTakesTheKeyboard() {
+    WaitForKeyboard();
+    Keys({"Alt_L"});
+    const bool reached = BarSelected(true);
+    Keys({"Alt_L"});
+    return reached;
+  }
+
+  // A dialog that went may still be ending its own loop (a large list let go): keys sent at
+  // once could reach it instead of the bar, so the walk goes on once the bar takes them again.
+  // A probe whose first Alt the ending dialog took and whose second the bar took leaves the
+  // bar selected: Alt leaves it before the next probe. (A program still busy after ten seconds
+  // meets the next item's own recovery.)
+  void SettleAtTheBar() {
+    for (int waited = 0; waited < 10000; waited += 100) {
+      if (screen_.FindWindowsOfType(kPopupType).empty()) {
+        if (BarSelected(false)) {
+          Keys({"Alt_L"});
+        } else if (BarTakesTheKeyboard()) {
+          return;
+        }
+      }
+      Pause(100);
+    }
   }
 
   // A window of the walk's earlier items that came up after the walk had closed what it saw
