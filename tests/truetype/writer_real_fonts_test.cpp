@@ -393,21 +393,38 @@ std::vector<std::vector<std::vector<std::pair<double, double>>>> FlatOutlines(co
   return glyphs;
 }
 
+using Contours = std::vector<std::vector<std::pair<double, double>>>;
+
+// The distance from (px, py) to the segment from the contour's point k to the next one.
+double SegmentDistance(double px, double py, const std::vector<std::pair<double, double>>& contour, size_t k) {
+  const auto& [ax, ay] = contour[k];
+  const auto& [bx, by] = contour[(k + 1) % contour.size()];
+  const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+  double t = len > 0 ? ((px - ax) * dx + (py - ay) * dy) / len : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
 // The largest distance from a point of the first outline to the nearest segment of the second.
-double FarthestDistance(const std::vector<std::vector<std::pair<double, double>>>& from,
-                        const std::vector<std::vector<std::pair<double, double>>>& to) {
+// A point whose nearest segment is found no farther than the largest distance so far cannot
+// change the answer, so its search ends there. The points follow their contour, and so do
+// their nearest segments: the search starts at the segment nearest the previous point and goes
+// on along its contour, then through the other contours.
+double FarthestDistance(const Contours& from, const Contours& to) {
   double worst = 0;
+  size_t nearContour = 0, nearSegment = 0;
   for (const auto& contour : from) {
     for (const auto& [px, py] : contour) {
       double best = 1e30;
-      for (const auto& other : to) {
-        for (size_t k = 0; k < other.size(); ++k) {
-          const auto& [ax, ay] = other[k];
-          const auto& [bx, by] = other[(k + 1) % other.size()];
-          const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
-          double t = len > 0 ? ((px - ax) * dx + (py - ay) * dy) / len : 0;
-          t = std::clamp(t, 0.0, 1.0);
-          best = std::min(best, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
+      const size_t startContour = nearContour, startSegment = nearSegment;
+      for (size_t c = 0; c < to.size() && best > worst; ++c) {
+        const size_t other = (startContour + c) % to.size();
+        const size_t count = to[other].size();
+        const size_t first = c == 0 && startSegment < count ? startSegment : 0;
+        for (size_t k = 0; k < count && best > worst; ++k) {
+          const size_t segment = (first + k) % count;
+          const double distance = SegmentDistance(px, py, to[other], segment);
+          if (distance < best) best = distance, nearContour = other, nearSegment = segment;
         }
       }
       worst = std::max(worst, best);
