@@ -6,6 +6,7 @@
 
 #include "model/bitmaps/crotch_corners.h"
 #include "model/bitmaps/edge_corners.h"
+#include "model/bitmaps/handle_refit.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
 #include "model/paths/sample_fit_path.h"
@@ -119,6 +120,10 @@ int TraceContour(TraceContext& cx, int x0, int y0, int c) {
 }
 
 namespace {
+
+// How far the pixel centres of the walk lie from the pixels' edges, in fitter units, across an
+// upright or a level edge.
+constexpr double kTraceOffset = 4.0;
 
 // Point (x, y) of the bordered image is the pixel at (left + x - 1, bottom + y - 1) of the
 // bitmap; the walk passes through pixel centres, half a pixel further on, and the offset after
@@ -256,6 +261,7 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
       MergeCorners(FindCrotchCorners(cx.points), FindEdgeCorners(cx.points, params.cornerAngle), cx.points.size());
   cx.points.push_back(cx.points.front());
   if (!ScalePoints(cx, crotches, left, bottom, ratio, glyph)) return false;
+  cx.walked.assign(cx.points.begin(), cx.points.end() - 1);
   int16_t unit = static_cast<int16_t>(std::lround(double(ratio.u) / ratio.e));
   if (unit < 1) unit = 1;
   // The fitter rewrites the list in place; the walk refills it for the next boundary.
@@ -266,6 +272,7 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
     return false;
   }
   OffsetTraceSegments(path);
+  RefitHandles(path, cx.walked, kTraceOffset, params.maxError);
   StraightenTraceSegments(path);
   if (hole) PathReverse(path);
   PathTransform(path, transform);
@@ -367,7 +374,6 @@ bool SamePlace(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.
 // cannot reach into a sharper corner's tip or crotch, so its fitted corner already lies short
 // of where a full mitre would count from, and a longer push would carry it past the ink (into
 // the counter beside a V's crotch, for one).
-constexpr double kTraceOffset = 4.0;
 constexpr double kMitreLimit = 2.0;
 
 Vec LeftNormal(Vec v) {

@@ -1,7 +1,7 @@
 // Contour tracing of bitmaps for autotrace: every boundary of a region of inked pixels and of a
 // hole inside one is walked, handed to the sample fitter as a closed list of pixel points, and
-// the fitted contour is pushed off the pixel centres, straightened, transformed into the glyph's
-// space and handed to the caller.
+// the fitted contour is pushed off the pixel centres, its curves' handles fitted to the pixels'
+// edges, straightened, transformed into the glyph's space and handed to the caller.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ struct TraceContext {
   std::vector<uint8_t> marks;
   std::vector<SamplePoint> points;
   std::vector<SamplePoint> spare;  // the list rebuilt beside the points and swapped with them
+  std::vector<SamplePoint> walked;  // the scaled walk, kept while the fitter rewrites the points
   int capacity = 0;
   int reach = 0;
   void Reset() { *this = TraceContext{}; }
@@ -60,7 +61,8 @@ int TraceContour(TraceContext& cx, int x0, int y0, int c);
 
 // Traces every boundary of the bitmap's pixels. The pixel at column c, row r of the image (y
 // up) lies at (left + c, bottom + r) of the bitmap's bounds. Points are scaled by u/e, fitted
-// with `params` and a unit of u/e rounded (at least 1), offset and straightened, transformed by
+// with `params` and a unit of u/e rounded (at least 1), offset, their handles fitted to the
+// pixels' edges and straightened, transformed by
 // `transform` and handed to `sink`; a hole's contour runs against the one around it. Answers
 // whether any contour was handed over. A scaled point that does not fit 16 bits raises 11500
 // with an explanation naming the glyph.

@@ -199,8 +199,8 @@ TEST_P(AutotraceQuality, TracedGlyphsCoverTheirPixels) {
   EXPECT_EQ(normal_iou.size(), 62u);
   EXPECT_GE(Median(normal_iou), 0.98);
   EXPECT_GE(Median(tight_iou), 0.98);
-  EXPECT_GE(*std::min_element(normal_iou.begin(), normal_iou.end()), 0.96);
-  EXPECT_GE(*std::min_element(tight_iou.begin(), tight_iou.end()), 0.96);
+  EXPECT_GE(*std::min_element(normal_iou.begin(), normal_iou.end()), 0.97);
+  EXPECT_GE(*std::min_element(tight_iou.begin(), tight_iou.end()), 0.97);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, AutotraceQuality,

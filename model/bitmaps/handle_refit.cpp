@@ -1,0 +1,271 @@
+#include "model/bitmaps/handle_refit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/paths/path_messages.h"
+#include "model/paths/path_types.h"
+#include "runtime/numeric/fixed.h"
+
+namespace bitmaps {
+
+namespace {
+
+struct Pt {
+  double x, y;
+};
+Pt operator+(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
+Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
+Pt operator*(double s, Pt a) { return {s * a.x, s * a.y}; }
+double Dot(Pt a, Pt b) { return a.x * b.x + a.y * b.y; }
+double Length(Pt a) { return std::hypot(a.x, a.y); }
+Pt Of(const PathPoint& p) { return {FixedToDouble(p.x), FixedToDouble(p.y)}; }
+Pt Of(const SamplePoint& p) { return {double(p.x), double(p.y)}; }
+bool SamePlace(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
+// The fitter marks a corner's on-curve point 8; its handles need not line up with anything.
+bool IsCorner(const PathPoint& on) { return (on.flags & 8) != 0; }
+
+// One cubic: its ends and controls, and for each handle whether only its length may change
+// (along its own direction) or its control may move anywhere.
+struct Curve {
+  Pt p0, c1, c2, p3;
+  bool free1 = false, free2 = false;
+
+  Pt At(double t) const {
+    const double s = 1 - t;
+    return (s * s * s) * p0 + (3 * s * s * t) * c1 + (3 * s * t * t) * c2 + (t * t * t) * p3;
+  }
+  Pt Velocity(double t) const {
+    const double s = 1 - t;
+    return (3 * s * s) * (c1 - p0) + (6 * s * t) * (c2 - c1) + (3 * t * t) * (p3 - c2);
+  }
+  Pt Acceleration(double t) const { return (6 * (1 - t)) * (c2 - 2 * c1 + p0) + (6 * t) * (p3 - 2 * c2 + c1); }
+};
+
+// Moves each point's parameter to the nearest place on the curve by one Newton step.
+void Reparametrise(const Curve& c, const std::vector<Pt>& pts, std::vector<double>& t) {
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const Pt off = c.At(t[i]) - pts[i], v = c.Velocity(t[i]);
+    const double slope = Dot(v, v) + Dot(off, c.Acceleration(t[i]));
+    if (slope > 0) t[i] = std::clamp(t[i] - Dot(off, v) / slope, 0.0, 1.0);
+  }
+}
+
+Pt Direction(Pt from, Pt to) {
+  const Pt d = to - from;
+  const double l = Length(d);
+  return l > 0 ? (1 / l) * d : Pt{0, 0};
+}
+
+// The unknowns of a solve: each moves one control (1 or 2) by a multiple of a vector.
+struct Unknown {
+  int control;
+  Pt along;
+};
+
+// Solves the normal equations m·x = r of up to four unknowns by elimination; false when
+// singular.
+bool SolveSmall(double m[4][4], double r[4], int size, double x[4]) {
+  for (int col = 0; col < size; ++col) {
+    int pivot = col;
+    for (int row = col + 1; row < size; ++row)
+      if (std::abs(m[row][col]) > std::abs(m[pivot][col])) pivot = row;
+    if (std::abs(m[pivot][col]) < 1e-9) return false;
+    std::swap(m[col], m[pivot]);
+    std::swap(r[col], r[pivot]);
+    for (int row = col + 1; row < size; ++row) {
+      const double f = m[row][col] / m[col][col];
+      for (int k = col; k < size; ++k) m[row][k] -= f * m[col][k];
+      r[row] -= f * r[col];
+    }
+  }
+  for (int row = size - 1; row >= 0; --row) {
+    double v = r[row];
+    for (int k = row + 1; k < size; ++k) v -= m[row][k] * x[k];
+    x[row] = v / m[row][row];
+  }
+  return true;
+}
+
+// The controls that bring the curve nearest the points at their parameters (least squares):
+// a free control anywhere, another along its handle's direction (staying on its end when it
+// has none); false when the system is singular.
+bool SolveControls(Curve& c, const std::vector<Pt>& pts, const std::vector<double>& t) {
+  Unknown unknowns[4];
+  int size = 0;
+  auto add = [&](int control, bool free, Pt end, Pt handle) {
+    if (free) {
+      unknowns[size++] = {control, {1, 0}};
+      unknowns[size++] = {control, {0, 1}};
+    } else if (const Pt d = Direction(end, handle); d.x != 0 || d.y != 0) {
+      unknowns[size++] = {control, d};
+    }
+  };
+  add(1, c.free1, c.p0, c.c1);
+  add(2, c.free2, c.p3, c.c2);
+  if (size == 0) return false;
+  double m[4][4] = {}, r[4] = {};
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const double s = 1 - t[i], b1 = 3 * s * s * t[i], b2 = 3 * s * t[i] * t[i];
+    // The curve with both controls on their ends, and what the unknowns must add to it.
+    const Pt rest = pts[i] - ((s * s * s + b1) * c.p0 + (b2 + t[i] * t[i] * t[i]) * c.p3);
+    Pt column[4];
+    for (int j = 0; j < size; ++j) column[j] = (unknowns[j].control == 1 ? b1 : b2) * unknowns[j].along;
+    for (int j = 0; j < size; ++j) {
+      for (int k = 0; k < size; ++k) m[j][k] += Dot(column[j], column[k]);
+      r[j] += Dot(column[j], rest);
+    }
+  }
+  double x[4] = {};
+  if (!SolveSmall(m, r, size, x)) return false;
+  Pt c1 = c.p0, c2 = c.p3;
+  for (int j = 0; j < size; ++j) (unknowns[j].control == 1 ? c1 : c2) = (unknowns[j].control == 1 ? c1 : c2) + x[j] * unknowns[j].along;
+  // A fixed handle turned back would loop the curve.
+  if ((!c.free1 && Dot(c1 - c.p0, c.c1 - c.p0) < 0) || (!c.free2 && Dot(c2 - c.p3, c.c2 - c.p3) < 0)) return false;
+  c.c1 = c1;
+  c.c2 = c2;
+  return true;
+}
+
+// The sum of squared distances of the points from the curve and the largest distance, each
+// point measured at its parameter after a few Newton steps from the given one.
+struct Spread {
+  double squares = 0, largest = 0;
+};
+Spread Measure(const Curve& c, const std::vector<Pt>& pts, std::vector<double> t) {
+  for (int k = 0; k < 3; ++k) Reparametrise(c, pts, t);
+  Spread s;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const double d = Length(c.At(t[i]) - pts[i]);
+    s.squares += d * d;
+    s.largest = std::max(s.largest, d);
+  }
+  return s;
+}
+
+// How far the curve strays from the points: the largest distance of a place on it from the
+// nearest of them or of its ends.
+double Straying(const Curve& c, const std::vector<Pt>& pts) {
+  constexpr int kPlaces = 24;
+  double worst = 0;
+  for (int k = 1; k < kPlaces; ++k) {
+    const Pt at = c.At(double(k) / kPlaces);
+    double nearest = std::min(Dot(at - c.p0, at - c.p0), Dot(at - c.p3, at - c.p3));
+    for (const Pt& p : pts) nearest = std::min(nearest, Dot(at - p, at - p));
+    worst = std::max(worst, nearest);
+  }
+  return std::sqrt(worst);
+}
+
+// Parameters by the points' distances along the walk from the curve's start.
+std::vector<double> ChordParameters(Pt p0, Pt p3, const std::vector<Pt>& pts) {
+  std::vector<double> t(pts.size());
+  double total = 0;
+  Pt last = p0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    total += Length(pts[i] - last);
+    t[i] = total;
+    last = pts[i];
+  }
+  total += Length(p3 - last);
+  for (double& v : t) v = total > 0 ? v / total : 0;
+  return t;
+}
+
+constexpr int kRounds = 4;  // rounds of solving and moving the parameters
+
+// New handle lengths for one curve through `pts`; false when the curve keeps its own.
+bool Refit(Curve& c, const std::vector<Pt>& pts, double limit) {
+  if (pts.size() < 3) return false;
+  const std::vector<double> start = ChordParameters(c.p0, c.p3, pts);
+  const Spread before = Measure(c, pts, start);
+  Curve fitted = c;
+  std::vector<double> t = start;
+  for (int round = 0; round < kRounds; ++round) {
+    Reparametrise(fitted, pts, t);
+    if (!SolveControls(fitted, pts, t)) return false;
+  }
+  // A handle reaching past the far end would loop the curve.
+  const double chord = Length(c.p3 - c.p0);
+  if (Length(fitted.c1 - c.p0) > chord || Length(fitted.c2 - c.p3) > chord) return false;
+  const Spread after = Measure(fitted, pts, t);
+  if (after.squares >= before.squares || after.largest > std::max(limit, before.largest)) return false;
+  // The points all lying near the curve does not keep the curve near them between the points
+  // it passes (a loop, or a bulge where the points are sparse).
+  if (Straying(fitted, pts) > std::max(limit, Straying(c, pts))) return false;
+  c = fitted;
+  return true;
+}
+
+// The walk index nearest each on-curve point; empty unless they follow the walk round once in
+// its order.
+std::vector<size_t> PlaceAlongWalk(const std::vector<PathTriple>& t, const std::vector<Pt>& walk) {
+  std::vector<size_t> at;
+  for (const PathTriple& tr : t) {
+    const Pt p = Of(tr.on);
+    size_t best = 0;
+    double bestD = 1e300;
+    for (size_t i = 0; i < walk.size(); ++i) {
+      const Pt d = walk[i] - p;
+      const double d2 = Dot(d, d);
+      if (d2 < bestD) {
+        bestD = d2;
+        best = i;
+      }
+    }
+    at.push_back(best);
+  }
+  const size_t n = walk.size();
+  size_t round = 0;
+  for (size_t k = 0; k < at.size(); ++k) round += (at[(k + 1) % at.size()] + n - at[k]) % n;
+  if (round != n) at.clear();
+  return at;
+}
+
+
+}  // namespace
+
+// The walked pixel centres moved out onto the pixels' edges: each by `offset` along the axis
+// nearer the boundary's outward normal there (the left of the clockwise walk), the normal taken
+// across a few steps either way.
+std::vector<Pt> EdgePoints(const std::vector<SamplePoint>& walk, double offset) {
+  constexpr size_t kReach = 3;
+  const size_t n = walk.size();
+  std::vector<Pt> edge(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Pt along = Of(walk[(i + kReach) % n]) - Of(walk[(i + n - kReach % n) % n]);
+    const Pt outward{-along.y, along.x};
+    Pt step{0, 0};
+    if (std::abs(outward.x) > std::abs(outward.y)) step.x = outward.x > 0 ? offset : -offset;
+    else if (outward.y != 0) step.y = outward.y > 0 ? offset : -offset;
+    edge[i] = Of(walk[i]) + step;
+  }
+  return edge;
+}
+
+void RefitHandles(ObjRef path, const std::vector<SamplePoint>& walk, double offset, int limit) {
+  const size_t n = static_cast<size_t>(PathCountTriples(path));
+  if (n < 2 || walk.size() < 2 * 3 + 1 || !PathIsClosed(path)) return;
+  std::vector<PathTriple> t(n);
+  for (size_t i = 0; i < n; ++i) PathGetTriple(path, static_cast<int32_t>(i), t[i]);
+  const std::vector<Pt> points = EdgePoints(walk, offset);
+  const std::vector<size_t> at = PlaceAlongWalk(t, points);
+  if (at.empty()) return;
+  std::vector<Pt> between;
+  for (size_t k = 0; k < n; ++k) {
+    PathTriple &a = t[k], &b = t[(k + 1) % n];
+    if (SamePlace(a.out, a.on) && SamePlace(b.in, b.on)) continue;  // a straight segment
+    Curve c{Of(a.on), Of(a.out), Of(b.in), Of(b.on), IsCorner(a.on), IsCorner(b.on)};
+    between.clear();
+    for (size_t i = (at[k] + 1) % points.size(); i != at[(k + 1) % n]; i = (i + 1) % points.size())
+      between.push_back(points[i]);
+    if (!Refit(c, between, limit)) continue;
+    a.out.x = DoubleToFixed(c.c1.x);
+    a.out.y = DoubleToFixed(c.c1.y);
+    b.in.x = DoubleToFixed(c.c2.x);
+    b.in.y = DoubleToFixed(c.c2.y);
+  }
+  for (size_t i = 0; i < n; ++i) PathSetTriple(path, static_cast<int32_t>(i), t[i]);
+}
+
+}  // namespace bitmaps
