@@ -143,15 +143,16 @@ Spread Measure(const Curve& c, const std::vector<Pt>& pts, std::vector<double> t
   return s;
 }
 
-// How far the curve strays from the points: the largest distance of a place on it from the
-// nearest of them or of its ends.
-double Straying(const Curve& c, const std::vector<Pt>& pts) {
+// How far the curve strays from the points, or `least` when that is farther: the largest
+// distance of a place on it from the nearest of them or of its ends.
+double Straying(const Curve& c, const std::vector<Pt>& pts, double least) {
   constexpr int kPlaces = 24;
-  double worst = 0;
+  double worst = least * least;
   for (int k = 1; k < kPlaces; ++k) {
     const Pt at = c.At(double(k) / kPlaces);
     double nearest = std::min(Dot(at - c.p0, at - c.p0), Dot(at - c.p3, at - c.p3));
-    for (const Pt& p : pts) nearest = std::min(nearest, Dot(at - p, at - p));
+    // A place nearer a point than the worst found cannot raise it.
+    for (size_t i = 0; i < pts.size() && nearest > worst; ++i) nearest = std::min(nearest, Dot(at - pts[i], at - pts[i]));
     worst = std::max(worst, nearest);
   }
   return std::sqrt(worst);
@@ -192,7 +193,7 @@ bool Refit(Curve& c, const std::vector<Pt>& pts, double limit) {
   if (after.squares >= before.squares || after.largest > std::max(limit, before.largest)) return false;
   // The points all lying near the curve does not keep the curve near them between the points
   // it passes (a loop, or a bulge where the points are sparse).
-  if (Straying(fitted, pts) > std::max(limit, Straying(c, pts))) return false;
+  if (const double strays = Straying(fitted, pts, limit); strays > limit && strays > Straying(c, pts, limit)) return false;
   c = fitted;
   return true;
 }
