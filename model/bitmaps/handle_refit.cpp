@@ -112,10 +112,13 @@ bool SolveControls(Curve& c, const std::vector<Pt>& pts, const std::vector<doubl
     Pt column[4];
     for (int j = 0; j < size; ++j) column[j] = (unknowns[j].control == 1 ? b1 : b2) * unknowns[j].along;
     for (int j = 0; j < size; ++j) {
-      for (int k = 0; k < size; ++k) m[j][k] += Dot(column[j], column[k]);
+      for (int k = j; k < size; ++k) m[j][k] += Dot(column[j], column[k]);
       r[j] += Dot(column[j], rest);
     }
   }
+  // The system is symmetric: the lower half is the upper half's mirror.
+  for (int j = 0; j < size; ++j)
+    for (int k = 0; k < j; ++k) m[j][k] = m[k][j];
   double x[4] = {};
   if (!SolveSmall(m, r, size, x)) return false;
   Pt c1 = c.p0, c2 = c.p3;
@@ -128,12 +131,12 @@ bool SolveControls(Curve& c, const std::vector<Pt>& pts, const std::vector<doubl
 }
 
 // The sum of squared distances of the points from the curve and the largest distance, each
-// point measured at its parameter after a few Newton steps from the given one.
+// point measured at its parameter after `steps` Newton steps from the given one.
 struct Spread {
   double squares = 0, largest = 0;
 };
-Spread Measure(const Curve& c, const std::vector<Pt>& pts, std::vector<double> t) {
-  for (int k = 0; k < 3; ++k) Reparametrise(c, pts, t);
+Spread Measure(const Curve& c, const std::vector<Pt>& pts, std::vector<double> t, int steps) {
+  for (int k = 0; k < steps; ++k) Reparametrise(c, pts, t);
   Spread s;
   for (size_t i = 0; i < pts.size(); ++i) {
     const double d = Length(c.At(t[i]) - pts[i]);
@@ -173,23 +176,27 @@ std::vector<double> ChordParameters(Pt p0, Pt p3, const std::vector<Pt>& pts) {
   return t;
 }
 
-constexpr int kRounds = 4;  // rounds of solving and moving the parameters
+constexpr int kRounds = 4;        // rounds of moving the parameters and solving
+constexpr int kMeasureSteps = 3;  // Newton steps towards the nearest places before measuring
 
 // New handle lengths for one curve through `pts`; false when the curve keeps its own.
 bool Refit(Curve& c, const std::vector<Pt>& pts, double limit) {
   if (pts.size() < 3) return false;
-  const std::vector<double> start = ChordParameters(c.p0, c.p3, pts);
-  const Spread before = Measure(c, pts, start);
+  // The first step towards the points' nearest places on the curve as fitted starts both the
+  // re-fit and the measurement of the curve as fitted.
+  std::vector<double> t = ChordParameters(c.p0, c.p3, pts);
+  Reparametrise(c, pts, t);
+  const std::vector<double> first = t;
   Curve fitted = c;
-  std::vector<double> t = start;
   for (int round = 0; round < kRounds; ++round) {
-    Reparametrise(fitted, pts, t);
+    if (round > 0) Reparametrise(fitted, pts, t);
     if (!SolveControls(fitted, pts, t)) return false;
   }
   // A handle reaching past the far end would loop the curve.
   const double chord = Length(c.p3 - c.p0);
   if (Length(fitted.c1 - c.p0) > chord || Length(fitted.c2 - c.p3) > chord) return false;
-  const Spread after = Measure(fitted, pts, t);
+  const Spread after = Measure(fitted, pts, t, kMeasureSteps);
+  const Spread before = Measure(c, pts, first, kMeasureSteps - 1);
   if (after.squares >= before.squares || after.largest > std::max(limit, before.largest)) return false;
   // The points all lying near the curve does not keep the curve near them between the points
   // it passes (a loop, or a bulge where the points are sparse).
@@ -198,20 +205,56 @@ bool Refit(Curve& c, const std::vector<Pt>& pts, double limit) {
   return true;
 }
 
-// The walk index nearest each on-curve point; empty unless they follow the walk round once in
-// its order.
+// The walk in runs of consecutive points, each with the box around its points: a run whose box
+// lies farther from a point than the nearest walk point found so far holds no nearer one.
+struct WalkRuns {
+  static constexpr size_t kRun = 32;
+  struct Box {
+    double left, bottom, right, top;
+  };
+  std::vector<Box> boxes;
+
+  explicit WalkRuns(const std::vector<Pt>& walk) {
+    for (size_t from = 0; from < walk.size(); from += kRun) {
+      Box b{walk[from].x, walk[from].y, walk[from].x, walk[from].y};
+      for (size_t i = from + 1; i < std::min(walk.size(), from + kRun); ++i) {
+        b = {std::min(b.left, walk[i].x), std::min(b.bottom, walk[i].y), std::max(b.right, walk[i].x),
+             std::max(b.top, walk[i].y)};
+      }
+      boxes.push_back(b);
+    }
+  }
+  // The squared distance of p from run r's box: no more than from any point of the run.
+  double Reach(size_t r, Pt p) const {
+    const Box& b = boxes[r];
+    const double dx = p.x < b.left ? b.left - p.x : p.x > b.right ? p.x - b.right : 0;
+    const double dy = p.y < b.bottom ? b.bottom - p.y : p.y > b.top ? p.y - b.top : 0;
+    return dx * dx + dy * dy;
+  }
+};
+
+// The walk index nearest each on-curve point (the first of equally near ones); empty unless
+// they follow the walk round once in its order. The runs are searched from the run of the
+// previous point's match, where the next match mostly lies.
 std::vector<size_t> PlaceAlongWalk(const std::vector<PathTriple>& t, const std::vector<Pt>& walk) {
+  const WalkRuns runs(walk);
+  const size_t count = runs.boxes.size();
   std::vector<size_t> at;
+  size_t best = 0;
   for (const PathTriple& tr : t) {
     const Pt p = Of(tr.on);
-    size_t best = 0;
-    double bestD = 1e300;
-    for (size_t i = 0; i < walk.size(); ++i) {
-      const Pt d = walk[i] - p;
-      const double d2 = Dot(d, d);
-      if (d2 < bestD) {
-        bestD = d2;
-        best = i;
+    double bestD = INFINITY;
+    const size_t first = best / WalkRuns::kRun;
+    for (size_t k = 0; k < count; ++k) {
+      const size_t r = (first + k) % count;
+      if (runs.Reach(r, p) > bestD) continue;
+      for (size_t i = r * WalkRuns::kRun; i < std::min(walk.size(), (r + 1) * WalkRuns::kRun); ++i) {
+        const Pt d = walk[i] - p;
+        const double d2 = Dot(d, d);
+        if (d2 < bestD || (d2 == bestD && i < best)) {
+          bestD = d2;
+          best = i;
+        }
       }
     }
     at.push_back(best);
@@ -222,7 +265,6 @@ std::vector<size_t> PlaceAlongWalk(const std::vector<PathTriple>& t, const std::
   if (round != n) at.clear();
   return at;
 }
-
 
 }  // namespace
 
