@@ -1,23 +1,40 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# quill_library(<name> <sources...>): the folder's static library. Headers are included
-# from the project root ("runtime/core/failure.h").
+# quill_library(<name> [BATCHED] <sources...>): the folder's static library. Headers are
+# included from the project root ("runtime/core/failure.h"). A BATCHED library's C++ sources
+# are compiled in batches of QUILL_LIBRARY_BATCH_SIZE where QUILL_LIBRARY_BATCHES is on (the
+# test configurations), so its file-local names (anonymous namespaces, static functions,
+# internal constants, macros left defined) must differ from file to file, and none of its
+# files may leave a namespace-wide using-directive that changes what a later file's names
+# mean. Release builds keep one object per source for benchmarks and profiles.
 function(quill_library name)
-  add_library(${name} STATIC ${ARGN})
+  cmake_parse_arguments(L "BATCHED" "" "" ${ARGN})
+  set(sources ${L_UNPARSED_ARGUMENTS})
+  if(L_BATCHED AND QUILL_LIBRARY_BATCHES)
+    quill_batches(${name} ${QUILL_LIBRARY_BATCH_SIZE} sources ${sources})
+  endif()
+  add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# quill_test_batches(<name> <out-var> <sources...>): the C++ sources grouped into batch files of
-# eight in the build folder, each including its members by their path from the project root,
-# so that gtest.h and gmock.h (about 100,000 lines) are parsed once per batch rather than once
-# per file. The batch files name no absolute path, so ccache shares their objects between
-# checkouts. File-local names of a folder's tests must therefore differ from file to file.
-function(quill_test_batches name out_var)
+# quill_batches(<name> <size> <out-var> <sources...>): the C++ sources of the project tree
+# grouped, in the order given, into batch files of <size> in the build folder, each including
+# its members by their path from the project root, so that the headers they share (gtest.h
+# and gmock.h for tests, about 100,000 lines; the standard library and the project's own for
+# the libraries) are parsed once per batch rather than once per file. The batch files name
+# no absolute path, so ccache shares their objects between checkouts. Other sources, and
+# sources generated into the build folder, are passed through as they are.
+function(quill_batches name size out_var)
   set(batched)
   set(passed)
   foreach(source IN LISTS ARGN)
-    if(source MATCHES "\\.cpp$")
-      list(APPEND batched ${source})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+               OUTPUT_VARIABLE absolute)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${absolute} NORMALIZE in_project)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${absolute} NORMALIZE in_build)
+    if(source MATCHES "\\.cpp$" AND in_project AND NOT in_build)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${absolute})
+      list(APPEND batched ${relative})
     else()
       list(APPEND passed ${source})
     endif()
@@ -26,14 +43,11 @@ function(quill_test_batches name out_var)
   set(count 0)
   set(content "")
   list(LENGTH batched total)
-  foreach(source IN LISTS batched)
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
-               OUTPUT_VARIABLE absolute)
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${absolute})
+  foreach(relative IN LISTS batched)
     string(APPEND content "#include \"${relative}\"\n")
     math(EXPR count "${count} + 1")
     math(EXPR total "${total} - 1")
-    if(count EQUAL 8 OR total EQUAL 0)
+    if(count EQUAL size OR total EQUAL 0)
       set(batch ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch_${index}.cpp)
       file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
       list(APPEND passed ${batch})
@@ -51,7 +65,8 @@ function(quill_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   set(sources ${T_SOURCES})
   if(QUILL_TEST_BATCHES)
-    quill_test_batches(${name} sources ${T_SOURCES})
+    # File-local names of a folder's tests must differ from file to file.
+    quill_batches(${name} 8 sources ${T_SOURCES})
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
