@@ -13,7 +13,7 @@ namespace {
 constexpr int kNoNames = -1;
 constexpr int kNameWithoutBreak = -3;
 constexpr int kNoCommonBase = -4;
-constexpr std::int32_t kHeaderBytes = 58;
+constexpr std::int32_t kStyleTableHeaderBytes = 58;
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -162,7 +162,7 @@ std::string CFONDStyleTable::GlyphNameForCode(int code, const std::string& defau
 }
 
 std::int32_t CFONDStyleTable::Serialize(bool build) {
-  std::int32_t size = kHeaderBytes + 2 + static_cast<std::int32_t>(baseName.size()) + 1;
+  std::int32_t size = kStyleTableHeaderBytes + 2 + static_cast<std::int32_t>(baseName.size()) + 1;
   for (const std::string& s : suffixes) size += static_cast<std::int32_t>(s.size()) + 1;
   size = RoundEven(size);
   if (!glyphEncoding.empty()) {

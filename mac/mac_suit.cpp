@@ -10,9 +10,9 @@ namespace mac {
 
 namespace {
 
-constexpr std::uint32_t kFOND = FourCC("FOND");
-constexpr std::uint32_t kNFNT = FourCC("NFNT");
-constexpr std::uint32_t kSfnt = FourCC("sfnt");
+constexpr std::uint32_t kTypeFOND = FourCC("FOND");
+constexpr std::uint32_t kTypeNFNT = FourCC("NFNT");
+constexpr std::uint32_t kTypeSfnt = FourCC("sfnt");
 
 template <typename T>
 T* At(const std::vector<std::unique_ptr<T>>& list, std::int16_t position) {
@@ -92,11 +92,11 @@ short CMacSuit::ReadFamilies(std::int32_t file) {
   file_ = file;
   if (file == -1) return status_ = kMacNotAvailable;
   SetActiveFork(file);
-  const std::int32_t count = CountResourcesOfType(kFOND);
+  const std::int32_t count = CountResourcesOfType(kTypeFOND);
   for (std::int32_t p = 0; p < count; ++p) {
     std::vector<std::uint8_t> data;
     std::uint16_t id = 0;
-    status_ = ResourceAt(kFOND, p, data, id);
+    status_ = ResourceAt(kTypeFOND, p, data, id);
     if (status_ == kMacOk) AddFamily(std::make_unique<CMacFOND>(this, id, data));
     FreeBuffer(data);
   }
@@ -121,7 +121,7 @@ short CMacSuit::CopyOtherResources(std::int32_t destination) {
   for (std::int32_t t = 0; t < types; ++t) {
     SetFile(source);
     const std::uint32_t type = ResourceTypeAt(t);
-    if (type == kFOND || type == kSfnt || type == kNFNT) continue;
+    if (type == kTypeFOND || type == kTypeSfnt || type == kTypeNFNT) continue;
     const std::int32_t count = CountResourcesOfType(type);
     for (std::int32_t j = 0; j < count; ++j) {
       SetFile(source);
@@ -231,9 +231,9 @@ short CMacSuit::CheckResourceID(std::uint32_t type, std::uint16_t id) {
   status_ = kMacOk;
   for (const auto& family : families_) {
     if (status_ != kMacOk) break;
-    if (type == kFOND) {
+    if (type == kTypeFOND) {
       if (family->GetID() == id) status_ = kMacIdInUse;
-    } else if (type == kNFNT || type == kSfnt) {
+    } else if (type == kTypeNFNT || type == kTypeSfnt) {
       status_ = family->CheckResourceID(type, id);
     } else {
       status_ = kMacNotAvailable;

@@ -9,7 +9,7 @@
 namespace mac {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 26;
+constexpr std::size_t kNfntHeaderBytes = 26;
 constexpr std::uint16_t kNoGlyph = 0xFFFF;
 constexpr std::int16_t kMissingGlyph = -1;
 
@@ -109,7 +109,7 @@ short CMacNFNT::Read(std::span<const std::uint8_t> data) {
   const std::uint64_t imageBytes = rowBytes * std::uint64_t(h.fRectHeight);
   const std::uint64_t owtWord = 8 + std::uint64_t(static_cast<std::uint16_t>(h.owTLoc)) +
                                 (h.nDescent > 0 ? std::uint64_t(h.nDescent) << 16 : 0);
-  bytes::Reader locations = r.Sub(kHeaderBytes + imageBytes, 2 * std::uint64_t(n + 2));
+  bytes::Reader locations = r.Sub(kNfntHeaderBytes + imageBytes, 2 * std::uint64_t(n + 2));
   bytes::Reader offsetWidths = r.Sub(2 * owtWord, 2 * std::uint64_t(n + 2));
   if (!r.ok()) return kMacNotFound;
   std::vector<std::uint16_t> location(static_cast<std::size_t>(n + 2)), owt(static_cast<std::size_t>(n + 2));
@@ -117,7 +117,7 @@ short CMacNFNT::Read(std::span<const std::uint8_t> data) {
   for (auto& v : owt) v = offsetWidths.U16();
   const std::uint32_t imageWidth = std::min<std::uint32_t>(static_cast<std::uint32_t>(h.rowWords) * 16, INT16_MAX);
 
-  const BitSource strike{data.subspan(kHeaderBytes, static_cast<std::size_t>(imageBytes)),
+  const BitSource strike{data.subspan(kNfntHeaderBytes, static_cast<std::size_t>(imageBytes)),
                          static_cast<std::int32_t>(rowBytes),
                          {static_cast<std::int16_t>(-h.ascent), 0, h.descent,
                           static_cast<std::int16_t>(imageWidth)}};
@@ -219,7 +219,7 @@ short CMacNFNT::Write(std::vector<std::uint8_t>& out) {
   if (first > last) return kMacNothingToWrite;
   const std::int32_t n = last - first + 1;
   const std::int32_t rowWords = (totalWidth + 15) / 16;
-  const std::int64_t locationAt = kHeaderBytes + std::int64_t(rowWords) * 2 * height;
+  const std::int64_t locationAt = kNfntHeaderBytes + std::int64_t(rowWords) * 2 * height;
   const std::int64_t owtAt = locationAt + 2 * (n + 2);
   const std::int64_t size = owtAt + 2 * (n + 2);
   const std::int64_t offset = owtAt / 2 - 8;

@@ -10,7 +10,7 @@ namespace otf {
 
 namespace {
 
-constexpr std::int32_t kEndchar = 14;
+constexpr std::int32_t kEndcharOperator = 14;
 
 CffOperand FixedSize(std::int32_t value) {
   return CffDictOperand(value, false, CffOperand::kFixedSize);
@@ -221,7 +221,7 @@ bool CFFFont::Write(bytes::Writer& table) {
     }
     if (token.op > 255) data.U8(12);
     data.U8(token.op & 0xFF);
-    if (token.op == kEndchar) {
+    if (token.op == kEndcharOperator) {
       charStrings_.SetItemLength(glyph++, std::uint32_t(data.size() - glyphStart));
       glyphStart = data.size();
     }

@@ -17,9 +17,9 @@ constexpr size_t kMostBlueZones = 7, kMostOtherZones = 5;
 constexpr std::int32_t kBlueValues = 6, kOtherBlues = 7, kFamilyBlues = 8, kFamilyOtherBlues = 9;
 constexpr std::int32_t kVersion = 0, kNotice = 1, kFullName = 2, kFamilyName = 3, kUniqueId = 13;
 
-double FixedToDouble(std::int32_t v) { return v / 65536.0; }
-std::int32_t DoubleToFixed(double v) { return static_cast<std::int32_t>(std::lround(v * 65536.0)); }
-std::int32_t Difference(std::int32_t a, std::int32_t b) { return DoubleToFixed(FixedToDouble(a) - FixedToDouble(b)); }
+double FixedToReal(std::int32_t v) { return v / 65536.0; }
+std::int32_t RealToFixed(double v) { return static_cast<std::int32_t>(std::lround(v * 65536.0)); }
+std::int32_t Difference(std::int32_t a, std::int32_t b) { return RealToFixed(FixedToReal(a) - FixedToReal(b)); }
 
 CffOperand Integer(std::int32_t v) { return CffDictOperand(v, false, CffOperand::kPlain); }
 
@@ -76,7 +76,7 @@ CharstringBuilder::CharstringBuilder(CFFTable& table, CFFFont& font, double unit
       yMax_(-32768 * 65536) {}
 
 std::int32_t CharstringBuilder::ToFontUnits(std::int32_t fixed) const {
-  return static_cast<std::int32_t>(std::trunc(FixedToDouble(fixed) * unitsToFont_));
+  return static_cast<std::int32_t>(std::trunc(FixedToReal(fixed) * unitsToFont_));
 }
 
 void CharstringBuilder::AddToken(const CharstringToken& token) {
@@ -203,11 +203,11 @@ void CharstringBuilder::Finish(const CharstringFontValues& values) {
   if (xMin_ > xMax_ || yMin_ > yMax_) {
     font_.SetFontBBox(0, 0, 0, 0);
   } else {
-    font_.SetFontBBox(FixedToDouble(xMin_) * unitsToFont_, FixedToDouble(yMin_) * unitsToFont_,
-                      FixedToDouble(xMax_) * unitsToFont_, FixedToDouble(yMax_) * unitsToFont_);
+    font_.SetFontBBox(FixedToReal(xMin_) * unitsToFont_, FixedToReal(yMin_) * unitsToFont_,
+                      FixedToReal(xMax_) * unitsToFont_, FixedToReal(yMax_) * unitsToFont_);
   }
   std::vector<std::int32_t> blues, others;
-  auto rounded = [&](std::int32_t v) { return static_cast<std::int32_t>(std::lround(FixedToDouble(v) * unitsToFont_)); };
+  auto rounded = [&](std::int32_t v) { return static_cast<std::int32_t>(std::lround(FixedToReal(v) * unitsToFont_)); };
   for (const BlueZone& z : values.zones) {
     std::vector<std::int32_t>* list = nullptr;
     if (z.flags & 1) list = blues.size() < 2 * kMostBlueZones ? &blues : nullptr;

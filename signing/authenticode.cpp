@@ -23,7 +23,7 @@ const uint8_t kIndividualStatement[14] = {0x30, 0x0C, 0x06, 0x0A, 0x2B, 0x06, 0x
 const uint8_t kCommercialStatement[14] = {0x30, 0x0C, 0x06, 0x0A, 0x2B, 0x06, 0x01,
                                           0x04, 0x01, 0x82, 0x37, 0x02, 0x01, 0x16};
 
-const char* DigestOid(int32_t kind) { return kind == kDigestSha1 ? kOidSha1 : kOidMd5; }
+const char* ContentDigestOid(int32_t kind) { return kind == kDigestSha1 ? kOidSha1 : kOidMd5; }
 
 // The certificate whose public key is the key's, or null.
 std::shared_ptr<PKCS7_certificate> FindSignerCertificate(const AuthenticodeSignRequest& request) {
@@ -89,7 +89,7 @@ int32_t DigestIndirectData(const uint8_t* data, int32_t n, int32_t digest_kind, 
                            int32_t buffer_size) {
   std::vector<uint8_t> digest = Digest(digest_kind, data, static_cast<size_t>(n > 0 ? n : 0));
   ASN1_spcIndirectDataContext content;
-  content.data = std::make_shared<ASN1_Oid>(DigestOid(digest_kind));
+  content.data = std::make_shared<ASN1_Oid>(ContentDigestOid(digest_kind));
   content.SetDigest(digest.data(), static_cast<int32_t>(digest.size()));
   if (buffer == nullptr) return content.Encode(nullptr);
   MemoryStream out;

@@ -7,8 +7,8 @@
 namespace truetype {
 namespace {
 
-constexpr uint32_t kVersion = 0x00020000;
-constexpr uint32_t kSizeRecordSize = 48;
+constexpr uint32_t kBitmapTablesVersion = 0x00020000;
+constexpr uint32_t kBitmapSizeRecordSize = 48;
 constexpr uint16_t kImageFormatSmallByteAligned = 1;
 constexpr uint32_t kShortOffsetsLimit = 0x10000;
 constexpr int8_t kHorizontalFlag = 1;
@@ -81,9 +81,9 @@ bool BuildSize(const SbitStrike& strike, uint32_t glyphCount, bytes::Writer& dat
 }
 
 void WriteIndex(bytes::Writer& w, const std::vector<SizeRecord>& sizes) {
-  w.U32(kVersion);
+  w.U32(kBitmapTablesVersion);
   w.U32(sizes.size());
-  uint32_t offset = 8 + kSizeRecordSize * uint32_t(sizes.size());
+  uint32_t offset = 8 + kBitmapSizeRecordSize * uint32_t(sizes.size());
   for (const SizeRecord& s : sizes) {
     uint32_t tables = 0;
     for (const Subtable& sub : s.subtables) tables += IndexSubtableSize(sub.indexFormat, sub.last - sub.first + 1u) + 8;
@@ -147,7 +147,7 @@ bool BuildEmbeddedBitmapTables(const std::vector<SbitStrike>& strikes, uint32_t 
     if (!BuildSize(*order[i], glyphCount, data, &sizes[i], reason)) return false;
   }
   bytes::Writer ebdt;
-  ebdt.U32(kVersion);
+  ebdt.U32(kBitmapTablesVersion);
   ebdt.Bytes(data.view());
   bytes::Writer eblc;
   WriteIndex(eblc, sizes);

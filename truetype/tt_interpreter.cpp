@@ -18,20 +18,20 @@ namespace {
 // 65,535 points, and deeper nesting than this only comes from broken or hostile data.
 constexpr int32_t kMostPoints = 0xFFFF;
 
-int32_t Clamp32(int64_t v) {
+int32_t ClampToInt32(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
 }
 
-int32_t& Coordinate(TTH_POINT& p, bool yAxis) { return yAxis ? p.y : p.x; }
+int32_t& AxisCoordinate(TTH_POINT& p, bool yAxis) { return yAxis ? p.y : p.x; }
 
 // Applies f to |v| and gives the result v's sign.
 template <typename F>
 int32_t Signed(int32_t v, F f) {
   const int64_t a = v < 0 ? -static_cast<int64_t>(v) : v;
   const int64_t r = f(a);
-  return Clamp32(v < 0 ? -r : r);
+  return ClampToInt32(v < 0 ? -r : r);
 }
 
 int MarkedContoursLeftOut() {
@@ -93,8 +93,8 @@ void TTH_POINT::Scale(int32_t size, int32_t unitsPerEm) {
 }
 
 void TTH_POINT::SetFontUnits(int32_t fx, int32_t fy, uint16_t k) {
-  x = Clamp32(static_cast<int64_t>(fx) * 64);
-  y = Clamp32(static_cast<int64_t>(fy) * 64);
+  x = ClampToInt32(static_cast<int64_t>(fx) * 64);
+  y = ClampToInt32(static_cast<int64_t>(fy) * 64);
   kind = k;
   touched = 0;
 }
@@ -111,17 +111,17 @@ int32_t TTH_RING::CenterStem(int32_t* a, int32_t* b, int32_t w) {
   int32_t centre = RoundHalfDown(middle);
   const int64_t magnitude = w < 0 ? -static_cast<int64_t>(w) : w;
   const int64_t pixels = std::max<int64_t>(1, magnitude / 64);
-  width = Clamp32(pixels * 64);
+  width = ClampToInt32(pixels * 64);
   if (pixels % 2 == 0) {
     centre = RoundToGrid(centre);
   } else {
     // The middle of the pixel the centre lies in.
-    centre = Clamp32((static_cast<int64_t>(centre) >> 6) * 64 + 32);
+    centre = ClampToInt32((static_cast<int64_t>(centre) >> 6) * 64 + 32);
   }
   int32_t* lower = *a <= *b ? a : b;
   int32_t* upper = lower == a ? b : a;
-  *lower = Clamp32(static_cast<int64_t>(centre) - width / 2);
-  *upper = Clamp32(static_cast<int64_t>(centre) + width / 2);
+  *lower = ClampToInt32(static_cast<int64_t>(centre) - width / 2);
+  *upper = ClampToInt32(static_cast<int64_t>(centre) + width / 2);
   return centre;
 }
 
@@ -129,11 +129,11 @@ void TTH_RING::CenterStemY(TTH_POINT* p1, TTH_POINT* p2, int32_t w) { centerY = 
 void TTH_RING::CenterStemX(TTH_POINT* p1, TTH_POINT* p2, int32_t w) { centerX = CenterStem(&p1->x, &p2->x, w); }
 
 void TTH_RING::SetCenterYFromEdge(int32_t edgePixels, int above) {
-  centerY = Clamp32(static_cast<int64_t>(edgePixels) * 64 + (above ? width / 2 : -(width / 2)));
+  centerY = ClampToInt32(static_cast<int64_t>(edgePixels) * 64 + (above ? width / 2 : -(width / 2)));
 }
 
 void TTH_RING::SetCenterXFromEdge(int32_t edgePixels, int above) {
-  centerX = Clamp32(static_cast<int64_t>(edgePixels) * 64 + (above ? width / 2 : -(width / 2)));
+  centerX = ClampToInt32(static_cast<int64_t>(edgePixels) * 64 + (above ? width / 2 : -(width / 2)));
 }
 
 void TTH_RING::ScaleCenter(double ratio) {
@@ -195,7 +195,7 @@ void TTH_INTERPRETER::AppendGlyphPoints(const GLYPH* g) {
     uint16_t kind = type == kNodeQuadratic ? kTthOffCurve : kTthOnCurve;
     if (type == kNodeMove) kind |= kTthContourStart;
     TTH_POINT point;
-    point.SetFontUnits(Clamp32(int64_t{p.x} - originX), Clamp32(int64_t{p.y} - originY), kind);
+    point.SetFontUnits(ClampToInt32(int64_t{p.x} - originX), ClampToInt32(int64_t{p.y} - originY), kind);
     AppendAmortised(&loadedPoints, point);
   }
 }
@@ -261,9 +261,9 @@ void TTH_INTERPRETER::ScaleZones() {
     const int64_t r = (u / 2 + ppem * magnitude * 64) / u;
     const int64_t whole = (r + 32) / 64;
     const int64_t sign = position < 0 ? -1 : (position > 0 ? 1 : 0);
-    zone.position = RoundToGrid(Clamp32(sign * whole * 64 + static_cast<int64_t>(d) * 8));
+    zone.position = RoundToGrid(ClampToInt32(sign * whole * 64 + static_cast<int64_t>(d) * 8));
     const int64_t width = zone.width < 0 ? -static_cast<int64_t>(zone.width) : zone.width;
-    zone.width = Clamp32(width * ppem / u);
+    zone.width = ClampToInt32(width * ppem / u);
   }
 }
 
@@ -293,7 +293,7 @@ void TTH_INTERPRETER::ScaleStems(bool horizontal) {
     } else {
       result = std::max<int64_t>(5, scaled);
     }
-    pixels.data[i] = Clamp32(result);
+    pixels.data[i] = ClampToInt32(result);
   }
 }
 
@@ -423,23 +423,23 @@ void TTH_INTERPRETER::FindContour(int32_t point, int32_t* first, int32_t* last) 
 }
 
 void TTH_INTERPRETER::InterpolatePoint(bool yAxis, int32_t p, int32_t r1, int32_t r2, bool commandRule) {
-  int32_t& current = Coordinate(points.data[p], yAxis);
+  int32_t& current = AxisCoordinate(points.data[p], yAxis);
   const int64_t t = current;
-  const int64_t unhinted = commandRule ? t : Coordinate(unhintedPoints.data[p], yAxis);
-  const int64_t c1 = Coordinate(points.data[r1], yAxis), o1 = Coordinate(unhintedPoints.data[r1], yAxis);
-  const int64_t c2 = Coordinate(points.data[r2], yAxis), o2 = Coordinate(unhintedPoints.data[r2], yAxis);
+  const int64_t unhinted = commandRule ? t : AxisCoordinate(unhintedPoints.data[p], yAxis);
+  const int64_t c1 = AxisCoordinate(points.data[r1], yAxis), o1 = AxisCoordinate(unhintedPoints.data[r1], yAxis);
+  const int64_t c2 = AxisCoordinate(points.data[r2], yAxis), o2 = AxisCoordinate(unhintedPoints.data[r2], yAxis);
   if (commandRule && c1 == o1 && c2 == o2) return;
   if (o1 == o2) {
-    current = Clamp32(unhinted + (t < o1 ? c1 - o1 : c2 - o2));
+    current = ClampToInt32(unhinted + (t < o1 ? c1 - o1 : c2 - o2));
   } else if (commandRule || (std::min(o1, o2) <= t && t <= std::max(o1, o2))) {
     current = RoundHalfDown(static_cast<double>(unhinted - o1) / static_cast<double>(o2 - o1) *
                                 static_cast<double>(c2 - c1) +
                             static_cast<double>(c1));
   } else if (o1 < o2) {
     // Outside the references the point moves with the one on its side.
-    current = Clamp32(unhinted + (unhinted > o1 ? c2 - o2 : c1 - o1));
+    current = ClampToInt32(unhinted + (unhinted > o1 ? c2 - o2 : c1 - o1));
   } else {
-    current = Clamp32(unhinted + (unhinted < o2 ? c2 - o2 : c1 - o1));
+    current = ClampToInt32(unhinted + (unhinted < o2 ? c2 - o2 : c1 - o1));
   }
 }
 

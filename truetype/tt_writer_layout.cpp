@@ -25,7 +25,7 @@ namespace truetype {
 
 namespace {
 
-LayoutService& Service() {
+LayoutService& StoredLayoutService() {
   static LayoutService service;
   return service;
 }
@@ -89,8 +89,8 @@ TTF_TABLE* AddRawTable(TTF& ttf, const char* tag, const std::vector<uint8_t>& by
   return table;
 }
 
-void SetLayoutService(LayoutService service) { Service() = std::move(service); }
-const LayoutService& GetLayoutService() { return Service(); }
+void SetLayoutService(LayoutService service) { StoredLayoutService() = std::move(service); }
+const LayoutService& GetLayoutService() { return StoredLayoutService(); }
 
 void TTF_WRITER::BuildLayoutTables(Work& w) {
   if (w.spacer) return;
@@ -100,7 +100,7 @@ void TTF_WRITER::BuildLayoutTables(Work& w) {
   const bool kerning = font.CountKerningPairs(0) > 0 && options_.option21 != 0;
   const bool ready = (flags_ & kTTWFeaturesReady) != 0;
   if (!ready && !kerning && !layout) return;
-  const LayoutService& service = Service();
+  const LayoutService& service = StoredLayoutService();
   const fontlib::LIBRARY_OPTIONS* library = fontlib::LibraryOptions();
   auto failed = [&](const std::string& why) {
     ReportError(2, why);

@@ -29,7 +29,7 @@ constexpr int32_t kMostCallDepth = 16;
 // Glyph images larger than this many pixels a side are damaged.
 constexpr int32_t kMostImageSide = 16384;
 
-int32_t Truncated(float f) {
+int32_t TruncatedF32(float f) {
   if (!(f > -2147483648.0f && f < 2147483647.0f)) return 0;
   return static_cast<int32_t>(f);
 }
@@ -133,7 +133,7 @@ int DkfAltReaders::ReadHintValues(DKF_READER& r, FONT* font) {
     };
     auto floats = [&](int32_t* out, int32_t room, int32_t* count) {
       const int32_t n = static_cast<int32_t>(length / 4) < room ? static_cast<int32_t>(length / 4) : room;
-      for (int32_t i = 0; i < n; ++i) out[i] = Truncated(F32At(p + 4 * i));
+      for (int32_t i = 0; i < n; ++i) out[i] = TruncatedF32(F32At(p + 4 * i));
       *count = n;
       return 1;
     };
@@ -156,7 +156,7 @@ int DkfAltReaders::ReadHintValues(DKF_READER& r, FONT* font) {
       case 1107:
       case 1108:
         if (length != 4) return 0;
-        (tag == 1107 ? master.stdHW : master.stdVW) = Truncated(F32At(p));
+        (tag == 1107 ? master.stdHW : master.stdVW) = TruncatedF32(F32At(p));
         return 1;
       case 1109:
       case 1110: {
@@ -343,8 +343,8 @@ int DkfAltReaders::ReadAltGlyph(DKF_READER& r, FONT* font, AltState& state) {
           c.Init();
           c.glyph = U16At(p + at + 24);  // a glyph number until the font is complete
           for (int m = 0; m < 16; ++m) c.scales[m] = DPOINT(F32At(p + at), F32At(p + at + 8));
-          c.offsets[0] = SHORTPOINT(static_cast<int16_t>(Truncated(F32At(p + at + 16))),
-                                    static_cast<int16_t>(Truncated(F32At(p + at + 20))));
+          c.offsets[0] = SHORTPOINT(static_cast<int16_t>(TruncatedF32(F32At(p + at + 16))),
+                                    static_cast<int16_t>(TruncatedF32(F32At(p + at + 20))));
           if (glyph->components == nullptr) glyph->components = new GlyphComponents();
           glyph->components->Append(&c, 1);
         }

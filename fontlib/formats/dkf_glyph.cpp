@@ -45,7 +45,7 @@ enum : int32_t {
   kTagMaskMetrics = 2011,
   kTagBitmaps = 2013,
   kTagExtraData = 2015,
-  kTagTriples = 2019,
+  kTagGlyphTriples = 2019,
   kTagMaskMetricsMore = 2028,
   kTagGuideNames = 2031,
   kTagFlags = 2010,
@@ -589,7 +589,7 @@ int DKF_WRITER::WriteGlyphExtras(GLYPH* glyph) {
   for (int32_t m = 0; m < masters; ++m) buffer_.PutNumber(glyph->bottoms[m]);
   if (!WriteCoded(kTagBottoms)) return 0;
   if (glyph->blockB != nullptr && glyph->blockBSize > 0 &&
-      !WriteRecord(kTagTriples, glyph->blockB, static_cast<uint32_t>(glyph->blockBSize))) {
+      !WriteRecord(kTagGlyphTriples, glyph->blockB, static_cast<uint32_t>(glyph->blockBSize))) {
     return 0;
   }
   // Written for every glyph: a flag word of 0 left out would read back as the default.
@@ -658,7 +658,7 @@ bool IsDkfGlyphCompanion(int32_t tag) {
     case kTagMaskMetrics:
     case kTagBitmaps:
     case kTagExtraData:
-    case kTagTriples:
+    case kTagGlyphTriples:
     case kTagMaskMetricsMore:
     case kTagGuideNames:
     case kTagLinks:
@@ -785,7 +785,7 @@ int ReadDkfGlyphCompanion(DKF_READER& reader, GLYPH* glyph, int32_t tag, uint32_
       }
       return 1;
     case kTagExtraData:
-    case kTagTriples: {
+    case kTagGlyphTriples: {
       uint8_t** block = tag == kTagExtraData ? &glyph->blockA : &glyph->blockB;
       int32_t* size = tag == kTagExtraData ? &glyph->blockASize : &glyph->blockBSize;
       FreeBlock(block);

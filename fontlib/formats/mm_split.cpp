@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t kLongestInstanceName = 255;
 
-bool Present(const char* text) { return text != nullptr && text[0] != 0; }
+bool HasText(const char* text) { return text != nullptr && text[0] != 0; }
 
 void Replace(char** field, const std::string& text) {
   std::free(*field);
@@ -21,8 +21,8 @@ void Replace(char** field, const std::string& text) {
 }  // namespace
 
 std::string MultipleMasterBaseName(const FONT& font) {
-  std::string base = Present(font.info.familyName) ? font.info.familyName
-                     : Present(font.info.fontName) ? font.info.fontName
+  std::string base = HasText(font.info.familyName) ? font.info.familyName
+                     : HasText(font.info.fontName) ? font.info.fontName
                                                    : "Untitled";
   if (base.size() > 2 && base.ends_with("MM")) base.resize(base.size() - 2);
   return base;

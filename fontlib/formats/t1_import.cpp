@@ -30,7 +30,7 @@ constexpr size_t kLongText = 32767;       // notices, names
 constexpr size_t kShortText = 4096;       // version, weight
 constexpr int32_t kEncodingSize = 256;
 
-bool EqualNoCase(const std::string& a, const char* b) {
+bool KeywordEqualNoCase(const std::string& a, const char* b) {
   size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
@@ -184,9 +184,9 @@ void Walk::Encoding() {
   std::string first, second;
   p_.GetToken(&first);
   p_.GetToken(&second);
-  if (EqualNoCase(second, "def")) {
+  if (KeywordEqualNoCase(second, "def")) {
     // The encoding by name: the standard one unless the name is one of the other two.
-    int32_t kind = EqualNoCase(first, "ISOLatin1Encoding") ? 3 : EqualNoCase(first, "SymbolEncoding") ? 7 : 1;
+    int32_t kind = KeywordEqualNoCase(first, "ISOLatin1Encoding") ? 3 : KeywordEqualNoCase(first, "SymbolEncoding") ? 7 : 1;
     font_->encodingKind = kind;
     if (font_->encoding == nullptr) font_->encoding = new ENCODING();
     font_->FillEncodingForKind(kind, font_->encoding, nullptr);
@@ -197,10 +197,10 @@ void Walk::Encoding() {
   encoding->Reset();
   std::string token = second;
   // Entries "dup code /name put" up to "def".
-  while (!EqualNoCase(token, "dup")) {
-    if (EqualNoCase(token, "def") || !p_.GetToken(&token)) break;
+  while (!KeywordEqualNoCase(token, "dup")) {
+    if (KeywordEqualNoCase(token, "def") || !p_.GetToken(&token)) break;
   }
-  while (p_.Good() && EqualNoCase(token, "dup")) {
+  while (p_.Good() && KeywordEqualNoCase(token, "dup")) {
     int32_t code = p_.ReadInt();
     std::string name;
     if (!p_.GetToken(&name)) break;
@@ -214,7 +214,7 @@ void Walk::Encoding() {
     }
     do {
       if (!p_.GetToken(&token)) break;
-    } while (!EqualNoCase(token, "dup") && !EqualNoCase(token, "def"));
+    } while (!KeywordEqualNoCase(token, "dup") && !KeywordEqualNoCase(token, "def"));
   }
   if (p_.error != 0) return;
   font_->encodingKind = 0;
@@ -270,7 +270,7 @@ bool Walk::ReadCharStrings() {
   for (int32_t i = 0; i < n; ++i) {
     std::string name;
     if (!p_.GetToken(&name)) return false;
-    if (EqualNoCase(name, "end")) {
+    if (KeywordEqualNoCase(name, "end")) {
       p_.error = kT1GlyphsRead;
       return true;
     }
@@ -368,8 +368,8 @@ void Walk::AxisTypes() {
     std::snprintf(design->axes[axis]->label, sizeof design->axes[axis]->label, "%s", name.c_str());
     design->axes[axis]->shortName[0] = 0;
     design->EnsureAxisShortName(axis);
-    if (EqualNoCase(name, "width")) SetString(&font_->info.widthWord, "All");
-    if (EqualNoCase(name, "weight")) SetString(&font_->info.weightWord, "All");
+    if (KeywordEqualNoCase(name, "width")) SetString(&font_->info.widthWord, "All");
+    if (KeywordEqualNoCase(name, "weight")) SetString(&font_->info.weightWord, "All");
     ++axis;
   }
   design->axisCount = std::max(design->axisCount, axis);
@@ -606,7 +606,7 @@ bool Walk::Key(int32_t keyword) {
         p_.StartDecrypting();
         uint8_t plain[4];
         p_.ReadBlock(plain, 4);
-        if (EqualNoCase(std::string(reinterpret_cast<char*>(plain), 4), "adbe")) {
+        if (KeywordEqualNoCase(std::string(reinterpret_cast<char*>(plain), 4), "adbe")) {
           // An unencrypted Private part announced as such.
           p_.decrypting = p_.hexMode = 0;
           while (p_.Good() && p_.ReadByte() >= 0x20) {
@@ -685,7 +685,7 @@ int ImportFont(T1_PARSER* parser, FONT** font, const T1Progress& progress) {
     any = true;
     if (token[0] == '{') ++parser->braceDepth;
     if (token[0] != '%' && parser->braceDepth == 0) {
-      if (EqualNoCase(token, "cleartomark")) break;
+      if (KeywordEqualNoCase(token, "cleartomark")) break;
       int32_t keyword = LookupT1Keyword(token);
       if (keyword != 0 && !walk.Key(keyword)) return abandon();
     }

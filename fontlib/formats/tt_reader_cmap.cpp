@@ -28,7 +28,7 @@ namespace {
 constexpr int32_t kSymbolEncodingKind = 2;
 constexpr int32_t kWindowsLatinPage = 0;
 constexpr int32_t kMacRomanPage = 9;
-constexpr uint32_t kSymbolBase = 0xF000;
+constexpr uint32_t kCmapSymbolBase = 0xF000;
 constexpr size_t kLongestPostName = 255;
 // Characters a glyph name may not hold: each becomes "_".
 constexpr const char kReservedNameCharacters[] = "-= \\/()[],:;`\"'%$!<>|";
@@ -199,7 +199,7 @@ void TrueTypeReader::ReadCharacterMap(FONT* font, uint32_t options) {
       GLYPH* g = u >= 0 ? AddValue(font, glyph, static_cast<uint32_t>(u)) : nullptr;
       if (g == nullptr) continue;
       int32_t slot = static_cast<int32_t>(c);
-      if (codes == Codes::kSymbol) slot = static_cast<int32_t>(c) - static_cast<int32_t>(kSymbolBase);
+      if (codes == Codes::kSymbol) slot = static_cast<int32_t>(c) - static_cast<int32_t>(kCmapSymbolBase);
       if (codes == Codes::kUnicode) slot = slotOfUnicode[c];
       if (font->encoding != nullptr && !valuesOnly && slot >= 0 && slot < 256 && !NeedsName(g)) font->encoding->SetName(slot, g->GetName());
       // The table holds Unicode values: a Macintosh Roman code is registered by its value.

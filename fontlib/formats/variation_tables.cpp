@@ -15,7 +15,7 @@ namespace fontlib {
 
 namespace {
 
-constexpr uint32_t kAxisRecordSize = 20;
+constexpr uint32_t kFvarAxisRecordSize = 20;
 constexpr uint32_t kGvarHeaderSize = 20;
 
 std::span<const uint8_t> OwnedSource(const OTF_TABLE& table, FONT* font) {
@@ -25,7 +25,7 @@ std::span<const uint8_t> OwnedSource(const OTF_TABLE& table, FONT* font) {
   return table.SourceBytes();
 }
 
-int16_t Clamp16(double v) { return static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
+int16_t RoundClamp16(double v) { return static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
 
 // The glyph's points as the variation data numbers them: one per outline node, then the four
 // phantom points (left and right side, top and bottom). False for a glyph whose nodes are not
@@ -60,7 +60,7 @@ int32_t FVAR_TABLE::ReadFrom(std::span<const uint8_t> data) {
   r.U16();  // countSizePairs
   axisCount = r.U16();
   const uint16_t axisSize = r.U16();
-  if (!r.ok() || axisSize < kAxisRecordSize || !r.Contains(offsetToData, uint64_t{axisCount} * axisSize))
+  if (!r.ok() || axisSize < kFvarAxisRecordSize || !r.Contains(offsetToData, uint64_t{axisCount} * axisSize))
     throw OT_EXCEPTION{kOtPastEnd};
   for (uint16_t a = 0; a < axisCount; ++a) {
     r.Seek(offsetToData + uint64_t{a} * axisSize);
@@ -121,8 +121,8 @@ int32_t GVAR_TABLE::ReadFrom(std::span<const uint8_t> data) {
       if (!variations.Compute(j, corner, x, y, ends, &offsets)) continue;
       NODE* node = g->GetNode(0);
       for (size_t p = 0; p + 4 < n && node != nullptr; ++p, node = node->Next(g->masters))
-        node->SetPoint(g->masters, SHORTPOINT(Clamp16(x[p] + offsets.x[p]), Clamp16(y[p] + offsets.y[p])), m, 0);
-      g->advances[m].x = Clamp16(g->advances[0].x + offsets.x[n - 3] - offsets.x[n - 4]);
+        node->SetPoint(g->masters, SHORTPOINT(RoundClamp16(x[p] + offsets.x[p]), RoundClamp16(y[p] + offsets.y[p])), m, 0);
+      g->advances[m].x = RoundClamp16(g->advances[0].x + offsets.x[n - 3] - offsets.x[n - 4]);
     }
   }
   state = kTableHeld;
