@@ -98,6 +98,10 @@ bool GenerationOptions::GetTagged(int32_t tag, int32_t* value) const {
 #include "fontlib/glyph/generation_options.def"
 #undef OPTION
 #undef FONT_OPTION
+#undef TAGGED_GET_I32
+#undef TAGGED_GET_U16
+#undef TAGGED_GET_RATIO
+#undef TAGGED_GET_PAIR
     default:
       return false;
   }
@@ -116,6 +120,10 @@ bool GenerationOptions::SetTagged(int32_t tag, int32_t value) {
 #include "fontlib/glyph/generation_options.def"
 #undef OPTION
 #undef FONT_OPTION
+#undef TAGGED_SET_I32
+#undef TAGGED_SET_U16
+#undef TAGGED_SET_RATIO
+#undef TAGGED_SET_PAIR
     default:
       return false;
   }
@@ -156,6 +164,10 @@ int GenerationOptions::IsEqual(const GenerationOptions& other) const {
 #include "fontlib/glyph/generation_options.def"
 #undef OPTION
 #undef FONT_OPTION
+#undef SAME_I32
+#undef SAME_U16
+#undef SAME_RATIO
+#undef SAME_PAIR
   return 1;
 }
 

@@ -123,6 +123,8 @@ QUILL_KEEP_DISTINCT intptr_t EmptyMethod(uint32_t, MessageArgs) { return 0; }
 
 QUILL_KEEP_DISTINCT intptr_t ZeroMethod(uint32_t, MessageArgs) { return 0; }
 
+#undef QUILL_KEEP_DISTINCT
+
 void DefineMethod(ClassId cls, MessageId message, Method method) {
   if (!IsValidClass(cls) || message > ClassInfoOf(cls).highest_message) {
     std::fprintf(stderr, "DefineMethod: message %u is beyond the table of class %u\n",
