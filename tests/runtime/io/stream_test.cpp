@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string Text(const HeapStream& s) {
-  auto b = s.Bytes();
-  return std::string(b.begin(), b.end());
-}
-
 std::shared_ptr<HeapStream> HeapWith(std::string_view text) {
   return HeapStream::Holding({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }

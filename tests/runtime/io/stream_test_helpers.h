@@ -1,13 +1,19 @@
-// What the stream tests share: the bytes a memory stream holds, and the failure code a body
-// raises (0 when it ends normally).
+// What the stream tests share: the bytes a memory stream holds (as bytes or as text), and the
+// failure code a body raises (0 when it ends normally).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "runtime/core/failure.h"
 #include "runtime/io/memory_streams.h"
+
+inline std::string Text(const HeapStream& s) {
+  auto b = s.Bytes();
+  return std::string(b.begin(), b.end());
+}
 
 inline std::vector<uint8_t> StreamBytes(const HeapStream& s) {
   auto b = s.Bytes();

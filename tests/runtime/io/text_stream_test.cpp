@@ -7,13 +7,9 @@
 #include "runtime/core/failure.h"
 #include "runtime/io/io_context.h"
 #include "runtime/io/memory_streams.h"
+#include "tests/runtime/io/stream_test_helpers.h"
 
 namespace {
-
-std::string Text(const HeapStream& s) {
-  auto b = s.Bytes();
-  return std::string(b.begin(), b.end());
-}
 
 class LineEndMode : public ::testing::Test {
  protected:
