@@ -2,7 +2,6 @@
 #include "runtime/io/field_stream.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -14,6 +13,7 @@
 #include "runtime/core/field_format.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
+#include "runtime/io/field_plan.h"
 #include "runtime/io/stream_objects.h"
 #include "runtime/io/value_run.h"
 #include "runtime/numeric/xform.h"
@@ -50,24 +50,16 @@ void EncodeXform(ValueRun& run, const XformRecord& record) {
   }
 }
 
-// Encodes one field into the run; an object or a class name goes through the stream itself.
-void EncodeOne(ValueRun& run, const FieldLetter& row, const uint8_t* at) {
-  switch (row.stream) {
-    case FieldStreamKind::Byte:
-      run.Byte(*at);
-      break;
-    case FieldStreamKind::Short:
-      run.Short(static_cast<int16_t>(LoadField(at, 2)));
-      break;
+// Encodes one field that is not a number into the run; an object or a class name goes
+// through the stream itself.
+void EncodeOther(ValueRun& run, FieldStreamKind kind, const uint8_t* at) {
+  switch (kind) {
     case FieldStreamKind::ClassRef: {
       auto cls = static_cast<uint16_t>(LoadField(at, 2));
       run.Short(static_cast<int16_t>(cls));
       if (cls != 0) run.ClassName(cls);
       break;
     }
-    case FieldStreamKind::Long:
-      run.Long(static_cast<int32_t>(LoadField(at, 4)));
-      break;
     case FieldStreamKind::Object:
     case FieldStreamKind::ObjectUncounted:
       run.Object(LoadObjectField(at));
@@ -75,9 +67,35 @@ void EncodeOne(ValueRun& run, const FieldLetter& row, const uint8_t* at) {
     case FieldStreamKind::Xform:
       EncodeXform(run, LoadXform(at));
       break;
-    case FieldStreamKind::MemorySkip:
-    case FieldStreamKind::MemoryStay:
+    default:
       break;
+  }
+}
+
+bool IsNumberStep(const FieldStep& step) {
+  return step.kind == FieldStreamKind::Byte || step.kind == FieldStreamKind::Short ||
+         step.kind == FieldStreamKind::Long;
+}
+
+// The fields of one record by its plan: each run of numbers encoded at once and handed to
+// the run as one piece, the other fields one by one.
+void EncodeByPlan(ValueRun& run, const FieldPlan& plan, const uint8_t* area) {
+  // Numbers at a time: as many as the buffer holds at four bytes each.
+  constexpr size_t kStepsAtOnce = 64;
+  const std::span<const FieldStep> steps = plan.steps;
+  size_t i = 0;
+  while (i < steps.size()) {
+    if (!IsNumberStep(steps[i])) {
+      EncodeOther(run, steps[i].kind, area + steps[i].offset);
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < steps.size() && end - i < kStepsAtOnce && IsNumberStep(steps[end])) ++end;
+    uint8_t numbers[kStepsAtOnce * 4];
+    const uint8_t* filled = PutNumberFields(steps.subspan(i, end - i), area, numbers, run.LittleEndian());
+    run.Bytes(numbers, size_t(filled - numbers));
+    i = end;
   }
 }
 
@@ -247,16 +265,6 @@ intptr_t WriteObjectMethod(uint32_t self, MessageArgs args) {
   });
 }
 
-void EncodeFields(ValueRun& run, std::string_view format, const uint8_t* area) {
-  const uint8_t* at = area;
-  for (char letter : format) {
-    const FieldLetter* row = FindFieldLetter(letter);
-    if (row == nullptr) return;
-    EncodeOne(run, *row, at);
-    if (SteppedOver(*row)) at += row->bytes;
-  }
-}
-
 // A run of elements whose letters share one stream kind, in one pass; false (nothing
 // encoded) when the letters differ in kind.
 bool EncodeBulk(ValueRun& run, std::string_view format, const uint8_t* first, int32_t n) {
@@ -302,49 +310,53 @@ bool EncodesAlone(std::string_view format) {
   return true;
 }
 
+// Elements of numbers alone, all of them encoded into one piece that goes to the run at once.
+void EncodeNumberElements(ValueRun& run, const FieldPlan& plan, const uint8_t* first, int32_t n, int32_t size) {
+  if (plan.number_bytes == 0) return;
+  if (plan.number_bytes == size) {
+    // Values without a gap between them (the points of a path): the elements copied whole.
+    std::vector<uint8_t> encoded(first, first + int64_t{n} * size);
+    TurnNumberFields(plan.steps, encoded.data(), n, size, run.LittleEndian());
+    run.Bytes(encoded.data(), encoded.size());
+    return;
+  }
+  std::vector<uint8_t> encoded(size_t(n) * size_t(plan.number_bytes));
+  uint8_t* out = encoded.data();
+  for (int32_t i = 0; i < n; ++i) out = PutNumberFields(plan.steps, first + int64_t{i} * size, out, run.LittleEndian());
+  run.Bytes(encoded.data(), encoded.size());
+}
+
 void EncodeIndexedElements(ValueRun& run, ObjRef obj) {
   const std::string_view format = ClassFullIndexedFormat(ClassOf(obj));
   const int32_t n = std::min(AtomGetSize(obj), ElementCount(obj));
   if (n <= 0) return;
   const int32_t size = ClassInfoOf(ClassOf(obj)).element_size;
   const bool memory_order = ElementsInMemoryOrder(obj);
+  const FieldPlan& plan = ElementPlan(ClassOf(obj));
   // Elements of numbers alone (the points of a path) are encoded where they lie; others from
   // a copy, as writing an element's objects may run code that moves this object's data.
+  if (!memory_order && plan.numbers_only) {
+    EncodeNumberElements(run, plan, ArrayItemPtr(HandleData(obj), 0), n, size);
+    return;
+  }
   if (!memory_order && EncodesAlone(format)) {
     const uint8_t* first = ArrayItemPtr(HandleData(obj), 0);
     if (EncodeBulk(run, format, first, n)) return;
-    // The letters are looked up once for all the elements (on the stack for a short format).
-    constexpr size_t kFewLetters = 32;
-    std::array<const FieldLetter*, kFewLetters> few;
-    std::vector<const FieldLetter*> many(format.size() > kFewLetters ? format.size() : 0);
-    const FieldLetter** const rows = format.size() > kFewLetters ? many.data() : few.data();
-    size_t letters = 0;
-    for (char letter : format) {
-      const FieldLetter* row = FindFieldLetter(letter);
-      if (row == nullptr) break;
-      rows[letters++] = row;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-      const uint8_t* at = first + int64_t{i} * size;
-      for (const FieldLetter* row : std::span<const FieldLetter* const>(rows, letters)) {
-        EncodeOne(run, *row, at);
-        if (SteppedOver(*row)) at += row->bytes;
-      }
-    }
+    for (int32_t i = 0; i < n; ++i) EncodeByPlan(run, plan, first + int64_t{i} * size);
     return;
   }
   std::vector<uint8_t> elements(ArrayItemPtr(HandleData(obj), 0),
                                 ArrayItemPtr(HandleData(obj), 0) + int64_t{n} * size);
   if (memory_order) SwapLongs(elements.data(), n * size / 4);
   if (EncodeBulk(run, format, elements.data(), n)) return;
-  for (int32_t i = 0; i < n; ++i) EncodeFields(run, format, elements.data() + int64_t{i} * size);
+  for (int32_t i = 0; i < n; ++i) EncodeByPlan(run, plan, elements.data() + int64_t{i} * size);
 }
 
 }  // namespace
 
 void StreamWriteFields(Filter& stream, std::string_view format, const uint8_t* area) {
   ValueRun run(stream);
-  EncodeFields(run, format, area);
+  EncodeByPlan(run, MakeFieldPlan(format), area);
   run.Flush();
 }
 
@@ -392,7 +404,7 @@ void WriteFixedFields(Filter& stream, ObjRef obj) {
 }
 
 void EncodeFixedFields(ValueRun& run, ObjRef obj) {
-  EncodeFields(run, ClassFullFormat(ClassOf(obj)), HandleData(obj) + kFieldAreaOffset);
+  EncodeByPlan(run, FixedFieldPlan(ClassOf(obj)), HandleData(obj) + kFieldAreaOffset);
 }
 
 void ReadFixedFields(Filter& stream, ObjRef obj) {
