@@ -2,12 +2,17 @@
 // buffer and handed to the stream in a single write. Whatever the stream writes by itself
 // (object references, class names) ends a run: the caller flushes before it, so the bytes
 // reach the stream in the same order as one write per value would have put them.
+//
+// Values are first gathered in a small area inside the run, which most runs (an object's
+// id, class and fields) never outgrow; a longer run moves them on into a byte writer.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "bytes/byte_swap.h"
 #include "bytes/writer.h"
 #include "runtime/io/stream.h"
 
@@ -19,22 +24,20 @@ class ValueRun {
   ValueRun& operator=(const ValueRun&) = delete;
 
   Filter& Stream() { return stream_; }
+  // Whether the stream stores values low byte first.
+  bool LittleEndian() const { return little_; }
 
-  void Byte(uint8_t value) { out_.U8(value); }
-  void Bytes(const void* data, size_t n) { out_.Bytes(data, n); }
+  void Byte(uint8_t value) { Gather(&value, 1); }
+  void Bytes(const void* data, size_t n);
   void Short(int16_t value) {
-    if (little_) {
-      out_.I16LE(value);
-    } else {
-      out_.I16(value);
-    }
+    auto bits = static_cast<uint16_t>(value);
+    if (swap_) bits = bytes::SwapShort(bits);
+    Gather(&bits, 2);
   }
   void Long(int32_t value) {
-    if (little_) {
-      out_.I32LE(value);
-    } else {
-      out_.I32(value);
-    }
+    auto bits = static_cast<uint32_t>(value);
+    if (swap_) bits = bytes::SwapLong(bits);
+    Gather(&bits, 4);
   }
   void Float(float value) { Long(std::bit_cast<int32_t>(value)); }
 
@@ -47,7 +50,21 @@ class ValueRun {
   void ClassName(ClassId cls);
 
  private:
+  static constexpr size_t kGatheredBytes = 256;
+
+  void Gather(const void* data, size_t n) {
+    if (gathered_ + n > kGatheredBytes) MoveGathered();
+    std::memcpy(gathered_bytes_ + gathered_, data, n);
+    gathered_ += n;
+  }
+  // The gathered bytes appended to the writer, which takes a kept buffer on first use.
+  void MoveGathered();
+
   Filter& stream_;
   bool little_;
+  bool swap_;  // the stream's byte order is not the machine's
+  size_t gathered_ = 0;
+  uint8_t gathered_bytes_[kGatheredBytes];
+  bool holding_ = false;  // out_ holds a buffer taken for this run
   bytes::Writer out_;
 };
