@@ -178,22 +178,31 @@ intptr_t MarkSubObjectsMethod(uint32_t self, MessageArgs a) {
   const auto operation = static_cast<int16_t>(a.Int(1));
   MarkObjectFields(self, bits, operation);
   // Name objects and counted values, collected first: marking may move this object.
+  const int32_t used = UsedCount(self);
   std::vector<ObjRef> targets;
-  for (int32_t i = 0; i < UsedCount(self); ++i) {
+  targets.reserve(size_t(used) * 2);
+  for (int32_t i = 0; i < used; ++i) {
     const TagEntry e = TagDictEntryAt(self, i);
     if (e.flags & kTagTransient) continue;
     if (ObjRef name = GetTagNameObject(e.tag)) targets.push_back(name);
     if (IsCountedTagValue(e.flags) && e.value != kNullObject) targets.push_back(e.value);
   }
   if (targets.empty()) return 0;
-  const std::string format(targets.size(), '@');
+  // The targets are marked as a record of object fields; its format is made only for more
+  // targets than a dictionary mostly holds.
+  static const std::string kObjectLetters(256, '@');
+  std::string longer;
+  if (targets.size() > kObjectLetters.size()) longer.assign(targets.size(), '@');
+  const std::string_view format = longer.empty() ? std::string_view(kObjectLetters).substr(0, targets.size()) : longer;
   MarkFieldsByFormat(reinterpret_cast<const uint8_t*>(targets.data()), format, bits, operation);
   return 0;
 }
 
 void WriteTagDict(ObjRef self, Filter& stream) {
+  const int32_t used = UsedCount(self);
   std::vector<TagEntry> entries;
-  for (int32_t i = 0; i < UsedCount(self); ++i) {
+  entries.reserve(size_t(used));
+  for (int32_t i = 0; i < used; ++i) {
     const TagEntry e = TagDictEntryAt(self, i);
     if (!(e.flags & kTagTransient)) entries.push_back(e);
   }
