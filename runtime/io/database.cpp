@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "bytes/writer.h"
 #include "runtime/core/failure.h"
 #include "runtime/io/byte_order.h"
@@ -18,7 +22,9 @@ constexpr std::string_view kPackedMarker1 = "Cff1";
 constexpr std::string_view kPackedMarker2 = "Cff2";
 constexpr int kMainBar = 0;
 
-int32_t MaskBytes(int32_t n) { return (n + 7) / 8; }
+int32_t MaskBytes(int32_t n) {
+  return (n + 7) / 8;
+}
 
 void WriteAll(MStream& stream, int32_t n, const void* data) {
   if (n <= 0) return;
@@ -44,7 +50,9 @@ void CopySignature(std::string_view signature, uint8_t header[8]) {
   }
 }
 
-void SetDBCompression(bool on) { Io().db_compression = on; }
+void SetDBCompression(bool on) {
+  Io().db_compression = on;
+}
 
 void WriteMarker(MStream& stream, std::string_view marker) {
   uint8_t header[8];
@@ -104,15 +112,10 @@ uint64_t CompactNonZero(uint64_t word, uint64_t flags) {
   return word;
 }
 
-}  // namespace
-
-int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n) {
+// The whole groups by word arithmetic: the mask and the non-zero bytes of a group come out of
+// its bytes taken as one word.
+int32_t PackGroupsByWords(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t whole) {
   int32_t k = 0;
-  // Whole mask bytes first, each from its eight data bytes taken as one word: the mask and the
-  // non-zero bytes come out of word arithmetic, and all eight bytes are stored with only the
-  // non-zero ones counted (the bytes past them are overwritten later or left over), so no
-  // branch depends on the data.
-  const int32_t whole = std::endian::native == std::endian::little ? n / 8 * 8 : 0;
   for (int32_t i = 0; i < whole; i += 8) {
     uint64_t word;
     std::memcpy(&word, data + i, 8);
@@ -122,6 +125,83 @@ int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n)
     std::memcpy(out + k, &packed, 8);
     k += static_cast<int32_t>((flags * kLowBits) >> 56);  // the flags summed in the top byte
   }
+  return k;
+}
+
+}  // namespace
+
+#if defined(__x86_64__)
+namespace {
+
+// For each set of non-zero flags of an eight-byte group (bit j for data byte j): the mask byte
+// (data byte j gives bit 0x80 >> j), the number of non-zero bytes, and the byte shuffle that
+// moves them to the front of the group in order.
+struct GroupTables {
+  uint8_t mask[256];
+  uint8_t count[256];
+  uint64_t shuffle[256];
+};
+
+constexpr GroupTables MakeGroupTables() {
+  GroupTables t{};
+  for (unsigned flags = 0; flags < 256; ++flags) {
+    unsigned k = 0;
+    for (unsigned j = 0; j < 8; ++j) {
+      if ((flags >> j & 1) == 0) continue;
+      t.mask[flags] = static_cast<uint8_t>(t.mask[flags] | 0x80 >> j);
+      t.shuffle[flags] |= uint64_t{j} << (8 * k++);
+    }
+    for (unsigned rest = k; rest < 8; ++rest)
+      t.shuffle[flags] |= uint64_t{0x80} << (8 * rest);  // zero bytes
+    t.count[flags] = static_cast<uint8_t>(k);
+  }
+  return t;
+}
+
+constexpr GroupTables kGroups = MakeGroupTables();
+
+// The whole groups by the processor's byte shuffle: the non-zero flags of a group come from
+// one comparison, its non-zero bytes from one shuffle, the rest from the tables.
+__attribute__((target("ssse3"))) int32_t PackGroupsByShuffle(uint8_t* mask, const uint8_t* data,
+                                                             uint8_t* out, int32_t whole) {
+  int32_t k = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t i = 0; i < whole; i += 8) {
+    const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i));
+    const auto flags =
+        static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(group, zero)) & 0xFF);
+    mask[i >> 3] = kGroups.mask[flags];
+    const __m128i shuffle = _mm_cvtsi64_si128(static_cast<long long>(kGroups.shuffle[flags]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_shuffle_epi8(group, shuffle));
+    k += kGroups.count[flags];
+  }
+  return k;
+}
+
+bool ProcessorShufflesBytes() {
+  static const bool shuffles = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return shuffles;
+}
+
+}  // namespace
+#endif
+
+int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n,
+                    bool byte_shuffle) {
+  // Whole mask bytes first, each from its eight data bytes as one group: all eight bytes are
+  // stored with only the non-zero ones counted (the bytes past them are overwritten later or
+  // left over), so no branch depends on the data.
+  const int32_t whole = std::endian::native == std::endian::little ? n / 8 * 8 : 0;
+#if defined(__x86_64__)
+  int32_t k = byte_shuffle ? PackGroupsByShuffle(mask, data, out, whole)
+                           : PackGroupsByWords(mask, data, out, whole);
+#else
+  (void)byte_shuffle;
+  int32_t k = PackGroupsByWords(mask, data, out, whole);
+#endif
   for (int32_t i = whole; i < n; ++i) {
     const auto bit = static_cast<uint8_t>(0x80 >> (i & 7));
     if (data[i] != 0) {
@@ -132,6 +212,14 @@ int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n)
     }
   }
   return k;
+}
+
+int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n) {
+#if defined(__x86_64__)
+  return PackNonZero(mask, data, out, n, ProcessorShufflesBytes());
+#else
+  return PackNonZero(mask, data, out, n, false);
+#endif
 }
 
 void UnpackNonZero(const uint8_t* mask, const uint8_t* packed, uint8_t* out, int32_t n) {

@@ -37,6 +37,9 @@ int MatchAltHeader(const uint8_t bytes[8], std::initializer_list<std::string_vie
 // returns their number. `out` has room for n bytes: the bytes past
 // the non-zero ones may be overwritten.
 int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n);
+// The same the way asked: by the processor's byte shuffle (where the build and the processor
+// have one, as PackNonZero takes it) or by word arithmetic alone. Both give the same bytes.
+int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n, bool byte_shuffle);
 // The reverse: n bytes into `out`, taking the next packed byte for every set mask bit.
 // The caller guarantees that the mask's first n bits hold exactly as many set bits as
 // `packed` holds bytes.

@@ -8,15 +8,14 @@
 
 namespace {
 
-bool IsNumber(FieldStreamKind kind) {
-  return kind == FieldStreamKind::Byte || kind == FieldStreamKind::Short || kind == FieldStreamKind::Long;
-}
-
 int32_t NumberBytes(FieldStreamKind kind) {
   switch (kind) {
-    case FieldStreamKind::Short: return 2;
-    case FieldStreamKind::Long: return 4;
-    default: return 1;
+    case FieldStreamKind::Short:
+      return 2;
+    case FieldStreamKind::Long:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -44,6 +43,11 @@ constexpr bool kHostLittle = std::endian::native == std::endian::little;
 
 }  // namespace
 
+bool IsNumberKind(FieldStreamKind kind) {
+  return kind == FieldStreamKind::Byte || kind == FieldStreamKind::Short ||
+         kind == FieldStreamKind::Long;
+}
+
 FieldPlan MakeFieldPlan(std::string_view format) {
   FieldPlan plan;
   uint32_t offset = 0;
@@ -57,7 +61,7 @@ FieldPlan MakeFieldPlan(std::string_view format) {
         continue;  // the walks do not step over these bytes
       default:
         plan.steps.push_back({row->stream, offset});
-        if (IsNumber(row->stream)) {
+        if (IsNumberKind(row->stream)) {
           plan.number_bytes += NumberBytes(row->stream);
         } else {
           plan.numbers_only = false;
@@ -70,8 +74,12 @@ FieldPlan MakeFieldPlan(std::string_view format) {
   return plan;
 }
 
-const FieldPlan& FixedFieldPlan(ClassId cls) { return PlansOf(cls).fixed; }
-const FieldPlan& ElementPlan(ClassId cls) { return PlansOf(cls).indexed; }
+const FieldPlan& FixedFieldPlan(ClassId cls) {
+  return PlansOf(cls).fixed;
+}
+const FieldPlan& ElementPlan(ClassId cls) {
+  return PlansOf(cls).indexed;
+}
 
 uint8_t* PutNumberFields(std::span<const FieldStep> steps, const uint8_t* area, uint8_t* out,
                          bool little_endian) {

@@ -26,6 +26,9 @@ struct FieldPlan {
   int32_t number_bytes = 0;
 };
 
+// Whether a step of the kind is a number (byte, short or long).
+bool IsNumberKind(FieldStreamKind kind);
+
 // The steps of a format: the letters that move nothing take no step, and a letter no walk
 // knows ends the plan, as it ends every walk.
 FieldPlan MakeFieldPlan(std::string_view format);

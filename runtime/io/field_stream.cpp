@@ -72,11 +72,6 @@ void EncodeOther(ValueRun& run, FieldStreamKind kind, const uint8_t* at) {
   }
 }
 
-bool IsNumberStep(const FieldStep& step) {
-  return step.kind == FieldStreamKind::Byte || step.kind == FieldStreamKind::Short ||
-         step.kind == FieldStreamKind::Long;
-}
-
 // The fields of one record by its plan: each run of numbers encoded at once and handed to
 // the run as one piece, the other fields one by one.
 void EncodeByPlan(ValueRun& run, const FieldPlan& plan, const uint8_t* area) {
@@ -85,13 +80,13 @@ void EncodeByPlan(ValueRun& run, const FieldPlan& plan, const uint8_t* area) {
   const std::span<const FieldStep> steps = plan.steps;
   size_t i = 0;
   while (i < steps.size()) {
-    if (!IsNumberStep(steps[i])) {
+    if (!IsNumberKind(steps[i].kind)) {
       EncodeOther(run, steps[i].kind, area + steps[i].offset);
       ++i;
       continue;
     }
     size_t end = i;
-    while (end < steps.size() && end - i < kStepsAtOnce && IsNumberStep(steps[end])) ++end;
+    while (end < steps.size() && end - i < kStepsAtOnce && IsNumberKind(steps[end].kind)) ++end;
     uint8_t numbers[kStepsAtOnce * 4];
     const uint8_t* filled = PutNumberFields(steps.subspan(i, end - i), area, numbers, run.LittleEndian());
     run.Bytes(numbers, size_t(filled - numbers));

@@ -20,7 +20,9 @@ std::shared_ptr<HeapStream> HeapOf(const Bytes& bytes) {
   return HeapStream::Holding(bytes);
 }
 
-Bytes Contents(const HeapStream& s) { return Bytes(s.Bytes().begin(), s.Bytes().end()); }
+Bytes Contents(const HeapStream& s) {
+  return Bytes(s.Bytes().begin(), s.Bytes().end());
+}
 
 Bytes Packed(const Bytes& data, int version) {
   auto file = std::make_shared<HeapStream>();
@@ -150,33 +152,37 @@ TEST(DatabaseContainer, MaskBitsBeyondTheDataAreIgnored) {
 // Blocks whose eight-byte groups are all zero, all set, mixed, and cut short at every tail
 // length: the mask names exactly the non-zero bytes, they come out in order, the mask bits
 // past the data keep what they held, and unpacking gives the block back.
+// Each test runs both ways of packing: by the processor's byte shuffle and by word arithmetic.
 TEST(DatabaseContainer, ZeroSuppressionOfEveryGroupKindAndTail) {
-  Bytes block;
-  for (int group = 0; group < 12; ++group) {
-    for (int j = 0; j < 8; ++j) {
-      const int kind = group % 4;  // 0 zeros, 1 all set, 2 alternating, 3 one byte set
-      const bool set = kind == 1 || (kind == 2 && j % 2 == 0) || (kind == 3 && j == 5);
-      block.push_back(set ? static_cast<uint8_t>(group * 8 + j + 1) : 0);
+  for (bool shuffle : {true, false}) {
+    SCOPED_TRACE(shuffle ? "byte shuffle" : "word arithmetic");
+    Bytes block;
+    for (int group = 0; group < 12; ++group) {
+      for (int j = 0; j < 8; ++j) {
+        const int kind = group % 4;  // 0 zeros, 1 all set, 2 alternating, 3 one byte set
+        const bool set = kind == 1 || (kind == 2 && j % 2 == 0) || (kind == 3 && j == 5);
+        block.push_back(set ? static_cast<uint8_t>(group * 8 + j + 1) : 0);
+      }
     }
-  }
-  for (int32_t n = 1; n <= static_cast<int32_t>(block.size()); ++n) {
-    Bytes mask(static_cast<size_t>((n + 7) / 8), 0xFF);
-    Bytes out(static_cast<size_t>(n), 0xEE);
-    const int32_t k = PackNonZero(mask.data(), block.data(), out.data(), n);
-    Bytes expected;
-    for (int32_t i = 0; i < n; ++i) {
-      const bool bit = (mask[size_t(i >> 3)] & (0x80 >> (i & 7))) != 0;
-      EXPECT_EQ(bit, block[size_t(i)] != 0) << "n " << n << " byte " << i;
-      if (block[size_t(i)] != 0) expected.push_back(block[size_t(i)]);
+    for (int32_t n = 1; n <= static_cast<int32_t>(block.size()); ++n) {
+      Bytes mask(static_cast<size_t>((n + 7) / 8), 0xFF);
+      Bytes out(static_cast<size_t>(n), 0xEE);
+      const int32_t k = PackNonZero(mask.data(), block.data(), out.data(), n, shuffle);
+      Bytes expected;
+      for (int32_t i = 0; i < n; ++i) {
+        const bool bit = (mask[size_t(i >> 3)] & (0x80 >> (i & 7))) != 0;
+        EXPECT_EQ(bit, block[size_t(i)] != 0) << "n " << n << " byte " << i;
+        if (block[size_t(i)] != 0) expected.push_back(block[size_t(i)]);
+      }
+      if (n % 8 != 0) {
+        EXPECT_EQ(mask.back() & (0xFF >> (n % 8)), 0xFF >> (n % 8)) << "n " << n;
+      }
+      ASSERT_EQ(k, static_cast<int32_t>(expected.size())) << "n " << n;
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + k), expected) << "n " << n;
+      Bytes back(static_cast<size_t>(n), 0xEE);
+      UnpackNonZero(mask.data(), out.data(), back.data(), n);
+      EXPECT_EQ(back, Bytes(block.begin(), block.begin() + n)) << "n " << n;
     }
-    if (n % 8 != 0) {
-      EXPECT_EQ(mask.back() & (0xFF >> (n % 8)), 0xFF >> (n % 8)) << "n " << n;
-    }
-    ASSERT_EQ(k, static_cast<int32_t>(expected.size())) << "n " << n;
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + k), expected) << "n " << n;
-    Bytes back(static_cast<size_t>(n), 0xEE);
-    UnpackNonZero(mask.data(), out.data(), back.data(), n);
-    EXPECT_EQ(back, Bytes(block.begin(), block.begin() + n)) << "n " << n;
   }
 }
 
@@ -184,25 +190,28 @@ TEST(DatabaseContainer, ZeroSuppressionOfEveryGroupKindAndTail) {
 // the top bit, only low bits or all bits set, behind a tail that shifts where the output starts:
 // the mask and the non-zero bytes in order.
 TEST(DatabaseContainer, ZeroSuppressionOfEveryZeroPattern) {
-  Bytes block;
-  for (int pattern = 0; pattern < 256; ++pattern) {
-    for (int j = 0; j < 8; ++j) {
-      const uint8_t values[] = {0x80, 0x01, 0xFF, 0x7F};
-      block.push_back((pattern >> j) & 1 ? values[size_t(pattern + j) % 4] : 0);
+  for (bool shuffle : {true, false}) {
+    SCOPED_TRACE(shuffle ? "byte shuffle" : "word arithmetic");
+    Bytes block;
+    for (int pattern = 0; pattern < 256; ++pattern) {
+      for (int j = 0; j < 8; ++j) {
+        const uint8_t values[] = {0x80, 0x01, 0xFF, 0x7F};
+        block.push_back((pattern >> j) & 1 ? values[size_t(pattern + j) % 4] : 0);
+      }
     }
+    const auto n = static_cast<int32_t>(block.size());
+    Bytes mask(size_t(n / 8), 0x5A);
+    Bytes out(size_t(n), 0xEE);
+    const int32_t k = PackNonZero(mask.data(), block.data(), out.data(), n, shuffle);
+    Bytes expected;
+    for (int32_t i = 0; i < n; ++i) {
+      const bool bit = (mask[size_t(i >> 3)] & (0x80 >> (i & 7))) != 0;
+      ASSERT_EQ(bit, block[size_t(i)] != 0) << "byte " << i;
+      if (block[size_t(i)] != 0) expected.push_back(block[size_t(i)]);
+    }
+    ASSERT_EQ(k, static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + k), expected);
   }
-  const auto n = static_cast<int32_t>(block.size());
-  Bytes mask(size_t(n / 8), 0x5A);
-  Bytes out(size_t(n), 0xEE);
-  const int32_t k = PackNonZero(mask.data(), block.data(), out.data(), n);
-  Bytes expected;
-  for (int32_t i = 0; i < n; ++i) {
-    const bool bit = (mask[size_t(i >> 3)] & (0x80 >> (i & 7))) != 0;
-    ASSERT_EQ(bit, block[size_t(i)] != 0) << "byte " << i;
-    if (block[size_t(i)] != 0) expected.push_back(block[size_t(i)]);
-  }
-  ASSERT_EQ(k, static_cast<int32_t>(expected.size()));
-  EXPECT_EQ(Bytes(out.begin(), out.begin() + k), expected);
 }
 
 TEST(DatabaseContainer, MatchAltHeaderGivesTheMarkerPosition) {

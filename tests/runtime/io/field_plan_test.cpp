@@ -25,12 +25,21 @@ TEST(FieldPlanTest, StepsFollowTheWalksOfTheFormat) {
     int32_t number_bytes;
   };
   const Case cases[] = {
-      {"ffSCC", {{Kind::Long, 0}, {Kind::Long, 4}, {Kind::Short, 8}, {Kind::Byte, 10}, {Kind::Byte, 11}}, true, 12},
+      {"ffSCC",
+       {{Kind::Long, 0}, {Kind::Long, 4}, {Kind::Short, 8}, {Kind::Byte, 10}, {Kind::Byte, 11}},
+       true,
+       12},
       // Memory-only letters take no step; '.' and '#' are stepped over, 'd' and ';' are not.
       {"c.s#l", {{Kind::Byte, 0}, {Kind::Short, 2}, {Kind::Long, 8}}, true, 7},
       {"dl;S", {{Kind::Long, 0}, {Kind::Short, 4}}, true, 6},
-      {"l@^+*", {{Kind::Long, 0}, {Kind::Object, 4}, {Kind::ClassRef, 8}, {Kind::Xform, 10}, {Kind::ObjectUncounted, 38}},
-       false, 0},
+      {"l@^+*",
+       {{Kind::Long, 0},
+        {Kind::Object, 4},
+        {Kind::ClassRef, 8},
+        {Kind::Xform, 10},
+        {Kind::ObjectUncounted, 38}},
+       false,
+       0},
       {"", {}, true, 0},
       {"##", {}, true, 0},
       {"l?s", {{Kind::Long, 0}}, true, 4},  // a letter no walk knows ends the plan
@@ -60,9 +69,11 @@ TEST(FieldPlanTest, NumbersPutAndTurnedGiveTheStreamOrder) {
   const FieldPlan plan = MakeFieldPlan("c.s#l");
   uint8_t out[7];
   EXPECT_EQ(PutNumberFields(plan.steps, record, out, false), out + 7);
-  EXPECT_EQ(std::vector<uint8_t>(out, out + 7), (std::vector<uint8_t>{0x7F, 0x01, 0x02, 0xA1, 0xB2, 0xC3, 0xD4}));
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 7),
+            (std::vector<uint8_t>{0x7F, 0x01, 0x02, 0xA1, 0xB2, 0xC3, 0xD4}));
   PutNumberFields(plan.steps, record, out, true);
-  EXPECT_EQ(std::vector<uint8_t>(out, out + 7), (std::vector<uint8_t>{0x7F, 0x02, 0x01, 0xD4, 0xC3, 0xB2, 0xA1}));
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 7),
+            (std::vector<uint8_t>{0x7F, 0x02, 0x01, 0xD4, 0xC3, 0xB2, 0xA1}));
 
   // Records without gaps turned where they lie match the values put one by one.
   const FieldPlan points = MakeFieldPlan("ffSCC");
@@ -70,7 +81,8 @@ TEST(FieldPlanTest, NumbersPutAndTurnedGiveTheStreamOrder) {
   for (size_t i = 0; i < records.size(); ++i) records[i] = static_cast<uint8_t>(i * 7 + 1);
   for (bool little : {false, true}) {
     std::vector<uint8_t> put(records.size());
-    for (int i = 0; i < 3; ++i) PutNumberFields(points.steps, records.data() + i * 12, put.data() + i * 12, little);
+    for (int i = 0; i < 3; ++i)
+      PutNumberFields(points.steps, records.data() + i * 12, put.data() + i * 12, little);
     std::vector<uint8_t> turned = records;
     TurnNumberFields(points.steps, turned.data(), 3, 12, little);
     EXPECT_EQ(turned, put) << (little ? "little-endian" : "big-endian");
@@ -95,9 +107,11 @@ TEST(FieldPlanTest, ElementsOfNumbersMatchTheFieldByFieldWalk) {
       walk = std::make_unique<Filter>(walk_heap);
     }
     WriteIndexedElements(*whole, points);
-    for (int i = 0; i < 5; ++i) StreamWriteFields(*walk, format, ArrayItemPtr(HandleData(points), i));
+    for (int i = 0; i < 5; ++i)
+      StreamWriteFields(*walk, format, ArrayItemPtr(HandleData(points), i));
     EXPECT_EQ(whole_heap->GetEnd(), 5 * 12);
-    EXPECT_EQ(StreamBytes(*whole_heap), StreamBytes(*walk_heap)) << (little ? "little-endian" : "big-endian");
+    EXPECT_EQ(StreamBytes(*whole_heap), StreamBytes(*walk_heap))
+        << (little ? "little-endian" : "big-endian");
   }
   DisposeHandle(points);
 }
@@ -112,7 +126,8 @@ TEST(ValueRunTest, LongRunsReachTheStreamInOrderInOneWrite) {
     ValueRun run(stream);
     for (int32_t i = 0; i < 100; ++i) {
       run.Long(0x01020300 + i);
-      for (int shift = 24; shift >= 0; shift -= 8) expected.push_back(static_cast<uint8_t>((0x01020300 + i) >> shift));
+      for (int shift = 24; shift >= 0; shift -= 8)
+        expected.push_back(static_cast<uint8_t>((0x01020300 + i) >> shift));
       run.Short(static_cast<int16_t>(-2 - i));
       expected.push_back(static_cast<uint8_t>(uint16_t(-2 - i) >> 8));
       expected.push_back(static_cast<uint8_t>(-2 - i));
