@@ -156,6 +156,8 @@ namespace {
 struct ClassFormats {
   std::string fixed;
   std::string indexed;
+  // Whether a marking walk follows any field of the fixed format to an object.
+  bool fixed_follows = false;
 };
 
 // Every class's full formats, made once: the class table is fixed, so they never change.
@@ -163,7 +165,10 @@ const ClassFormats& FormatsOf(ClassId cls) {
   static const std::vector<ClassFormats> kFormats = [] {
     std::vector<ClassFormats> formats(kClassCount);
     for (int32_t c = 0; c < kClassCount; ++c) {
-      formats[size_t(c)] = {FullFormat(ClassId(c)), FullIndexedFormat(ClassId(c))};
+      ClassFormats& f = formats[size_t(c)];
+      f.fixed = FullFormat(ClassId(c));
+      f.indexed = FullIndexedFormat(ClassId(c));
+      f.fixed_follows = FormatFollowsObjects(f.fixed);
     }
     return formats;
   }();
@@ -372,8 +377,9 @@ bool FormatFollowsObjects(std::string_view format) {
 }
 
 void MarkObjectFields(ObjRef obj, uint16_t bits, int16_t operation) {
-  const std::string_view format = ClassFullFormat(ClassOf(obj));
-  if (!FormatFollowsObjects(format)) return;
+  const ClassFormats& formats = FormatsOf(ClassOf(obj));
+  if (!formats.fixed_follows) return;
+  const std::string_view format = formats.fixed;
   if (HandleSize(obj) < kFieldAreaOffset) return;
   // The fields are read where they lie: the walk collects every object they hold before it
   // marks any, so an object that moves while it is marked is not read again.
