@@ -81,6 +81,33 @@ const FieldPlan& ElementPlan(ClassId cls) {
   return PlansOf(cls).indexed;
 }
 
+namespace {
+
+constexpr uint16_t Swapped(uint16_t value) {
+  return bytes::SwapShort(value);
+}
+constexpr uint32_t Swapped(uint32_t value) {
+  return bytes::SwapLong(value);
+}
+
+// One value of the field's width from `at` to `out` (which may be the same place), its bytes
+// exchanged when `swap` is set; the end of what was written.
+template <class Unsigned>
+uint8_t* MoveValue(const uint8_t* at, uint8_t* out, bool swap) {
+  Unsigned value;
+  std::memcpy(&value, at, sizeof value);
+  if (swap) value = Swapped(value);
+  std::memcpy(out, &value, sizeof value);
+  return out + sizeof value;
+}
+
+template <class Unsigned>
+void TurnColumn(uint8_t* at, int32_t n, int32_t size) {
+  for (int32_t i = 0; i < n; ++i, at += size) MoveValue<Unsigned>(at, at, true);
+}
+
+}  // namespace
+
 uint8_t* PutNumberFields(std::span<const FieldStep> steps, const uint8_t* area, uint8_t* out,
                          bool little_endian) {
   const bool swap = little_endian != kHostLittle;
@@ -90,40 +117,16 @@ uint8_t* PutNumberFields(std::span<const FieldStep> steps, const uint8_t* area, 
       case FieldStreamKind::Byte:
         *out++ = *at;
         break;
-      case FieldStreamKind::Short: {
-        uint16_t value;
-        std::memcpy(&value, at, 2);
-        if (swap) value = bytes::SwapShort(value);
-        std::memcpy(out, &value, 2);
-        out += 2;
+      case FieldStreamKind::Short:
+        out = MoveValue<uint16_t>(at, out, swap);
         break;
-      }
-      default: {
-        uint32_t value;
-        std::memcpy(&value, at, 4);
-        if (swap) value = bytes::SwapLong(value);
-        std::memcpy(out, &value, 4);
-        out += 4;
+      default:
+        out = MoveValue<uint32_t>(at, out, swap);
         break;
-      }
     }
   }
   return out;
 }
-
-namespace {
-
-template <class Unsigned, Unsigned (*Swap)(Unsigned)>
-void TurnColumn(uint8_t* at, int32_t n, int32_t size) {
-  for (int32_t i = 0; i < n; ++i, at += size) {
-    Unsigned value;
-    std::memcpy(&value, at, sizeof value);
-    value = Swap(value);
-    std::memcpy(at, &value, sizeof value);
-  }
-}
-
-}  // namespace
 
 void TurnNumberFields(std::span<const FieldStep> steps, uint8_t* records, int32_t n, int32_t size,
                       bool little_endian) {
@@ -131,9 +134,9 @@ void TurnNumberFields(std::span<const FieldStep> steps, uint8_t* records, int32_
   // A field at a time through all the records: one tight loop per field.
   for (const FieldStep& step : steps) {
     if (step.kind == FieldStreamKind::Short) {
-      TurnColumn<uint16_t, bytes::SwapShort>(records + step.offset, n, size);
+      TurnColumn<uint16_t>(records + step.offset, n, size);
     } else if (step.kind == FieldStreamKind::Long) {
-      TurnColumn<uint32_t, bytes::SwapLong>(records + step.offset, n, size);
+      TurnColumn<uint32_t>(records + step.offset, n, size);
     }
   }
 }
