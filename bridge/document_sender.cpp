@@ -1,5 +1,6 @@
 #include "bridge/document_sender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
 #include "model/paths/comp_path.h"
+#include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_walk.h"
 #include "model/tag_numbers.h"
@@ -322,10 +324,10 @@ void Qlm2ZTTransfer::SendOutline(ObjRef outline) {
       SendOutline(path);
       continue;
     }
+    const bool mark = (PathFlags(path) & kUnmarkedPathFlag) == 0;
+    if (SendStoredCubicPath(path, mark)) continue;
     PathWalkContext walk;
     PathWalkInit(path, walk, nullptr);
-    walk.user = this;
-    const bool mark = (walk.path_flags & kUnmarkedPathFlag) == 0;
     struct Walker {
       Qlm2ZTTransfer* self;
       bool mark;
@@ -351,6 +353,37 @@ void Qlm2ZTTransfer::SendOutline(ObjRef outline) {
     (void)self;
     PathForAll(path, walk);
   }
+}
+
+// A plain cubic path's segments read from its stored points as its own walk hands them out
+// (with no transform): one look-up of the points instead of a procedure call per segment. A
+// path with a segment of any kind but a line or a cubic is left to its walk (false).
+bool Qlm2ZTTransfer::SendStoredCubicPath(ObjRef path, bool mark) {
+  StoredCubicPoints stored;
+  if (!ReadStoredCubicPoints(path, &stored)) return false;
+  const PathPoint* const points = stored.points;
+  const int32_t n = stored.count;
+  // The walk's segments: the controls at i + 1 and i + 2, the end at i + 3 (the start point
+  // for the closing segment of a closed path, left out when straight).
+  const int32_t segmentsEnd = n - 2 - (stored.closed ? 0 : 1);
+  const auto kindAt = [&](int32_t i) { return std::max(points[i + 1].type, points[i + 2].type); };
+  for (int32_t i = 0; i < segmentsEnd; i += 3) {
+    if (kindAt(i) != kPointStraight && kindAt(i) != kPointCubic) return false;
+  }
+  if (n <= 2) return true;
+  MoveTo(Length(points[0].x), Length(points[0].y), mark);
+  for (int32_t i = 0; i < segmentsEnd; i += 3) {
+    const bool closing = stored.closed && i == segmentsEnd - 1;
+    if (closing && kindAt(i) == kPointStraight) break;
+    const PathPoint& end = points[closing ? 0 : i + 3];
+    if (kindAt(i) == kPointStraight) {
+      LineTo(Length(end.x), Length(end.y));
+    } else {
+      const PathPoint &c1 = points[i + 1], &c2 = points[i + 2];
+      CurveTo(Length(c1.x), Length(c1.y), Length(c2.x), Length(c2.y), Length(end.x), Length(end.y));
+    }
+  }
+  return true;
 }
 
 void Qlm2ZTTransfer::SendGlyph(ObjRef character, int32_t code, const char* nameOverride) {

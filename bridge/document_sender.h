@@ -57,6 +57,7 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   void SendGlyph(ObjRef character, int32_t code, const char* nameOverride);
   void SendStems(ObjRef hints);
   void SendOutline(ObjRef outline);
+  bool SendStoredCubicPath(ObjRef path, bool mark);
   void SendBitmaps(int32_t code);
   void SendBackgroundImages(int32_t code);
   void SendEmptyGlyph(const char* name, int32_t unicode, int32_t width);

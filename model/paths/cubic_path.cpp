@@ -528,21 +528,27 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
 }
 
 bool CubicPathExtendByPoints(ObjRef path, Rect& box) {
+  StoredCubicPoints stored;
+  if (!ReadStoredCubicPoints(path, &stored)) return false;
+  Rect r = box;
+  for (int32_t i = 0; i < stored.count; ++i) {
+    const PathPoint& p = stored.points[i];
+    r.left = std::min(r.left, p.x);
+    r.right = std::max(r.right, p.x);
+    r.top = std::min(r.top, p.y);
+    r.bottom = std::max(r.bottom, p.y);
+  }
+  box = r;
+  return true;
+}
+
+bool ReadStoredCubicPoints(ObjRef path, StoredCubicPoints* out) {
   if (path == kNullObject || !IsKindOf(path, kClassCubicPath) || !AnswersWith(ClassOf(path), kMsgPathForAll, PathForAllMethod)) {
     return false;
   }
   const int32_t n = Count(path);
   if (n < 0 || n > ElementCount(path)) return false;
-  if (n == 0) return true;
-  const auto* const points = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
-  Rect r = box;
-  for (int32_t i = 0; i < n; ++i) {
-    r.left = std::min(r.left, points[i].x);
-    r.right = std::max(r.right, points[i].x);
-    r.top = std::min(r.top, points[i].y);
-    r.bottom = std::max(r.bottom, points[i].y);
-  }
-  box = r;
+  *out = {reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path))), n, PathIsClosed(path)};
   return true;
 }
 

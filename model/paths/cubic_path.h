@@ -148,6 +148,17 @@ inline bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
 // False, the box left alone, for any other path or a count past the storage.
 bool CubicPathExtendByPoints(ObjRef path, Rect& box);
 
+// A cubic path's stored points, read where they lie, for a reader that walks them itself as
+// the path's own walk does (the walk's segments come from these points alone). False for any
+// other path, one whose class walks it otherwise, or a count past the storage. The view is
+// stale once the path changes.
+struct StoredCubicPoints {
+  const PathPoint* points = nullptr;
+  int32_t count = 0;
+  bool closed = false;
+};
+bool ReadStoredCubicPoints(ObjRef path, StoredCubicPoints* out);
+
 // A walk over a contour's points in place (`points` are the view's): answers whether a point
 // moved.
 using CubicContourWalk = bool (*)(const CubicContourView& contour, PathPoint* points, void* data);
