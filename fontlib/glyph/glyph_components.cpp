@@ -349,28 +349,46 @@ int GLYPH::RemapGlyphs(const int32_t* map, int32_t mapCount, const GLYPH_LIST* l
       this, [map, mapCount](int32_t g) { return g >= 0 && g < mapCount ? map[g] : g; }, list, flags);
 }
 
-void GLYPH::GetBounds(int32_t m, BOX* box, const GLYPH_LIST* list, double slant, uint32_t flags) const {
-  box->SetEmpty();
-  if (list != nullptr && components != nullptr) {
-    for (int32_t k = 0; k < components->count; ++k) {
-      GLYPH* part = components->data[k].MakeGlyph(list);
-      if (part == nullptr) continue;
-      BOX partBox;
-      part->GetBounds(m < part->masters ? m : 0, &partBox, nullptr, slant, flags);
-      if (!partBox.IsEmpty()) box->Union(partBox);
-      delete part;
-    }
-  }
-  const CONTOUR* outline = (flags & 1) && maskFlag && mask != nullptr ? mask : this;
-  if (m < 0 || m >= outline->masters) m = 0;
-  MeasureOutline(*outline, box, [&](const NODE* node, POINT* out) {
+namespace {
+
+// Extends the box by the outline's points in master m (the first master for a master it does
+// not have), each taken through `place` and then slanted.
+template <typename Place>
+void MeasureInMaster(const CONTOUR& outline, int32_t m, double slant, BOX* box, Place place) {
+  if (m < 0 || m >= outline.masters) m = 0;
+  MeasureOutline(outline, box, [&](const NODE* node, POINT* out) {
     for (int p = 0; p < node->PointCount(); ++p) {
-      SHORTPOINT s = node->Point(outline->masters, m, p);
+      const SHORTPOINT s = place(node->Point(outline.masters, m, p), m);
       int32_t x = s.x;
       if (slant != 0.0) x = LowShort(x + RoundToInt(slant * s.y));
       out[p] = POINT(x, s.y);
     }
   });
+}
+
+}  // namespace
+
+void GLYPH::GetBounds(int32_t m, BOX* box, const GLYPH_LIST* list, double slant, uint32_t flags) const {
+  box->SetEmpty();
+  if (list != nullptr && components != nullptr) {
+    // Each part measured as its placed copy (MakeGlyph) would measure: the referenced glyph's
+    // outline, its mask when its mask flag is set, each point moved and scaled as Place moves
+    // it, without making the copy.
+    for (int32_t k = 0; k < components->count; ++k) {
+      const COMPONENT& component = components->data[k];
+      const GLYPH* referenced = list->Get(component.glyph);
+      if (referenced == nullptr) continue;
+      const CONTOUR& part = referenced->maskFlag && referenced->mask != nullptr ? *referenced->mask : static_cast<const CONTOUR&>(*referenced);
+      BOX partBox;
+      MeasureInMaster(part, m, slant, &partBox, [&component](SHORTPOINT pt, int32_t master) {
+        return SHORTPOINT(WrapAdd(component.offsets[master].x, RoundToInt(pt.x * component.scales[master].x)),
+                          WrapAdd(component.offsets[master].y, RoundToInt(pt.y * component.scales[master].y)));
+      });
+      if (!partBox.IsEmpty()) box->Union(partBox);
+    }
+  }
+  const CONTOUR* outline = (flags & 1) && maskFlag && mask != nullptr ? mask : this;
+  MeasureInMaster(*outline, m, slant, box, [](SHORTPOINT pt, int32_t) { return pt; });
   if (box->IsEmpty()) box->SetEmpty();
 }
 
