@@ -78,10 +78,17 @@ template <class Node, class FlagsOf, class Fill>
 void LayOut(CONTOUR& c, const std::vector<Node>& nodes, FlagsOf flagsOf, Fill fill) {
   CONTOUR scratch(c.masters);
   CONTOUR::BlockPlan plan = scratch.PlanBlock();
-  // Room for every node at its largest, made once: no node grows the bytes on its own. Left
-  // unset: every byte handed over is a node's flags or one of its points, all written below.
-  const std::unique_ptr<uint8_t[]> bytes(
-      new uint8_t[nodes.size() * static_cast<size_t>(NODE::SizeFor(kMaxNodePoints, c.masters))]);
+  // Room for every node at its largest: no node grows the bytes on its own. The bytes are the
+  // thread's own, kept from outline to outline, so that rebuilding glyph after glyph does not
+  // allocate them each time. Left unset: every byte handed over is a node's flags or one of
+  // its points, all written below.
+  thread_local std::unique_ptr<uint8_t[]> bytes;
+  thread_local size_t room = 0;
+  const size_t needed = nodes.size() * static_cast<size_t>(NODE::SizeFor(kMaxNodePoints, c.masters));
+  if (room < needed) {
+    bytes.reset(new uint8_t[needed]);
+    room = needed;
+  }
   int32_t count = 0;
   uint32_t last = 0;
   for (const Node& n : nodes) {
@@ -170,22 +177,23 @@ void RebuildReversed(CONTOUR& c, const std::vector<ReversedNode>& nodes) {
 void CONTOUR::Reverse(int32_t* map) {
   if (nodeCount == 0) return;
   // The nodes are read where they lie, the outline's block staying put until the rebuild;
-  // they are walked in order, without making the node index only to drop it.
-  std::vector<const NODE*> old;
+  // they are walked in order, without making the node index only to drop it. Both lists are
+  // the thread's own, kept from outline to outline.
+  thread_local std::vector<const NODE*> old;
+  thread_local std::vector<ReversedNode> out;
+  old.clear();
+  out.clear();
   old.reserve(static_cast<size_t>(nodeCount));
   for (const NODE* node = reinterpret_cast<const NODE*>(nodes); static_cast<int32_t>(old.size()) < nodeCount;
        node = node->Next(masters)) {
     old.push_back(node);
   }
-  std::vector<std::pair<int32_t, int32_t>> paths;  // [first, last] node ranges, in order
-  for (int32_t i = 0; i < nodeCount; ++i) {
-    if (IsMove(old[static_cast<size_t>(i)]) || paths.empty()) paths.emplace_back(i, i);
-    paths.back().second = i;
-  }
-  std::vector<ReversedNode> out;
   out.reserve(old.size());
-  for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
-    int32_t first = path->first, last = path->second;
+  // The paths from the last: each runs from its move node (or the first node) to the node
+  // before the next path's.
+  for (int32_t last = nodeCount - 1, first = last; last >= 0; last = first - 1) {
+    first = last;
+    while (first > 0 && !IsMove(old[static_cast<size_t>(first)])) --first;
     const NODE* n0 = old[static_cast<size_t>(first)];
     const NODE* nk = old[static_cast<size_t>(last)];
     auto at = [&](int32_t j) { return old[static_cast<size_t>(first + j)]; };
