@@ -255,16 +255,23 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
     // A Multiple Master glyph without hint replacement writes its stems with its outline.
     if (mmForm_ && g->hints->program.count == 0) continue;
     const int32_t index = static_cast<int32_t>(&p - prepared_.data());
-    BOX bounds;
+    // The side bearing: the left edge of the glyph's box.
+    const auto leftOf = [](const BOX& box) { return box.IsEmpty() ? 0 : static_cast<int32_t>(box.min.x); };
+    const auto measuredLeft = [&](const GLYPH& glyph) {
+      BOX bounds;
+      glyph.GetBounds(0, &bounds, &list, 0.0, 0);
+      return leftOf(bounds);
+    };
+    int32_t sbx = 0;
     if (masters_ > 1) {
-      GLYPH instance(g, -1, &weights_);
-      instance.GetBounds(0, &bounds, &list, 0.0, 0);
+      sbx = measuredLeft(GLYPH(g, -1, &weights_));
     } else if (!p.isCopy && index < static_cast<int32_t>(sourceBounds_.size())) {
-      bounds = sourceBounds_[index];  // the font's own glyph, measured for the font's box
+      sbx = leftOf(sourceBounds_[index]);  // the font's own glyph, measured for the font's box
+    } else if (g->components == nullptr || g->components->count == 0) {
+      sbx = g->OutlineLeftEdge(0);  // a prepared copy: its outline alone
     } else {
-      g->GetBounds(0, &bounds, &list, 0.0, 0);
+      sbx = measuredLeft(*g);
     }
-    const int32_t sbx = bounds.IsEmpty() ? 0 : bounds.min.x;
     p.sideBearing = sbx;
     p.hasSideBearing = true;
     std::vector<STEM>& hAll = collected_[0];

@@ -335,6 +335,9 @@ class GLYPH : public CONTOUR {
   // The outline's own box (CONTOUR) stays reachable beside the glyph's.
   using CONTOUR::GetBounds;
   void GetBounds(int32_t m, BOX* box, const GLYPH_LIST* list, double slant, uint32_t flags) const;
+  // The left edge of the glyph's own outline in master m, as the box GetBounds measures it
+  // without components, slant or mask (its curves' extremes included); 0 without nodes.
+  int32_t OutlineLeftEdge(int32_t m) const;
   void GetViewBounds(const VIEW_CONTEXT& view, BOX* box, const GLYPH_LIST* list, double slant,
                      uint32_t flags) const;
   int GetBarExtent(int32_t m, int32_t y, int32_t* min, int32_t* max, const GLYPH_LIST* list) const;

@@ -392,6 +392,28 @@ void GLYPH::GetBounds(int32_t m, BOX* box, const GLYPH_LIST* list, double slant,
   if (box->IsEmpty()) box->SetEmpty();
 }
 
+int32_t GLYPH::OutlineLeftEdge(int32_t m) const {
+  if (nodeCount == 0) return 0;
+  if (m < 0 || m >= masters) m = 0;
+  // As MeasureOutline walks the outline, along x alone.
+  int32_t left = INT32_MAX;
+  POINT previous;
+  const NODE* node = FirstNode(*this);
+  for (int32_t i = 0; i < nodeCount; ++i, node = node->Next(masters)) {
+    const POINT end = POINT::FromShortPoint(node->Point(masters, m, 0));
+    int32_t x = end.x;
+    if (node->GetType() == kNodeCubic) {
+      int32_t high = 0;
+      CURVE(previous, POINT::FromShortPoint(node->Point(masters, m, 1)), POINT::FromShortPoint(node->Point(masters, m, 2)),
+            end)
+          .AxisBounds(0, &x, &high);
+    }
+    left = std::min(left, static_cast<int32_t>(LowShort(x)));
+    previous = end;
+  }
+  return left;
+}
+
 void GLYPH::GetViewBounds(const VIEW_CONTEXT& view, BOX* box, const GLYPH_LIST* list, double slant,
                           uint32_t flags) const {
   box->SetEmpty();

@@ -1,5 +1,6 @@
 #include "fontlib/outline/segments.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fontlib {
@@ -153,13 +154,18 @@ DPOINT CURVE::PointAt(double t) const {
 
 IBOX CURVE::Bounds() const {
   IBOX box;
-  box.SetFromPoints(p0, p3);
-  for (int axis = 0; axis < 2; ++axis) {
-    auto coord = [axis](const POINT& p) { return static_cast<double>(axis == 0 ? p.x : p.y); };
-    int32_t& lo = axis == 0 ? box.min.x : box.min.y;
-    int32_t& hi = axis == 0 ? box.max.x : box.max.y;
-    double c1 = coord(p1), c2 = coord(p2);
-    if (c1 >= lo && c1 <= hi && c2 >= lo && c2 <= hi) continue;
+  AxisBounds(0, &box.min.x, &box.max.x);
+  AxisBounds(1, &box.min.y, &box.max.y);
+  return box;
+}
+
+void CURVE::AxisBounds(int axis, int32_t* low, int32_t* high) const {
+  auto coord = [axis](const POINT& p) { return static_cast<double>(axis == 0 ? p.x : p.y); };
+  // The ends' extent, widened to the extremes between them when a control lies outside it.
+  int32_t lo = axis == 0 ? std::min(p0.x, p3.x) : std::min(p0.y, p3.y);
+  int32_t hi = axis == 0 ? std::max(p0.x, p3.x) : std::max(p0.y, p3.y);
+  double c1 = coord(p1), c2 = coord(p2);
+  if (!(c1 >= lo && c1 <= hi && c2 >= lo && c2 <= hi)) {
     double a = coord(p3) - 3 * c2 + 3 * c1 - coord(p0);
     double b = 2 * ((c2 - c1) - (c1 - coord(p0)));
     double c = c1 - coord(p0);
@@ -172,7 +178,8 @@ IBOX CURVE::Bounds() const {
       if (hi < v) hi = DoubleToInt32(std::ceil(v));
     }
   }
-  return box;
+  *low = lo;
+  *high = hi;
 }
 
 CURVE CURVE::PartBefore(double t) const {

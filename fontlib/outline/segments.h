@@ -131,6 +131,8 @@ struct CURVE {
     return a.Union(b);
   }
   IBOX Bounds() const;
+  // The curve's extent along one axis (0: x, 1: y) as Bounds measures it there.
+  void AxisBounds(int axis, int32_t* lo, int32_t* hi) const;
   int IsTooLarge() const {
     return p0.IsTooLarge() || p1.IsTooLarge() || p2.IsTooLarge() || p3.IsTooLarge();
   }
