@@ -46,11 +46,12 @@ bool EndsName(unsigned char c) {
   return std::string_view(",;![]{}'\"<>?/`()%").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-std::string FirstToken(const char* name) {
-  std::string out;
-  if (name == nullptr) return out;
-  for (const char* p = name; *p != 0 && !EndsName(static_cast<unsigned char>(*p)); ++p) out += *p;
-  return out;
+// The name up to its first character that ends a name.
+std::string_view FirstToken(const char* name) {
+  if (name == nullptr) return {};
+  const char* p = name;
+  while (*p != 0 && !EndsName(static_cast<unsigned char>(*p))) ++p;
+  return std::string_view(name, static_cast<size_t>(p - name));
 }
 
 struct Point {
@@ -96,28 +97,32 @@ void T1ESTREAM::BuildStandardSubrs() {
 void T1ESTREAM::AssignWrittenNames(FONT* font) {
   const int32_t n = font->glyphs->count;
   writtenNames_.assign(n, std::string());
-  std::unordered_set<std::string> taken;
+  // The names taken, seen where they are kept (the glyphs' names, the names written), which
+  // stay put while the names are assigned.
+  std::unordered_set<std::string_view> taken;
+  taken.reserve(static_cast<size_t>(n));
   std::vector<int32_t> reduced;
   for (int32_t i = 0; i < n; ++i) {
     const GLYPH* g = font->glyphs->data[i];
     if (g == nullptr || g->GetName() == nullptr) continue;
-    const std::string token = FirstToken(g->GetName());
+    const std::string_view token = FirstToken(g->GetName());
     if (token.empty()) continue;
-    if (token == g->GetName() && taken.insert(token).second) {
+    if (token.size() == std::strlen(g->GetName()) && taken.insert(token).second) {
       writtenNames_[i] = token;
     } else {
       reduced.push_back(i);
     }
   }
   for (const int32_t i : reduced) {
-    const std::string token = FirstToken(font->glyphs->data[i]->GetName());
-    std::string name = token;
-    for (int k = 1; !taken.insert(name).second; ++k) {
+    const std::string_view token = FirstToken(font->glyphs->data[i]->GetName());
+    std::string name(token);
+    for (int k = 1; taken.count(name) != 0; ++k) {
       char suffix[16];
       std::snprintf(suffix, sizeof suffix, ".%03d", k);
-      name = token + suffix;
+      name = std::string(token) + suffix;
     }
-    writtenNames_[i] = name;
+    writtenNames_[i] = std::move(name);
+    taken.insert(writtenNames_[i]);
   }
 }
 
