@@ -23,14 +23,20 @@
 #include "fontlib/font/font.h"
 #include "fontlib/formats/library_write.h"
 #include "fontlib/formats/t1_writer.h"
-#include "runtime/core/alert.h"
-#include "runtime/core/failure.h"
-#include "runtime/io/progress_service.h"
 #include "fontlib/glyph/glyph.h"
 #include "model/document/kerning.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/paths/path_walk.h"
+#include "model/paths/point_array.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
+#include "runtime/io/progress_service.h"
 #include "runtime/numeric/em_units.h"
 #include "tests/bridge/bridge_fixture.h"
 #include "tests/bridge/open_one_font.h"
@@ -72,6 +78,19 @@ class RecordingSender : public Qlm2ZTTransfer {
     backgrounds.push_back({image.width, image.height, image.bytesPerRow, {image.rows, image.rows + size}, {left, bottom, right, top}});
     Qlm2ZTTransfer::SetBackgroundImage(image, left, bottom, right, top);
   }
+  void MoveTo(int32_t x, int32_t y, bool mark) override {
+    outline.push_back("M " + std::to_string(x) + " " + std::to_string(y) + (mark ? " marked" : ""));
+    Qlm2ZTTransfer::MoveTo(x, y, mark);
+  }
+  void LineTo(int32_t x, int32_t y) override {
+    outline.push_back("L " + std::to_string(x) + " " + std::to_string(y));
+    Qlm2ZTTransfer::LineTo(x, y);
+  }
+  void CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) override {
+    outline.push_back("C " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+                      std::to_string(y2) + " " + std::to_string(x) + " " + std::to_string(y));
+    Qlm2ZTTransfer::CurveTo(x1, y1, x2, y2, x, y);
+  }
   void AddKerningPairByName(const char* left, const char* right, int32_t value) override {
     pairs.push_back(std::string(left) + " " + right + " " + std::to_string(value));
     Qlm2ZTTransfer::AddKerningPairByName(left, right, value);
@@ -87,6 +106,7 @@ class RecordingSender : public Qlm2ZTTransfer {
   std::vector<std::pair<int32_t, double>> reals;
   std::vector<std::string> glyphs;
   std::vector<std::string> pairs;
+  std::vector<std::string> outline;  // the outline calls, as "M x y", "L x y" and "C ..."
   int32_t reserved = -1;
   struct Strike {
     int32_t pixelsPerEm, advance;
@@ -262,6 +282,83 @@ TEST_F(DocumentSenderTest, MissingSpecialGlyphsAreMadeAndSentFirst) {
   RecordingSender again(font, two);
   again.Walk();
   EXPECT_EQ(again.glyphs, (std::vector<std::string>{".notdef:500", "space:300", "b:600"}));
+}
+
+// The outline calls the path's own walk makes, lengths converted in the font's units as the
+// sender converts them (halves up), in the recording sender's form.
+std::vector<std::string> WalkedOutline(ObjRef font, ObjRef path) {
+  const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+  struct Calls {
+    std::vector<std::string> list;
+    bool marked;
+    static std::string Unit(Fixed v) {
+      return std::to_string(static_cast<int32_t>(std::floor(FixedToDouble(FontToInternalUnits(v)) + 0.5)));
+    }
+    static Calls& Of(PathWalkContext& c) { return *static_cast<Calls*>(c.user); }
+  };
+  PathWalkContext walk;
+  PathWalkInit(path, walk, nullptr);
+  Calls calls{{}, (walk.path_flags & (1u << 29)) == 0};
+  walk.user = &calls;
+  walk.moveto = [](Fixed x, Fixed y, PathWalkContext& c) {
+    Calls::Of(c).list.push_back("M " + Calls::Unit(x) + " " + Calls::Unit(y) + (Calls::Of(c).marked ? " marked" : ""));
+  };
+  walk.lineto = [](Fixed x, Fixed y, PathWalkContext& c) {
+    Calls::Of(c).list.push_back("L " + Calls::Unit(x) + " " + Calls::Unit(y));
+  };
+  walk.curveto = [](Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x, Fixed y, PathWalkContext& c) {
+    Calls::Of(c).list.push_back("C " + Calls::Unit(x1) + " " + Calls::Unit(y1) + " " + Calls::Unit(x2) + " " +
+                                Calls::Unit(y2) + " " + Calls::Unit(x) + " " + Calls::Unit(y));
+  };
+  PathForAll(path, walk);
+  return calls.list;
+}
+
+TEST_F(DocumentSenderTest, OutlinesAreSentAsTheirPathsWalkThem) {
+  // A contour closed by a curve, one closed by a line; the second path is then opened, and a
+  // control of the first is made quadratic (a path its own walk elevates).
+  struct Case {
+    const char* label;
+    bool openSecond, quadraticControl;
+  };
+  for (const Case c : {Case{"as received", false, false}, Case{"open path", true, false}, Case{"quadratic control", false, true}}) {
+    testing::ReceiverDriver d(4, 1000);
+    d.receiver.ReserveGlyphs(1);
+    d.receiver.BeginGlyph("o", nullptr, 0, 600, 0, 0, true);
+    d.receiver.MoveTo(100, 0, true);
+    d.receiver.CurveTo(100, 203, 251, 397, 300, 400);
+    d.receiver.CurveTo(449, 403, 500, 201, 500, 0);
+    d.receiver.CurveTo(500, -99, 301, -197, 100, 0);
+    d.receiver.MoveTo(150, 50, false);
+    d.receiver.LineTo(450, 50);
+    d.receiver.LineTo(453, 300);
+    d.receiver.CurveTo(400, 333, 200, 333, 150, 300);
+    d.receiver.EndOutline();
+    d.receiver.EndGlyph();
+    const ObjRef font = d.Font();
+    const ObjRef chars = TagObject(font, kTagChars);
+    ASSERT_EQ(DictGetCount(chars), 1) << c.label;
+    uint32_t key = 0, character = 0;
+    DictElement(chars, 0, &key, &character);
+    const ObjRef paths = CompPathList(TagObject(character, kTagPath));
+    ASSERT_EQ(MListSize(paths), 2) << c.label;
+    if (c.openSecond) PathSetClosed(MListAt(paths, 1), 0);
+    if (c.quadraticControl) {
+      PathPoint control = PointArrayPoint(MListAt(paths, 0), 1);
+      control.type = kPointQuadratic;
+      PointArrayStorePoint(MListAt(paths, 0), 1, control);
+    }
+    std::vector<std::string> expected;
+    for (int32_t i = 0; i < MListSize(paths); ++i) {
+      for (const std::string& call : WalkedOutline(font, MListAt(paths, i))) expected.push_back(call);
+    }
+    ASSERT_GE(expected.size(), 7u) << c.label;
+    TransferSettings settings;
+    InitTransferSettings(&settings);
+    RecordingSender sender(font, settings);
+    sender.Walk();
+    EXPECT_EQ(sender.outline, expected) << c.label;
+  }
 }
 
 TEST_F(DocumentSenderTest, KerningPairsOfUnnamedCodesAreSkipped) {
