@@ -338,6 +338,65 @@ TEST(GlyphBounds, EmptyComponentsSlantAndBarExtent) {
   EXPECT_EQ(g.GetBarExtent(0, 500, &min, &max, &font.list), 0);
 }
 
+// A closed path of two masters whose curves bulge past their ends on every side (the second
+// master moved right by `spread` and wider).
+void AddBulgingPath(CONTOUR& c, int32_t x, int32_t y, int32_t spread) {
+  AddNode(c, kNodeMove, x, y, spread);
+  const auto curve = [&](SHORTPOINT c1, SHORTPOINT c2, SHORTPOINT end) {
+    NODE_BUFFER node;
+    node.SetFlags(kNodeCubic);
+    for (int32_t m = 0; m < c.masters; ++m) {
+      const int32_t dx = m * spread;
+      node.SetPoint(c.masters, SHORTPOINT(x + end.x + dx, y + end.y), m, 0);
+      node.SetPoint(c.masters, SHORTPOINT(x + c1.x + dx, y + c1.y), m, 1);
+      node.SetPoint(c.masters, SHORTPOINT(x + c2.x + 2 * dx, y + c2.y), m, 2);
+    }
+    c.AppendNode(node);
+  };
+  curve(SHORTPOINT(-37, 101), SHORTPOINT(263, 311), SHORTPOINT(301, 203));
+  curve(SHORTPOINT(341, 97), SHORTPOINT(119, -83), SHORTPOINT(0, 0));
+}
+
+TEST(GlyphBounds, ComponentsMeasureAsTheirPlacedCopies) {
+  // A part's box is its referenced glyph's (its mask, when its mask flag is set) placed by the
+  // component in the measured master: the box of the glyph with the part drawn in.
+  Glyphs font;
+  AddBulgingPath(*font.Add(2), 13, -7, 9);
+  GLYPH* masked = font.Add(2);
+  AddRectangle(*masked, 0, 0, 50, 50);
+  masked->mask = new CONTOUR(2);
+  AddBulgingPath(*masked->mask, -20, 40, 5);
+  masked->maskFlag = 1;
+  struct Case {
+    int32_t glyph;
+    SHORTPOINT offset;
+    DPOINT scale;
+    double slant;
+  };
+  const Case cases[] = {
+      {0, SHORTPOINT(0, 0), DPOINT(1.0, 1.0), 0.0},     {0, SHORTPOINT(517, -211), DPOINT(1.0, 1.0), 0.0},
+      {0, SHORTPOINT(31, 17), DPOINT(0.37, -1.61), 0.0}, {0, SHORTPOINT(-5, 8), DPOINT(1.3, 0.7), 0.21},
+      {1, SHORTPOINT(40, 3), DPOINT(1.0, 1.0), 0.0},     {1, SHORTPOINT(-9, 22), DPOINT(-0.5, 2.25), -0.3},
+  };
+  for (const Case& c : cases) {
+    for (int32_t m : {0, 1, 5}) {
+      GLYPH composite(2);
+      AddComponentEntry(composite, Component(c.glyph, c.offset, c.scale));
+      composite.components->data[0].offsets[1] = composite.components->data[0].offsets[1].Sum(SHORTPOINT(3, -4));
+      BOX got;
+      composite.GetBounds(m, &got, &font.list, c.slant, 0);
+      GLYPH drawn(&composite);
+      drawn.DecomposeComponents(&font.list, 1);
+      BOX expected;
+      drawn.GetBounds(m, &expected, nullptr, c.slant, 0);
+      EXPECT_TRUE(got.min.IsEqual(expected.min) && got.max.IsEqual(expected.max))
+          << "glyph " << c.glyph << " offset " << c.offset.x << "," << c.offset.y << " master " << m << ": got "
+          << got.min.x << " " << got.min.y << " " << got.max.x << " " << got.max.y << ", expected " << expected.min.x
+          << " " << expected.min.y << " " << expected.max.x << " " << expected.max.y;
+    }
+  }
+}
+
 TEST(GlyphMerge, CopiesTheChosenPartsOnlyBetweenEqualMasterCounts) {
   GLYPH g;
   AddRectangle(g, 0, 0, 10, 10);

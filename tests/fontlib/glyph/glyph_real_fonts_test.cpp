@@ -79,6 +79,15 @@ TEST(RealGlyphs, BoundsAndSideBearingMergeAgreeWithFontTools) {
   }
   EXPECT_GT(measured, 500);
 
+  // The left edge measured along x alone is the box's, curves' extremes and all.
+  for (const RealGlyph& g : Family()) {
+    for (int32_t m = 0; m < 2; ++m) {
+      BOX box;
+      g.glyph->GetBounds(m, &box, nullptr, 0.0, 0);
+      EXPECT_EQ(g.glyph->OutlineLeftEdge(m), box.IsEmpty() ? 0 : box.min.x) << g.name << " master " << m;
+    }
+  }
+
   // Taking over the side bearings of another glyph: the two-master glyph of "O" gets the
   // bearings of "H" in each master.
   const RealGlyph* o = nullptr;
