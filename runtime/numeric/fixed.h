@@ -66,11 +66,14 @@ int32_t WideRoundToInt(Wide w);
 // a × b / 65536 rounded half away from zero, as the double product rounds it. Below 2^46 the
 // double product, its scaling and the half added are all exact, so whole numbers give the
 // same answer without leaving the integer unit; larger products take the doubles.
+constexpr int64_t kFixedExactProductBelow = int64_t{1} << 46;
+// The product's rounding for a whole-number product k with |k| < 2^46 (the result fits a
+// Fixed), without a branch: half away from zero is (k + half) >> 16 above zero and
+// (k + half - 1) >> 16 below it.
+inline int64_t FixedRoundExactProduct(int64_t k) { return (k + kFixedHalf - static_cast<int64_t>(k < 0)) >> 16; }
 inline Fixed FixedMultiply(Fixed a, Fixed b) {
-  constexpr int64_t kExactBelow = int64_t{1} << 46;
   const int64_t k = int64_t{a} * b;
-  if (k >= 0 && k < kExactBelow) return static_cast<Fixed>((k + kFixedHalf) >> 16);
-  if (k < 0 && k > -kExactBelow) return -static_cast<Fixed>((kFixedHalf - k) >> 16);
+  if (k > -kFixedExactProductBelow && k < kFixedExactProductBelow) return static_cast<Fixed>(FixedRoundExactProduct(k));
   return RoundScaledHalfAway(static_cast<double>(a) * static_cast<double>(b) / 65536.0);
 }
 Fixed FixedMultiplyChecked(Fixed a, Fixed b);  // raises Failure(0, 0) on overflow

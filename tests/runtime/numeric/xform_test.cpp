@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "runtime/numeric/matrix4.h"
 
@@ -178,6 +181,31 @@ TEST(XformMapping, FloatingMappingClampsAndFlagsOverflow) {
   FixedPoint p1{0, 0}, p2{1, 1};
   XformPointList(shift, {&p1, &p2, nullptr});
   EXPECT_EQ(p2, (FixedPoint{0x10001, 0x20001}));
+}
+
+// Mapping a run of points in place gives what XformPoint gives each point: for points whose
+// products all stay in the whole-number range (taken without a test per product) and for
+// runs with one point past it, which every product then tests again.
+TEST(XformMapping, PointsInPlaceMapAsEachPointMaps) {
+  XformRecord turn, skew, shift, floating;
+  XformSetRotate(turn, 30 << 16);
+  XformSetSkew(skew, -0x3666, 0x7FFF);
+  XformSetTranslate(shift, 0x10000, -0x28000);
+  XformSetScaleFloat(floating, 0.3f, 1.7f);
+  // Halves of either sign round away from zero; 0x3FFFFFFF * 0x8000 is a half below 2^46.
+  const std::vector<FixedPoint> small = {{0, 0}, {1, -1}, {-3, 3}, {0x8000, -0x8000}, {-0x18000, 0x28000}, {1200 << 16, -400 << 16}};
+  const std::vector<FixedPoint> edge = {{0x3FFFFFFF, -0x3FFFFFFF}, {-0x7FFFFFFF, 0x1234567}, {INT32_MIN, INT32_MAX}};
+  for (const XformRecord* r : {&turn, &skew, &shift, &floating}) {
+    for (const auto& extra : {std::vector<FixedPoint>{}, std::vector<FixedPoint>{edge[0]}, edge}) {
+      std::vector<FixedPoint> points = small;
+      points.insert(points.end(), extra.begin(), extra.end());
+      std::vector<FixedPoint> mapped = points;
+      XformPointsInPlace(*r, std::span<FixedPoint>(mapped));
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(mapped[i], Map(*r, points[i].x, points[i].y)) << "point " << i << " of " << points.size();
+      }
+    }
+  }
 }
 
 TEST(XformTests, ShortCutPredicates) {
