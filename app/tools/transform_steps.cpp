@@ -198,11 +198,26 @@ void TransformBuildMatrix(const TransformSettings& settings, FixedPoint centre, 
 
 namespace {
 
+// Whether the tag is known, and the object under it in `value` when it is (as TagKnown and
+// TagObject read them): a copy that answers Known as the tag dictionary does is searched once.
+bool TagObjectKnown(ObjRef copy, uint16_t tag, ObjRef* value) {
+  if (IsKindOf(copy, kClassArray) && KeepsMethodsOf(ClassOf(copy), kClassTagDict, kMsgTagDictKnown)) {
+    int32_t at = 0;
+    if (!TagDictFind(copy, tag, &at)) return false;
+    *value = static_cast<ObjRef>(TagDictTypedAt(copy, at, kTagObject, nullptr));
+    return true;
+  }
+  if (!TagKnown(copy, tag)) return false;
+  *value = TagObject(copy, tag);
+  return true;
+}
+
 // Stores the working copy's entry again through the command and announces it, so that the
 // command records the change.
 void Restore(ObjRef command, ObjRef copy, uint16_t tag) {
-  if (!TagKnown(copy, tag)) return;
-  Send(command, kMsgTagDictPutObj, int32_t(tag), int32_t(0), TagObject(copy, tag));
+  ObjRef value = kNullObject;
+  if (!TagObjectKnown(copy, tag, &value)) return;
+  Send(command, kMsgTagDictPutObj, int32_t(tag), int32_t(0), value);
   Send(command, kMsgTagDictChanged, int32_t(tag));
 }
 

@@ -383,14 +383,14 @@ template <MessageId kMessage, uint16_t kType>
 intptr_t WriteTyped(uint32_t self, MessageArgs a) {
   const auto tag = static_cast<uint16_t>(a.Int(0));
   const auto flags = static_cast<uint16_t>(a.Int(1));
-  const ObjRef copy = Copy(self);
-  if (kMessage != kMsgTagDictPutObj || !CopyHoldsAlready(copy, tag, flags, a.Obj(2))) {
-    Send(copy, kMessage, tag, flags, a.Long(2));
+  const EditParts parts = Parts(self);
+  if (kMessage != kMsgTagDictPutObj || !CopyHoldsAlready(parts.working_copy, tag, flags, a.Obj(2))) {
+    Send(parts.working_copy, kMessage, tag, flags, a.Long(2));
   }
   const uint16_t type = kType == kTagAny ? flags : WithType(flags, kType);
   uint32_t value = static_cast<uint32_t>(a.Long(2));
   if (kType == kTagClass) value &= 0xFFFF;
-  RecordTag(self, Subject(self), tag, type, value);
+  RecordTag(self, parts.subject, tag, type, value);
   return 0;
 }
 
@@ -400,8 +400,9 @@ intptr_t ProxyRemove(uint32_t self, MessageArgs a) {
   return 0;
 }
 intptr_t ProxyTagChanged(uint32_t self, MessageArgs a) {
-  Send(Copy(self), kMsgTagDictChanged, a.Int(0));
-  TDCDictChanged(self, Subject(self), static_cast<uint16_t>(a.Int(0)));
+  const EditParts parts = Parts(self);
+  Send(parts.working_copy, kMsgTagDictChanged, a.Int(0));
+  TDCDictChanged(self, parts.subject, static_cast<uint16_t>(a.Int(0)));
   return 0;
 }
 intptr_t ProxyChanged(uint32_t self, MessageArgs a) {
