@@ -11,6 +11,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "bench/bench_timing.h"
@@ -57,6 +60,19 @@ std::vector<bitmaps::MonoBitmap> RenderedGlyphs() {
   return glyphs;
 }
 
+// FNV-1a over every triple of a traced contour, in order, so that a speed change can be shown
+// to leave every traced point as it was.
+uint64_t HashTriples(uint64_t hash, ObjRef path) {
+  for (int32_t i = 0, n = PathCountTriples(path); i < n; ++i) {
+    PathTriple t;
+    PathGetTriple(path, i, t);
+    unsigned char bytes[sizeof t];
+    std::memcpy(bytes, &t, sizeof t);
+    for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
+  }
+  return hash;
+}
+
 CurveFitParams NormalParams() {
   CurveFitParams p = quill::testing::BuiltInFitRecord();
   ScaleFitParams(p, kUserEm, kEm);
@@ -76,18 +92,23 @@ void TraceEveryGlyph(benchmark::State& state) {
   XformSetScale(back, FixedDivide(kEm << 16, kUserEm << 16), FixedDivide(kEm << 16, kUserEm << 16));
   bitmaps::TraceContext context;
   int64_t traced = 0, contours = 0;
+  uint64_t hash = 0xcbf29ce484222325ull;
+  bool first = true;
   double best = 1e30;
   for (auto _ : state) {
     const double start = bench::CpuSeconds();
     for (size_t i = 0; i < glyphs.size(); ++i) {
       bitmaps::TraceBitmapContours(context, glyphs[i], params, {kUserEm, kEm}, back, int32_t(i), {}, [&](ObjRef path) {
         ++contours;
+        if (first) hash = HashTriples(hash, path);
         ObjectFree(path);
       });
       ++traced;
     }
     best = std::min(best, bench::CpuSeconds() - start);
+    first = false;
   }
+  std::fprintf(stderr, "hash of every traced triple: %016" PRIx64 "\n", hash);
 #if QUILL_HAVE_POTRACE
   std::vector<bitmaps::PotraceImage> images;
   for (const bitmaps::MonoBitmap& g : glyphs) images.emplace_back(g);

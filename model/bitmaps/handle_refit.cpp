@@ -42,13 +42,23 @@ struct Curve {
   Pt Acceleration(double t) const { return (6 * (1 - t)) * (c2 - 2 * c1 + p0) + (6 * t) * (p3 - 2 * c2 + c1); }
 };
 
+// The parameter of p moved one Newton step towards its nearest place on the curve.
+double NewtonStep(const Curve& c, Pt p, double t) {
+  const Pt off = c.At(t) - p, v = c.Velocity(t);
+  const double slope = Dot(v, v) + Dot(off, c.Acceleration(t));
+  return slope > 0 ? std::clamp(t - Dot(off, v) / slope, 0.0, 1.0) : t;
+}
+
 // Moves each point's parameter to the nearest place on the curve by one Newton step.
 void Reparametrise(const Curve& c, const std::vector<Pt>& pts, std::vector<double>& t) {
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const Pt off = c.At(t[i]) - pts[i], v = c.Velocity(t[i]);
-    const double slope = Dot(v, v) + Dot(off, c.Acceleration(t[i]));
-    if (slope > 0) t[i] = std::clamp(t[i] - Dot(off, v) / slope, 0.0, 1.0);
-  }
+  for (size_t i = 0; i < pts.size(); ++i) t[i] = NewtonStep(c, pts[i], t[i]);
+}
+
+// The distance of p from the curve at its parameter after `steps` Newton steps from t. Each
+// point's steps depend on its own parameter only, so points may be measured one at a time.
+double DistanceAfter(const Curve& c, Pt p, double t, int steps) {
+  for (int k = 0; k < steps; ++k) t = NewtonStep(c, p, t);
+  return Length(c.At(t) - p);
 }
 
 Pt Direction(Pt from, Pt to) {
@@ -135,15 +145,29 @@ bool SolveControls(Curve& c, const std::vector<Pt>& pts, const std::vector<doubl
 struct Spread {
   double squares = 0, largest = 0;
 };
-Spread Measure(const Curve& c, const std::vector<Pt>& pts, std::vector<double> t, int steps) {
-  for (int k = 0; k < steps; ++k) Reparametrise(c, pts, t);
+Spread Measure(const Curve& c, const std::vector<Pt>& pts, const std::vector<double>& t,
+               int steps) {
   Spread s;
   for (size_t i = 0; i < pts.size(); ++i) {
-    const double d = Length(c.At(t[i]) - pts[i]);
+    const double d = DistanceAfter(c, pts[i], t[i], steps);
     s.squares += d * d;
     s.largest = std::max(s.largest, d);
   }
   return s;
+}
+
+// Whether the points lie nearer the curve than `before` in the sum of squared distances, none
+// farther than `reach`, each measured as Measure does. The sum only grows, so the measuring
+// ends at the first point that settles the answer as no.
+bool Nearer(const Curve& c, const std::vector<Pt>& pts, const std::vector<double>& t, int steps,
+            Spread before, double reach) {
+  double squares = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const double d = DistanceAfter(c, pts[i], t[i], steps);
+    squares += d * d;
+    if (squares >= before.squares || d > reach) return false;
+  }
+  return true;
 }
 
 // How far the curve strays from the points, or `least` when that is farther: the largest
@@ -162,8 +186,8 @@ double Straying(const Curve& c, const std::vector<Pt>& pts, double least) {
 }
 
 // Parameters by the points' distances along the walk from the curve's start.
-std::vector<double> ChordParameters(Pt p0, Pt p3, const std::vector<Pt>& pts) {
-  std::vector<double> t(pts.size());
+void ChordParameters(Pt p0, Pt p3, const std::vector<Pt>& pts, std::vector<double>& t) {
+  t.resize(pts.size());
   double total = 0;
   Pt last = p0;
   for (size_t i = 0; i < pts.size(); ++i) {
@@ -173,20 +197,25 @@ std::vector<double> ChordParameters(Pt p0, Pt p3, const std::vector<Pt>& pts) {
   }
   total += Length(p3 - last);
   for (double& v : t) v = total > 0 ? v / total : 0;
-  return t;
 }
 
 constexpr int kRounds = 4;        // rounds of moving the parameters and solving
 constexpr int kMeasureSteps = 3;  // Newton steps towards the nearest places before measuring
 
+// Parameter lists kept from curve to curve so that each curve's fit allocates nothing.
+struct Parameters {
+  std::vector<double> t, first;
+};
+
 // New handle lengths for one curve through `pts`; false when the curve keeps its own.
-bool Refit(Curve& c, const std::vector<Pt>& pts, double limit) {
+bool Refit(Curve& c, const std::vector<Pt>& pts, double limit, Parameters& scratch) {
   if (pts.size() < 3) return false;
   // The first step towards the points' nearest places on the curve as fitted starts both the
   // re-fit and the measurement of the curve as fitted.
-  std::vector<double> t = ChordParameters(c.p0, c.p3, pts);
+  std::vector<double>& t = scratch.t;
+  ChordParameters(c.p0, c.p3, pts, t);
   Reparametrise(c, pts, t);
-  const std::vector<double> first = t;
+  const std::vector<double>& first = scratch.first = t;
   Curve fitted = c;
   for (int round = 0; round < kRounds; ++round) {
     if (round > 0) Reparametrise(fitted, pts, t);
@@ -195,9 +224,8 @@ bool Refit(Curve& c, const std::vector<Pt>& pts, double limit) {
   // A handle reaching past the far end would loop the curve.
   const double chord = Length(c.p3 - c.p0);
   if (Length(fitted.c1 - c.p0) > chord || Length(fitted.c2 - c.p3) > chord) return false;
-  const Spread after = Measure(fitted, pts, t, kMeasureSteps);
   const Spread before = Measure(c, pts, first, kMeasureSteps - 1);
-  if (after.squares >= before.squares || after.largest > std::max(limit, before.largest)) return false;
+  if (!Nearer(fitted, pts, t, kMeasureSteps, before, std::max(limit, before.largest))) return false;
   // The points all lying near the curve does not keep the curve near them between the points
   // it passes (a loop, or a bulge where the points are sparse).
   if (const double strays = Straying(fitted, pts, limit); strays > limit && strays > Straying(c, pts, limit)) return false;
@@ -295,6 +323,7 @@ void RefitHandles(ObjRef path, const std::vector<SamplePoint>& walk, double offs
   const std::vector<size_t> at = PlaceAlongWalk(t, points);
   if (at.empty()) return;
   std::vector<Pt> between;
+  Parameters scratch;
   for (size_t k = 0; k < n; ++k) {
     PathTriple &a = t[k], &b = t[(k + 1) % n];
     if (SamePlace(a.out, a.on) && SamePlace(b.in, b.on)) continue;  // a straight segment
@@ -302,7 +331,7 @@ void RefitHandles(ObjRef path, const std::vector<SamplePoint>& walk, double offs
     between.clear();
     for (size_t i = (at[k] + 1) % points.size(); i != at[(k + 1) % n]; i = (i + 1) % points.size())
       between.push_back(points[i]);
-    if (!Refit(c, between, limit)) continue;
+    if (!Refit(c, between, limit, scratch)) continue;
     a.out.x = DoubleToFixed(c.c1.x);
     a.out.y = DoubleToFixed(c.c1.y);
     b.in.x = DoubleToFixed(c.c2.x);
