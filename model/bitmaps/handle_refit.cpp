@@ -35,30 +35,44 @@ struct Curve {
     const double s = 1 - t;
     return (s * s * s) * p0 + (3 * s * s * t) * c1 + (3 * s * t * t) * c2 + (t * t * t) * p3;
   }
-  Pt Velocity(double t) const {
-    const double s = 1 - t;
-    return (3 * s * s) * (c1 - p0) + (6 * s * t) * (c2 - c1) + (3 * t * t) * (p3 - c2);
-  }
-  Pt Acceleration(double t) const { return (6 * (1 - t)) * (c2 - 2 * c1 + p0) + (6 * t) * (p3 - 2 * c2 + c1); }
 };
 
-// The parameter of p moved one Newton step towards its nearest place on the curve.
-double NewtonStep(const Curve& c, Pt p, double t) {
-  const Pt off = c.At(t) - p, v = c.Velocity(t);
-  const double slope = Dot(v, v) + Dot(off, c.Acceleration(t));
-  return slope > 0 ? std::clamp(t - Dot(off, v) / slope, 0.0, 1.0) : t;
-}
+// A curve readied for many Newton steps along it: the control differences of its first and
+// second derivatives worked out once instead of at every step.
+struct Stepper {
+  const Curve& c;
+  Pt d1, d2, d3, a1, a2;
+
+  explicit Stepper(const Curve& curve)
+      : c(curve),
+        d1(curve.c1 - curve.p0),
+        d2(curve.c2 - curve.c1),
+        d3(curve.p3 - curve.c2),
+        a1(curve.c2 - 2 * curve.c1 + curve.p0),
+        a2(curve.p3 - 2 * curve.c2 + curve.c1) {}
+
+  // The parameter of p moved one Newton step towards its nearest place on the curve.
+  double Step(Pt p, double t) const {
+    const double s = 1 - t;
+    const Pt off = c.At(t) - p;
+    const Pt v = (3 * s * s) * d1 + (6 * s * t) * d2 + (3 * t * t) * d3;
+    const Pt a = (6 * (1 - t)) * a1 + (6 * t) * a2;
+    const double slope = Dot(v, v) + Dot(off, a);
+    return slope > 0 ? std::clamp(t - Dot(off, v) / slope, 0.0, 1.0) : t;
+  }
+
+  // The distance of p from the curve at its parameter after `steps` Newton steps from t. Each
+  // point's steps depend on its own parameter only, so points may be measured one at a time.
+  double DistanceAfter(Pt p, double t, int steps) const {
+    for (int k = 0; k < steps; ++k) t = Step(p, t);
+    return Length(c.At(t) - p);
+  }
+};
 
 // Moves each point's parameter to the nearest place on the curve by one Newton step.
 void Reparametrise(const Curve& c, const std::vector<Pt>& pts, std::vector<double>& t) {
-  for (size_t i = 0; i < pts.size(); ++i) t[i] = NewtonStep(c, pts[i], t[i]);
-}
-
-// The distance of p from the curve at its parameter after `steps` Newton steps from t. Each
-// point's steps depend on its own parameter only, so points may be measured one at a time.
-double DistanceAfter(const Curve& c, Pt p, double t, int steps) {
-  for (int k = 0; k < steps; ++k) t = NewtonStep(c, p, t);
-  return Length(c.At(t) - p);
+  const Stepper stepper(c);
+  for (size_t i = 0; i < pts.size(); ++i) t[i] = stepper.Step(pts[i], t[i]);
 }
 
 Pt Direction(Pt from, Pt to) {
@@ -147,9 +161,10 @@ struct Spread {
 };
 Spread Measure(const Curve& c, const std::vector<Pt>& pts, const std::vector<double>& t,
                int steps) {
+  const Stepper stepper(c);
   Spread s;
   for (size_t i = 0; i < pts.size(); ++i) {
-    const double d = DistanceAfter(c, pts[i], t[i], steps);
+    const double d = stepper.DistanceAfter(pts[i], t[i], steps);
     s.squares += d * d;
     s.largest = std::max(s.largest, d);
   }
@@ -161,9 +176,10 @@ Spread Measure(const Curve& c, const std::vector<Pt>& pts, const std::vector<dou
 // ends at the first point that settles the answer as no.
 bool Nearer(const Curve& c, const std::vector<Pt>& pts, const std::vector<double>& t, int steps,
             Spread before, double reach) {
+  const Stepper stepper(c);
   double squares = 0;
   for (size_t i = 0; i < pts.size(); ++i) {
-    const double d = DistanceAfter(c, pts[i], t[i], steps);
+    const double d = stepper.DistanceAfter(pts[i], t[i], steps);
     squares += d * d;
     if (squares >= before.squares || d > reach) return false;
   }
