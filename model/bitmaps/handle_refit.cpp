@@ -190,12 +190,19 @@ bool Nearer(const Curve& c, const std::vector<Pt>& pts, const std::vector<double
 // distance of a place on it from the nearest of them or of its ends.
 double Straying(const Curve& c, const std::vector<Pt>& pts, double least) {
   constexpr int kPlaces = 24;
+  const size_t n = pts.size();
   double worst = least * least;
   for (int k = 1; k < kPlaces; ++k) {
     const Pt at = c.At(double(k) / kPlaces);
     double nearest = std::min(Dot(at - c.p0, at - c.p0), Dot(at - c.p3, at - c.p3));
-    // A place nearer a point than the worst found cannot raise it.
-    for (size_t i = 0; i < pts.size() && nearest > worst; ++i) nearest = std::min(nearest, Dot(at - pts[i], at - pts[i]));
+    // A place nearer a point than the worst found cannot raise it, so the order of the search
+    // does not change the answer: it starts at the points' share of the way along, where the
+    // place's nearest point mostly lies.
+    const size_t from = n * size_t(k) / kPlaces;
+    for (size_t j = 0; j < n && nearest > worst; ++j) {
+      const Pt d = at - pts[from + j < n ? from + j : from + j - n];
+      nearest = std::min(nearest, Dot(d, d));
+    }
     worst = std::max(worst, nearest);
   }
   return std::sqrt(worst);
