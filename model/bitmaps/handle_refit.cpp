@@ -111,6 +111,37 @@ bool SolveSmall(double m[4][4], double r[4], int size, double x[4]) {
   return true;
 }
 
+// Sums the upper half of the normal equations m·x = r of N unknowns over the points at their
+// parameters. N is fixed at compile time so that the sums stay in registers.
+template <int N>
+void SumNormalEquations(const Curve& c, const Unknown* unknowns, const std::vector<Pt>& pts,
+                        const std::vector<double>& t, double (&m)[4][4], double (&r)[4]) {
+  double sums[N][N] = {}, rights[N] = {};
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const double s = 1 - t[i], b1 = 3 * s * s * t[i], b2 = 3 * s * t[i] * t[i];
+    // The curve with both controls on their ends, and what the unknowns must add to it.
+    const Pt rest = pts[i] - ((s * s * s + b1) * c.p0 + (b2 + t[i] * t[i] * t[i]) * c.p3);
+    Pt column[N];
+    for (int j = 0; j < N; ++j)
+      column[j] = (unknowns[j].control == 1 ? b1 : b2) * unknowns[j].along;
+    for (int j = 0; j < N; ++j) {
+      for (int k = j; k < N; ++k) sums[j][k] += Dot(column[j], column[k]);
+      rights[j] += Dot(column[j], rest);
+    }
+  }
+  for (int j = 0; j < N; ++j) {
+    for (int k = j; k < N; ++k) m[j][k] = sums[j][k];
+    r[j] = rights[j];
+  }
+}
+
+// The sum for each number of unknowns, by that number.
+using NormalEquationsSum = void (*)(const Curve&, const Unknown*, const std::vector<Pt>&,
+                                    const std::vector<double>&, double (&)[4][4], double (&)[4]);
+constexpr NormalEquationsSum kNormalEquations[] = {nullptr, SumNormalEquations<1>,
+                                                   SumNormalEquations<2>, SumNormalEquations<3>,
+                                                   SumNormalEquations<4>};
+
 // The controls that bring the curve nearest the points at their parameters (least squares):
 // a free control anywhere, another along its handle's direction (staying on its end when it
 // has none); false when the system is singular.
@@ -129,17 +160,7 @@ bool SolveControls(Curve& c, const std::vector<Pt>& pts, const std::vector<doubl
   add(2, c.free2, c.p3, c.c2);
   if (size == 0) return false;
   double m[4][4] = {}, r[4] = {};
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const double s = 1 - t[i], b1 = 3 * s * s * t[i], b2 = 3 * s * t[i] * t[i];
-    // The curve with both controls on their ends, and what the unknowns must add to it.
-    const Pt rest = pts[i] - ((s * s * s + b1) * c.p0 + (b2 + t[i] * t[i] * t[i]) * c.p3);
-    Pt column[4];
-    for (int j = 0; j < size; ++j) column[j] = (unknowns[j].control == 1 ? b1 : b2) * unknowns[j].along;
-    for (int j = 0; j < size; ++j) {
-      for (int k = j; k < size; ++k) m[j][k] += Dot(column[j], column[k]);
-      r[j] += Dot(column[j], rest);
-    }
-  }
+  kNormalEquations[size](c, unknowns, pts, t, m, r);
   // The system is symmetric: the lower half is the upper half's mirror.
   for (int j = 0; j < size; ++j)
     for (int k = 0; k < j; ++k) m[j][k] = m[k][j];
