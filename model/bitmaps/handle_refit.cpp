@@ -306,20 +306,17 @@ struct WalkRuns {
 };
 
 // The walk index nearest each on-curve point (the first of equally near ones); empty unless
-// they follow the walk round once in its order. The runs are searched from the run of the
-// previous point's match, where the next match mostly lies.
+// they follow the walk round once in its order.
 std::vector<size_t> PlaceAlongWalk(const std::vector<PathTriple>& t, const std::vector<Pt>& walk) {
   const WalkRuns runs(walk);
   const size_t count = runs.boxes.size();
+  std::vector<double> reach(count);
   std::vector<size_t> at;
   size_t best = 0;
   for (const PathTriple& tr : t) {
     const Pt p = Of(tr.on);
     double bestD = INFINITY;
-    const size_t first = best / WalkRuns::kRun;
-    for (size_t k = 0; k < count; ++k) {
-      const size_t r = (first + k) % count;
-      if (runs.Reach(r, p) > bestD) continue;
+    auto search = [&](size_t r) {
       for (size_t i = r * WalkRuns::kRun; i < std::min(walk.size(), (r + 1) * WalkRuns::kRun); ++i) {
         const Pt d = walk[i] - p;
         const double d2 = Dot(d, d);
@@ -328,7 +325,18 @@ std::vector<size_t> PlaceAlongWalk(const std::vector<PathTriple>& t, const std::
           best = i;
         }
       }
+    };
+    // The run whose box lies nearest mostly holds the nearest point: searched first, it
+    // leaves few other runs near enough to search. The nearest point and the first of equally
+    // near ones do not depend on the order the runs are searched in.
+    size_t nearest = 0;
+    for (size_t r = 0; r < count; ++r) {
+      reach[r] = runs.Reach(r, p);
+      if (reach[r] < reach[nearest]) nearest = r;
     }
+    search(nearest);
+    for (size_t r = 0; r < count; ++r)
+      if (r != nearest && reach[r] <= bestD) search(r);
     at.push_back(best);
   }
   const size_t n = walk.size();
@@ -348,7 +356,10 @@ std::vector<Pt> EdgePoints(const std::vector<SamplePoint>& walk, double offset) 
   const size_t n = walk.size();
   std::vector<Pt> edge(n);
   for (size_t i = 0; i < n; ++i) {
-    const Pt along = Of(walk[(i + kReach) % n]) - Of(walk[(i + n - kReach % n) % n]);
+    // Both neighbours lie within one turn of the walk from i: a subtraction wraps them.
+    const size_t ahead = i + kReach % n, behind = i + n - kReach % n;
+    const Pt along =
+        Of(walk[ahead < n ? ahead : ahead - n]) - Of(walk[behind < n ? behind : behind - n]);
     const Pt outward{-along.y, along.x};
     Pt step{0, 0};
     if (std::abs(outward.x) > std::abs(outward.y)) step.x = outward.x > 0 ? offset : -offset;
