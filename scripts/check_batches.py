@@ -42,6 +42,7 @@ TYPE_DEFINITION = re.compile(
     r"(?:struct|class|union|enum(?:\s+(?:class|struct))?)\s+(" + IDENT + ")")
 ALIAS = re.compile(r"^\s*using\s+(" + IDENT + r")\s*=")
 USING_DIRECTIVE = re.compile(r"^\s*using\s+namespace\s+([\w:]+)\s*$")
+USING_DECLARATION = re.compile(r"^\s*using\s+([\w:]+)::(" + IDENT + r")\s*$")
 DEFINE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(" + IDENT + ")", re.M)
 UNDEF = re.compile(r"^[ \t]*#[ \t]*undef[ \t]+(" + IDENT + ")", re.M)
 PREPROCESSOR_LINE = re.compile(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.M)
@@ -77,12 +78,13 @@ def without_templates(head):
 
 def declared_name(head):
     """The name a namespace-scope declaration head introduces, or None for a definition of
-    something declared elsewhere (a qualified name), an operator or an anonymous type."""
+    something declared elsewhere (a qualified name), an operator, an anonymous type or a
+    namespace alias (declaring one again names the same namespace or fails to compile)."""
     head = without_templates(head).strip()
     alias = ALIAS.match(head)
     if alias:
         return alias.group(1)
-    if re.match(r"(?:using|friend|static_assert)\b", head):
+    if re.match(r"(?:using|friend|static_assert|namespace)\b", head):
         return None
     if head.startswith("typedef"):
         last = re.search(r"(" + IDENT + r")\s*(?:\[[^\]]*\])?\s*$", head)
@@ -104,6 +106,22 @@ def declared_name(head):
     return last.group(2)
 
 
+def further_declarators(head):
+    """The names after the first in a head that declares several variables
+    (`constexpr int kA = 1, kB = 2`): each name that follows a comma outside brackets."""
+    names, depth = [], 0
+    for i, char in enumerate(head):
+        if char in "([{<":
+            depth += 1
+        elif char in ")]}>":
+            depth -= 1
+        elif char == "," and depth == 0:
+            name = re.match(r"\s*[*&]*\s*(" + IDENT + ")", head[i + 1:])
+            if name:
+                names.append(name.group(1))
+    return names
+
+
 def is_internal(head, in_anonymous):
     """Whether a declaration at namespace scope has a name private to its file."""
     if in_anonymous:
@@ -123,10 +141,12 @@ def enumerators(body):
 
 class FileNames:
     """What a file declares at namespace scope: the names private to it, its namespace-wide
-    using-directives, and every name it declares by the namespace that holds it."""
+    using-directives and using-declarations, and every name it declares by the namespace that
+    holds it."""
 
     def __init__(self, code):
         self.private, self.directives = set(), []
+        self.using_declarations = set()  # (namespace, name) of each `using namespace::name`
         self.declared = collections.defaultdict(set)
         code = PREPROCESSOR_LINE.sub(lambda m: "\n" * m.group(0).count("\n"), code)
         namespaces = []  # the open namespaces, innermost last: a name, "" when anonymous
@@ -137,10 +157,17 @@ class FileNames:
             head = code[head_start:i]
             if char == ";":
                 directive = USING_DIRECTIVE.match(head)
+                declaration = USING_DECLARATION.match(head)
                 if directive:
                     self.directives.append(directive.group(1))
+                elif declaration:
+                    self.using_declarations.add((declaration.group(1), declaration.group(2)))
                 else:
-                    self.declare(declared_name(head), head, namespaces)
+                    name = declared_name(head)
+                    self.declare(name, head, namespaces)
+                    if name and "(" not in head.split("=", 1)[0]:
+                        for further in further_declarators(head):
+                            self.declare(further, head, namespaces)
             elif char == "{":
                 opened = re.search(r'\bnamespace\s*([\w:]*)\s*$|\bextern\s*""\s*$', head)
                 if opened:
@@ -204,25 +231,45 @@ def batches(build_dir):
     return found
 
 
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
+
+
+def within(namespace, directive):
+    """Whether `using namespace <directive>` can name `namespace` (the same one, or one
+    nested so that its path ends alike)."""
+    return namespace == directive or namespace.endswith("::" + directive)
+
+
 class Project:
     """The files of the source tree, scanned once each."""
 
     def __init__(self, source_dir):
         self.source = pathlib.Path(source_dir)
         self.files = {}
+        self.closures = {}
         self.namespaces = None
 
     def file(self, path):
-        """(FileNames, the identifiers it names unqualified, its leftover macros)."""
+        """(FileNames, the identifiers it names unqualified, its leftover macros, the project
+        headers it includes)."""
         if path not in self.files:
             text = (self.source / path).read_text(errors="replace")
             code = code_of(text)
-            self.files[path] = (FileNames(code), unqualified_names(code), macros(text))
+            includes = [h for h in INCLUDE.findall(text) if (self.source / h).is_file()]
+            self.files[path] = (FileNames(code), unqualified_names(code), macros(text), includes)
         return self.files[path]
 
+    def headers_of(self, path):
+        """The project headers a file includes, directly or through others."""
+        if path not in self.closures:
+            self.closures[path] = set()
+            for header in self.file(path)[3]:
+                self.closures[path] |= {header} | self.headers_of(header)
+        return self.closures[path]
+
     def names_in(self, directive):
-        """Every name the project's headers declare in a namespace that `using namespace
-        <directive>` can name (the namespace itself or one nested so that it ends alike)."""
+        """Every name the project's headers declare in a namespace `using namespace
+        <directive>` can name."""
         if self.namespaces is None:
             self.namespaces = collections.defaultdict(set)
             headers = subprocess.run(["git", "-C", str(self.source), "ls-files", "*.h"],
@@ -231,7 +278,48 @@ class Project:
                 for namespace, names in self.file(header)[0].declared.items():
                     self.namespaces[namespace] |= names
         return set().union(*(names for namespace, names in self.namespaces.items()
-                             if namespace == directive or namespace.endswith("::" + directive)))
+                             if within(namespace, directive)))
+
+
+def leaks(project, earlier, later):
+    """Names private to `earlier` that `later` names unqualified."""
+    names, _, leftover_macros, _ = project.file(earlier)
+    return sorted((names.private | leftover_macros) & project.file(later)[1])
+
+
+def directive_reach(project, members, index, later):
+    """(directive, names) for each using-directive of members[index] that brings names into
+    `later` which `later` does not bring in itself."""
+    later_names, used, _, _ = project.file(later)
+    for directive in project.file(members[index])[0].directives:
+        if directive in later_names.directives:
+            continue
+        declared = set(project.names_in(directive))
+        for member in members[:index + 1]:
+            for namespace, names in project.file(member)[0].declared.items():
+                if within(namespace, directive):
+                    declared |= names
+        declared -= {name for namespace, name in later_names.using_declarations
+                     if within(namespace, directive)}
+        captured = sorted(declared & used)
+        if captured:
+            yield directive, captured
+
+
+def header_clashes(project, members, index):
+    """Names private to members[index] that a header included only by an earlier member
+    declares in the namespace that holds the private one (its anonymous namespace is looked
+    into from there): in the batch the name is ambiguous, or the header's overload wins."""
+    later = members[index]
+    earlier_headers = set().union(*(project.headers_of(m) for m in members[:index]))
+    private = project.file(later)[0]
+    clashes = set()
+    for header in earlier_headers - project.headers_of(later) - {later}:
+        for outer, names in project.file(header)[0].declared.items():
+            for inner, own in private.declared.items():
+                if outer == inner:
+                    clashes |= names & own & private.private
+    return sorted(clashes)
 
 
 def problems(source_dir, build_dir):
@@ -241,25 +329,17 @@ def problems(source_dir, build_dir):
     library_batches = batches(build_dir)
     for batch, members in library_batches:
         for index, earlier in enumerate(members):
-            names, _, leftover_macros = project.file(earlier)
-            private = names.private | leftover_macros
             for later in members[index + 1:]:
-                later_names, used, _ = project.file(later)
-                shared = sorted(private & used)
+                shared = leaks(project, earlier, later)
                 if shared:
                     found.append(f"{batch}: {earlier} leaks {', '.join(shared)} into {later}")
-                for directive in names.directives:
-                    if directive in later_names.directives:
-                        continue
-                    declared = project.names_in(directive)
-                    for member in members[:index + 1]:
-                        for namespace, member_names in project.file(member)[0].declared.items():
-                            if namespace == directive or namespace.endswith("::" + directive):
-                                declared |= member_names
-                    captured = sorted(declared & used)
-                    if captured:
-                        found.append(f"{batch}: 'using namespace {directive}' of {earlier} "
-                                     f"reaches {', '.join(captured[:8])} in {later}")
+                for directive, captured in directive_reach(project, members, index, later):
+                    found.append(f"{batch}: 'using namespace {directive}' of {earlier} "
+                                 f"reaches {', '.join(captured[:8])} in {later}")
+            clashes = header_clashes(project, members, index)
+            if clashes:
+                found.append(f"{batch}: headers of earlier members declare {', '.join(clashes)}, "
+                             f"private to {earlier}")
     return found, len(library_batches)
 
 
