@@ -7,7 +7,7 @@
 
 namespace {
 
-bool Within3Eps(BezPoint p, double x, double y) {
+bool Within3EpsOfXY(BezPoint p, double x, double y) {
   return std::fabs(p.x - x) < 3.0 * kBezEpsilon && std::fabs(p.y - y) < 3.0 * kBezEpsilon;
 }
 
@@ -46,7 +46,7 @@ BezPoint BezCurvePointAt(const BezCurve& k, double t) {
 
 bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth) {
   const BezCurve& k = span->curve;
-  if (depth == 0 && (Within3Eps(k.p0, x, y) || Within3Eps(k.p3, x, y))) return false;
+  if (depth == 0 && (Within3EpsOfXY(k.p0, x, y) || Within3EpsOfXY(k.p3, x, y))) return false;
   const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
   const double max_x = std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
   const double min_y = std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y});

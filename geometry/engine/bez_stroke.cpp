@@ -23,7 +23,7 @@ bool Shrinks(int direction, double d) {
   return (direction == kBezClockwise && d < 0.0) || (direction == kBezCounterclockwise && d > 0.0);
 }
 
-BezPoint Along(BezPoint direction, double length, BezPoint from) {
+BezPoint PointAlong(BezPoint direction, double length, BezPoint from) {
   BezPoint out;
   BezOffsetAlong(direction.x, direction.y, length, from.x, from.y, &out);
   return out;
@@ -315,8 +315,8 @@ void BezContourStrokeOutline(BezContour* contour, BezPath* target, double h, int
       const BezPoint t_end = BezVecSub(last->end, from);
       double w = HalfWidthOr(last->width, h);
       double e = cap == kBezCapSquare ? w : 4.0 * w / 3.0;
-      BezPoint e1 = Along(t_end, e, out->last->end);
-      BezPoint e2 = Along(t_end, e, back->first->end);
+      BezPoint e1 = PointAlong(t_end, e, out->last->end);
+      BezPoint e2 = PointAlong(t_end, e, back->first->end);
       if (cap == kBezCapRound) {
         back->first->c1 = e1;
         back->first->c2 = e2;
@@ -336,8 +336,8 @@ void BezContourStrokeOutline(BezContour* contour, BezPath* target, double h, int
       w = HalfWidthOr(contour->first->width, h);
       e = cap == kBezCapSquare ? w : 4.0 * w / 3.0;
       const BezPoint target_first = out->first->end;
-      e1 = Along(t_start, e, back->last->end);
-      e2 = Along(t_start, e, target_first);
+      e1 = PointAlong(t_start, e, back->last->end);
+      e2 = PointAlong(t_start, e, target_first);
       if (cap == kBezCapRound) {
         BezPathCurveTo(tmp, e1.x, e1.y, e2.x, e2.y, target_first.x, target_first.y);
       } else {

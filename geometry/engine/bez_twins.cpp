@@ -31,7 +31,7 @@ constexpr double kTwinReach = 150.0 * kBezEpsilon;  // control points of twins, 
 constexpr int kMaxDepth = 12;  // intervals of 1/4096 left unshown are near places
 constexpr int kMaxIntervals = 1024;
 
-double Cross(BezPoint u, BezPoint v) {
+double CrossProduct(BezPoint u, BezPoint v) {
   return u.x * v.y - u.y * v.x;
 }
 
@@ -141,12 +141,16 @@ bool BezTwinsNearRanges(const BezCurve& a, const BezCurve& b, BezTwinNearRanges*
   }
   const BezPoint* e = whole.e;
   double* g = whole.g;
-  g[0] = Cross(e[0], h[0]);
-  g[1] = (2.0 * Cross(e[0], h[1]) + 3.0 * Cross(e[1], h[0])) / 5.0;
-  g[2] = (Cross(e[0], h[2]) + 6.0 * Cross(e[1], h[1]) + 3.0 * Cross(e[2], h[0])) / 10.0;
-  g[3] = (3.0 * Cross(e[1], h[2]) + 6.0 * Cross(e[2], h[1]) + Cross(e[3], h[0])) / 10.0;
-  g[4] = (3.0 * Cross(e[2], h[2]) + 2.0 * Cross(e[3], h[1])) / 5.0;
-  g[5] = Cross(e[3], h[2]);
+  g[0] = CrossProduct(e[0], h[0]);
+  g[1] = (2.0 * CrossProduct(e[0], h[1]) + 3.0 * CrossProduct(e[1], h[0])) / 5.0;
+  g[2] =
+      (CrossProduct(e[0], h[2]) + 6.0 * CrossProduct(e[1], h[1]) + 3.0 * CrossProduct(e[2], h[0])) /
+      10.0;
+  g[3] =
+      (3.0 * CrossProduct(e[1], h[2]) + 6.0 * CrossProduct(e[2], h[1]) + CrossProduct(e[3], h[0])) /
+      10.0;
+  g[4] = (3.0 * CrossProduct(e[2], h[2]) + 2.0 * CrossProduct(e[3], h[1])) / 5.0;
+  g[5] = CrossProduct(e[3], h[2]);
   // Room for the rounding of the coefficients and of their halving.
   const double rounding = 1e-12 * reach * b1;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-BezPoint PointOf(const FitPoint& r) {
+BezPoint BezPointOf(const FitPoint& r) {
   return {r.x, r.y};
 }
 
@@ -108,8 +108,8 @@ bool FitSpan(FitContext* ctx, int32_t a, int32_t b, int32_t* split) {
   const bool b_corner = (ctx->points[b].flags & kFitCorner) != 0;
   if (n < 5 && a_corner && b_corner) {
     if (FitSpanIsStraight(ctx, a, b)) {
-      const BezPoint pa = PointOf(ctx->points[a]);
-      const BezPoint pb = PointOf(ctx->points[b]);
+      const BezPoint pa = BezPointOf(ctx->points[a]);
+      const BezPoint pb = BezPointOf(ctx->points[b]);
       FitEmitCurve(ctx, {pa, pb, pb, pb});
       return true;
     }
@@ -173,8 +173,8 @@ bool FitCurveSpan(FitContext* ctx, int32_t a, int32_t b, int32_t n, BezCurve* ou
 }
 
 void FitGenerateCurve(FitContext* ctx, int32_t a, int32_t b, int32_t n, BezCurve* out) {
-  const BezPoint p0 = PointOf(ctx->points[a]);
-  const BezPoint p3 = PointOf(ctx->points[b]);
+  const BezPoint p0 = BezPointOf(ctx->points[a]);
+  const BezPoint p3 = BezPointOf(ctx->points[b]);
   const BezPoint t1 = ctx->start_tangent;
   const BezPoint t2 = ctx->end_tangent;
   double c11 = 0.0;
@@ -196,7 +196,7 @@ void FitGenerateCurve(FitContext* ctx, int32_t a, int32_t b, int32_t n, BezCurve
     const double w0 = s * s * s + 3.0 * s * s * t;
     const double w3 = 3.0 * s * t * t + t * t * t;
     const BezPoint base{p0.x * w0 + p3.x * w3, p0.y * w0 + p3.y * w3};
-    const BezPoint d = BezVecSub(PointOf(r), base);
+    const BezPoint d = BezVecSub(BezPointOf(r), base);
     c11 += BezVecDot(a1, a1);
     c12 += BezVecDot(a1, a2);
     c22 += BezVecDot(a2, a2);
@@ -283,8 +283,8 @@ double FitMaxErrorBetween(const FitContext* ctx, int32_t a, int32_t n, const Bez
 void FitTwoPointCurve(FitContext* ctx, int32_t a, int32_t b, BezCurve* out) {
   const FitPoint& ra = ctx->points[a];
   const FitPoint& rb = ctx->points[b];
-  const BezPoint pa = PointOf(ra);
-  const BezPoint pb = PointOf(rb);
+  const BezPoint pa = BezPointOf(ra);
+  const BezPoint pb = BezPointOf(rb);
   out->p0 = pa;
   out->p3 = pb;
   if (!(ra.flags & kFitSmooth) && !(rb.flags & kFitSmooth)) {
@@ -303,9 +303,9 @@ void FitTwoPointCurve(FitContext* ctx, int32_t a, int32_t b, BezCurve* out) {
 }
 
 void FitThreePointCurve(const FitContext* ctx, int32_t a, int32_t m, int32_t b, BezCurve* out) {
-  const BezPoint pa = PointOf(ctx->points[a]);
-  const BezPoint pm = PointOf(ctx->points[m]);
-  const BezPoint pb = PointOf(ctx->points[b]);
+  const BezPoint pa = BezPointOf(ctx->points[a]);
+  const BezPoint pm = BezPointOf(ctx->points[m]);
+  const BezPoint pb = BezPointOf(ctx->points[b]);
   const BezPoint chord = BezVecSub(pb, pa);
   BezPoint u = chord;
   BezVecNormalize(u);
@@ -320,12 +320,13 @@ void FitThreePointCurve(const FitContext* ctx, int32_t a, int32_t m, int32_t b, 
 }
 
 bool FitSpanIsStraight(const FitContext* ctx, int32_t a, int32_t b) {
-  const BezPoint pa = PointOf(ctx->points[a]);
-  BezPoint u = BezVecSub(PointOf(ctx->points[b]), pa);
+  const BezPoint pa = BezPointOf(ctx->points[a]);
+  BezPoint u = BezVecSub(BezPointOf(ctx->points[b]), pa);
   BezVecNormalize(u);
   for (int32_t i = FitNextIndex(ctx, a), steps = 0; i != b && steps < ctx->count;
        i = FitNextIndex(ctx, i), ++steps) {
-    if (std::fabs(BezVecCross(BezVecSub(PointOf(ctx->points[i]), pa), u)) > ctx->tolerance / 2.0) {
+    if (std::fabs(BezVecCross(BezVecSub(BezPointOf(ctx->points[i]), pa), u)) >
+        ctx->tolerance / 2.0) {
       return false;
     }
   }

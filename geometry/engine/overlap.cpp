@@ -78,7 +78,7 @@ bool Near3Eps(BezPoint p, BezPoint q) {
   return std::fabs(p.x - q.x) < 3.0 * kBezEpsilon && std::fabs(p.y - q.y) < 3.0 * kBezEpsilon;
 }
 
-bool IsPoint(const BezCurve& k) {
+bool CurveIsPoint(const BezCurve& k) {
   return k.p0 == k.p3;
 }
 
@@ -175,8 +175,8 @@ void RemoveEdge(OverlapEdge* b) {
 // Answers the edge that now ends at the crossing.
 OverlapEdge* SplitEdgeAt(OverlapEdge* e, const BezCurve& first, const BezCurve& second,
                          bool* split) {
-  if (IsPoint(first)) return e->previous;
-  if (IsPoint(second)) return e;
+  if (CurveIsPoint(first)) return e->previous;
+  if (CurveIsPoint(second)) return e;
   OverlapEdge* n = NewEdge(e->region, second);
   n->flags = e->flags & kOverlapExcluded;
   // The new edge ends where e ended: it takes e's place in that vertex ring.

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool IsPlain(const SamplePoint& p) { return p.kind == kSamplePlain; }
+bool IsPlainSample(const SamplePoint& p) {
+  return p.kind == kSamplePlain;
+}
 
 void AdjustRunThreshold(SampleFitContext& cx) {
   CurveFitParams& p = cx.params;
@@ -57,11 +59,11 @@ bool EmitThinLoop(SampleFitContext& cx, int a, int b) {
 void EmitSegments(SampleFitContext& cx) {
   auto& pts = *cx.points;
   if (cx.closed == kSequenceOpen && cx.count > 0) {
-    if (IsPlain(pts[0])) pts[0].kind = kSampleCorner;
-    if (IsPlain(pts[cx.count - 1])) pts[cx.count - 1].kind = kSampleCorner;
+    if (IsPlainSample(pts[0])) pts[0].kind = kSampleCorner;
+    if (IsPlainSample(pts[cx.count - 1])) pts[cx.count - 1].kind = kSampleCorner;
   }
   bool any = false;
-  for (int i = 0; i + 1 < cx.count; ++i) any = any || !IsPlain(pts[i]);
+  for (int i = 0; i + 1 < cx.count; ++i) any = any || !IsPlainSample(pts[i]);
   if (!any) return;
   int first = FirstClassified(cx);
   cx.nextIn = {static_cast<int32_t>(pts[first].x) * 65536, static_cast<int32_t>(pts[first].y) * 65536,
@@ -178,7 +180,7 @@ void FitSamples(const CurveFitParams& params, std::vector<SamplePoint>& points, 
   // 16. Plain points carry their tangent direction for the pen-angle rules.
   if (!cx.params.findExtrema && cx.params.tangentFit) {
     for (int i = 0; i + 1 < cx.count; ++i) {
-      if (!IsPlain(points[i])) continue;
+      if (!IsPlainSample(points[i])) continue;
       SampleVector f = ForwardTangent(cx, i), b = BackwardTangent(cx, i);
       points[i].angle = static_cast<uint8_t>(FoldDegrees90(DirectionDegrees(f.x + b.x, f.y + b.y)));
     }

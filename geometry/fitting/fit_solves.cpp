@@ -4,7 +4,9 @@
 
 namespace {
 
-int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+int16_t ClampToInt16(int64_t v) {
+  return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
 
 }  // namespace
 
@@ -68,16 +70,16 @@ void SolveQuarterCircle(SampleVector p0, SampleVector s, SampleVector p3, Sample
   c1->x = p0.x;
   c2->y = p3.y;
   // 8/3·s − end/3 − 4/3·other end, rounded once.
-  c2->x = Clamp16(RoundMulDiv(int64_t{8} * s.x - p3.x - int64_t{4} * p0.x, 1, 3));
-  c1->y = Clamp16(RoundMulDiv(int64_t{8} * s.y - p0.y - int64_t{4} * p3.y, 1, 3));
+  c2->x = ClampToInt16(RoundMulDiv(int64_t{8} * s.x - p3.x - int64_t{4} * p0.x, 1, 3));
+  c1->y = ClampToInt16(RoundMulDiv(int64_t{8} * s.y - p0.y - int64_t{4} * p3.y, 1, 3));
 }
 
 void SolveQuarterCircleMirrored(SampleVector p0, SampleVector s, SampleVector p3,
                                 SampleVector* c1, SampleVector* c2) {
   c1->y = p0.y;
   c2->x = p3.x;
-  c1->x = Clamp16(RoundMulDiv(int64_t{8} * s.x - p0.x - int64_t{4} * p3.x, 1, 3));
-  c2->y = Clamp16(RoundMulDiv(int64_t{8} * s.y - p3.y - int64_t{4} * p0.y, 1, 3));
+  c1->x = ClampToInt16(RoundMulDiv(int64_t{8} * s.x - p0.x - int64_t{4} * p3.x, 1, 3));
+  c2->y = ClampToInt16(RoundMulDiv(int64_t{8} * s.y - p3.y - int64_t{4} * p0.y, 1, 3));
 }
 
 ControlPair SolveChordParameters(int32_t p0, int32_t s1, int32_t s2, int32_t p3, int32_t n1,

@@ -9,7 +9,9 @@
 namespace {
 
 bool IsCorner(const SamplePoint& p) { return p.kind == kSampleCorner; }
-bool IsPlain(const SamplePoint& p) { return p.kind == kSamplePlain; }
+bool NotYetClassified(const SamplePoint& p) {
+  return p.kind == kSamplePlain;
+}
 bool SharesAxis(const SamplePoint& a, const SamplePoint& b) { return a.x == b.x || a.y == b.y; }
 
 int TurnDegrees(SampleVector in, SampleVector out) {
@@ -93,11 +95,12 @@ void MarkWeightExtremes(SampleFitContext& cx) {
     bool maximum = before < here && after < here && s != 0;
     if ((minimum || maximum) && std::abs(here - reference) > threshold) {
       reference = here;
-      if (IsPlain(pts[s]) && IsPlain(pts[e]) && PointDistance(pts[s], pts[e]) <= 2 * cx.params.mergeDistance) {
+      if (NotYetClassified(pts[s]) && NotYetClassified(pts[e]) &&
+          PointDistance(pts[s], pts[e]) <= 2 * cx.params.mergeDistance) {
         pts[(s + e + 1) / 2].kind = kSampleSmooth;
       } else {
-        if (IsPlain(pts[s])) pts[s].kind = kSampleSmooth;
-        if (IsPlain(pts[e])) pts[e].kind = kSampleSmooth;
+        if (NotYetClassified(pts[s])) pts[s].kind = kSampleSmooth;
+        if (NotYetClassified(pts[e])) pts[e].kind = kSampleSmooth;
       }
     }
     i = e + 1;
@@ -188,12 +191,12 @@ int InsertRun(SampleFitContext& cx, int s, int e, uint8_t kind) {
   const bool longRun = smooth && len >= 3 * thr;
   bool flatEnds = kind != 0 && s + 2 < cx.count && e - 2 >= 0 && pts[s + 2].angle <= 15 &&
                   pts[e - 2].angle <= 15;
-  bool line = kind == 0 || !IsPlain(pts[s]) || !IsPlain(pts[e]) || longRun ||
+  bool line = kind == 0 || !NotYetClassified(pts[s]) || !NotYetClassified(pts[e]) || longRun ||
               (smooth && len >= thr && !flatEnds);
   if (line) {
     if (len <= cx.params.mergeDistance) return 0;
     auto makeEnd = [&](int& end, int inward) {
-      if (!IsPlain(pts[end])) return;
+      if (!NotYetClassified(pts[end])) return;
       if (longRun && pts[end].angle <= 45) {
         int moved = end + 2 * inward;
         if (moved > s && moved < e && SharesAxis(pts[moved], pts[end])) end = moved;
@@ -217,7 +220,7 @@ int InsertRun(SampleFitContext& cx, int s, int e, uint8_t kind) {
     }
   }
   int m = SampleMid(cx, s, e);
-  if (IsPlain(pts[m])) {
+  if (NotYetClassified(pts[m])) {
     pts[m].kind = kind;
     pts[m].x = static_cast<int16_t>((int32_t{pts[s].x} + pts[e].x) / 2);
     pts[m].y = static_cast<int16_t>((int32_t{pts[s].y} + pts[e].y) / 2);
@@ -297,7 +300,7 @@ void FindStraightRuns(SampleFitContext& cx) {
       if (i < cx.count && level(i) == level(first)) continue;
       int last = i - 1;
       bool inside = false;
-      for (int k = first + 4; k <= last - 4; ++k) inside = inside || !IsPlain(pts[k]);
+      for (int k = first + 4; k <= last - 4; ++k) inside = inside || !NotYetClassified(pts[k]);
       if (last > first && std::abs(extent(last) - extent(first)) > cx.runThreshold && !inside) {
         i -= InsertRun(cx, first, last, kSampleCorner);
       }
@@ -309,12 +312,12 @@ void FindStraightRuns(SampleFitContext& cx) {
 bool RemoveCollinear(SampleFitContext& cx) {
   auto& pts = *cx.points;
   if (cx.closed == kSequenceOpen && cx.count > 0) {
-    if (IsPlain(pts[0])) pts[0].kind = kSampleCorner;
-    if (IsPlain(pts[cx.count - 1])) pts[cx.count - 1].kind = kSampleCorner;
+    if (NotYetClassified(pts[0])) pts[0].kind = kSampleCorner;
+    if (NotYetClassified(pts[cx.count - 1])) pts[cx.count - 1].kind = kSampleCorner;
   }
   bool changed = false;
   int a = FirstClassified(cx);
-  if (a < 0 || a >= cx.count || IsPlain(pts[a])) return false;
+  if (a < 0 || a >= cx.count || NotYetClassified(pts[a])) return false;
   int stopAt = a;
   for (int guard = 0; guard < 4 * cx.count + 8; ++guard) {
     int b = NextClassified(cx, a);
@@ -358,7 +361,7 @@ bool SnapToAxes(SampleFitContext& cx) {
   const int K = p.snapOffset, J = p.jogLength;
   bool changed = false;
   int a = FirstClassified(cx);
-  if (a >= cx.count || IsPlain(pts[a])) return false;
+  if (a >= cx.count || NotYetClassified(pts[a])) return false;
   const int first = a;
   for (int guard = 0; guard < 2 * cx.count + 4; ++guard) {
     int b = NextClassified(cx, a);
@@ -460,10 +463,10 @@ void MergeClosePoints(SampleFitContext& cx) {
   const CurveFitParams& p = cx.params;
   const int md = p.mergeDistance;
   int classified = 0;
-  for (int i = 0; i < cx.count; ++i) classified += !IsPlain(pts[i]);
+  for (int i = 0; i < cx.count; ++i) classified += !NotYetClassified(pts[i]);
   if (classified < 2) SetEndKinds(cx);
   for (int c = 0; c < cx.count; ++c) {
-    if (IsPlain(pts[c])) continue;
+    if (NotYetClassified(pts[c])) continue;
     bool restart = true;
     while (restart) {
       restart = false;
@@ -472,13 +475,14 @@ void MergeClosePoints(SampleFitContext& cx) {
         int nq = SampleNext(cx, q);
         if (nq == q || nq == c) break;
         q = nq;
-        if (IsPlain(pts[q])) continue;
+        if (NotYetClassified(pts[q])) continue;
         if (PointDistance(pts[c], pts[q]) > md) break;
         int prevC = SamplePrev(cx, c);
-        bool cAnchored = (cx.closed == kSequenceOpen && c == 0) ||
-                         (prevC != c && !IsPlain(pts[prevC]) && PointDistance(pts[prevC], pts[c]) > md);
+        bool cAnchored =
+            (cx.closed == kSequenceOpen && c == 0) ||
+            (prevC != c && !NotYetClassified(pts[prevC]) && PointDistance(pts[prevC], pts[c]) > md);
         int r = SampleNext(cx, q);
-        bool qAnchored = r != q && !IsPlain(pts[r]) && PointDistance(pts[q], pts[r]) > md;
+        bool qAnchored = r != q && !NotYetClassified(pts[r]) && PointDistance(pts[q], pts[r]) > md;
         if (cx.closed == kSequenceOpen && q == cx.count - 1) {
           if (!p.tightFit) {
             // C and the points up to Q go; Q stays as the end.
@@ -491,7 +495,7 @@ void MergeClosePoints(SampleFitContext& cx) {
         SamplePoint &C = pts[c], &Q = pts[q];
         const SamplePoint& R = pts[r];
         bool turns = (C.x == Q.x && Q.y == R.y) || (C.y == Q.y && Q.x == R.x);
-        if (r != q && !IsPlain(R) && !cAnchored && turns && PointDistance(Q, R) <= md &&
+        if (r != q && !NotYetClassified(R) && !cAnchored && turns && PointDistance(Q, R) <= md &&
             WeightTest(cx, C, Q, R)) {
           C = Q;
           merged = true;
@@ -536,13 +540,13 @@ void MergeClosePoints(SampleFitContext& cx) {
     }
   }
   classified = 0;
-  for (int i = 0; i < cx.count; ++i) classified += !IsPlain(pts[i]);
+  for (int i = 0; i < cx.count; ++i) classified += !NotYetClassified(pts[i]);
   if (classified <= 1 && cx.count > 0) {
     int mid = SampleMid(cx, 0, cx.count - 1);
     int from = std::max(0, mid - cx.count / 4);
     int to = std::min<int>(cx.count - 1, from + 2 * (cx.count / 4));
     bool middle = false;
-    for (int i = from; i <= to; ++i) middle = middle || !IsPlain(pts[i]);
+    for (int i = from; i <= to; ++i) middle = middle || !NotYetClassified(pts[i]);
     if (middle) pts[0].kind = kSampleCorner;
     else pts[mid].kind = kSampleCorner;
   }

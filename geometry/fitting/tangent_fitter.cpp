@@ -15,7 +15,7 @@ SampleVector Negate(SampleVector v) {
   return {static_cast<int16_t>(-v.x), static_cast<int16_t>(-v.y)};
 }
 
-SampleVector Add(SampleVector a, SampleVector b) {
+SampleVector AddClamped(SampleVector a, SampleVector b) {
   return {static_cast<int16_t>(std::clamp(a.x + b.x, -32768, 32767)),
           static_cast<int16_t>(std::clamp(a.y + b.y, -32768, 32767))};
 }
@@ -73,9 +73,9 @@ bool FitSegmentWithTangents(SampleFitContext& cx, int a, int b, int16_t* split) 
   const SamplePoint& pb = cx.at(b);
 
   cx.t0 = ForwardTangent(cx, a);
-  if (KindBits(pa.kind) == 2) cx.t0 = Add(cx.t0, BackwardTangent(cx, a));
+  if (KindBits(pa.kind) == 2) cx.t0 = AddClamped(cx.t0, BackwardTangent(cx, a));
   SampleVector back = BackwardTangent(cx, b);
-  if (KindBits(pb.kind) == 2) back = Add(back, ForwardTangent(cx, b));
+  if (KindBits(pb.kind) == 2) back = AddClamped(back, ForwardTangent(cx, b));
   cx.t1 = Negate(back);
 
   if (!pr.findExtrema) {
