@@ -32,7 +32,9 @@ constexpr int16_t kFontEncodingSlot = 1000;
 long Thousandths(Fixed value) { return static_cast<long>(ScaleByEmFactor(value)); }
 
 // A glyph name as the file may hold it, or empty.
-std::string GlyphName(ObjRef name) { return name != kNullObject ? NameCharacters(MStrView(name)) : std::string(); }
+std::string AfmGlyphName(ObjRef name) {
+  return name != kNullObject ? NameCharacters(MStrView(name)) : std::string();
+}
 
 // Glyph names in the order of the kerning section: byte by byte with bytes read as signed
 // characters (bytes from 128 up before all ASCII), a prefix before the longer name.
@@ -86,7 +88,8 @@ std::vector<std::string> AfmCharMetricLines(ObjRef font) {
     if (!Send(chars, kMsgLODictKnown, number)) continue;
     const auto character = static_cast<ObjRef>(Send(chars, kMsgLODictGet, number));
     if (character == kNullObject || !CharHasData(character, font)) continue;
-    std::string name = GlyphName(EncodingNameOfCode(kFontEncodingSlot, static_cast<int32_t>(number)));
+    std::string name =
+        AfmGlyphName(EncodingNameOfCode(kFontEncodingSlot, static_cast<int32_t>(number)));
     if (name.empty()) name = ".notdef";
     Rect box{};
     CharGetBBox(character, &box);
@@ -110,8 +113,8 @@ std::vector<std::string> AfmKerningLines(ObjRef font) {
   int16_t left = 0;
   uint16_t right = 0;
   for (bool more = GetFirstPair(kerning, &left, &right); more; more = GetNextPair(kerning, &left, &right)) {
-    const std::string first = GlyphName(EncodingNameOfCode(current, left));
-    const std::string second = GlyphName(EncodingNameOfCode(current, right));
+    const std::string first = AfmGlyphName(EncodingNameOfCode(current, left));
+    const std::string second = AfmGlyphName(EncodingNameOfCode(current, right));
     if (first.empty() || second.empty()) continue;
     pairs[{first, second}] = GetPair(kerning, left, right);
   }

@@ -35,12 +35,14 @@ struct ZoneFieldState {
   int32_t noted_flags = 0;
 };
 
-ZoneFieldState& State() {
+ZoneFieldState& ZoneFields() {
   static ZoneFieldState state;
   return state;
 }
 
-int16_t Item(int16_t relative) { return static_cast<int16_t>(State().place.base + relative); }
+int16_t Item(int16_t relative) {
+  return static_cast<int16_t>(ZoneFields().place.base + relative);
+}
 int32_t Whole(Fixed v) { return (v + (v < 0 ? -kFixedOne / 2 : kFixedOne / 2)) / kFixedOne; }
 Fixed ToField(Fixed font_units) { return FontToInternalUnits(font_units); }
 
@@ -58,7 +60,7 @@ ZoneField EmptyField() {
 
 int32_t FieldValue(int16_t item) {
   int32_t value = 0;
-  if (State().place.typed) {
+  if (ZoneFields().place.typed) {
     if (!fw::ReadDialogItemValue(item, &value)) value = 0;
     return value;
   }
@@ -86,14 +88,14 @@ bool SameZones(const ZoneFieldArrays& a, const ZoneFieldArrays& b) {
 }
 
 void SetEditedByHand(bool edited) {
-  ZoneFieldState& s = State();
+  ZoneFieldState& s = ZoneFields();
   s.noted_flags = edited ? (s.noted_flags | kEditedByHand) : (s.noted_flags & ~kEditedByHand);
   BlueZonesSetFlags(s.zones, s.noted_flags);
   fw::EnableDialogItem(Item(kRecalculateItem), edited);
 }
 
 void Recalculate() {
-  ZoneFieldState& s = State();
+  ZoneFieldState& s = ZoneFields();
   FontUpdateGlyphHints(s.font, kRebuildForZones);
   FontBuildBlueZones(s.font, &s.zones);
   ZoneFieldArrays arrays;
@@ -104,7 +106,7 @@ void Recalculate() {
 }
 
 void ZoneFieldItemProc(int16_t event, int16_t item) {
-  ZoneFieldState& s = State();
+  ZoneFieldState& s = ZoneFields();
   if (event == fw::kEventOpened) {
     fw::EnableDialogItem(Item(kRecalculateItem), (BlueZonesGetFlags(s.zones) & kEditedByHand) != 0);
     return;
@@ -120,19 +122,21 @@ void ZoneFieldItemProc(int16_t event, int16_t item) {
 
 // The live preview: the zones as typed, drawn at once.
 void PreviewZones(fw::DialogRecord*) {
-  ZoneFieldState& s = State();
+  ZoneFieldState& s = ZoneFields();
   ApplyZoneFields(s.zones);
   if (s.view != kNullObject && RespondsTo(s.view, kMsgMViewInvalidate)) Send(s.view, kMsgMViewInvalidate);
 }
 
 bool ApplyOnOk(fw::DialogRecord*) {
-  ApplyZoneFields(State().zones);
+  ApplyZoneFields(ZoneFields().zones);
   return true;
 }
 
 }  // namespace
 
-void SetZoneFieldPlace(ZoneFieldPlace place) { State().place = place; }
+void SetZoneFieldPlace(ZoneFieldPlace place) {
+  ZoneFields().place = place;
+}
 
 void ZoneFieldBounds(ObjRef zones, int32_t index, Fixed* min, Fixed* max) {
   const Fixed em = GetInternalUnitsPerEm();
@@ -161,7 +165,7 @@ void SplitZones(ObjRef zones, ZoneFieldArrays& arrays) {
     }
   }
   arrays.list_flags = zones != kNullObject ? BlueZonesGetFlags(zones) : 0;
-  State().noted_flags = arrays.list_flags;
+  ZoneFields().noted_flags = arrays.list_flags;
 }
 
 void FillZoneFields(const ZoneFieldArrays& arrays) {
@@ -188,7 +192,7 @@ void ReadZoneFields(ZoneFieldArrays& arrays) {
     if (l == 0 && h == 0) continue;
     arrays.bottom[arrays.bottom_count++] = ZoneField{l * kFixedOne, h * kFixedOne, 0, 0};
   }
-  arrays.list_flags = State().noted_flags;
+  arrays.list_flags = ZoneFields().noted_flags;
 }
 
 void RebuildZones(ObjRef zones, const ZoneFieldArrays& arrays) {
@@ -212,7 +216,7 @@ void ApplyZoneFields(ObjRef zones) {
 }
 
 void DefineZoneFields(ObjRef zones) {
-  State().zones = zones;
+  ZoneFields().zones = zones;
   SetZoneFieldPlace({0, true});
   ZoneFieldArrays arrays;
   SplitZones(zones, arrays);
@@ -236,7 +240,7 @@ void DefineZoneFields(ObjRef zones) {
 }
 
 bool RunAlignmentZonesDialog(ObjRef font, ObjRef view) {
-  ZoneFieldState& s = State();
+  ZoneFieldState& s = ZoneFields();
   const ObjRef document = TagObjectIfKnown(font, kTagDocument);
   const bool was_dirty = document != kNullObject && DocIsDirty(document);
   const Fixed saved_font = GetFontUnitsPerEm(), saved_internal = GetInternalUnitsPerEm();
@@ -257,7 +261,7 @@ bool RunAlignmentZonesDialog(ObjRef font, ObjRef view) {
   const auto restore_scale = [&] {
     SetFontUnitsScale(saved_font);
     SetInternalUnitsScale(saved_internal);
-    State() = ZoneFieldState{};
+    ZoneFields() = ZoneFieldState{};
   };
   WithCleanupOnFailure(
       [&] {

@@ -30,9 +30,9 @@ namespace {
 using bitmaps::GlyphRect;
 using bitmaps::kWhole;
 
-constexpr int16_t kFontEncodingSlot = 1000;
+constexpr int16_t kBdfEncodingSlot = 1000;
 constexpr int16_t kDefaultEncodingSlot = -1;
-constexpr int kPlatformLineEnds = 2;  // a line feed
+constexpr int kLineFeedLineEnds = 2;  // a line feed
 
 // What one file's fields read.
 struct BDFState {
@@ -64,7 +64,7 @@ std::string QuotedBody(std::string_view text) {
 }
 
 std::string GlyphName(int32_t code) {
-  const ObjRef name = EncodingNameOfCode(kFontEncodingSlot, code);
+  const ObjRef name = EncodingNameOfCode(kBdfEncodingSlot, code);
   return name != kNullObject ? std::string(MStrView(name)) : ".notdef";
 }
 
@@ -146,13 +146,13 @@ size_t FontField(MStream& stream, void*, int32_t field, std::string_view, void* 
   return 0;
 }
 
-intptr_t GenerateFontMethod(uint32_t, MessageArgs a) {
+intptr_t BdfGenerateFontMethod(uint32_t, MessageArgs a) {
   const auto* sizes = a.Ptr<const std::vector<int16_t>>(1);
   BDFGenerateFont(a.Obj(0), *sizes, *a.Ptr<const std::string>(2));
   return 0;
 }
 
-intptr_t FontWriteMethod(uint32_t, MessageArgs a) {
+intptr_t BdfFontWriteMethod(uint32_t, MessageArgs a) {
   const std::string text = BDFStrikeText(a.Obj(0), a.Obj(2));
   Write(*a.Ptr<MStream>(1), text);
   return 0;
@@ -175,11 +175,11 @@ std::string BDFStrikeText(ObjRef font, ObjRef strike) {
     ++s.count;
   });
   const int saved_mode = GetLineEndMode();
-  SelectLineEndMode(kPlatformLineEnds);
+  SelectLineEndMode(kLineFeedLineEnds);
   auto memory = std::make_shared<HeapStream>();
   WithCleanupOnFailure(
       [&] {
-        const EncodingSlotScope slot(TagObjectIfKnown(font, kTagEncoding), kFontEncodingSlot);
+        const EncodingSlotScope slot(TagObjectIfKnown(font, kTagEncoding), kBdfEncodingSlot);
         StreamWriteListTemplate(*memory, nullptr, "BDFFontStrings", FontField, &s);
       },
       [&] { SetLineEndMode(saved_mode); });
@@ -207,8 +207,8 @@ std::vector<std::string> BDFGenerateFont(ObjRef font, const std::vector<int16_t>
 }
 
 void InstallBDFGeneratorMethods() {
-  DefineMethod(kClassBDFGenerator, kMsgGenerateFont, GenerateFontMethod);
-  DefineMethod(kClassBDFGenerator, kMsgFontWrite, FontWriteMethod);
+  DefineMethod(kClassBDFGenerator, kMsgGenerateFont, BdfGenerateFontMethod);
+  DefineMethod(kClassBDFGenerator, kMsgFontWrite, BdfFontWriteMethod);
 }
 
 }  // namespace generate

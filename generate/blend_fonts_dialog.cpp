@@ -23,7 +23,8 @@ namespace generate {
 namespace fw = ui::framework;
 namespace {
 
-constexpr int16_t kBlendButton = 1, kCancel = 2, kFirstPopup = 4, kSecondPopup = 5, kAmount = 9;
+constexpr int16_t kBlendButton = 1, kCancelButton = 2, kFirstPopup = 4, kSecondPopup = 5,
+                  kAmount = 9;
 constexpr int16_t kAmountLabel = 8, kPercentLabel = 10, kInsertPoints = 11, kCorrectDirections = 12;
 constexpr int16_t kReencode = 13, kDestinationPopup = 16, kAllGlyphs = 17, kSelectedGlyphs = 18, kAmountSpin = 21;
 // Entry lists: "None", "Other...", a separator; "New font", a separator.
@@ -278,8 +279,8 @@ void DoBlendFonts(ObjRef documents) {
   st.entries.clear();
   for (const NamedFont& f : SortedFontsOfDocuments(documents)) st.entries.push_back({f.name, f.font, "", 0, false});
 
-  fw::BeginDialog(kBlendButton, kCancel, 0, 0);
-  int16_t answer = kCancel;
+  fw::BeginDialog(kBlendButton, kCancelButton, 0, 0);
+  int16_t answer = kCancelButton;
   WithCleanupOnFailure(
       [&] {
         fw::DefinePopupList(kFirstPopup, kSourceList, 1);

@@ -33,7 +33,7 @@
 namespace generate {
 namespace {
 
-constexpr int16_t kFontEncodingSlot = 1000;
+constexpr int16_t kEpsEncodingSlot = 1000;
 // The file kind of an EPS page.
 constexpr int32_t kEpsFileKind = 5;
 // The point operators, by code: m l c S s u U.
@@ -169,7 +169,7 @@ void WriteGlyph(MStream& stream, EpsExport& e, int32_t code, ObjRef character) {
     StreamPrintf(stream, "%%%%Note:Character #%ld ", static_cast<long>(code));
   }
   const int16_t unicode_slot = Encodings().roles.unicode;
-  int32_t unicode = unicode_slot > 0 ? RecodeCharByName(kFontEncodingSlot, unicode_slot, code) : -1;
+  int32_t unicode = unicode_slot > 0 ? RecodeCharByName(kEpsEncodingSlot, unicode_slot, code) : -1;
   if (unicode < 0 && !CharFindUnicode(character, &unicode)) unicode = -1;
   StreamPrintf(stream, "%g %g %g %g %ld\r", FixedToDouble(e.pen.x), FixedToDouble(e.pen.y), FixedToDouble(width),
                FixedToDouble(vertical), static_cast<long>(unicode));
@@ -216,7 +216,7 @@ void WriteGlyphs(MStream& stream, EpsExport& e) {
         e.previous = -1;
         continue;
       }
-      const int32_t code = RecodeCharByName(text_slot, kFontEncodingSlot, byte);
+      const int32_t code = RecodeCharByName(text_slot, kEpsEncodingSlot, byte);
       if (const ObjRef character = glyph(code)) WriteGlyph(stream, e, code, character);
     }
     return;
@@ -285,7 +285,7 @@ std::string PageText(ObjRef font, const EPSExportOptions* options, std::string o
   XformSetScaleFloat(e.glyph, static_cast<float>(e.scale), static_cast<float>(e.scale));
 
   auto memory = std::make_shared<HeapStream>();
-  EncodingSlotScope slot(e.encoding, kFontEncodingSlot);
+  EncodingSlotScope slot(e.encoding, kEpsEncodingSlot);
   StreamWriteListTemplate(*memory, nullptr, "EPSStrings", EPSTemplateField, &e);
   const auto bytes = memory->Bytes();
   std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -31,8 +31,8 @@ namespace fon = bytes::fon;
 
 // The menu item's number names the command in the Undo and Redo items.
 constexpr int16_t kImportBitmapCommand = 650;
-constexpr int16_t kProgressDialog = 146;
-constexpr int16_t kProgressCountMode = 1;
+constexpr int16_t kImportProgressDialog = 146;
+constexpr int16_t kImportProgressCountMode = 1;
 constexpr int32_t kSpaceCode = 32, kMacNbspaceCode = 202;
 // The largest ascent and pixel height whose rows have 16.16 coordinates.
 constexpr uint16_t kLargestPixel = 32767;
@@ -214,7 +214,8 @@ void ImportBitmapsFromFon(const std::string& path, ObjRef document, int flags) {
   if (chosen.empty()) return;
   std::vector<FonStrike> strikes;
   if (!ReadFonStrikes(file, chosen, &strikes, &reason)) return Refuse(path, reason);
-  ui::framework::ProgressOpen(kProgressDialog, kProgressCountMode, int32_t(strikes.size()), 0, 0, false, true);
+  ui::framework::ProgressOpen(kImportProgressDialog, kImportProgressCountMode,
+                              int32_t(strikes.size()), 0, 0, false, true);
   auto finish = [] {
     ui::framework::ProgressClose();
     ui::framework::SetBusyCursor(false);

@@ -24,7 +24,7 @@ constexpr int32_t kType1Dialog = 154, kType3Dialog = 155, kFormatDialog = 157;
 constexpr int16_t kIncludeHints = 200, kUseFlex = 201;
 constexpr int16_t kAbsolute = 250, kCompressed = 251;
 constexpr int16_t kFeaturePath = 153, kFeatureBrowse = 154, kSubroutines = 155, kSymbolEncoding = 102;
-constexpr uint16_t kAlertWarning = 0x20;
+constexpr uint16_t kOptionsAlertWarning = 0x20;
 constexpr char kFeatureFilter[] = "OpenType Layout (*.fea)\0*.fea\0";
 
 bool Checked(int16_t item) { return fw::GetDialogItemValue(item) != 0; }
@@ -36,7 +36,7 @@ struct OptionsState {
   std::string feature_path;
 };
 
-OptionsState& State() {
+OptionsState& FormatOptions() {
   static OptionsState state;
   return state;
 }
@@ -45,20 +45,21 @@ OptionsState& State() {
 bool ReadType1Options(fw::DialogRecord*) {
   if (Checked(kUseFlex)) {
     fw::EnableDialogItem(kOk, false);
-    ShowAlert(kAlertWarning, {},
-              "To legally use Adobe Systems' copyrighted Flex code, your font must neither be copied from nor derived "
+    ShowAlert(kOptionsAlertWarning, {},
+              "To legally use Adobe Systems' copyrighted Flex code, your font must neither be "
+              "copied from nor derived "
               "from any Adobe Systems font program.",
               "", {});
     fw::EnableDialogItem(kOk, true);
   }
-  State().options->type1_hints = Checked(kIncludeHints);
-  State().options->type1_flex = Checked(kUseFlex);
+  FormatOptions().options->type1_hints = Checked(kIncludeHints);
+  FormatOptions().options->type1_flex = Checked(kUseFlex);
   return true;
 }
 
 bool ReadType3Options(fw::DialogRecord*) {
-  State().options->type3_absolute = Checked(kAbsolute);
-  State().options->type3_compressed = Checked(kCompressed);
+  FormatOptions().options->type3_absolute = Checked(kAbsolute);
+  FormatOptions().options->type3_compressed = Checked(kCompressed);
   return true;
 }
 
@@ -70,10 +71,12 @@ std::string ProposedFeatureFile(ObjRef font) {
   return AcceptableFeatureFile(proposed) ? proposed : "";
 }
 
-void ShowFeaturePath() { fw::SetDialogItemText(kFeaturePath, State().feature_path); }
+void ShowFeaturePath() {
+  fw::SetDialogItemText(kFeaturePath, FormatOptions().feature_path);
+}
 
 void BrowseFeatureFile() {
-  OptionsState& s = State();
+  OptionsState& s = FormatOptions();
   char path[kMaxFeaturePath + 1] = {};
   const std::string folder = StoredOutputFolder();
   const char* start = s.feature_path.empty() && !folder.empty() ? folder.c_str() : nullptr;
@@ -85,7 +88,7 @@ void BrowseFeatureFile() {
 // The layout radio items and Browse: a feature file is offered (and browsed for) only with
 // "Use external file"; OK needs a file for that choice.
 void FeatureFileItemProc(int16_t event, int16_t item) {
-  OptionsState& s = State();
+  OptionsState& s = FormatOptions();
   const bool acted = event == fw::kEventHit;
   if (item == kFeatureBrowse) {
     if (acted) BrowseFeatureFile();
@@ -105,7 +108,7 @@ void FeatureFileItemProc(int16_t event, int16_t item) {
 }
 
 bool ReadFormatOptions(fw::DialogRecord*) {
-  OptionsState& s = State();
+  OptionsState& s = FormatOptions();
   GenerationRun& run = CurrentGenerationRun();
   run.layout = static_cast<int16_t>(fw::GetDialogItemValue(kLayoutAutomatic));
   run.feature_path = s.feature_path;
@@ -118,7 +121,7 @@ bool ReadFormatOptions(fw::DialogRecord*) {
 void DefineFormatOptions(const GenerateFontsOptions& options) {
   const int16_t layout = CurrentGenerationRun().layout == kLayoutFeatureFile ? kLayoutFeatureFile : kLayoutNone;
   fw::DefineRadioGroup(kLayoutAutomatic, kLayoutNone, layout);
-  fw::DefineTextItem(kFeaturePath, State().feature_path.c_str());
+  fw::DefineTextItem(kFeaturePath, FormatOptions().feature_path.c_str());
   fw::DefineButton(kFeatureBrowse);
   fw::DefineCheckBox(kSubroutines, options.subroutines != 0);
   fw::DefineCheckBox(kSymbolEncoding, options.symbol_encoding != 0);
@@ -134,7 +137,7 @@ bool AcceptableFeatureFile(const std::string& path) {
 }
 
 bool RunFormatOptionsDialog(FormatFamily family, ObjRef font, GenerateFontsOptions& options) {
-  OptionsState& s = State();
+  OptionsState& s = FormatOptions();
   s = OptionsState{font, &options, CurrentGenerationRun().feature_path};
   int16_t ended = kCancel;
   switch (family) {

@@ -24,7 +24,7 @@ namespace fw = ui::framework;
 
 constexpr int32_t kDialog = 145;
 constexpr int16_t kEasyPage = 414, kAdvancedPage = 415;
-constexpr int16_t kGenerate = 1, kCancel = 2, kEasy = 3, kAdvanced = 4;
+constexpr int16_t kGenerate = 1, kCancelButton = 2, kEasy = 3, kAdvanced = 4;
 constexpr int16_t kEasyPane = 60, kAdvancedPane = 62;
 constexpr int16_t kEasyPlatform = 5, kEasyFormat = 6, kEasyFolder = 9, kEasyBrowse = 10, kEasyOverwrite = 11;
 constexpr int16_t kAdvancedPlatform = 12, kAdvancedFormat = 13, kFormatOptions = 16, kGlyphNames = 18;
@@ -92,7 +92,7 @@ void ResizeForPage(bool advanced) {
   GetWindowRect(dialog, &r);
   SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + dy, SWP_NOMOVE | SWP_NOZORDER);
   fw::MoveDialogItemBy(kGenerate, 0, dy);
-  fw::MoveDialogItemBy(kCancel, 0, dy);
+  fw::MoveDialogItemBy(kCancelButton, 0, dy);
 }
 
 // Easy and Advanced: the shown page's controls take the other page's values.
@@ -283,8 +283,8 @@ void DefineGenerateDialog(const GenerateFontsOptions& record, ObjRef font) {
 bool RunGenerateDialog(ObjRef font, GenerateFontsOptions& record, GenerateFontsOptions* copy) {
   DialogState& s = State();
   s = DialogState{font, &record, copy};
-  const int16_t ended =
-      fw::RunDefinedDialog(kDialog, kGenerate, kCancel, ReadGenerateDialog, [&] { DefineGenerateDialog(record, font); });
+  const int16_t ended = fw::RunDefinedDialog(kDialog, kGenerate, kCancelButton, ReadGenerateDialog,
+                                             [&] { DefineGenerateDialog(record, font); });
   s = DialogState{};
   return ended == kGenerate;
 }

@@ -30,7 +30,7 @@ std::string FontTitle(ObjRef font) {
   return name != kNullObject ? std::string(MStrView(name)) : std::string();
 }
 
-void Log(std::string_view text) {
+void LogSetup(std::string_view text) {
   if (!fontio::LogFileIsOpen()) TryWithFrame([] { fontio::LogFileOpen(); }, [](int16_t, int32_t) {});
   fontio::LogWrite(text);
 }
@@ -114,9 +114,10 @@ ObjRef MakeMultiMasterFromDialog(const MMSetup& setup, const MMDialogSettings& s
   ObjRef mm = kNullObject;
   WithCleanupOnFailure(
       [&] {
-        Log(MMSetupLogOpening() + MMSetupLogBody(setup) + MMSetupLogClosing());
+        LogSetup(MMSetupLogOpening() + MMSetupLogBody(setup) + MMSetupLogClosing());
         masters = Retain(NewMList(kClassMList, 0));
-        for (int i = 0; i < setup.master_count && i < static_cast<int>(fonts.size()); ++i) MListInsLast(masters, fonts[i]);
+        for (int i = 0; i < setup.master_count && i < static_cast<int>(fonts.size()); ++i)
+          MListInsLast(masters, fonts[i]);
         const int32_t options = (settings.insert_points != 0 ? kMMInsertPoints : 0) |
                                 (settings.correct_direction != 0 ? kMMCorrectDirections : 0);
         for (ObjRef font : fonts) DetachMultiMaster(MultiMasterOfFont(font));

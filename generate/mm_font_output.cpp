@@ -72,7 +72,7 @@ std::string DesignCoordinate(double v) {
   return Format("%.3f ", v);
 }
 
-void Log(std::string_view text) {
+void LogOutput(std::string_view text) {
   if (!fontio::LogFileIsOpen()) TryWithFrame([] { fontio::LogFileOpen(); }, [](int16_t, int32_t) {});
   fontio::LogWrite(text);
 }
@@ -300,17 +300,18 @@ std::string CharacterLabel(ObjRef character, int32_t code) {
 
 void ReportMasterIncompatibility(const std::vector<std::vector<CharstringRecord>>& masters, ObjRef character,
                                  int32_t code, int32_t failing) {
-  Log("Character " + std::to_string(code) + " (" + CharacterLabel(character, code) +
-      ") failed compatibility check in font " + std::to_string(failing + 1) + " (Check your hinting)\n");
+  LogOutput("Character " + std::to_string(code) + " (" + CharacterLabel(character, code) +
+            ") failed compatibility check in font " + std::to_string(failing + 1) +
+            " (Check your hinting)\n");
   size_t shortest = masters.empty() ? 0 : masters[0].size();
   for (const auto& m : masters) shortest = std::min(shortest, m.size());
   for (size_t r = 0; r < shortest; ++r) {
     for (const auto& m : masters) {
       std::string line = OperatorName(m[r].op);
       for (int32_t v : m[r].operands) line += std::to_string(v) + " ";
-      Log(line + "\n");
+      LogOutput(line + "\n");
     }
-    Log("-----\n");
+    LogOutput("-----\n");
   }
 }
 
@@ -321,7 +322,8 @@ void WriteMMGlyph(MStream& stream, int32_t code, ObjRef mm, const std::vector<Ob
   for (size_t j = 0; j < masters.size(); ++j) {
     const ObjRef c = FontGetChar(masters[j], code, nullptr, false);
     if (c == kNullObject) {
-      Log("Failed to find character " + std::to_string(code) + " of font " + std::to_string(j) + "\n");
+      LogOutput("Failed to find character " + std::to_string(code) + " of font " +
+                std::to_string(j) + "\n");
       MMCountFailure(mm);
       return;
     }
@@ -349,13 +351,16 @@ void WriteMMGlyph(MStream& stream, int32_t code, ObjRef mm, const std::vector<Ob
         switch (r.code) {
           case 0: break;
           case kErrDifferentPathCount:
-            Log("Character " + ch + " in font " + font + " has a different number of paths than the other fonts.\n");
+            LogOutput("Character " + ch + " in font " + font +
+                      " has a different number of paths than the other fonts.\n");
             break;
           case kErrDifferentPathKind:
-            Log("Path " + path + " of character " + ch + " in font " + font + " is a different type than the other fonts.\n");
+            LogOutput("Path " + path + " of character " + ch + " in font " + font +
+                      " is a different type than the other fonts.\n");
             break;
           default:
-            Log("Path " + path + " of character " + ch + " in font " + font + " has a different # of points.\n");
+            LogOutput("Path " + path + " of character " + ch + " in font " + font +
+                      " has a different # of points.\n");
             break;
         }
         if (r.code != 0) {
@@ -380,7 +385,8 @@ void WriteMMGlyph(MStream& stream, int32_t code, ObjRef mm, const std::vector<Ob
         // A charstring is read as one PostScript string: with its four leading bytes it must stay
         // within the size every Type 1 reader takes.
         if (blended.size() + 4 > kMostCharstringBytes) {
-          Log("Character " + ch + " is too long for a charstring (" + std::to_string(blended.size()) + " bytes).\n");
+          LogOutput("Character " + ch + " is too long for a charstring (" +
+                    std::to_string(blended.size()) + " bytes).\n");
           MMCountFailure(mm);
           return;
         }
@@ -516,7 +522,7 @@ std::vector<uint8_t> BlendCharstrings(const std::vector<std::vector<CharstringRe
       case kReturn:
       case kEndchar: Op(b.out(), first.op); break;
       default:
-        Log("unknown command " + std::to_string(first.op) + "\n");
+        LogOutput("unknown command " + std::to_string(first.op) + "\n");
         Failure(kErrMastersIncompatible, 0);
     }
   }

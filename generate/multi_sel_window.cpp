@@ -32,7 +32,7 @@ void DrawSelectAllSeparator(ObjRef view, const Rect*, int16_t) {
   graphics::GStroke();
 }
 
-intptr_t NewMethod(uint32_t cls, MessageArgs a) {
+intptr_t NewMultiSelWindowMethod(uint32_t cls, MessageArgs a) {
   return static_cast<intptr_t>(NewMultiSelWindow(ClassId(cls), ClassId(a.Int(0)), a.Obj(2), a.Int(3), uint8_t(a.Int(4))));
 }
 
@@ -75,7 +75,7 @@ ObjRef NewMultiSelWindow(ClassId cls, ClassId listViewClass, ObjRef strings, int
 }
 
 void InstallMultiSelWindowMethods() {
-  DefineMethod(kClassMultiSelWindow, kMsgNewStrLstWin, NewMethod);
+  DefineMethod(kClassMultiSelWindow, kMsgNewStrLstWin, NewMultiSelWindowMethod);
   DefineMethod(kClassMultiSelWindow, kMsgDoSelectAll, DoSelectAllMethod);
 }
 

@@ -15,7 +15,7 @@
 namespace generate {
 namespace {
 
-constexpr int16_t kPrintEncodingSlot = 1000;
+constexpr int16_t kCanvasEncodingSlot = 1000;
 
 double Units(Fixed v) { return FixedToDouble(v); }
 
@@ -79,7 +79,7 @@ GlyphMetrics MetricsAt(ObjRef font, ObjRef glyph, double size) {
   m.descent = s * Units(TagReal(font, kTagDescent));
   if (glyph == kNullObject) {
     // A missing glyph takes the room of the font's glyph for empty slots, else half an em.
-    const int32_t code = EncodingCodeOfName(NotdefName(), kPrintEncodingSlot);
+    const int32_t code = EncodingCodeOfName(NotdefName(), kCanvasEncodingSlot);
     const ObjRef placeholder = code >= 0 ? FontGetChar(font, code, nullptr, false) : kNullObject;
     m.advance = placeholder != kNullObject ? s * Units(TagReal(placeholder, kTagWidth)) : size / 2;
   } else {

@@ -26,14 +26,14 @@ std::function<std::string()>& Clock() {
   return clock;
 }
 
-std::string Localized(const char* key) {
+std::string LocalizedLabel(const char* key) {
   const std::string text = CatalogueText("Localizable", key);
   return text.empty() ? key : text;
 }
 
 // The print face, read once.
 const std::string& PrintFace() {
-  static const std::string face = Localized("Helvetica");
+  static const std::string face = LocalizedLabel("Helvetica");
   return face;
 }
 
@@ -99,7 +99,7 @@ std::vector<HeaderItem> HeaderItems(ObjRef font, CanvasPageKind kind, const Head
 std::string HeaderTitle(ObjRef font, CanvasPageKind kind, const HeaderValues& v) {
   static const char* const kTitles[] = {"All Chars", "Key Map", "Selected", "Sample", "Text File", "Kerning"};
   if (kind == kPageGlyph) return CharNameOrCode(font, v.code, true);
-  return Localized(kTitles[kind]);
+  return LocalizedLabel(kTitles[kind]);
 }
 
 }  // namespace
@@ -215,7 +215,7 @@ void DrawPageHeader(CanvasPage& page, ObjRef font, CanvasPageKind kind, const He
   for (const HeaderItem& item : HeaderItems(font, kind, values)) {
     const double top = h.top - 13 - 11 * item.row;
     const PageBox box{h.left + 189 + 90 * item.column, std::max(h.bottom + 9, top - 11 * item.rows), h.right - 9, top};
-    page.TextInBox(Localized(item.label) + " " + item.value, box, 10);
+    page.TextInBox(LocalizedLabel(item.label) + " " + item.value, box, 10);
   }
 }
 

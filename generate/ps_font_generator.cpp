@@ -37,7 +37,7 @@
 namespace generate {
 namespace {
 
-constexpr int16_t kFontEncodingSlot = 1000;
+constexpr int16_t kPsFontEncodingSlot = 1000;
 // Template field codes ("^X" is 'X' − '0') of the Type 1 sections.
 constexpr int32_t kFieldEexecEnd = 'X' - '0';
 constexpr int32_t kFieldEexecStart = 'Y' - '0';
@@ -68,11 +68,13 @@ Bytes Charstring(std::initializer_list<int32_t> numbers, std::initializer_list<u
   return out;
 }
 
-void WriteRaw(MStream& stream, const void* data, size_t size) {
+void WriteRawBytes(MStream& stream, const void* data, size_t size) {
   int32_t n = static_cast<int32_t>(size);
   MStreamWrite(stream, &n, data);
 }
-void WriteText(MStream& stream, std::string_view text) { WriteRaw(stream, text.data(), text.size()); }
+void WriteText(MStream& stream, std::string_view text) {
+  WriteRawBytes(stream, text.data(), text.size());
+}
 
 Bytes Encrypted(const Bytes& plain) {
   auto heap = std::make_shared<HeapStream>();
@@ -88,7 +90,7 @@ Bytes Encrypted(const Bytes& plain) {
 void WriteProgram(MStream& stream, const std::string& head, const Bytes& plain, const char* tail) {
   const Bytes bytes = Encrypted(plain);
   StreamPrintf(stream, "%s %ld RD ", head.c_str(), static_cast<long>(bytes.size()));
-  WriteRaw(stream, bytes.data(), bytes.size());
+  WriteRawBytes(stream, bytes.data(), bytes.size());
   StreamPrintf(stream, " %s\r", tail);
 }
 
@@ -107,13 +109,13 @@ void PatchSegmentLength(Type1Output& o) {
   const uint32_t length = static_cast<uint32_t>(end - o.segment_start - 4);
   const uint8_t le[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
   o.file->SetPosition(o.segment_start);
-  WriteRaw(*o.file, le, 4);
+  WriteRawBytes(*o.file, le, 4);
   o.file->SetPosition(end);
 }
 
 void StartSegment(Type1Output& o, uint8_t kind) {
   const uint8_t head[6] = {0x80, kind, 0, 0, 0, 0};
-  WriteRaw(*o.file, head, 6);
+  WriteRawBytes(*o.file, head, 6);
   o.segment_start = o.file->GetEnd() - 4;
 }
 
@@ -199,8 +201,8 @@ bool MatchSeacComposite(ObjRef path, SeacParts& out) {
   if (!IsPureShift(m)) return false;
   const int16_t standard = Encodings().roles.standard;
   if (standard <= 0) return false;
-  out.base_code = RecodeCharByName(kFontEncodingSlot, standard, CharCompNumber(base));
-  out.accent_code = RecodeCharByName(kFontEncodingSlot, standard, CharCompNumber(accent));
+  out.base_code = RecodeCharByName(kPsFontEncodingSlot, standard, CharCompNumber(base));
+  out.accent_code = RecodeCharByName(kPsFontEncodingSlot, standard, CharCompNumber(accent));
   const ObjRef accent_char = CharCompChar(accent);
   if (out.base_code < 0 || out.accent_code < 0 || CharCompChar(base) == kNullObject || accent_char == kNullObject)
     return false;
@@ -270,19 +272,19 @@ void WriteFlexSequence(MStream& stream, const CurveRecord& first, const CurveRec
   const FixedPoint r = p[0].y == p[1].y ? FixedPoint{p[3].x, p[0].y} : FixedPoint{p[0].x, p[3].y};
   const uint8_t callsubr = kCallsubr;
   e.integer(stream, 1);
-  WriteRaw(stream, &callsubr, 1);
+  WriteRawBytes(stream, &callsubr, 1);
   FixedPoint at = p[0];
   const FixedPoint points[7] = {r, p[1], p[2], p[3], p[4], p[5], p[6]};
   for (const FixedPoint& next : points) {
     CharstringNumNumOp(stream, next.x - at.x, next.y - at.y, kOpRMoveTo);
     e.integer(stream, 2);
-    WriteRaw(stream, &callsubr, 1);
+    WriteRawBytes(stream, &callsubr, 1);
     at = next;
   }
   e.integer(stream, kFlexHeight);
   CharstringNumNum(stream, p[6].x, p[6].y);
   e.integer(stream, 0);
-  WriteRaw(stream, &callsubr, 1);
+  WriteRawBytes(stream, &callsubr, 1);
   e.current = p[6];
 }
 
@@ -333,7 +335,7 @@ void WriteCharStrings(MStream& stream, ObjRef font) {
   for (uint32_t number : numbers) {
     const auto character = static_cast<ObjRef>(Send(chars, kMsgLODictGet, number));
     if (character == kNullObject || !CharHasData(character, font)) continue;
-    const ObjRef name = EncodingNameOfCode(kFontEncodingSlot, static_cast<int32_t>(number));
+    const ObjRef name = EncodingNameOfCode(kPsFontEncodingSlot, static_cast<int32_t>(number));
     const bool is_notdef = name == kNullObject || MStrView(name) == ".notdef";
     if (is_notdef && notdef) continue;
     const std::string text = is_notdef ? std::string(".notdef") : o.names.Name(name, int32_t(number));
@@ -468,7 +470,7 @@ std::vector<uint8_t> WriteType1FontProgram(ObjRef font, uint32_t options) {
   if (output.format == kPSFormatPfb) {
     PatchSegmentLength(output);
     const uint8_t end[2] = {0x80, 0x03};
-    WriteRaw(*output.file, end, 2);
+    WriteRawBytes(*output.file, end, 2);
   }
   if (g.vm_usage_position >= 0) {
     int64_t length = output.file->GetEnd();

@@ -28,7 +28,7 @@ void WriteBytes(MStream& stream, const std::vector<uint8_t>& bytes) {
   if (n != static_cast<int32_t>(bytes.size())) Failure(kErrShortWrite, 0);
 }
 
-intptr_t GenerateFontMethod(uint32_t, MessageArgs a) {
+intptr_t PsGenerateFontMethod(uint32_t, MessageArgs a) {
   const ObjRef font = a.Obj(0);
   const auto* request = a.Ptr<const GenerateFontRequest>(1);
   const uint32_t flags = request != nullptr ? request->flags : 0;
@@ -45,7 +45,7 @@ intptr_t GenerateFontMethod(uint32_t, MessageArgs a) {
   return 0;
 }
 
-intptr_t FontWriteMethod(uint32_t, MessageArgs a) {
+intptr_t PsFontWriteMethod(uint32_t, MessageArgs a) {
   const ObjRef font = a.Obj(0);
   const StreamRef stream = AsStream(a.Obj(1));
   const auto* options = a.Ptr<const uint32_t>(2);
@@ -70,8 +70,8 @@ intptr_t FontWriteMethod(uint32_t, MessageArgs a) {
 }  // namespace
 
 void InstallPSFontGeneratorMethods() {
-  DefineMethod(kClassPSFontGenerator, kMsgGenerateFont, GenerateFontMethod);
-  DefineMethod(kClassPSFontGenerator, kMsgFontWrite, FontWriteMethod);
+  DefineMethod(kClassPSFontGenerator, kMsgGenerateFont, PsGenerateFontMethod);
+  DefineMethod(kClassPSFontGenerator, kMsgFontWrite, PsFontWriteMethod);
   InstallMultiMasterMethods();
   InstallMultiMasterOutput();
 }

@@ -26,7 +26,7 @@
 namespace generate {
 namespace {
 
-constexpr int16_t kFontEncodingSlot = 1000;
+constexpr int16_t kTemplateEncodingSlot = 1000;
 // Cluster types of the stem widths: horizontal hints measure y.
 constexpr int32_t kHorizontalStems = 1;
 constexpr int32_t kVerticalStems = 0;
@@ -84,7 +84,7 @@ Fixed DefaultStem() { return InternalToFontUnits(static_cast<Fixed>(Generation()
 // The encoding schemes the metrics files name, in order of preference.
 const char* EncodingSchemeName() {
   const EncodingRoles& roles = Encodings().roles;
-  const ObjRef current = GetEncodingVector(kFontEncodingSlot);
+  const ObjRef current = GetEncodingVector(kTemplateEncodingSlot);
   const struct {
     int16_t slot;
     const char* name;
@@ -204,7 +204,7 @@ void WriteStemSnap(ObjRef font, bool horizontal, MStream& stream) {
 void WriteEncodingVector(MStream& stream) {
   const GenerationContext& g = Generation();
   const int16_t standard = Encodings().roles.standard;
-  const ObjRef current = GetEncodingVector(kFontEncodingSlot);
+  const ObjRef current = GetEncodingVector(kTemplateEncodingSlot);
   if (EncodingMatches(current, standard)) {
     StreamPrintf(stream, "StandardEncoding");
     return;
@@ -219,10 +219,12 @@ void WriteEncodingVector(MStream& stream) {
   for (int32_t code = 0; code < length; ++code) {
     ObjRef name = kNullObject;
     if (code < 256) {
-      name = EncodingNameOfCode(kFontEncodingSlot, code);
+      name = EncodingNameOfCode(kTemplateEncodingSlot, code);
       if (type3 && name != kNullObject && name == EncodingNameOfCode(standard, code)) continue;
     } else {
-      name = EncodingNameOfCode(kFontEncodingSlot, RecodeCharByName(kFontEncodingSlot, kFontEncodingSlot, code));
+      name =
+          EncodingNameOfCode(kTemplateEncodingSlot,
+                             RecodeCharByName(kTemplateEncodingSlot, kTemplateEncodingSlot, code));
     }
     if (name == kNullObject) continue;
     // Names reach PostScript as names: only name characters are written.
