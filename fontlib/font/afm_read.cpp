@@ -25,9 +25,9 @@ constexpr std::string_view kKeywords[] = {
 using namespace afm;
 
 constexpr size_t kLineLimit = 65534;   // characters kept of one line
-constexpr int kPanoseProportion = 3;   // PANOSE byte of the proportion
-constexpr uint8_t kMonospaced = 9;
-constexpr uint16_t kSymbolCharSet = 200;
+constexpr int kPanoseProportionByte = 3;  // PANOSE byte of the proportion
+constexpr uint8_t kMonospacedProportion = 9;
+constexpr uint16_t kAfmSymbolCharSet = 200;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -226,7 +226,7 @@ void ReadAfmText(FONTMETRICS* metrics, std::string_view text) {
       case kIsFixedPitch:
         if (strcasecmp(std::string(in.Word()).c_str(), "true") == 0) {
           m.info.isFixedPitch = 1;
-          m.info.panose[kPanoseProportion] = kMonospaced;
+          m.info.panose[kPanoseProportionByte] = kMonospacedProportion;
         } else {
           m.info.isFixedPitch = 0;
         }
@@ -248,7 +248,7 @@ void ReadAfmText(FONTMETRICS* metrics, std::string_view text) {
             break;
           case kFontSpecific:
             m.encodingKind = 0;
-            m.info.windowsCharSet = kSymbolCharSet;
+            m.info.windowsCharSet = kAfmSymbolCharSet;
             break;
           default:
             break;

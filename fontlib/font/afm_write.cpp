@@ -15,11 +15,11 @@ namespace fontlib {
 namespace {
 
 using afm::Keyword;
-constexpr uint16_t kCyrillicCharSet = 204;
+constexpr uint16_t kAfmCyrillicCharSet = 204;
 
 std::string Key(Keyword keyword) { return std::string(afm::Text(keyword)) + " "; }
 
-std::string BoxText(const BOX& box) {
+std::string AfmBoxText(const BOX& box) {
   return std::to_string(box.min.x) + " " + std::to_string(box.min.y) + " " + std::to_string(box.max.x) + " " +
          std::to_string(box.max.y);
 }
@@ -63,8 +63,9 @@ std::vector<int32_t> SortedGlyphs(const FONTMETRICS& m) {
 }
 
 std::string CharacterLine(const CHARMETRICS& glyph, int32_t code) {
-  return Key(afm::kC) + std::to_string(code) + " ; " + Key(afm::kWX) + std::to_string(glyph.width) + " ; " +
-         Key(afm::kN) + LineSafe(glyph.name) + " ; " + Key(afm::kB) + BoxText(glyph.box) + " ;";
+  return Key(afm::kC) + std::to_string(code) + " ; " + Key(afm::kWX) + std::to_string(glyph.width) +
+         " ; " + Key(afm::kN) + LineSafe(glyph.name) + " ; " + Key(afm::kB) +
+         AfmBoxText(glyph.box) + " ;";
 }
 
 // The kerning lines of the glyphs in order, each glyph's group followed by an empty line.
@@ -89,7 +90,7 @@ std::vector<std::string> KerningLines(const FONTMETRICS& m, const std::vector<in
 
 const char* EncodingSchemeOf(const FONTMETRICS& m, uint32_t flags) {
   if (WritesStandardEncoding(m.encodingKind, m.info.windowsCharSet, flags)) return "AdobeStandardEncoding";
-  return m.info.windowsCharSet == kCyrillicCharSet ? "AdobeStandardCyrillic" : "FontSpecific";
+  return m.info.windowsCharSet == kAfmCyrillicCharSet ? "AdobeStandardCyrillic" : "FontSpecific";
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ std::string AfmText(const FONTMETRICS& m, uint32_t flags) {
     if (Present(text)) out.Line(Key(keyword) + LineSafe(text));
   out.Line(Key(afm::kIsFixedPitch) + std::string(afm::Text(info.isFixedPitch ? afm::kTrue : afm::kFalse)));
   out.Line(Key(afm::kItalicAngle) + Fixed2(info.italicAngle));
-  out.Line(Key(afm::kFontBBox) + BoxText(m.master.fontBBox));
+  out.Line(Key(afm::kFontBBox) + AfmBoxText(m.master.fontBBox));
   out.Line(Key(afm::kAscender) + std::to_string(m.master.ascender));
   out.Line(Key(afm::kDescender) + std::to_string(m.master.descender));
   out.Line(Key(afm::kXHeight) + std::to_string(m.master.xHeight));

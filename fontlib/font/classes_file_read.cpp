@@ -20,17 +20,18 @@ constexpr int32_t kAssistLeft = 0x400, kAssistRight = 0x800, kAssistWidth = 0x10
 
 enum class Section { kNone, kClass, kGlyphs, kKerning, kMetrics, kEnd };
 
-struct Keyword {
+struct ClassesKeyword {
   std::string_view text;
   Section section;
 };
-constexpr Keyword kKeywords[] = {
-    {"%%CLASS", Section::kClass},     {"%%GLYPHS", Section::kGlyphs}, {"%%KERNING", Section::kKerning},
-    {"%%METRICS", Section::kMetrics}, {"%%END", Section::kEnd},
+constexpr ClassesKeyword kKeywords[] = {
+    {"%%CLASS", Section::kClass},     {"%%GLYPHS", Section::kGlyphs},
+    {"%%KERNING", Section::kKerning}, {"%%METRICS", Section::kMetrics},
+    {"%%END", Section::kEnd},
 };
 
 std::optional<Section> KeywordOf(std::string_view token) {
-  for (const Keyword& k : kKeywords)
+  for (const ClassesKeyword& k : kKeywords)
     if (token.size() == k.text.size() && strncasecmp(token.data(), k.text.data(), token.size()) == 0) return k.section;
   return std::nullopt;
 }
@@ -82,7 +83,9 @@ std::optional<int32_t> Decimal(std::string_view token) {
 }
 
 // The class name of a text: what comes before its ":".
-std::string_view NameOf(std::string_view text) { return text.substr(0, text.find(':')); }
+std::string_view ClassNameOf(std::string_view text) {
+  return text.substr(0, text.find(':'));
+}
 
 // A class definition line ("name: glyphs", its ":" before its first blank and not first)
 // without its trailing characters below "!", when its names meet the feature-file rules.
@@ -112,12 +115,12 @@ class ClassTable {
   }
   int32_t Find(std::string_view name) const {
     for (int32_t c = 0; c < font_.classes.count; ++c)
-      if (font_.classes.data[c] != nullptr && NameOf(font_.classes.data[c]) == name) return c;
+      if (font_.classes.data[c] != nullptr && ClassNameOf(font_.classes.data[c]) == name) return c;
     return -1;
   }
   // Replaces the class of the text's name, or appends it; its position.
   int32_t Put(const std::string& text, const KERN_CLASS_INFO& k, const METRICS_CLASS_INFO& m) {
-    int32_t c = Find(NameOf(text));
+    int32_t c = Find(ClassNameOf(text));
     if (c < 0) {
       c = font_.classes.count;
       char* copy = strdup(text.c_str());
@@ -191,7 +194,8 @@ int32_t ReadAssistance(FONT& font, std::string_view text, std::string_view heade
   if (at < lines.size() && lines[at] == "%%CLASSES") {
     for (++at; at < lines.size() && lines[at] != "%%CLASSES_END"; ++at) {
       const std::optional<std::string> definition = Definition(lines[at]);
-      if (definition && table.Find(NameOf(*definition)) < 0) table.Put(*definition, KERN_CLASS_INFO{}, METRICS_CLASS_INFO{});
+      if (definition && table.Find(ClassNameOf(*definition)) < 0)
+        table.Put(*definition, KERN_CLASS_INFO{}, METRICS_CLASS_INFO{});
     }
     ++at;
   }

@@ -9,9 +9,9 @@ namespace fontlib {
 namespace {
 
 constexpr int32_t kMenuNameLimit = 27;
-constexpr int kPanoseSerif = 1;
+constexpr int kSerifPanoseByte = 1;
 constexpr uint8_t kFirstSerif = 2, kLastSerif = 10;
-constexpr uint16_t kStyleItalic = 0x01, kStyleBold = 0x20;
+constexpr uint16_t kItalicStyleBit = 0x01, kBoldStyleBit = 0x20;
 constexpr uint16_t kCyrillicCharSet = 204, kCentralEuropeanCharSet = 238;
 
 struct CharacterSetLines {
@@ -43,7 +43,7 @@ std::string AngleText(double angle) {
 }
 
 const char* StyleLetter(uint16_t style) {
-  const bool bold = style & kStyleBold, italic = style & kStyleItalic;
+  const bool bold = style & kBoldStyleBit, italic = style & kItalicStyleBit;
   return bold && italic ? "T" : bold ? "B" : italic ? "I" : "N";
 }
 
@@ -59,7 +59,8 @@ std::string InfText(const FONTMETRICS& m, uint32_t flags) {
   if (Present(info.version)) out.Line(Parenthesised("Version", info.version));
   out.Line(std::string("isFixedPitch ") + (info.isFixedPitch ? "true" : "false"));
   const bool standard = WritesStandardEncoding(m.encodingKind, info.windowsCharSet, flags);
-  const CharacterSetLines lines = LinesFor(standard, info.windowsCharSet, info.styleFlags & kStyleItalic);
+  const CharacterSetLines lines =
+      LinesFor(standard, info.windowsCharSet, info.styleFlags & kItalicStyleBit);
   out.Line(Parenthesised("CharacterSet", lines.characterSet));
   out.Line(Parenthesised("Encoding", lines.encoding));
   out.Line(std::string("Pi ") + lines.pi);
@@ -68,7 +69,7 @@ std::string InfText(const FONTMETRICS& m, uint32_t flags) {
   out.Line("UnderlinePosition " + std::to_string(info.underlinePosition));
   out.Line("UnderlineThickness " + std::to_string(info.underlineThickness));
   out.Line("StemWidth " + std::to_string(m.master.stdVW));
-  const uint8_t serif = info.panose[kPanoseSerif];
+  const uint8_t serif = info.panose[kSerifPanoseByte];
   out.Line(std::string("Serif ") + (serif >= kFirstSerif && serif <= kLastSerif ? "true" : "false"));
   const char* appleName = Present(info.appleName) ? info.appleName : info.fontName;
   if (Present(appleName)) out.Line(Parenthesised("AppleName", appleName));

@@ -20,7 +20,7 @@ namespace fontlib {
 namespace {
 
 constexpr uint32_t kTakeKerning = 0x1, kTakeWidths = 0x2, kTakeDesign = 0x4, kTakeNames = 0x8;
-constexpr int32_t kLastFamilyClass = 5;
+constexpr int32_t kMmmLastFamilyClass = 5;
 constexpr size_t kInstanceNameRoom = 32;
 
 void CopyField(char* out, size_t room, const std::string& text) {
@@ -32,7 +32,7 @@ void TakeNames(FONT& font, const MMM_HEADER& header) {
   SetString(&font.info.msMenuName, header.menuName.c_str());
   font.info.windowsCharSet = header.charSet;
   const int32_t family = header.familyByte >> 4;
-  font.info.windowsFamily = family >= 1 && family <= kLastFamilyClass ? family : 0;
+  font.info.windowsFamily = family >= 1 && family <= kMmmLastFamilyClass ? family : 0;
 }
 
 // A new design with the file's axes and no masters yet.

@@ -38,7 +38,7 @@ constexpr uint32_t kVersionLimit = 999;  // three digits each, so that the text 
 constexpr int32_t kLastFamilyClass = 5;
 constexpr size_t kMaxListed = 0xFFFF;  // the counts' fields
 constexpr const char* kDefaultCandidates[] = {"space", "bullet", "middot", "periodcentered"};
-constexpr const char* kNotdef = ".notdef";
+constexpr const char* kNotdefName = ".notdef";
 
 // A design value truncated toward zero (held to the 32-bit range).
 int32_t Truncated(double x) { return DoubleToInt32(std::trunc(x)); }
@@ -85,7 +85,7 @@ MmmGlyphs PlaceGlyphs(const FONT& font) {
   for (int32_t g = 0; g < font.GlyphCount(); ++g) {
     const GLYPH* glyph = font.GetGlyph(g);
     const char* name = glyph != nullptr ? glyph->GetName() : nullptr;
-    if (name == nullptr || std::strcmp(name, kNotdef) == 0) continue;
+    if (name == nullptr || std::strcmp(name, kNotdefName) == 0) continue;
     const auto found = std::find(names.begin() + 1, names.end(), name);
     if (found != names.end()) {
       const auto code = static_cast<int32_t>(found - names.begin());

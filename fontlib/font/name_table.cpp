@@ -24,7 +24,7 @@ namespace {
 
 constexpr char kHeader[] = "%%ZENTRAK NAMETABLE";
 constexpr size_t kHeaderLength = 19;
-constexpr size_t kLongestLine = 2046;
+constexpr size_t kLongestTableLine = 2046;
 
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -121,7 +121,7 @@ int NAMETABLE::Load(const std::string& path) {
   std::string_view line;
   if (!lines.Next(&line) || !line.starts_with(std::string_view(kHeader, kHeaderLength))) return 0;
   while (lines.Next(&line)) {
-    if (line.size() > kLongestLine) break;
+    if (line.size() > kLongestTableLine) break;
     if (!line.empty() && line[0] == '%') continue;
     const char* p = line.data();
     int64_t code = 0;

@@ -15,10 +15,10 @@ namespace {
 
 // Header fields (little-endian).
 constexpr uint64_t kCopyrightAt = 6, kCopyrightSize = 60;
-constexpr uint64_t kTypeAt = 66, kAscentAt = 74, kInternalLeadingAt = 76, kItalicAt = 80, kWeightAt = 83,
-                   kCharSetAt = 85, kPitchAndFamilyAt = 90, kFirstCharAt = 95, kLastCharAt = 96,
-                   kDefaultCharAt = 97, kDeviceAt = 101, kFaceAt = 105;
-constexpr uint64_t kHeaderSize = 117, kExtensionSize = 30;
+constexpr uint64_t kTypeAt = 66, kAscentAt = 74, kInternalLeadingAt = 76, kItalicAt = 80,
+                   kWeightAt = 83, kPfmCharSetAt = 85, kPitchAndFamilyAt = 90, kFirstCharAt = 95,
+                   kLastCharAt = 96, kDefaultCharAt = 97, kDeviceAt = 101, kFaceAt = 105;
+constexpr uint64_t kPfmHeaderSize = 117, kExtensionSize = 30;
 // Fields of the 30-byte extension, from its start.
 constexpr uint64_t kExtMetricsAt = 2, kExtentTableAt = 6, kPairKernTableAt = 14, kDriverInfoAt = 22;
 // Extended metrics words.
@@ -60,7 +60,7 @@ std::string WeightWordFor(int32_t weightClass) {
 int32_t ReadPfmBytes(FONTMETRICS* metrics, std::span<const uint8_t> bytes) {
   FONTMETRICS& m = *metrics;
   bytes::Reader file(bytes);
-  if (bytes.size() < kHeaderSize) return 1;
+  if (bytes.size() < kPfmHeaderSize) return 1;
   const auto u8 = [&](uint64_t at) { return file.SubFrom(at).U8(); };
   const auto u16 = [&](uint64_t at) { return file.SubFrom(at).U16LE(); };
   const auto i16 = [&](uint64_t at) { return file.SubFrom(at).I16LE(); };
@@ -71,7 +71,7 @@ int32_t ReadPfmBytes(FONTMETRICS* metrics, std::span<const uint8_t> bytes) {
   const int16_t ascent = i16(kAscentAt);
   m.master.fontBBox.max.y = ascent;
   m.internalLeading = u16(kInternalLeadingAt);
-  m.info.windowsCharSet = u8(kCharSetAt);
+  m.info.windowsCharSet = u8(kPfmCharSetAt);
   const uint8_t pitchAndFamily = u8(kPitchAndFamilyAt);
   const int32_t family = pitchAndFamily >> 4;
   m.info.windowsFamily = family >= 1 && family <= 5 ? family : 0;
@@ -82,10 +82,12 @@ int32_t ReadPfmBytes(FONTMETRICS* metrics, std::span<const uint8_t> bytes) {
   const uint16_t layout = u16(kTypeAt);
   const int32_t count = last - first + 1;
   const bool known = layout == kLayoutWithExtension || layout == kLayoutWidthsFirst;
-  const uint64_t extensionAt = layout == kLayoutWidthsFirst ? kHeaderSize + uint64_t{2} * count : kHeaderSize;
+  const uint64_t extensionAt =
+      layout == kLayoutWidthsFirst ? kPfmHeaderSize + uint64_t{2} * count : kPfmHeaderSize;
   if (known && !file.Contains(extensionAt, kExtensionSize)) return 1;
   const auto extension = [&](uint64_t field) -> uint32_t { return known ? u32(extensionAt + field) : 0; };
-  const uint64_t widthsAt = layout == kLayoutWidthsFirst ? kHeaderSize : extension(kExtentTableAt);
+  const uint64_t widthsAt =
+      layout == kLayoutWidthsFirst ? kPfmHeaderSize : extension(kExtentTableAt);
   if (known && !file.Contains(widthsAt, uint64_t{2} * count)) return 1;
   bytes::Reader widths = file.SubFrom(widthsAt);
   for (int32_t code = first; code <= last; ++code) {

@@ -12,16 +12,16 @@
 namespace fontlib {
 namespace {
 
-constexpr size_t kCopyrightRoom = 60;
+constexpr size_t kPfmCopyrightRoom = 60;
 constexpr int32_t kFaceNameLimit = 27;
 constexpr uint32_t kDeviceNameAt = 199, kFaceNameAt = 210, kExtendedMetricsAt = 147;
 constexpr const char* kDeviceName = "PostScript";
-constexpr uint16_t kVersion = 0x0100, kLayout = 0x0081, kPoints = 10, kResolution = 300, kExtensionSize = 30,
-                   kEtmSize = 52;
-constexpr uint16_t kStyleItalic = 0x01, kStyleBold = 0x20, kCyrillicCharSet = 204;
-constexpr int32_t kBoldWeight = 700, kNormalWeight = 400, kLastFamilyClass = 5;
+constexpr uint16_t kVersion = 0x0100, kLayout = 0x0081, kPoints = 10, kResolution = 300,
+                   kPfmExtensionSize = 30, kPfmEtmSize = 52;
+constexpr uint16_t kPfmStyleItalic = 0x01, kPfmStyleBold = 0x20, kCyrillicCharSet = 204;
+constexpr int32_t kBoldWeight = 700, kNormalWeight = 400, kPfmLastFamilyClass = 5;
 constexpr size_t kMaxPairs = 0xFFFF;  // the count's field
-constexpr const char* kDefaultCandidates[] = {"space", "bullet", "middot", "periodcentered"};
+constexpr const char* kPfmDefaultCandidates[] = {"space", "bullet", "middot", "periodcentered"};
 
 struct PfmPair {
   uint8_t first, second;
@@ -37,10 +37,11 @@ int32_t FirstGlyphNamed(const FONTMETRICS& m, const char* name) {
   return -1;
 }
 
-int32_t DefaultCharacter(const FONTMETRICS& m, const SIDE_CODES& codes, int32_t first, uint32_t flags) {
+int32_t PfmDefaultCharacter(const FONTMETRICS& m, const SIDE_CODES& codes, int32_t first,
+                            uint32_t flags) {
   if (flags & kSideWindowsAnsi) return first;
   int32_t glyph = FirstGlyphNamed(m, m.defaultGlyphName);
-  for (const char* name : kDefaultCandidates)
+  for (const char* name : kPfmDefaultCandidates)
     if (glyph < 0) glyph = FirstGlyphNamed(m, name);
   const int32_t code = glyph >= 0 ? codes.CodeOf(glyph) : -1;
   return code >= 0 ? code - first : first;
@@ -65,9 +66,11 @@ std::vector<PfmPair> Pairs(const FONTMETRICS& m, const SIDE_CODES& codes, int32_
 }
 
 // A 16-bit field holding the low 16 bits of the value.
-void Low16(bytes::Writer& out, int64_t value) { out.U16LE(static_cast<uint16_t>(value)); }
+void PfmLow16(bytes::Writer& out, int64_t value) {
+  out.U16LE(static_cast<uint16_t>(value));
+}
 
-void FixedText(bytes::Writer& out, const std::string& text, size_t room) {
+void PfmFixedText(bytes::Writer& out, const std::string& text, size_t room) {
   const size_t n = std::min(text.size(), room);
   out.Text(std::string_view(text).substr(0, n));
   out.Zeros(room - n);
@@ -89,16 +92,34 @@ void ExtendedMetrics(bytes::Writer& out, const FONTMETRICS& m, size_t pairCount)
   const MASTER_INFO& master = m.master;
   const FONT_INFO& info = m.info;
   const int64_t words[] = {
-      kEtmSize, 240, 0, 1000, 3, 1000, 1000,  // size, point size, orientation, master height, scales, units
-      master.capHeight, master.xHeight, master.ascender, -master.descender,
-      RoundToInt(info.italicAngle * -10),       // slant
-      700, -100, 100, 100,                      // super- and subscript position and size
-      -info.underlinePosition, info.underlineThickness,
-      50, 100, 25, 25,                          // double underline offsets and widths
-      (master.xHeight - info.underlineThickness) / 2, info.underlineThickness,  // strike-out
-      static_cast<int64_t>(pairCount), 0,
+      kPfmEtmSize,
+      240,
+      0,
+      1000,
+      3,
+      1000,
+      1000,  // size, point size, orientation, master height, scales, units
+      master.capHeight,
+      master.xHeight,
+      master.ascender,
+      -master.descender,
+      RoundToInt(info.italicAngle * -10),  // slant
+      700,
+      -100,
+      100,
+      100,  // super- and subscript position and size
+      -info.underlinePosition,
+      info.underlineThickness,
+      50,
+      100,
+      25,
+      25,  // double underline offsets and widths
+      (master.xHeight - info.underlineThickness) / 2,
+      info.underlineThickness,  // strike-out
+      static_cast<int64_t>(pairCount),
+      0,
   };
-  for (int64_t word : words) Low16(out, word);
+  for (int64_t word : words) PfmLow16(out, word);
 }
 
 }  // namespace
@@ -127,33 +148,36 @@ std::vector<uint8_t> PfmBytes(const FONTMETRICS& m, uint32_t flags) {
   const uint32_t kerningAt = widthsAt + 2 * static_cast<uint32_t>(last - first + 1);
   const uint32_t size = kerningAt + 2 + 4 * static_cast<uint32_t>(pairs.size());
   const BOX& box = m.master.fontBBox;
-  const int32_t weight = info.weightClass > 0 ? info.weightClass : (info.styleFlags & kStyleBold) ? kBoldWeight : kNormalWeight;
-  const int32_t family = info.windowsFamily >= 0 && info.windowsFamily <= kLastFamilyClass ? info.windowsFamily : 0;
+  const int32_t weight = info.weightClass > 0                ? info.weightClass
+                         : (info.styleFlags & kPfmStyleBold) ? kBoldWeight
+                                                             : kNormalWeight;
+  const int32_t family =
+      info.windowsFamily >= 0 && info.windowsFamily <= kPfmLastFamilyClass ? info.windowsFamily : 0;
 
   bytes::Writer out;
   out.U16LE(kVersion);
   out.U32LE(size);
-  FixedText(out, CopyrightField(info.copyright, kCopyrightRoom), kCopyrightRoom);
+  PfmFixedText(out, CopyrightField(info.copyright, kPfmCopyrightRoom), kPfmCopyrightRoom);
   out.U16LE(kLayout);
   out.U16LE(kPoints);
   out.U16LE(kResolution);
   out.U16LE(kResolution);
-  Low16(out, box.max.y);
-  Low16(out, m.internalLeading);
+  PfmLow16(out, box.max.y);
+  PfmLow16(out, m.internalLeading);
   out.U16LE(0);  // external leading
-  out.U8((info.styleFlags & kStyleItalic) ? 1 : 0);
+  out.U8((info.styleFlags & kPfmStyleItalic) ? 1 : 0);
   out.U8(0);  // underline
   out.U8(0);  // strike-out
-  Low16(out, weight);
+  PfmLow16(out, weight);
   out.U8(CharSetOf(info, flags));
   out.U16LE(0);  // pixel width
-  Low16(out, box.max.y - box.min.y);
+  PfmLow16(out, box.max.y - box.min.y);
   out.U8(static_cast<uint8_t>(family * 16 + (info.isFixedPitch ? 0 : 1)));
-  Low16(out, m.master.avgWidth);
-  Low16(out, m.master.maxWidth);
+  PfmLow16(out, m.master.avgWidth);
+  PfmLow16(out, m.master.maxWidth);
   out.U8(static_cast<uint8_t>(first));
   out.U8(static_cast<uint8_t>(last));
-  out.U8(static_cast<uint8_t>(DefaultCharacter(m, codes, first, flags)));
+  out.U8(static_cast<uint8_t>(PfmDefaultCharacter(m, codes, first, flags)));
   out.U8(0);     // break character
   out.U16LE(0);  // width bytes
   out.U32LE(kDeviceNameAt);
@@ -161,7 +185,7 @@ std::vector<uint8_t> PfmBytes(const FONTMETRICS& m, uint32_t flags) {
   out.U32LE(0);  // bits pointer
   out.U32LE(0);  // bits offset
   // The extension.
-  out.U16LE(kExtensionSize);
+  out.U16LE(kPfmExtensionSize);
   out.U32LE(kExtendedMetricsAt);
   out.U32LE(widthsAt);
   out.U32LE(0);  // origin table
@@ -175,13 +199,13 @@ std::vector<uint8_t> PfmBytes(const FONTMETRICS& m, uint32_t flags) {
   Terminated(out, postScriptName);
   for (int32_t code = first; code <= last; ++code) {
     const int32_t g = codes.glyphOf[static_cast<size_t>(code)];
-    Low16(out, g >= 0 ? m.Glyph(g)->width : m.master.avgWidth);
+    PfmLow16(out, g >= 0 ? m.Glyph(g)->width : m.master.avgWidth);
   }
   out.U16LE(pairs.size());
   for (const PfmPair& pair : pairs) {
     out.U8(pair.first);
     out.U8(pair.second);
-    Low16(out, pair.value);
+    PfmLow16(out, pair.value);
   }
   return out.ok() ? out.Take() : std::vector<uint8_t>{};
 }

@@ -13,7 +13,7 @@ namespace fontlib {
 namespace {
 
 constexpr size_t kLongestToken = 39;
-constexpr uint16_t kSymbolCharSet = 2;
+constexpr uint16_t kSymbolFontCharSet = 2;
 
 bool EndsToken(uint32_t c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '/' || c == '\\'; }
 
@@ -151,7 +151,8 @@ int32_t FONT::GlyphForCode(int32_t code) {
   }
   if (type < kCodeMapEncoding || type > kCodeMapGlyphOrder) return -1;
   if (type == kCodeMapCodePage) return GlyphAtSlot(code);
-  int32_t u = info.windowsCharSet == kSymbolCharSet ? 0xF000 + code : GetCodePageMap(0)->unicode[code];
+  int32_t u =
+      info.windowsCharSet == kSymbolFontCharSet ? 0xF000 + code : GetCodePageMap(0)->unicode[code];
   if (u == 0xFFFF || u < 0) return -1;
   if (type == kCodeMapUnicodeRange && unicodeMap != nullptr) return CodeToGlyph(u);
   int32_t g = FindGlyphByUnicode(u);

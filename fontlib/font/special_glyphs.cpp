@@ -22,7 +22,7 @@ namespace fontlib {
 namespace {
 
 constexpr size_t kLongestPostScriptName = 4095;
-constexpr uint16_t kSymbolCharSet = 2;
+constexpr uint16_t kSymbolFontCharSet = 2;
 constexpr uint32_t kNoNotdef = 0x80;
 constexpr uint32_t kTrueTypeOrder = 0x40;
 constexpr uint32_t kMakeSpace = 0x08;
@@ -95,7 +95,7 @@ void FONT::AddSpecialGlyphs(uint32_t options, ProgressCallback progress, std::ve
   if (info.fontName == nullptr || cleaned != info.fontName) SetModified(1);
   std::free(info.fontName);
   info.fontName = strdup(cleaned.c_str());
-  bool symbol = info.windowsCharSet == kSymbolCharSet;
+  bool symbol = info.windowsCharSet == kSymbolFontCharSet;
   int32_t masterCount = design->Masters();
   std::vector<int16_t> reference(16, static_cast<int16_t>(info.unitsPerEm / 2));
   const GLYPH* widthGlyph = FindGlyphByNameOrUnicode("space", symbol ? 0xF020 : 0x20);

@@ -21,7 +21,7 @@ namespace {
 constexpr size_t kMostWidths = 512;
 constexpr int32_t kFewestSamples = 16;
 constexpr int32_t kMostStems = 12;
-constexpr uint32_t kAnyHints = 0x306;
+constexpr uint32_t kAnyHintFlags = 0x306;
 constexpr char16_t kProgressMessage[] = u"Autohinting font...";
 
 struct WidthEntry {
@@ -126,7 +126,8 @@ void FONT::Autohint(int32_t master, int32_t mostHorizontal, int32_t mostVertical
     GLYPH* glyph = glyphs->data[g];
     if (glyph == nullptr) continue;
     bool temporary = false;
-    if (!glyph->HasParts(kAnyHints) && autohint && (generationOptions != nullptr || library != nullptr)) {
+    if (!glyph->HasParts(kAnyHintFlags) && autohint &&
+        (generationOptions != nullptr || library != nullptr)) {
       AutohintGlyph(glyph, master, nullptr, 0, info.unitsPerEm, params, 0);
       temporary = true;
     }
