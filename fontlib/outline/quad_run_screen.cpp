@@ -22,7 +22,9 @@ constexpr double kArithmeticSlack = 1e-3;
 constexpr int32_t kScreenedCoordinate = 1 << 16;
 constexpr int kScreenedRun = 256;
 
-DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
+DPOINT DPointOf(const POINT& p) {
+  return DPOINT::FromPoint(p);
+}
 
 bool Screenable(const POINT& p) {
   return std::abs(int64_t{p.x}) <= kScreenedCoordinate && std::abs(int64_t{p.y}) <= kScreenedCoordinate;
@@ -281,7 +283,7 @@ bool NoCandidatePairFits(const POINT* run, int k, const POINT& end, double bound
   if (nb < 0) return false;
   const double reach = g.root + kArithmeticSlack;
   for (int i = 0; i < na; ++i) {
-    const DPOINT a = D(starts[i]);
+    const DPOINT a = DPointOf(starts[i]);
     double left = -HUGE_VAL, right = HUGE_VAL, bottom = -HUGE_VAL, top = HUGE_VAL;
     bool open = true;
     for (int j = 0; j < count && open; ++j) {
@@ -301,7 +303,7 @@ bool NoCandidatePairFits(const POINT* run, int k, const POINT& end, double bound
     }
     if (!open) continue;
     for (int j = 0; j < nb; ++j) {
-      const DPOINT b = D(ends[j]);
+      const DPOINT b = DPointOf(ends[j]);
       if (b.x < left || b.x > right || b.y < bottom || b.y > top) continue;
       bool inside = true;
       for (int c = 0; c < count && inside; ++c) {
@@ -324,17 +326,17 @@ bool CubicFitsRun(const CURVE& c, const POINT* run, int k, const POINT& end, dou
   // over [t0, t1], with the same arithmetic. Neighbouring pieces share an end: the cubic's
   // point there is evaluated once, and a piece's start check, the previous piece's end
   // check on the same numbers, is not repeated.
-  const DPOINT q0 = D(c.p0), q1 = D(c.p1), q2 = D(c.p2), q3 = D(c.p3);
+  const DPOINT q0 = DPointOf(c.p0), q1 = DPointOf(c.p1), q2 = DPointOf(c.p2), q3 = DPointOf(c.p3);
   // At t = 0 and t = 1 a step (1 - t)·u + t·v gives u or v itself (a zero term only adds a
   // signed zero, which no check can tell apart), so the cubic's ends are its end points and
   // the steps of the first and last piece that stand at 0 or 1 are skipped.
-  DPOINT from = D(run[0]);
+  DPOINT from = DPointOf(run[0]);
   DPOINT e0 = q0.Subtract(from);
   if (!QuadPieceEndFits(e0, bound)) return false;
   for (int i = 1; i <= k; ++i) {
     const double t0 = double(i - 1) / k, t1 = double(i) / k;
-    const DPOINT control = D(run[i]);
-    const DPOINT to = i == k ? D(end) : control.Add(D(run[i + 1])).Scale(0.5);
+    const DPOINT control = DPointOf(run[i]);
+    const DPOINT to = i == k ? DPointOf(end) : control.Add(DPointOf(run[i + 1])).Scale(0.5);
     const DPOINT s3 = i == k ? q3 : c.PointAt(t1);
     const DPOINT e3 = s3.Subtract(to);
     if (!QuadPieceEndFits(e3, bound)) return false;
@@ -362,10 +364,11 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
   for (int i = 0; i <= k; ++i) {
     if (!Screenable(run[i])) return false;
   }
-  const DPOINT u = D(run[1]).Subtract(D(run[0])), v = D(run[k]).Subtract(D(end));
+  const DPOINT u = DPointOf(run[1]).Subtract(DPointOf(run[0])),
+               v = DPointOf(run[k]).Subtract(DPointOf(end));
   // A handle whose tangent has no direction is free: nothing to screen.
   if (u.LengthSquared() == 0 || v.LengthSquared() == 0) return false;
-  const DPOINT p0 = D(run[0]), p3 = D(end);
+  const DPOINT p0 = DPointOf(run[0]), p3 = DPointOf(end);
   const Tangents tangents(u, v, bound);
   Interval alpha, beta;
   KeptCheck kept[4 * kJointRun];
@@ -373,9 +376,9 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
   // A piece starts where the one before it ends: its start check is that piece's end check.
   HandleTerm previousEnd = Blossom(0, 0, 0, p0, p3).Minus(p0);
   for (int i = 1; i <= k; ++i) {
-    const DPOINT control = D(run[i]);
-    const DPOINT from = i == 1 ? p0 : D(run[i - 1]).Add(control).Scale(0.5);
-    const DPOINT to = i == k ? p3 : control.Add(D(run[i + 1])).Scale(0.5);
+    const DPOINT control = DPointOf(run[i]);
+    const DPOINT from = i == 1 ? p0 : DPointOf(run[i - 1]).Add(control).Scale(0.5);
+    const DPOINT to = i == k ? p3 : control.Add(DPointOf(run[i + 1])).Scale(0.5);
     const double t0 = double(i - 1) / k, t1 = double(i) / k;
     const DPOINT e1 = from.Add(control.Scale(2)).Scale(1.0 / 3), e2 = control.Scale(2).Add(to).Scale(1.0 / 3);
     const HandleTerm s0 = previousEnd;

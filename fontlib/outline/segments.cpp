@@ -7,9 +7,13 @@ namespace fontlib {
 
 namespace {
 
-POINT Round(const DPOINT& d) { return POINT::FromDouble(d); }
+POINT AsPoint(const DPOINT& d) {
+  return POINT::FromDouble(d);
+}
 
-DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
+DPOINT AsDPoint(const POINT& p) {
+  return DPOINT::FromPoint(p);
+}
 
 // De Casteljau's construction for a cubic at t: the first steps a, b, c, the second ab, bc,
 // and the point m, where the cubic splits into two.
@@ -19,9 +23,9 @@ struct CubicSplit {
 
 CubicSplit Split(const CURVE& cv, double t) {
   CubicSplit s;
-  s.a = DeCasteljauStep(D(cv.p0), D(cv.p1), t);
-  s.b = DeCasteljauStep(D(cv.p1), D(cv.p2), t);
-  s.c = DeCasteljauStep(D(cv.p2), D(cv.p3), t);
+  s.a = DeCasteljauStep(AsDPoint(cv.p0), AsDPoint(cv.p1), t);
+  s.b = DeCasteljauStep(AsDPoint(cv.p1), AsDPoint(cv.p2), t);
+  s.c = DeCasteljauStep(AsDPoint(cv.p2), AsDPoint(cv.p3), t);
   s.ab = DeCasteljauStep(s.a, s.b, t);
   s.bc = DeCasteljauStep(s.b, s.c, t);
   s.m = DeCasteljauStep(s.ab, s.bc, t);
@@ -38,8 +42,8 @@ DPOINT VECTOR::PointAt(double t) const {
 
 double VECTOR::RelativePosition(const DPOINT& q) const {
   if (p0.IsEqual(p1)) return 0;
-  DPOINT d = D(p1).Subtract(D(p0));
-  DPOINT v = q.Subtract(D(p0));
+  DPOINT d = AsDPoint(p1).Subtract(AsDPoint(p0));
+  DPOINT v = q.Subtract(AsDPoint(p0));
   return std::sqrt(v.LengthSquared() / d.LengthSquared());
 }
 
@@ -94,7 +98,7 @@ int VECTOR::HitTest(HITQUERY& query) const {
   if (dot <= 0 || dot >= length2) return 0;
   query.t = static_cast<double>(dot) / static_cast<double>(length2);
   query.nearest = PointAt(query.t);
-  query.distanceSquared = DPOINT::DistanceSquared(query.nearest, D(query.target));
+  query.distanceSquared = DPOINT::DistanceSquared(query.nearest, AsDPoint(query.target));
   return query.distanceSquared <= query.toleranceSquared;
 }
 
@@ -107,15 +111,17 @@ DPOINT SHORTSPLINE::PointAt(double t) const {
 }
 
 SHORTSPLINE SHORTSPLINE::PartBefore(double t) const {
-  DPOINT a = DeCasteljauStep(D(p0), D(p1), t), b = DeCasteljauStep(D(p1), D(p2), t);
+  DPOINT a = DeCasteljauStep(AsDPoint(p0), AsDPoint(p1), t),
+         b = DeCasteljauStep(AsDPoint(p1), AsDPoint(p2), t);
   DPOINT m = DeCasteljauStep(a, b, t);
-  return SHORTSPLINE(p0, Round(a), Round(m));
+  return SHORTSPLINE(p0, AsPoint(a), AsPoint(m));
 }
 
 SHORTSPLINE SHORTSPLINE::PartAfter(double t) const {
-  DPOINT a = DeCasteljauStep(D(p0), D(p1), t), b = DeCasteljauStep(D(p1), D(p2), t);
+  DPOINT a = DeCasteljauStep(AsDPoint(p0), AsDPoint(p1), t),
+         b = DeCasteljauStep(AsDPoint(p1), AsDPoint(p2), t);
   DPOINT m = DeCasteljauStep(a, b, t);
-  return SHORTSPLINE(Round(m), Round(b), p2);
+  return SHORTSPLINE(AsPoint(m), AsPoint(b), p2);
 }
 
 SHORTSPLINE SHORTSPLINE::Part(double a, double b) const {
@@ -185,15 +191,15 @@ void CURVE::AxisBounds(int axis, int32_t* low, int32_t* high) const {
 CURVE CURVE::PartBefore(double t) const {
   if (t <= 0) return CURVE(p0, p0, p0, p0);
   const CubicSplit s = Split(*this, t);
-  POINT rm = Round(s.m);
-  return CURVE(p0, Round(s.a), POINT::Sum(rm, Round(s.ab.Subtract(s.m))), rm);
+  POINT rm = AsPoint(s.m);
+  return CURVE(p0, AsPoint(s.a), POINT::Sum(rm, AsPoint(s.ab.Subtract(s.m))), rm);
 }
 
 CURVE CURVE::PartAfter(double t) const {
   if (t >= 1) return CURVE(p3, p3, p3, p3);
   const CubicSplit s = Split(*this, t);
-  POINT rm = Round(s.m);
-  return CURVE(rm, POINT::Sum(rm, Round(s.bc.Subtract(s.m))), Round(s.c), p3);
+  POINT rm = AsPoint(s.m);
+  return CURVE(rm, POINT::Sum(rm, AsPoint(s.bc.Subtract(s.m))), AsPoint(s.c), p3);
 }
 
 CURVE CURVE::Part(double a, double b) const {
@@ -202,7 +208,7 @@ CURVE CURVE::Part(double a, double b) const {
     return CURVE(g, g, g, g);
   }
   DPOINT pa = PointAt(a), pb = PointAt(b);
-  POINT e = Round(pa), f = Round(pb);
+  POINT e = AsPoint(pa), f = AsPoint(pb);
   double ma = 1 - a, mb = 1 - b;
   auto blossom = [&](double w0, double w1, double w2, double w3) {
     return DPOINT(w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
@@ -210,13 +216,15 @@ CURVE CURVE::Part(double a, double b) const {
   };
   DPOINT q1 = blossom(ma * ma * mb, ma * (ma * b + 2 * a * mb), a * (a * mb + 2 * b * ma), a * a * b);
   DPOINT q2 = blossom(ma * mb * mb, mb * (a * mb + 2 * b * ma), b * (ma * b + 2 * a * mb), a * b * b);
-  return CURVE(e, POINT::Sum(e, Round(q1.Subtract(pa))), POINT::Sum(f, Round(q2.Subtract(pb))), f);
+  return CURVE(e, POINT::Sum(e, AsPoint(q1.Subtract(pa))), POINT::Sum(f, AsPoint(q2.Subtract(pb))),
+               f);
 }
 
 DCURVE CURVE::ExactPart(double t0, double t1) const {
   DCURVE part;
   part.p0 = PointAt(t0);
-  CubicPartInnerPoints(D(p0), D(p1), D(p2), D(p3), t0, t1, &part.p1, &part.p2);
+  CubicPartInnerPoints(AsDPoint(p0), AsDPoint(p1), AsDPoint(p2), AsDPoint(p3), t0, t1, &part.p1,
+                       &part.p2);
   part.p3 = PointAt(t1);
   return part;
 }
@@ -225,9 +233,12 @@ double CURVE::Length(int n) const {
   int m = n % 2 != 0 ? n + 1 : n;
   if (m <= 0) m = 2;
   double h = 1.0 / m;
-  DPOINT d = D(p1).Subtract(D(p0));
-  DPOINT s = D(p2).Subtract(D(p1)).Subtract(d);
-  DPOINT t = D(p3).Subtract(D(p2)).Subtract(D(p2).Subtract(D(p1)).Scale(2)).Add(d);
+  DPOINT d = AsDPoint(p1).Subtract(AsDPoint(p0));
+  DPOINT s = AsDPoint(p2).Subtract(AsDPoint(p1)).Subtract(d);
+  DPOINT t = AsDPoint(p3)
+                 .Subtract(AsDPoint(p2))
+                 .Subtract(AsDPoint(p2).Subtract(AsDPoint(p1)).Scale(2))
+                 .Add(d);
   DPOINT f = d;
   DPOINT g = s.Scale(2 * h).Add(t.Scale(h * h));
   DPOINT hh = t.Scale(2 * h * h);
@@ -244,9 +255,12 @@ double CURVE::Length(int n) const {
 }
 
 QUADCOEFFS CURVE::InflectionCoefficients() const {
-  DPOINT d = D(p1).Subtract(D(p0));
-  DPOINT s = D(p2).Subtract(D(p1)).Subtract(d);
-  DPOINT t = D(p3).Subtract(D(p2)).Subtract(D(p2).Subtract(D(p1)).Scale(2)).Add(d);
+  DPOINT d = AsDPoint(p1).Subtract(AsDPoint(p0));
+  DPOINT s = AsDPoint(p2).Subtract(AsDPoint(p1)).Subtract(d);
+  DPOINT t = AsDPoint(p3)
+                 .Subtract(AsDPoint(p2))
+                 .Subtract(AsDPoint(p2).Subtract(AsDPoint(p1)).Scale(2))
+                 .Add(d);
   QUADCOEFFS k;
   k.a = DPOINT::Cross(s, t);
   k.b = DPOINT::Cross(t, d);

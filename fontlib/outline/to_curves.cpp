@@ -20,8 +20,12 @@ constexpr double kFitBound = 3.0;
 // unit (three quarters of their rounding), and a run no cubic fits that closely is split.
 constexpr double kExtremeSlack = 0.5;
 
-DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
-POINT Round(const DPOINT& d) { return POINT::FromDouble(d); }
+DPOINT ToDPoint(const POINT& p) {
+  return DPOINT::FromPoint(p);
+}
+POINT ToPoint(const DPOINT& d) {
+  return POINT::FromDouble(d);
+}
 double Dot(const DPOINT& a, const DPOINT& b) { return DPOINT::Dot(a, b); }
 
 // The library's rounding of s / 3, for an s that the fitter computes exactly in doubles
@@ -142,15 +146,15 @@ bool QUAD_RUN_FITTER::TryLeastSquares(const POINT* run, int k, const POINT& end,
   DPOINT u, v;
   for (int i = 1; i <= k; ++i) {
     double c = w(i) + w(i - 1);
-    u.AddTo(D(run[k + 1 - i]).Scale(c));
-    v.AddTo(D(run[i]).Scale(c));
+    u.AddTo(ToDPoint(run[k + 1 - i]).Scale(c));
+    v.AddTo(ToDPoint(run[i]).Scale(c));
   }
-  const DPOINT p0 = D(run[0]), p3 = D(end);
+  const DPOINT p0 = ToDPoint(run[0]), p3 = ToDPoint(end);
   double factor = 210 * l / (l - 1);
   u = u.Scale(factor).Subtract(p0.Scale(a).Add(p3.Scale(b)));
   v = v.Scale(factor).Subtract(p0.Scale(b).Add(p3.Scale(a)));
   const double b3 = 3 * b, d3 = 3 * d;
-  const DPOINT e = D(run[1]).Subtract(p0), f = D(run[k]).Subtract(p3);
+  const DPOINT e = ToDPoint(run[1]).Subtract(p0), f = ToDPoint(run[k]).Subtract(p3);
   double r1 = Dot(e, u) - b3 * Dot(e, p0) - d3 * Dot(e, p3);
   double r2 = Dot(f, v) - d3 * Dot(f, p0) - b3 * Dot(f, p3);
   double a11 = b3 * Dot(e, e), a12 = d3 * Dot(e, f), a22 = b3 * Dot(f, f);
@@ -158,15 +162,16 @@ bool QUAD_RUN_FITTER::TryLeastSquares(const POINT* run, int k, const POINT& end,
   if (std::abs(det) >= 0.01) {
     double alpha = (a22 * r1 - a12 * r2) / det;
     double beta = (r2 * a11 - r1 * a12) / det;
-    CURVE c(run[0], POINT::Sum(run[0], Round(e.Scale(alpha))), POINT::Sum(end, Round(f.Scale(beta))), end);
+    CURVE c(run[0], POINT::Sum(run[0], ToPoint(e.Scale(alpha))),
+            POINT::Sum(end, ToPoint(f.Scale(beta))), end);
     if (Fits(c, run, k, end)) {
       *out = c;
       return true;
     }
   }
   double s = b3 * b3 - d3 * d3;
-  CURVE c(run[0], Round(u.Scale(b3).Subtract(v.Scale(d3)).Scale(1 / s)),
-          Round(v.Scale(b3).Subtract(u.Scale(d3)).Scale(1 / s)), end);
+  CURVE c(run[0], ToPoint(u.Scale(b3).Subtract(v.Scale(d3)).Scale(1 / s)),
+          ToPoint(v.Scale(b3).Subtract(u.Scale(d3)).Scale(1 / s)), end);
   if (!Fits(c, run, k, end)) return false;
   *out = c;
   return true;
@@ -185,8 +190,9 @@ CURVE QUAD_RUN_FITTER::TangentFit(const POINT* run, int k, const POINT& end) {
     fitter.AddCurveRecorded(CURVE(s2.Scale(3), POINT::Sum(s2, q4), POINT::Sum(q4, e2), e2.Scale(3)));
   }
   CURVE f = fitter.Refine(run[1].Subtract(p0), run[k].Subtract(end), 7);
-  return CURVE(p0, POINT::Sum(p0, Round(D(f.p1).Subtract(D(f.p0)).Scale(1.0 / 6))),
-               POINT::Sum(end, Round(D(f.p2).Subtract(D(f.p3)).Scale(1.0 / 6))), end);
+  return CURVE(p0, POINT::Sum(p0, ToPoint(ToDPoint(f.p1).Subtract(ToDPoint(f.p0)).Scale(1.0 / 6))),
+               POINT::Sum(end, ToPoint(ToDPoint(f.p2).Subtract(ToDPoint(f.p3)).Scale(1.0 / 6))),
+               end);
 }
 
 void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
