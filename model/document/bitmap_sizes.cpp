@@ -35,7 +35,9 @@ std::vector<int16_t> ExistingSizes(ObjRef list) {
   return sizes;
 }
 
-bool Contains(const std::vector<int16_t>& v, int16_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool HasSize(const std::vector<int16_t>& v, int16_t x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
 
 bool AskToDelete() {
   WarningBeep();
@@ -115,12 +117,12 @@ void DocSetBitmapSizes(std::string_view text, ObjRef font, bool confirm_deletion
   const std::vector<int16_t> existing = ExistingSizes(list);
   std::vector<int16_t> fresh;
   for (int16_t size : requested) {
-    if (!Contains(existing, size) && !Contains(fresh, size)) fresh.push_back(size);
+    if (!HasSize(existing, size) && !HasSize(fresh, size)) fresh.push_back(size);
   }
   if (confirm_deletions) {
     bool asked = false;
     for (int16_t size : existing) {
-      if (Contains(requested, size)) continue;
+      if (HasSize(requested, size)) continue;
       if (!asked) {
         asked = true;
         if (!AskToDelete()) break;

@@ -44,7 +44,9 @@ int32_t UnicodeOf(ObjRef ch) { return TagKnown(ch, kTagUnicode) ? TagLong(ch, kT
 
 // ----- methods --------------------------------------------------------------------------------
 
-intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewChar(static_cast<ClassId>(cls), 32, kNullObject); }
+intptr_t CharactersNewMethod(uint32_t cls, MessageArgs) {
+  return NewChar(static_cast<ClassId>(cls), 32, kNullObject);
+}
 
 intptr_t NewCharMethod(uint32_t cls, MessageArgs a) {
   return NewChar(static_cast<ClassId>(cls), a.Int(0), a.Obj(1));
@@ -709,7 +711,7 @@ void InstallCharacterMethods() {
     Method method;
   };
   static constexpr Row kRows[] = {
-      {kClassGenericCharacter, kMsgNew, NewMethod},
+      {kClassGenericCharacter, kMsgNew, CharactersNewMethod},
       {kClassGenericCharacter, kMsg_Compare, CompareMethod},
       {kClassGenericCharacter, kMsgPreWrite, PreWriteMethod},
       {kClassGenericCharacter, kMsgDictInit, GenericDictInitMethod},

@@ -297,7 +297,7 @@ void CheckCharStructure(ObjRef character, ObjRef path, ComponentListFinder& find
 
 // ---- Messages
 
-intptr_t NewMethod(uint32_t cls, MessageArgs) {
+intptr_t FontDocumentNewMethod(uint32_t cls, MessageArgs) {
   return NewDoc(static_cast<ClassId>(cls), static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
 }
 
@@ -590,7 +590,7 @@ void InstallFontDocumentMethods() {
     Method method;
   };
   static constexpr Row kRows[] = {
-      {kMsgNew, NewMethod},
+      {kMsgNew, FontDocumentNewMethod},
       {kMsgDictInit, DictInitMethod},
       {kMsgDictChanged, DictChangedMethod},
       {kMsgTrimDict, TrimDictMethod},

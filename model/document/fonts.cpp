@@ -21,7 +21,7 @@
 namespace {
 
 constexpr uint16_t kKeep = kTagKeep;
-constexpr uint16_t kKeepHandOver = kTagKeep | kTagHandOver;
+constexpr uint16_t kFontKeepHandOver = kTagKeep | kTagHandOver;
 constexpr int16_t kFontScratchSlot = 999;
 constexpr int16_t kFontNameSlot = 1000;
 
@@ -48,7 +48,7 @@ void ForEachChar(ObjRef font, Visit&& visit) {
   }
 }
 
-intptr_t NewMethod(uint32_t cls, MessageArgs) {
+intptr_t FontsNewMethod(uint32_t cls, MessageArgs) {
   return NewFont(static_cast<ClassId>(cls), g_default_name, 100, 25, 125, 256);
 }
 
@@ -59,9 +59,9 @@ intptr_t NewFontMethod(uint32_t cls, MessageArgs a) {
 
 intptr_t GenericDictInitMethod(uint32_t self, MessageArgs) {
   if (!TagKnown(self, kTagDocument)) PutObject(self, kTagDocument, kTagBackReference, kNullObject);
-  PutObject(self, kTagName, kKeepHandOver, NewString(""));
+  PutObject(self, kTagName, kFontKeepHandOver, NewString(""));
   if (!TagKnown(self, kTagFamilyName)) PutObject(self, kTagFamilyName, 0, TagObject(self, kTagName));
-  PutObject(self, kTagStyleName, kKeepHandOver, NewString(""));
+  PutObject(self, kTagStyleName, kFontKeepHandOver, NewString(""));
   PutLong(self, kTagFlags, kKeep, 0);
   PutLong(self, kTagEm, kKeep, 125);
   PutLong(self, kTagMaxChars, kKeep, 256);
@@ -69,7 +69,7 @@ intptr_t GenericDictInitMethod(uint32_t self, MessageArgs) {
   Send(self, kMsgTagDictPutClass, kTagCharacterClass, kKeep, int32_t(kClassGenericCharacter));
   PutReal(self, kTagLeading, kKeep, 0);
   PutReal(self, kTagUserEm, kKeep, 0x3E80000);
-  PutObject(self, kTagBbox, kKeepHandOver, NewZoviRect(Rect{0, 0, 0, 0}));
+  PutObject(self, kTagBbox, kFontKeepHandOver, NewZoviRect(Rect{0, 0, 0, 0}));
   PutLong(self, kTagVersion, 0, 1);
   return 0;
 }
@@ -82,20 +82,21 @@ intptr_t OutlineDictInitMethod(uint32_t self, MessageArgs a) {
   Send(self, kMsgTagDictPutClass, kTagCharacterClass, 0, int32_t(kClassOutlineCharacter));
   PutReal(self, kTagBlueScale, kKeep,
           static_cast<Fixed>(int64_t(22) * GetFontUnitsPerEm() / 1000));
-  PutObject(self, kTagKernPairs, kKeepHandOver, NewDict(kClassKerning, 0));
-  PutObject(self, kTagVertKernPairs, kKeepHandOver, NewDict(kClassKerning, 0));
+  PutObject(self, kTagKernPairs, kFontKeepHandOver, NewDict(kClassKerning, 0));
+  PutObject(self, kTagVertKernPairs, kFontKeepHandOver, NewDict(kClassKerning, 0));
   if (!TagKnown(self, kTagEncoding)) {
     if (const ObjRef copy = CloneEncodingVector(GetDefaultEncodingSlot())) {
-      PutObject(self, kTagEncoding, kKeepHandOver, copy);
+      PutObject(self, kTagEncoding, kFontKeepHandOver, copy);
     }
   }
   if (!TagKnown(self, kTagOriginalEncoding) && TagKnown(self, kTagEncoding)) {
     if (const ObjRef encoding = TagObject(self, kTagEncoding)) {
-      PutObject(self, kTagOriginalEncoding, kKeepHandOver, static_cast<ObjRef>(Send(encoding, kMsgClone)));
+      PutObject(self, kTagOriginalEncoding, kFontKeepHandOver,
+                static_cast<ObjRef>(Send(encoding, kMsgClone)));
     }
   }
-  PutObject(self, kTagNotice, kKeepHandOver, NewString(""));
-  PutObject(self, kTagYZones, kKeepHandOver, ObjectNew(kClassBlueZone));
+  PutObject(self, kTagNotice, kFontKeepHandOver, NewString(""));
+  PutObject(self, kTagYZones, kFontKeepHandOver, ObjectNew(kClassBlueZone));
   PutLong(self, kTagHintDefaults, kKeep, 0x2210F);
   PutLong(self, kTagEmbedding, kKeep, 4);
   PutLong(self, kTagAscent, kKeep, 100);
@@ -422,7 +423,7 @@ void InstallFontMethods() {
     Method method;
   };
   static constexpr Row kRows[] = {
-      {kClassGenericFont, kMsgNew, NewMethod},
+      {kClassGenericFont, kMsgNew, FontsNewMethod},
       {kClassGenericFont, kMsgDictInit, GenericDictInitMethod},
       {kClassGenericFont, kMsgTrimDict, TrimMethod},
       {kClassGenericFont, kMsgTransform, GenericTransformMethod},

@@ -104,7 +104,9 @@ constexpr int32_t kMinOffset = 26;
 constexpr int32_t kMaxOffset = 30;
 constexpr int32_t kWidthOffset = 34;
 
-Fixed Field(ObjRef zone, int32_t offset) { return LoadInstanceI32(zone, offset); }
+Fixed ZoneField(ObjRef zone, int32_t offset) {
+  return LoadInstanceI32(zone, offset);
+}
 void SetField(ObjRef zone, int32_t offset, Fixed v) { StoreInstanceI32(zone, offset, v); }
 
 void StoreBand(ObjRef zone, int32_t index, const KernBand& band) {
@@ -126,7 +128,7 @@ int32_t EnsureBand(ObjRef zone, int32_t b) {
     SetField(zone, kFirstBandOffset, b);
     return 0;
   }
-  const int32_t first = Field(zone, kFirstBandOffset);
+  const int32_t first = ZoneField(zone, kFirstBandOffset);
   const int64_t last = int64_t{first} + count - 1;
   if (b > last) {
     const auto n = static_cast<int32_t>(int64_t{b} - first + 1);
@@ -136,18 +138,18 @@ int32_t EnsureBand(ObjRef zone, int32_t b) {
     SetField(zone, kFirstBandOffset, b);
     ArrayShift(zone, 0, static_cast<int32_t>(int64_t{first} - b));
   }
-  return static_cast<int32_t>(int64_t{b} - Field(zone, kFirstBandOffset));
+  return static_cast<int32_t>(int64_t{b} - ZoneField(zone, kFirstBandOffset));
 }
 
 void EnterValue(ObjRef zone, int32_t band, Fixed v) {
-  int32_t flags = Field(zone, kZoneFlagsOffset);
+  int32_t flags = ZoneField(zone, kZoneFlagsOffset);
   if ((flags & 1) == 0) {
     SetField(zone, kMinOffset, v);
     SetField(zone, kMaxOffset, v);
     SetField(zone, kZoneFlagsOffset, flags | 1);
-  } else if (v < Field(zone, kMinOffset)) {
+  } else if (v < ZoneField(zone, kMinOffset)) {
     SetField(zone, kMinOffset, v);
-  } else if (v > Field(zone, kMaxOffset)) {
+  } else if (v > ZoneField(zone, kMaxOffset)) {
     SetField(zone, kMaxOffset, v);
   }
   const int32_t index = EnsureBand(zone, band);
@@ -413,9 +415,15 @@ ObjRef NewKernZone(ClassId cls, Fixed band_height, Fixed width) {
   return zone;
 }
 
-int32_t KZFirstBand(ObjRef zone) { return Field(zone, kFirstBandOffset); }
-Fixed KZMin(ObjRef zone) { return Field(zone, kMinOffset); }
-Fixed KZMax(ObjRef zone) { return Field(zone, kMaxOffset); }
+int32_t KZFirstBand(ObjRef zone) {
+  return ZoneField(zone, kFirstBandOffset);
+}
+Fixed KZMin(ObjRef zone) {
+  return ZoneField(zone, kMinOffset);
+}
+Fixed KZMax(ObjRef zone) {
+  return ZoneField(zone, kMaxOffset);
+}
 
 KernBand KZBand(ObjRef zone, int32_t index) {
   KernBand band;
@@ -428,7 +436,7 @@ KernBand KZBand(ObjRef zone, int32_t index) {
 }
 
 int32_t KZAddPoint(ObjRef zone, Fixed x, Fixed y, bool horizontal) {
-  const Fixed h = Field(zone, kBandHeightOffset);
+  const Fixed h = ZoneField(zone, kBandHeightOffset);
   const int32_t band = FloorDiv(horizontal ? y : x, h);
   EnterValue(zone, band, horizontal ? x : y);
   return band;
@@ -448,7 +456,7 @@ void KZAddLine(ObjRef zone, Fixed x1, Fixed y1, Fixed x2, Fixed y2, bool horizon
   const Fixed xo = first_higher ? x2 : x1, yo = first_higher ? y2 : y1;
   const Fixed dy = Clamp32(std::llabs(int64_t{yo} - ys));
   const Fixed dx = Wrap(int64_t{xo} - xs);
-  const Fixed h = Field(zone, kBandHeightOffset);
+  const Fixed h = ZoneField(zone, kBandHeightOffset);
   for (int32_t i = std::min(b1, b2); i < std::max(b1, b2); ++i) {
     const int64_t y = int64_t{h} * (int64_t{i} + 1);
     const Fixed x = Wrap(int64_t{xs} + FixedMulDiv(dx, Clamp32(std::llabs(y - ys)), dy));
@@ -459,14 +467,14 @@ void KZAddLine(ObjRef zone, Fixed x1, Fixed y1, Fixed x2, Fixed y2, bool horizon
 
 Fixed KZDistance(ObjRef a, ObjRef b, KernDistance* out) {
   if (b == kNullObject || !IsKindOf(b, kClassKernZone)) return 0;
-  const int64_t width = Field(a, kWidthOffset);
+  const int64_t width = ZoneField(a, kWidthOffset);
   int64_t result = width - KZMin(a) + KZMin(b);
   int64_t sum = 0;
   int32_t common = 0;
   bool at_data = false;
   int32_t remaining_at_min = 0;
   int32_t first = KZFirstBand(a);
-  if (Field(a, kBandHeightOffset) == Field(b, kBandHeightOffset)) {
+  if (ZoneField(a, kBandHeightOffset) == ZoneField(b, kBandHeightOffset)) {
     first = std::max(KZFirstBand(a), KZFirstBand(b));
     const int32_t ia = first - KZFirstBand(a);
     const int32_t ib = first - KZFirstBand(b);
@@ -493,7 +501,7 @@ Fixed KZDistance(ObjRef a, ObjRef b, KernDistance* out) {
 }
 
 int32_t KZGetZone(ObjRef zone, Fixed v, KernBand* out) {
-  const int32_t band = FloorDiv(v, Field(zone, kBandHeightOffset));
+  const int32_t band = FloorDiv(v, ZoneField(zone, kBandHeightOffset));
   const int64_t index = int64_t{band} - KZFirstBand(zone);
   *out = KZBand(zone, index >= 0 && index < ArrayGetCount(zone) ? static_cast<int32_t>(index) : -1);
   return band;

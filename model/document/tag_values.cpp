@@ -17,14 +17,16 @@ namespace {
 
 constexpr int32_t kShortStringCapacity = 255;
 
-bool TagKnown(ObjRef dict, uint16_t tag) { return Send(dict, kMsgTagDictKnown, tag) != 0; }
+bool DictHasTag(ObjRef dict, uint16_t tag) {
+  return Send(dict, kMsgTagDictKnown, tag) != 0;
+}
 
 ObjRef StoredObject(ObjRef dict, uint16_t tag) {
   return static_cast<ObjRef>(TagDictGetTyped(dict, tag, kTagObject, nullptr));
 }
 
 ObjRef StringValue(ObjRef dict, uint16_t tag) {
-  if (!TagKnown(dict, tag)) return kNullObject;
+  if (!DictHasTag(dict, tag)) return kNullObject;
   const ObjRef value = StoredObject(dict, tag);
   return value != kNullObject && IsKindOf(value, kClassMString) ? value : kNullObject;
 }
@@ -54,7 +56,7 @@ void TagDictPutPoint(ObjRef dict, uint16_t tag, uint16_t flags, const FixedPoint
 }
 
 bool TagDictGetRect(ObjRef dict, uint16_t tag, Rect& out) {
-  if (!TagKnown(dict, tag)) return false;
+  if (!DictHasTag(dict, tag)) return false;
   const ObjRef r = StoredObject(dict, tag);
   if (r == kNullObject || !IsKindOf(r, kClassZoviRect)) return false;
   out = ZoviRectSides(r);
@@ -62,7 +64,7 @@ bool TagDictGetRect(ObjRef dict, uint16_t tag, Rect& out) {
 }
 
 bool TagDictGetPoint(ObjRef dict, uint16_t tag, FixedPoint& out) {
-  if (!TagKnown(dict, tag)) return false;
+  if (!DictHasTag(dict, tag)) return false;
   const ObjRef p = StoredObject(dict, tag);
   if (p == kNullObject || !IsKindOf(p, kClassZoviPoint)) return false;
   out = ZoviPointValue(p);
@@ -75,7 +77,7 @@ const char* TagDictGetCString(ObjRef dict, uint16_t tag) {
 }
 
 bool TagDictCopyString(ObjRef dict, uint16_t tag, std::string* buffer) {
-  if (buffer == nullptr || !TagKnown(dict, tag)) return false;
+  if (buffer == nullptr || !DictHasTag(dict, tag)) return false;
   buffer->clear();
   const ObjRef s = StringValue(dict, tag);
   if (s == kNullObject) return false;
@@ -86,7 +88,7 @@ bool TagDictCopyString(ObjRef dict, uint16_t tag, std::string* buffer) {
 }
 
 void TagDictGetStringTo(ObjRef dict, uint16_t tag, char* buffer, int32_t capacity) {
-  if (buffer == nullptr || capacity <= 0 || !TagKnown(dict, tag)) return;
+  if (buffer == nullptr || capacity <= 0 || !DictHasTag(dict, tag)) return;
   buffer[0] = 0;
   if (const ObjRef s = StringValue(dict, tag)) CopyCapped(s, buffer, capacity);
 }
@@ -140,7 +142,7 @@ void OODictCopyRealToTag(ObjRef object_dict, ObjRef key, ObjRef tag_dict, uint16
 }
 
 bool TagDictTransformValue(ObjRef dict, uint16_t tag, const XformRecord& transform, bool clamp_at_zero) {
-  if (!TagKnown(dict, tag)) return false;
+  if (!DictHasTag(dict, tag)) return false;
   uint16_t type = 0;
   const uint32_t stored = TagDictGetTyped(dict, tag, kTagAny, &type);
   Fixed v = 0;
@@ -191,7 +193,7 @@ bool ListContainsObject(ObjRef array, ObjRef obj) {
 }
 
 void FontMergeNoticeTrail(ObjRef font, ObjRef list, const char* text) {
-  const bool known = TagKnown(font, kTagNoticeTrail);
+  const bool known = DictHasTag(font, kTagNoticeTrail);
   const ObjRef trail = known ? StoredObject(font, kTagNoticeTrail) : ObjectNew(kClassOidArray);
   if (trail == kNullObject || !IsKindOf(trail, kClassOidArray)) return;
   bool appended = false;
