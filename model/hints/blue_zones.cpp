@@ -55,7 +55,7 @@ ObjRef FontZones(ObjRef font) {
   return zones;
 }
 
-intptr_t TransformMethod(uint32_t self, MessageArgs args) {
+intptr_t BlueZoneTransformMethod(uint32_t self, MessageArgs args) {
   const auto& record = *args.Ptr<const XformRecord>(0);
   for (int32_t i = 0; i < ArrayGetCount(self); ++i) {
     BlueZoneRecord z = BlueZoneAt(self, i);
@@ -66,8 +66,10 @@ intptr_t TransformMethod(uint32_t self, MessageArgs args) {
   return 0;
 }
 
-intptr_t GetFlagsMethod(uint32_t self, MessageArgs) { return BlueZonesGetFlags(self); }
-intptr_t SetFlagsMethod(uint32_t self, MessageArgs args) {
+intptr_t BlueZoneGetFlagsMethod(uint32_t self, MessageArgs) {
+  return BlueZonesGetFlags(self);
+}
+intptr_t BlueZoneSetFlagsMethod(uint32_t self, MessageArgs args) {
   BlueZonesSetFlags(self, args.Int(0));
   return 0;
 }
@@ -247,7 +249,7 @@ void CharUpdateAlignmentClusters(ObjRef character) {
 }
 
 void InstallBlueZoneMethods() {
-  DefineMethod(kClassBlueZone, kMsgTransform, TransformMethod);
-  DefineMethod(kClassBlueZone, kMsgGetFlags, GetFlagsMethod);
-  DefineMethod(kClassBlueZone, kMsgSetFlags, SetFlagsMethod);
+  DefineMethod(kClassBlueZone, kMsgTransform, BlueZoneTransformMethod);
+  DefineMethod(kClassBlueZone, kMsgGetFlags, BlueZoneGetFlagsMethod);
+  DefineMethod(kClassBlueZone, kMsgSetFlags, BlueZoneSetFlagsMethod);
 }

@@ -112,7 +112,7 @@ intptr_t SetDefaultsMethod(uint32_t self, MessageArgs a) {
 }
 
 // Stems and serifs of types 0 and 2 are x measures, of types 1 and 3 y measures.
-intptr_t TransformMethod(uint32_t self, MessageArgs a) {
+intptr_t CharHintsTransformMethod(uint32_t self, MessageArgs a) {
   const auto& record = *a.Ptr<const XformRecord>(0);
   for (int32_t type = 0; type < ArrayGetCount(self); ++type) {
     const ObjRef list = OidArrayGet(self, static_cast<uint16_t>(type));
@@ -438,7 +438,7 @@ void InstallCharHintMethods() {
   static constexpr Row kRows[] = {
       {kMsgClone, CloneMethod},
       {kMsgReadObject, ReadObjectMethod},
-      {kMsgTransform, TransformMethod},
+      {kMsgTransform, CharHintsTransformMethod},
       {kMsgApplyHintDefaults, ApplyMethod},
       {kMsgGetCharHintDefaults, GetDefaultsMethod},
       {kMsgGetCharHintFlags, GetFlagsMethod},
