@@ -8,7 +8,9 @@
 
 namespace {
 
-int Sign(int32_t v) { return (v > 0) - (v < 0); }
+int SignOf(int32_t v) {
+  return (v > 0) - (v < 0);
+}
 
 // The contours of a glyph as first and last point indices.
 struct ContourRange {
@@ -66,8 +68,8 @@ void GlyphMarkPoints(ObjRef glyph, TrueTypeGlyphContext&) {
       else
         n = c.Wrap(k + 2);
       const GlyphPointRecord &pp = points[size_t(p)], &pn = points[size_t(n)];
-      const int sx1 = Sign(pk.x - pp.x), sx2 = Sign(pn.x - pk.x);
-      const int sy1 = Sign(pk.y - pp.y), sy2 = Sign(pn.y - pk.y);
+      const int sx1 = SignOf(pk.x - pp.x), sx2 = SignOf(pn.x - pk.x);
+      const int sy1 = SignOf(pk.y - pp.y), sy2 = SignOf(pn.y - pk.y);
       if (sx1 != sx2) {
         if (sy1 == 1 || sy2 == 1) marks |= kMarkXTurnRising;
         if (sy1 == -1 || sy2 == -1) marks |= kMarkXTurnFalling;

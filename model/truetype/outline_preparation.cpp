@@ -23,7 +23,9 @@ constexpr Fixed kExtremeLowestParam = 2047;
 constexpr Fixed kExtremeHighestParam = 0xF800;
 constexpr Fixed kOvershoot = 0x13000;  // 1.1875
 
-FixedPoint XY(const PathPoint& p) { return {p.x, p.y}; }
+FixedPoint PointXY(const PathPoint& p) {
+  return {p.x, p.y};
+}
 void SetXY(PathPoint& p, FixedPoint v) {
   p.x = v.x;
   p.y = v.y;
@@ -101,7 +103,8 @@ bool SegmentExtremesVisitor(SegmentWalkRecord& r, void* data) {
   if (r.next_index == -1) return false;
   const ObjRef list = *static_cast<ObjRef*>(data);
   const Fixed unit = InternalToFontUnits(kFixedOne);
-  const BezierSegment s{XY(r.current.on), XY(r.current.out), XY(r.next.in), XY(r.next.on)};
+  const BezierSegment s{PointXY(r.current.on), PointXY(r.current.out), PointXY(r.next.in),
+                        PointXY(r.next.on)};
   BezierPoly poly;
   if (BezierToPoly(s, poly)) return false;
   AddRootExtremes(r, list, s, poly, poly.a.x, poly.b.x, poly.c.x, unit);
@@ -178,21 +181,23 @@ bool PathRemovePointJoin(SegmentWalkRecord& r, bool selected_only) {
     next.in.x = Midpoint(next.in.x, cur.out.x);
     next.in.y = Midpoint(next.in.y, cur.out.y);
   } else {
-    const BezierSegment a{XY(prev.on), XY(prev.out), XY(cur.in), XY(cur.on)};
-    const BezierSegment b{XY(cur.on), XY(cur.out), XY(next.in), XY(next.on)};
+    const BezierSegment a{PointXY(prev.on), PointXY(prev.out), PointXY(cur.in), PointXY(cur.on)};
+    const BezierSegment b{PointXY(cur.on), PointXY(cur.out), PointXY(next.in), PointXY(next.on)};
     if (TripleIsStraight(a) && TripleIsStraight(b)) {
-      SetXY(prev.out, PointAdd(XY(prev.on), {FixedMultiply(WrapSub(cur.on.x, prev.on.x), kOvershoot),
-                                             FixedMultiply(WrapSub(cur.on.y, prev.on.y), kOvershoot)}));
-      SetXY(next.in, PointAdd(XY(next.on), {FixedMultiply(WrapSub(cur.on.x, next.on.x), kOvershoot),
-                                            FixedMultiply(WrapSub(cur.on.y, next.on.y), kOvershoot)}));
+      SetXY(prev.out,
+            PointAdd(PointXY(prev.on), {FixedMultiply(WrapSub(cur.on.x, prev.on.x), kOvershoot),
+                                        FixedMultiply(WrapSub(cur.on.y, prev.on.y), kOvershoot)}));
+      SetXY(next.in,
+            PointAdd(PointXY(next.on), {FixedMultiply(WrapSub(cur.on.x, next.on.x), kOvershoot),
+                                        FixedMultiply(WrapSub(cur.on.y, next.on.y), kOvershoot)}));
     } else {
       FixedPoint c1, c2;
       if (JoinByFitting(a, b, c1, c2)) {
         SetXY(prev.out, c1);
         SetXY(next.in, c2);
-        if (TripleIsStraight({XY(prev.on), c1, c2, XY(next.on)})) {
-          SetXY(prev.out, XY(prev.on));
-          SetXY(next.in, XY(next.on));
+        if (TripleIsStraight({PointXY(prev.on), c1, c2, PointXY(next.on)})) {
+          SetXY(prev.out, PointXY(prev.on));
+          SetXY(next.in, PointXY(next.on));
         }
       }
     }
@@ -206,7 +211,7 @@ bool PathRemovePointJoin(SegmentWalkRecord& r, bool selected_only) {
 bool SegmentSimplifyVisitor(SegmentWalkRecord& r, void* data) {
   const Fixed tol = *static_cast<const Fixed*>(data);
   PathTriple &prev = r.previous, &cur = r.current, &next = r.next;
-  const FixedPoint p = XY(cur.on);
+  const FixedPoint p = PointXY(cur.on);
   const bool has_next = r.next_index != -1;
   for (PathPoint* c : {&cur.in, &cur.out}) {
     if (FixedWithin(WrapSub(p.x, c->x), WrapSub(p.y, c->y), tol >> 2)) {
@@ -215,44 +220,45 @@ bool SegmentSimplifyVisitor(SegmentWalkRecord& r, void* data) {
     }
   }
   if (r.has_previous &&
-      (SameXY(prev.out, prev.on) || TripleIsFlat(XY(prev.on), p, XY(prev.out))) &&
-      (SameXY(cur.in, cur.on) || TripleIsFlat(XY(prev.on), p, XY(cur.in)))) {
-    SetXY(prev.out, XY(prev.on));
+      (SameXY(prev.out, prev.on) || TripleIsFlat(PointXY(prev.on), p, PointXY(prev.out))) &&
+      (SameXY(cur.in, cur.on) || TripleIsFlat(PointXY(prev.on), p, PointXY(cur.in)))) {
+    SetXY(prev.out, PointXY(prev.on));
     SetXY(cur.in, p);
     r.write_back |= kWriteBackPrevious | kWriteBackCurrent;
   }
-  if (has_next && (SameXY(next.in, next.on) || TripleIsFlat(p, XY(next.on), XY(next.in))) &&
-      (SameXY(cur.out, cur.on) || TripleIsFlat(p, XY(next.on), XY(cur.out)))) {
+  if (has_next &&
+      (SameXY(next.in, next.on) || TripleIsFlat(p, PointXY(next.on), PointXY(next.in))) &&
+      (SameXY(cur.out, cur.on) || TripleIsFlat(p, PointXY(next.on), PointXY(cur.out)))) {
     SetXY(cur.out, p);
-    SetXY(next.in, XY(next.on));
+    SetXY(next.in, PointXY(next.on));
     r.write_back |= kWriteBackCurrent | kWriteBackNext;
   }
   if (!r.has_previous || !has_next) return false;
   if (SameXY(cur.in, cur.on) && SameXY(cur.out, cur.on) && SameXY(prev.out, prev.on) &&
-      SameXY(next.in, next.on) && TripleIsFlat(XY(prev.on), XY(next.on), p)) {
+      SameXY(next.in, next.on) && TripleIsFlat(PointXY(prev.on), PointXY(next.on), p)) {
     r.delete_current = 1;
     return false;
   }
   const bool extreme = Sign(WrapSub(p.x, prev.on.x)) != Sign(WrapSub(next.on.x, p.x)) ||
                        Sign(WrapSub(p.y, prev.on.y)) != Sign(WrapSub(next.on.y, p.y));
-  if (extreme || !TripleIsFlat(XY(cur.in), XY(cur.out), p)) return false;
+  if (extreme || !TripleIsFlat(PointXY(cur.in), PointXY(cur.out), p)) return false;
   const Fixed d1 = FixedLength(WrapSub(p.x, cur.in.x), WrapSub(p.y, cur.in.y));
   const Fixed length = FixedLength(WrapSub(cur.out.x, cur.in.x), WrapSub(cur.out.y, cur.in.y));
   if (length <= 0) return false;
-  FixedPoint c1 = XY(prev.out), c2 = XY(next.in);
+  FixedPoint c1 = PointXY(prev.out), c2 = PointXY(next.in);
   if (d1 > 0) {
     const Fixed k = FixedDivide(length, d1);
-    c1 = PointAdd(XY(prev.on), {FixedMultiply(WrapSub(prev.out.x, prev.on.x), k),
-                                FixedMultiply(WrapSub(prev.out.y, prev.on.y), k)});
+    c1 = PointAdd(PointXY(prev.on), {FixedMultiply(WrapSub(prev.out.x, prev.on.x), k),
+                                     FixedMultiply(WrapSub(prev.out.y, prev.on.y), k)});
   }
   if (length - d1 > 0) {
     const Fixed k = FixedDivide(length, length - d1);
-    c2 = PointSub(XY(next.on), {FixedMultiply(WrapSub(next.on.x, next.in.x), k),
-                                FixedMultiply(WrapSub(next.on.y, next.in.y), k)});
+    c2 = PointSub(PointXY(next.on), {FixedMultiply(WrapSub(next.on.x, next.in.x), k),
+                                     FixedMultiply(WrapSub(next.on.y, next.in.y), k)});
   }
   const Fixed t = FixedDivide(d1, length);
   BezierPoly poly;
-  BezierToPoly({XY(prev.on), c1, c2, XY(next.on)}, poly);
+  BezierToPoly({PointXY(prev.on), c1, c2, PointXY(next.on)}, poly);
   FixedPoint x;
   PolyPointAt(poly, t, x);
   if (FixedLength(WrapSub(x.x, p.x), WrapSub(x.y, p.y)) > tol) return false;
