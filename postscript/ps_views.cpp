@@ -224,7 +224,7 @@ intptr_t SparseInsLastMethod(uint32_t self, MessageArgs a) {
   return SparsePutMethod(self, MessageArgs(args, 2));
 }
 
-constexpr MethodRow kMethods[] = {
+constexpr MethodRow kViewMethods[] = {
     {kClassPSString, kMsgNewSetCap, StrNewSetCapMethod},
     {kClassPSString, kMsgPSStrSetBuffer, StrSetBufferMethod},
     {kClassPSString, kMsgNewPSString, StrNewPSStringMethod},
@@ -482,5 +482,5 @@ bool ArrayItemText(ObjRef array, int32_t index, std::string& out) {
 }
 
 void InstallViewMethods() {
-  DefineMethods(kMethods);
+  DefineMethods(kViewMethods);
 }

@@ -11,7 +11,9 @@
 namespace graphics {
 namespace {
 
-double D(Fixed v) { return v / 65536.0; }
+double AsDouble(Fixed v) {
+  return v / 65536.0;
+}
 
 constexpr int64_t kMostCells = int64_t{1} << 22;
 
@@ -27,7 +29,8 @@ struct Origin {
   double x, y;
 };
 
-Window Reach(const GraphicsPath& path, const GraphicsClip* clip, int width, int height, Origin o) {
+Window CoveredWindow(const GraphicsPath& path, const GraphicsClip* clip, int width, int height,
+                     Origin o) {
   Fixed min_x = INT32_MAX, min_y = INT32_MAX, max_x = INT32_MIN, max_y = INT32_MIN;
   for (const PathElement& e : path.Elements()) {
     const int points = e.op == PathOp::kCurve ? 3 : e.op == PathOp::kClose ? 0 : 1;
@@ -41,15 +44,17 @@ Window Reach(const GraphicsPath& path, const GraphicsClip* clip, int width, int 
   if (min_x > max_x) return {0, 0, 0, 0};
   const auto floor_at = [](double v) { return int(std::clamp(std::floor(v), -1e9, 1e9)); };
   const auto ceil_at = [](double v) { return int(std::clamp(std::ceil(v), -1e9, 1e9)); };
-  Window w{std::max(0, floor_at(D(min_x) + o.x)), std::max(0, floor_at(D(min_y) + o.y)),
-           std::min(width, floor_at(D(max_x) + o.x) + 1), std::min(height, floor_at(D(max_y) + o.y) + 1)};
+  Window w{std::max(0, floor_at(AsDouble(min_x) + o.x)),
+           std::max(0, floor_at(AsDouble(min_y) + o.y)),
+           std::min(width, floor_at(AsDouble(max_x) + o.x) + 1),
+           std::min(height, floor_at(AsDouble(max_y) + o.y) + 1)};
   if (clip == nullptr) return w;
   for (const ClipPart& part : clip->parts) {
     if (part.path) continue;
-    w.left = std::max(w.left, floor_at(D(part.rect.left) + o.x));
-    w.top = std::max(w.top, floor_at(D(part.rect.top) + o.y));
-    w.right = std::min(w.right, ceil_at(D(part.rect.right) + o.x));
-    w.bottom = std::min(w.bottom, ceil_at(D(part.rect.bottom) + o.y));
+    w.left = std::max(w.left, floor_at(AsDouble(part.rect.left) + o.x));
+    w.top = std::max(w.top, floor_at(AsDouble(part.rect.top) + o.y));
+    w.right = std::min(w.right, ceil_at(AsDouble(part.rect.right) + o.x));
+    w.bottom = std::min(w.bottom, ceil_at(AsDouble(part.rect.bottom) + o.y));
   }
   return w;
 }
@@ -86,7 +91,8 @@ bool FillPathCoverage(cairo_surface_t* surface, const GraphicsPath& path, const 
   if (scale_x != 1 || scale_y != 1) return false;
   Origin o{};
   cairo_surface_get_device_offset(surface, &o.x, &o.y);
-  const Window w = Reach(path, clip, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), o);
+  const Window w = CoveredWindow(path, clip, cairo_image_surface_get_width(surface),
+                                 cairo_image_surface_get_height(surface), o);
   if (w.Empty()) return true;
   // The rasteriser keeps a cell per pixel of the window; Cairo, which works a row at a time,
   // fills what reaches over more than a few million pixels.
@@ -95,11 +101,16 @@ bool FillPathCoverage(cairo_surface_t* surface, const GraphicsPath& path, const 
   raster.Begin(w.left, w.top, w.right - w.left, w.bottom - w.top);
   for (const PathElement& e : path.Elements()) {
     switch (e.op) {
-      case PathOp::kMove: raster.MoveTo(D(e.p[0].x) + o.x, D(e.p[0].y) + o.y); break;
-      case PathOp::kLine: raster.LineTo(D(e.p[0].x) + o.x, D(e.p[0].y) + o.y); break;
+      case PathOp::kMove:
+        raster.MoveTo(AsDouble(e.p[0].x) + o.x, AsDouble(e.p[0].y) + o.y);
+        break;
+      case PathOp::kLine:
+        raster.LineTo(AsDouble(e.p[0].x) + o.x, AsDouble(e.p[0].y) + o.y);
+        break;
       case PathOp::kCurve:
-        raster.CubicTo(D(e.p[0].x) + o.x, D(e.p[0].y) + o.y, D(e.p[1].x) + o.x, D(e.p[1].y) + o.y,
-                       D(e.p[2].x) + o.x, D(e.p[2].y) + o.y);
+        raster.CubicTo(AsDouble(e.p[0].x) + o.x, AsDouble(e.p[0].y) + o.y, AsDouble(e.p[1].x) + o.x,
+                       AsDouble(e.p[1].y) + o.y, AsDouble(e.p[2].x) + o.x,
+                       AsDouble(e.p[2].y) + o.y);
         break;
       case PathOp::kClose: raster.Close(); break;
     }

@@ -11,7 +11,9 @@
 namespace graphics {
 namespace {
 
-double D(Fixed v) { return v / 65536.0; }
+double DoubleOf(Fixed v) {
+  return v / 65536.0;
+}
 
 GraphicsState& S() { return GCurrent(); }
 // The helpers below take the state they work on, the current one unless a caller that uses
@@ -64,7 +66,7 @@ void SetStrokeStyle(cairo_t* cr, const GraphicsState& s, double width, const std
                                                                                  : CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(cr, s.lineJoin == 2 ? CAIRO_LINE_JOIN_BEVEL : s.lineJoin == 1 ? CAIRO_LINE_JOIN_ROUND
                                                                                     : CAIRO_LINE_JOIN_MITER);
-  cairo_set_miter_limit(cr, std::max(1.0, D(s.miterLimit)));
+  cairo_set_miter_limit(cr, std::max(1.0, DoubleOf(s.miterLimit)));
   if (!dashes.empty()) cairo_set_dash(cr, dashes.data(), int(dashes.size()), 0);
 }
 
@@ -74,7 +76,7 @@ void PaintPath(bool stroke, bool evenOdd) {
   if ((s.flags & kPaintingSuspended) || !s.canvas || !s.path) return;
   cairo_surface_t* surface = s.canvas->Surface();
   if (!surface) return;
-  const double width = D(GPenWidth(*s.canvas, s.lineWidth));
+  const double width = DoubleOf(GPenWidth(*s.canvas, s.lineWidth));
   // Anti-aliased fills in the copy mode go through the glyph rasteriser.
   if (s.drawMode == 0 && !stroke && GGetGlobal()) {
     const CoverageColour colour{s.color[0] / 65535.0, s.color[1] / 65535.0, s.color[2] / 65535.0, s.color[3] / 65535.0};
@@ -91,7 +93,8 @@ void PaintPath(bool stroke, bool evenOdd) {
     if (stroke) {
       std::vector<double> dashes;
       if (s.dash) {
-        for (Fixed length : s.dash->lengths) dashes.insert(dashes.end(), 2, std::max(D(length), 1e-3));
+        for (Fixed length : s.dash->lengths)
+          dashes.insert(dashes.end(), 2, std::max(DoubleOf(length), 1e-3));
       }
       SetStrokeStyle(cr, s, std::max(width, 1.0), dashes);
       cairo_stroke(cr);
@@ -343,13 +346,14 @@ void AppendPolyDraw(cairo_t* cr, const PolyDraw& poly) {
     const uint8_t type = poly.types[i] & ~kPolyClose;
     const FixedPoint& p = poly.points[i];
     if (type == kPolyMove) {
-      cairo_move_to(cr, D(p.x), D(p.y));
+      cairo_move_to(cr, DoubleOf(p.x), DoubleOf(p.y));
     } else if (type == kPolyLine) {
-      cairo_line_to(cr, D(p.x), D(p.y));
+      cairo_line_to(cr, DoubleOf(p.x), DoubleOf(p.y));
     } else if (type == kPolyBezier && i + 2 < n) {
       const FixedPoint& b = poly.points[i + 1];
       const FixedPoint& c = poly.points[i + 2];
-      cairo_curve_to(cr, D(p.x), D(p.y), D(b.x), D(b.y), D(c.x), D(c.y));
+      cairo_curve_to(cr, DoubleOf(p.x), DoubleOf(p.y), DoubleOf(b.x), DoubleOf(b.y), DoubleOf(c.x),
+                     DoubleOf(c.y));
       i += 2;
     }
     if (poly.types[std::min(i, n - 1)] & kPolyClose) cairo_close_path(cr);
