@@ -19,9 +19,15 @@ constexpr Fixed kDeg360 = 0x1680000;
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegreesPerRadian = 57.29577951;
 
-int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-int64_t Abs64(int32_t v) { return v < 0 ? -static_cast<int64_t>(v) : v; }
-int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int32_t WrapTo32(int64_t v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+int64_t Magnitude64(int32_t v) {
+  return v < 0 ? -static_cast<int64_t>(v) : v;
+}
+int16_t LowWord(int32_t v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
 
 }  // namespace
 
@@ -52,7 +58,7 @@ Fixed FixedSinDeg(Fixed angle) {
 }
 
 Fixed FixedCosDeg(Fixed angle) {
-  return FixedSinDeg(Wrap32(static_cast<int64_t>(angle) + kDeg90));
+  return FixedSinDeg(WrapTo32(static_cast<int64_t>(angle) + kDeg90));
 }
 
 Fixed FixedTanDeg(Fixed angle) {
@@ -63,7 +69,7 @@ Fixed FixedAsinDeg(Fixed a) {
   if (a == kFixedOne) return kDeg90;
   if (a == 0) return 0;
   if (a == -kFixedOne) return -kDeg90;
-  int64_t b = Abs64(a);
+  int64_t b = Magnitude64(a);
   int lo = 0, hi = 91;
   while (hi > lo + 1) {
     int mid = (lo + hi) / 2;
@@ -75,13 +81,15 @@ Fixed FixedAsinDeg(Fixed a) {
       hi = mid;
     }
   }
-  int32_t r = Wrap32(static_cast<int64_t>(FixedDivide(Wrap32(b - SineTable16[lo]),
-                                                      SineTable16[hi] - SineTable16[lo])) +
-                     (static_cast<int64_t>(lo) << 16));
-  return a < 0 ? Wrap32(-static_cast<int64_t>(r)) : r;
+  int32_t r = WrapTo32(static_cast<int64_t>(FixedDivide(WrapTo32(b - SineTable16[lo]),
+                                                        SineTable16[hi] - SineTable16[lo])) +
+                       (static_cast<int64_t>(lo) << 16));
+  return a < 0 ? WrapTo32(-static_cast<int64_t>(r)) : r;
 }
 
-Fixed FixedAcosDeg(Fixed a) { return Wrap32(static_cast<int64_t>(kDeg90) - FixedAsinDeg(a)); }
+Fixed FixedAcosDeg(Fixed a) {
+  return WrapTo32(static_cast<int64_t>(kDeg90) - FixedAsinDeg(a));
+}
 
 Fixed FixedAtanDeg(Fixed a) {
   return DoubleToFixed(std::atan(FixedToDouble(a)) * kDegreesPerRadian);
@@ -92,18 +100,18 @@ Fixed FixedAtan2Deg(Fixed x, Fixed y) {
 }
 
 int32_t IntAngleDeg(int32_t x, int32_t y) {
-  double radians = std::atan2(static_cast<double>(Low16(y)), static_cast<double>(Low16(x)));
+  double radians = std::atan2(static_cast<double>(LowWord(y)), static_cast<double>(LowWord(x)));
   return DoubleToInt32Trunc(RoundDouble(radians * 180.0 / kPi));
 }
 
 int32_t IntAngleDeg360(int32_t x, int32_t y) {
   int32_t degrees = IntAngleDeg(x, y);
-  if (Low16(degrees) < 0) degrees += 360;
+  if (LowWord(degrees) < 0) degrees += 360;
   return degrees;
 }
 
 double ShortVectorAngleDeg(int32_t x, int32_t y) {
-  int16_t sx = Low16(x), sy = Low16(y);
+  int16_t sx = LowWord(x), sy = LowWord(y);
   double degrees;
   if (sx == 0) {
     degrees = sy >= 0 ? 90.0 : -90.0;
@@ -117,7 +125,7 @@ double ShortVectorAngleDeg(int32_t x, int32_t y) {
 }
 
 int32_t SineTableInverse(int32_t s) {
-  int32_t v = Low16(s);
+  int32_t v = LowWord(s);
   if (v > 4096) {
     v &= 0xFFF;
     if (v == 0) v = 4096;
@@ -145,9 +153,9 @@ namespace {
 // The dot product and the product of the lengths of u and v; answers false when the
 // product of lengths is too small to divide by (that covers a zero dot product).
 bool DotAndLength(FixedPoint u, FixedPoint v, Fixed& dot, Fixed& length) {
-  dot = Wrap32(static_cast<int64_t>(FixedMultiply(u.x, v.x)) + FixedMultiply(u.y, v.y));
+  dot = WrapTo32(static_cast<int64_t>(FixedMultiply(u.x, v.x)) + FixedMultiply(u.y, v.y));
   length = FixedMultiply(FixedLength(u.x, u.y), FixedLength(v.x, v.y));
-  return !(length < Abs64(FixedDivide(kFixedOne, dot)));
+  return !(length < Magnitude64(FixedDivide(kFixedOne, dot)));
 }
 
 }  // namespace
@@ -161,11 +169,11 @@ Fixed FixedVectorCos(FixedPoint u, FixedPoint v) {
 Fixed FixedVectorAngle(FixedPoint u, FixedPoint v) {
   Fixed dot, length;
   if (!DotAndLength(u, v, dot, length)) return 0;
-  Fixed cross = Wrap32(static_cast<int64_t>(FixedMultiply(u.x, v.y)) - FixedMultiply(u.y, v.x));
-  if (length < Abs64(FixedDivide(kFixedOne, cross))) return 0;
+  Fixed cross = WrapTo32(static_cast<int64_t>(FixedMultiply(u.x, v.y)) - FixedMultiply(u.y, v.x));
+  if (length < Magnitude64(FixedDivide(kFixedOne, cross))) return 0;
   Fixed c = FixedDivide(dot, length);
   Fixed s = FixedDivide(cross, length);
-  int32_t sixteenths = SineTableInverse(static_cast<int32_t>(Abs64(s) >> 4));
+  int32_t sixteenths = SineTableInverse(static_cast<int32_t>(Magnitude64(s) >> 4));
   Fixed angle = static_cast<int32_t>(static_cast<uint32_t>(sixteenths) << 12);
   if (s < 0) angle = -angle;
   if (c >= 0) return angle;
