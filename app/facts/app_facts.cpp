@@ -23,7 +23,7 @@ struct FactState {
   Queue top, through;
 };
 
-FactState& State() {
+FactState& Facts() {
   static FactState state;
   return state;
 }
@@ -105,11 +105,11 @@ intptr_t StoreMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 intptr_t PeekMethod(uint32_t self, MessageArgs a) { return AAPeekFact(self, a.Obj(0), a.Ptr<ObjRef>(1)) ? 1 : 0; }
-intptr_t RequestAddMethod(uint32_t self, MessageArgs a) {
+intptr_t FactRequestAddMethod(uint32_t self, MessageArgs a) {
   AARequestAdd(self, a.Obj(0), a.Obj(1), static_cast<MessageId>(a.Int(2)));
   return 0;
 }
-intptr_t RequestRemoveMethod(uint32_t self, MessageArgs a) {
+intptr_t FactRequestRemoveMethod(uint32_t self, MessageArgs a) {
   AARequestRemove(self, a.Obj(0), a.Obj(1));
   return 0;
 }
@@ -217,17 +217,21 @@ void AARequestRemove(ObjRef app, ObjRef key, ObjRef receiver) {
   if (const ObjRef top = AAGetTopBlackBoard(app)) RPRemoveReceiver(top, key, receiver);
 }
 
-void SetFactApplication(ObjRef app) { State().app = app; }
-ObjRef FactApplication() { return State().app; }
+void SetFactApplication(ObjRef app) {
+  Facts().app = app;
+}
+ObjRef FactApplication() {
+  return Facts().app;
+}
 
 void PostAppFact(ObjRef key, ObjRef value) {
-  FactState& s = State();
+  FactState& s = Facts();
   if (!s.delivering || s.app == kNullObject) return Hold(s.through, key, value);
   AAPostFactThrough(s.app, key, value);
 }
 
 void PostAppFactTop(ObjRef key, ObjRef value) {
-  FactState& s = State();
+  FactState& s = Facts();
   if (!s.delivering || s.app == kNullObject) return Hold(s.top, key, value);
   AAPostFact(s.app, key, value);
 }
@@ -245,7 +249,7 @@ void PostCharSelection(ObjRef selection) {
 
 ObjRef PeekAppFact(ObjRef key) {
   ObjRef value = kNullObject;
-  if (State().app != kNullObject) AAPeekFact(State().app, key, &value);
+  if (Facts().app != kNullObject) AAPeekFact(Facts().app, key, &value);
   return value;
 }
 
@@ -264,15 +268,16 @@ int32_t PeekAppFactInteger(ObjRef key) { return GetIntegerValue(PeekAppFact(key)
 Fixed PeekAppFactReal(ObjRef key) { return GetRealValue(PeekAppFact(key)); }
 
 void AppRequestAdd(ObjRef key, ObjRef receiver, MessageId message) {
-  if (State().app != kNullObject) RPAddReceiver(AAppGetBlackBoard(State().app), key, receiver, message);
+  if (Facts().app != kNullObject)
+    RPAddReceiver(AAppGetBlackBoard(Facts().app), key, receiver, message);
 }
 
 void AppRequestRemove(ObjRef key, ObjRef receiver) {
-  if (State().app != kNullObject) RPRemoveReceiver(AAppGetBlackBoard(State().app), key, receiver);
+  if (Facts().app != kNullObject) RPRemoveReceiver(AAppGetBlackBoard(Facts().app), key, receiver);
 }
 
 void EnableAppFacts(bool on) {
-  FactState& s = State();
+  FactState& s = Facts();
   s.delivering = on;
   if (!on) return;
   Queue top, through;
@@ -282,7 +287,9 @@ void EnableAppFacts(bool on) {
   Replay(through, PostAppFact);
 }
 
-bool AppFactsEnabled() { return State().delivering; }
+bool AppFactsEnabled() {
+  return Facts().delivering;
+}
 
 void InstallApplicationFactMethods() {
   struct Row {
@@ -290,19 +297,25 @@ void InstallApplicationFactMethods() {
     Method method;
   };
   static constexpr Row kRows[] = {
-      {kMsgAAPushBB, PushMethod},           {kMsgAAPopBB, PopMethod},
-      {kMsgAAGetTopBlackBoard, TopMethod},  {kMsgAAppGetBlackBoard, OwnMethod},
-      {kMsgAAppGetBlackBoardStack, StackMethod}, {kMsgAAPostFact, PostMethod},
-      {kMsgAAPostFactThrough, PostThroughMethod}, {kMsgAAStoreFact, StoreMethod},
-      {kMsgAAPeekFact, PeekMethod},         {kMsgAARequestAdd, RequestAddMethod},
-      {kMsgAARequestRemove, RequestRemoveMethod}, {kMsgAAppSetTool, SetToolMethod},
+      {kMsgAAPushBB, PushMethod},
+      {kMsgAAPopBB, PopMethod},
+      {kMsgAAGetTopBlackBoard, TopMethod},
+      {kMsgAAppGetBlackBoard, OwnMethod},
+      {kMsgAAppGetBlackBoardStack, StackMethod},
+      {kMsgAAPostFact, PostMethod},
+      {kMsgAAPostFactThrough, PostThroughMethod},
+      {kMsgAAStoreFact, StoreMethod},
+      {kMsgAAPeekFact, PeekMethod},
+      {kMsgAARequestAdd, FactRequestAddMethod},
+      {kMsgAARequestRemove, FactRequestRemoveMethod},
+      {kMsgAAppSetTool, SetToolMethod},
   };
   for (const Row& row : kRows) DefineMethod(kClassZeruApp, row.message, row.method);
   InstallBlackBoardMethods();
 }
 
 void ResetApplicationFacts() {
-  FactState& s = State();
+  FactState& s = Facts();
   DropQueue(s.top);
   DropQueue(s.through);
   s = FactState{};
