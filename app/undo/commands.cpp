@@ -24,7 +24,7 @@ struct CommandState {
   std::unordered_map<ObjRef, ObjRef> running;
 };
 
-CommandState& State() {
+CommandState& CommandStacks() {
   static CommandState state;
   return state;
 }
@@ -39,7 +39,9 @@ ObjRef NewZeroed(ClassId cls, int32_t size) {
   return obj;
 }
 
-Counters& CountersOf(ObjRef stack) { return State().stacks[stack]; }
+Counters& CountersOf(ObjRef stack) {
+  return CommandStacks().stacks[stack];
+}
 
 // The live sub-commands of a composite, in order.
 std::vector<ObjRef> SubCommands(ObjRef multi) {
@@ -51,8 +53,8 @@ std::vector<ObjRef> SubCommands(ObjRef multi) {
   return commands;
 }
 
-void Process(ObjRef multi, ObjRef command, MessageId message) {
-  State().running[multi] = command;
+void ProcessCommand(ObjRef multi, ObjRef command, MessageId message) {
+  CommandStacks().running[multi] = command;
   Send(command, message);
 }
 
@@ -62,12 +64,12 @@ void RunComposite(ObjRef multi, const std::vector<ObjRef>& order, MessageId firs
   std::size_t done = 0;
   TryWithFrame(
       [&] {
-        for (; done < order.size(); ++done) Process(multi, order[done], first);
-        State().running.erase(multi);
+        for (; done < order.size(); ++done) ProcessCommand(multi, order[done], first);
+        CommandStacks().running.erase(multi);
       },
       [&](int16_t code, int32_t extra) {
-        for (std::size_t i = done; i-- > 0;) Process(multi, order[i], restore);
-        State().running.erase(multi);
+        for (std::size_t i = done; i-- > 0;) ProcessCommand(multi, order[i], restore);
+        CommandStacks().running.erase(multi);
         Failure(code, extra);
       });
 }
@@ -110,7 +112,7 @@ intptr_t MultiCloneMethod(uint32_t self, MessageArgs) {
   return copy;
 }
 intptr_t MultiFreeMethod(uint32_t self, MessageArgs) {
-  State().running.erase(self);
+  CommandStacks().running.erase(self);
   Release(Field(self, kMultiListOffset));
   SetField(self, kMultiListOffset, kNullObject);
   ObjectFree(self);
@@ -138,7 +140,7 @@ intptr_t ClearMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 intptr_t StackFreeMethod(uint32_t self, MessageArgs args) {
-  State().stacks.erase(self);
+  CommandStacks().stacks.erase(self);
   const Method list_free = LookupMethod(kClassMList, kMsgFree);
   return list_free != nullptr ? list_free(self, args) : 0;
 }
@@ -213,8 +215,8 @@ ObjRef NewMultiCommand(ClassId cls, ObjRef target, int16_t number) {
 void AddCommand(ObjRef multi, ObjRef command) { MListInsLast(Field(multi, kMultiListOffset), command); }
 
 ObjRef CurrentSubCommand(ObjRef multi) {
-  const auto found = State().running.find(multi);
-  return found != State().running.end() ? found->second : kNullObject;
+  const auto found = CommandStacks().running.find(multi);
+  return found != CommandStacks().running.end() ? found->second : kNullObject;
 }
 
 ObjRef NewCommandStack(int16_t depth) {
@@ -362,6 +364,8 @@ void InstallCommandMethods() {
   for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
 }
 
-void ResetCommandState() { State() = CommandState{}; }
+void ResetCommandState() {
+  CommandStacks() = CommandState{};
+}
 
 }  // namespace app::undo

@@ -12,7 +12,7 @@ namespace {
 
 enum class EntryKind : int32_t { kPut = 1, kSwap = 2 };
 
-struct Entry {
+struct PsOpEntry {
   EntryKind kind;
   ObjRef target;  // retained
   ObjRef value;   // a put's value for its next application (retained); null for a swap
@@ -21,15 +21,15 @@ struct Entry {
 };
 
 // A command's entries live beside it, keyed by the command.
-std::unordered_map<ObjRef, std::vector<Entry>>& Entries() {
-  static std::unordered_map<ObjRef, std::vector<Entry>> entries;
+std::unordered_map<ObjRef, std::vector<PsOpEntry>>& Entries() {
+  static std::unordered_map<ObjRef, std::vector<PsOpEntry>> entries;
   return entries;
 }
 
 ObjRef ElementAt(ObjRef target, int32_t index) { return static_cast<ObjRef>(Send(target, kMsgPsOpGet, index)); }
 void PutElement(ObjRef target, int32_t index, ObjRef value) { Send(target, kMsgPsOpPut, index, value); }
 
-void Apply(Entry& entry) {
+void Apply(PsOpEntry& entry) {
   switch (entry.kind) {
     case EntryKind::kPut: {
       const ObjRef old = Retain(ElementAt(entry.target, entry.i));
@@ -53,7 +53,7 @@ void Apply(Entry& entry) {
   }
 }
 
-void Append(ObjRef command, const Entry& entry) {
+void Append(ObjRef command, const PsOpEntry& entry) {
   Retain(entry.target);
   Retain(entry.value);
   Entries()[command].push_back(entry);
@@ -69,33 +69,33 @@ intptr_t SwapMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 intptr_t EmptyMethod(uint32_t self, MessageArgs) { return PsOpCommandEmpty(static_cast<ObjRef>(self)) ? 1 : 0; }
-intptr_t DoMethod(uint32_t self, MessageArgs) {
+intptr_t PsOpDoMethod(uint32_t self, MessageArgs) {
   auto found = Entries().find(static_cast<ObjRef>(self));
   if (found == Entries().end()) return 0;
   // Applying may add no entries, so indexes stay valid while the vector is walked.
   for (size_t k = 0; k < found->second.size(); ++k) Apply(Entries()[static_cast<ObjRef>(self)][k]);
   return 0;
 }
-intptr_t UndoMethod(uint32_t self, MessageArgs) {
+intptr_t PsOpUndoMethod(uint32_t self, MessageArgs) {
   auto found = Entries().find(static_cast<ObjRef>(self));
   if (found == Entries().end()) return 0;
   for (size_t k = found->second.size(); k-- > 0;) Apply(Entries()[static_cast<ObjRef>(self)][k]);
   return 0;
 }
-intptr_t CloneMethod(uint32_t self, MessageArgs) {
+intptr_t PsOpCloneMethod(uint32_t self, MessageArgs) {
   const ObjRef copy = NewCommand(kClassPsOpCommand, CommandTarget(static_cast<ObjRef>(self)),
                                  CmdGetNumber(static_cast<ObjRef>(self)));
   auto found = Entries().find(static_cast<ObjRef>(self));
   if (found != Entries().end()) {
-    const std::vector<Entry> entries = found->second;
-    for (const Entry& entry : entries) Append(copy, entry);
+    const std::vector<PsOpEntry> entries = found->second;
+    for (const PsOpEntry& entry : entries) Append(copy, entry);
   }
   return copy;
 }
-intptr_t FreeMethod(uint32_t self, MessageArgs) {
+intptr_t PsOpFreeMethod(uint32_t self, MessageArgs) {
   auto found = Entries().find(static_cast<ObjRef>(self));
   if (found != Entries().end()) {
-    std::vector<Entry> entries = std::move(found->second);
+    std::vector<PsOpEntry> entries = std::move(found->second);
     Entries().erase(found);
     for (size_t k = entries.size(); k-- > 0;) {
       Release(entries[k].value);
@@ -111,11 +111,11 @@ intptr_t FreeMethod(uint32_t self, MessageArgs) {
 ObjRef NewPsOpCommand() { return NewCommand(kClassPsOpCommand, kNullObject, 0); }
 
 void CmdPsOpPut(ObjRef command, ObjRef target, int32_t index, ObjRef value) {
-  Append(command, Entry{EntryKind::kPut, target, value, index, 0});
+  Append(command, PsOpEntry{EntryKind::kPut, target, value, index, 0});
 }
 
 void CmdPsOpSwap(ObjRef command, ObjRef target, int32_t i, int32_t j) {
-  Append(command, Entry{EntryKind::kSwap, target, kNullObject, i, j});
+  Append(command, PsOpEntry{EntryKind::kSwap, target, kNullObject, i, j});
 }
 
 bool PsOpCommandEmpty(ObjRef command) { return PsOpCommandCount(command) == 0; }
@@ -131,9 +131,10 @@ void InstallPsOpCommandMethods() {
     Method method;
   };
   static constexpr Row kRows[] = {
-      {kMsgNew, NewMethod},         {kMsgCmdPsOpPut, PutMethod}, {kMsgCmdPsOpSwap, SwapMethod},
-      {kMsgEmptyCommand, EmptyMethod}, {kMsgDoIt, DoMethod},     {kMsgUndoIt, UndoMethod},
-      {kMsgClone, CloneMethod},     {kMsgFree, FreeMethod},
+      {kMsgNew, NewMethod},          {kMsgCmdPsOpPut, PutMethod},
+      {kMsgCmdPsOpSwap, SwapMethod}, {kMsgEmptyCommand, EmptyMethod},
+      {kMsgDoIt, PsOpDoMethod},      {kMsgUndoIt, PsOpUndoMethod},
+      {kMsgClone, PsOpCloneMethod},  {kMsgFree, PsOpFreeMethod},
   };
   for (const Row& row : kRows) DefineMethod(kClassPsOpCommand, row.message, row.method);
 }
