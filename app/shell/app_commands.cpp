@@ -39,7 +39,7 @@ struct CommandState {
   ApplicationServices services;
 };
 
-CommandState& State() {
+CommandState& Commands() {
   static CommandState state;
   return state;
 }
@@ -55,7 +55,7 @@ constexpr uint16_t kLayersPaletteItem = 620, kToolPaletteItem = 630;
 // Alert answers.
 constexpr int kAnswerYes = 6, kAnswerNo = 7, kAnswerCancel = 2;
 
-intptr_t Inherited(ObjRef self, MessageId message, MessageArgs args = {}) {
+intptr_t SendInherited(ObjRef self, MessageId message, MessageArgs args = {}) {
   const Method method = LookupMethod(kClassMApp, message);
   return method != nullptr ? method(self, args) : 0;
 }
@@ -101,7 +101,7 @@ intptr_t RunMethod(uint32_t self, MessageArgs args) {
   DocumentObjectFilter().SetSignature("Qlm4");
   SetPathEngineInterruptCheck(&PathOperationCancelled);
   fw::SetDialogHooks(&HidePalettesForModal, &RestorePalettesAfterModal);
-  return Inherited(self, kMsgMAppRun, args);
+  return SendInherited(self, kMsgMAppRun, args);
 }
 
 intptr_t QuitMethod(uint32_t self, MessageArgs args) {
@@ -123,7 +123,7 @@ intptr_t QuitMethod(uint32_t self, MessageArgs args) {
     }
   }
   for (ObjRef window : windows) Send(window, kMsgMWinClose);
-  return Inherited(self, kMsgMAppQuit, args);
+  return SendInherited(self, kMsgMAppQuit, args);
 }
 
 intptr_t NotifyMethod(uint32_t self, MessageArgs args) {
@@ -149,7 +149,7 @@ intptr_t NotifyMethod(uint32_t self, MessageArgs args) {
     }
   }
   fw::SetBusyCursor(false);
-  if (!handled && IsReportableFailure(code)) Inherited(self, kMsgMAppNotify, args);
+  if (!handled && IsReportableFailure(code)) SendInherited(self, kMsgMAppNotify, args);
   if (facts::PeekAppFact(FactName(Fact::kFont)) == kNullObject) Send(self, kMsgMAppBecomeActive);
   return 0;
 }
@@ -219,21 +219,23 @@ intptr_t BeepMethod(uint32_t, MessageArgs) {
 
 intptr_t ViewNamesMethod(uint32_t, MessageArgs) {
   for (ObjRef window : WindowsOfClass(kClassFontWin)) {
-    Require(State().services.update_font_window_title, "FontWinUpdateTitle", "font window (app/fontwindow)", window);
+    Require(Commands().services.update_font_window_title, "FontWinUpdateTitle",
+            "font window (app/fontwindow)", window);
   }
   return 0;
 }
 
 intptr_t PreferencesMethod(uint32_t, MessageArgs) {
-  Require(State().services.preferences_dialog, "DoPreferencesDialog", "preferences dialog (app/)",
-          static_cast<ObjRef>(0));
+  Require(Commands().services.preferences_dialog, "DoPreferencesDialog",
+          "preferences dialog (app/)", static_cast<ObjRef>(0));
   return 0;
 }
 
 intptr_t PageSetupMethod(uint32_t, MessageArgs) {
   const ObjRef font = facts::PeekAppFact(FactName(Fact::kFont));
   if (font == kNullObject) return 0;
-  if (Require(State().services.page_setup, "page set-up dialog", "font generation and printing (generate/)", font)) {
+  if (Require(Commands().services.page_setup, "page set-up dialog",
+              "font generation and printing (generate/)", font)) {
     facts::PostAppFact(FactName(Fact::kDictChanged), font);
   }
   return 0;
@@ -249,10 +251,11 @@ intptr_t FontListDialogMethod(uint32_t, MessageArgs) {
           if (const ObjRef document = DocumentOf(window)) MListInsLast(list, document);
         }
         if (kBlend) {
-          Require(State().services.blend_fonts, "DoInterpolate", "font generation and Multiple Master (generate/)", list);
+          Require(Commands().services.blend_fonts, "DoInterpolate",
+                  "font generation and Multiple Master (generate/)", list);
         } else {
-          Require(State().services.multiple_master, "DoMultiMaster", "font generation and Multiple Master (generate/)",
-                  list);
+          Require(Commands().services.multiple_master, "DoMultiMaster",
+                  "font generation and Multiple Master (generate/)", list);
         }
       },
       [&] { Release(list); });
@@ -263,8 +266,12 @@ intptr_t FontListDialogMethod(uint32_t, MessageArgs) {
 }  // namespace
 
 bool IsPassOnErrorCode(int16_t code) { return code == -108 || code == -1100; }
-void SetUndoFreeingOffered(bool offered) { State().undo_freeing = offered; }
-bool IsUndoFreeingOffered() { return State().undo_freeing; }
+void SetUndoFreeingOffered(bool offered) {
+  Commands().undo_freeing = offered;
+}
+bool IsUndoFreeingOffered() {
+  return Commands().undo_freeing;
+}
 
 void SendToWindowsOfClass(ClassId cls, MessageId message) {
   for (ObjRef window : WindowsOfClass(cls)) {
@@ -272,7 +279,9 @@ void SendToWindowsOfClass(ClassId cls, MessageId message) {
   }
 }
 
-void SetApplicationServices(ApplicationServices services) { State().services = std::move(services); }
+void SetApplicationServices(ApplicationServices services) {
+  Commands().services = std::move(services);
+}
 
 void ApplyPrefsToMenus() {
   if (const ObjRef menu = fw::MenuBar()) {
@@ -330,7 +339,7 @@ void InstallApplicationCommands() {
 }
 
 void ResetApplicationCommands() {
-  State() = CommandState{};
+  Commands() = CommandState{};
   ResetPalettes();
 }
 

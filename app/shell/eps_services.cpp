@@ -37,7 +37,7 @@ constexpr Fixed kClipboardLineHeight = 1000 << 16;
 constexpr Fixed kWidthOfAscent = 68812;
 
 // The progress window of the export: a bar that only moves.
-constexpr int16_t kProgressDialog = 146;
+constexpr int16_t kEpsProgressDialog = 146;
 
 void GenerateGraphic(ObjRef font, ui::framework::GraphicExportRequest& request) {
   generate::EPSExportOptions options;
@@ -45,7 +45,8 @@ void GenerateGraphic(ObjRef font, ui::framework::GraphicExportRequest& request) 
   if (request.size > 0) options.line_height = request.size;
   options.text = request.text;
   options.text_length = request.textLength;
-  ui::framework::ProgressOpen(kProgressDialog, ui::framework::kProgressMarqueeMode, 0, 0, 0, false, false);
+  ui::framework::ProgressOpen(kEpsProgressDialog, ui::framework::kProgressMarqueeMode, 0, 0, 0,
+                              false, false);
   ui::framework::ProgressSetText("Exporting EPS...");
   WithCleanupOnFailure([&] { generate::EPSGenerateFont(font, request.file, &options); },
                        [] { ui::framework::ProgressClose(); });

@@ -13,7 +13,7 @@ struct OpenFilesState {
   std::function<void(const std::string&)> opener;
 };
 
-OpenFilesState& State() {
+OpenFilesState& OpenFiles() {
   static OpenFilesState state;
   return state;
 }
@@ -21,7 +21,7 @@ OpenFilesState& State() {
 }  // namespace
 
 void OpenFiles(const std::vector<std::string>& paths) {
-  OpenFilesState& s = State();
+  OpenFilesState& s = OpenFiles();
   for (const std::string& path : paths) {
     s.arrived.push_back(path);
     if (s.opener) {
@@ -39,9 +39,17 @@ void OpenFiles(const std::vector<std::string>& paths) {
   }
 }
 
-const std::vector<std::string>& ArrivedFiles() { return State().arrived; }
-void SetOpenFilesStream(std::FILE* out) { State().out = out; }
-void SetDocumentOpener(std::function<void(const std::string& path)> opener) { State().opener = std::move(opener); }
-void ResetOpenFiles() { State() = OpenFilesState{}; }
+const std::vector<std::string>& ArrivedFiles() {
+  return OpenFiles().arrived;
+}
+void SetOpenFilesStream(std::FILE* out) {
+  OpenFiles().out = out;
+}
+void SetDocumentOpener(std::function<void(const std::string& path)> opener) {
+  OpenFiles().opener = std::move(opener);
+}
+void ResetOpenFiles() {
+  OpenFiles() = OpenFilesState{};
+}
 
 }  // namespace app::shell

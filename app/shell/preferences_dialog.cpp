@@ -83,11 +83,13 @@ void StoreText(GeneralBlock b, int32_t at, const std::string& text) {
 struct DialogState {
   uint8_t* block = nullptr;  // the working copy the open dialog edits
 };
-DialogState& State() {
+DialogState& PreferencesDialog() {
   static DialogState state;
   return state;
 }
-GeneralBlock Working() { return GeneralBlock(State().block, kGeneralBlockSize); }
+GeneralBlock Working() {
+  return GeneralBlock(PreferencesDialog().block, kGeneralBlockSize);
+}
 
 // The control's own state: item records catch up with their controls only when read back.
 bool Checked(int16_t item) { return fw::GetCheckBox(item) == BST_CHECKED; }
@@ -318,7 +320,7 @@ void PrefsItemChanged(int16_t event, int16_t item) {
   if (event != fw::kEventOpened && event != fw::kEventHit) return;
   const int16_t focused = fw::FocusedDialogItem();
   const int page = fw::GetDialogItemValue(kTabs);
-  if (event == fw::kEventHit && item == kRestoreDefaults && State().block != nullptr) {
+  if (event == fw::kEventHit && item == kRestoreDefaults && PreferencesDialog().block != nullptr) {
     GeneralPrefsPageDefaults(page, Working(), true);
   }
   ShowPageItems(page);
@@ -398,7 +400,7 @@ bool DoPreferencesDialog(GeneralBlock b) {
   std::array<uint8_t, kGeneralBlockSize> old{};
   std::copy(b.begin(), b.end(), old.begin());
   std::array<uint8_t, kGeneralBlockSize> working = old;
-  State().block = working.data();
+  PreferencesDialog().block = working.data();
   bool accepted = false;
   WithCleanupOnFailure(
       [&] {
@@ -408,10 +410,10 @@ bool DoPreferencesDialog(GeneralBlock b) {
       [] {
         fw::CloseDialog();
         fw::TearDownDialog();
-        State().block = nullptr;
+        PreferencesDialog().block = nullptr;
       });
   fw::TearDownDialog();
-  State().block = nullptr;
+  PreferencesDialog().block = nullptr;
   if (!accepted) return false;
   std::copy(working.begin(), working.end(), b.begin());
   ApplyPreferenceChanges(GeneralBlock(old), b);
