@@ -34,7 +34,7 @@ namespace fw = ui::framework;
 constexpr int32_t kDialog = 4000;
 constexpr int16_t kOk = 1, kCancel = 2, kLoad = 101, kSave = 102, kInsert = 103, kDelete = 104, kTable = 105,
                   kCreatePairs = 106;
-constexpr uint16_t kTagKernEqu1 = 33, kTagKernEqu2 = 34;
+constexpr uint16_t kTagFirstEquivalences = 33, kTagSecondEquivalences = 34;
 
 struct AssistanceRun {
   ObjRef font = kNullObject;
@@ -146,7 +146,8 @@ void Apply(ObjRef font, uint8_t* stored_choice) {
   if (stored_choice != nullptr) *stored_choice = run.create ? 1 : 0;
   PutLong(document, kTagFlags, 0, (TagLong(document, kTagFlags) & ~1) | (run.create ? 1 : 0));
   DocMakeDirty(document, true);
-  const ObjRef firsts = TagObjectIfKnown(document, kTagKernEqu1), seconds = TagObjectIfKnown(document, kTagKernEqu2);
+  const ObjRef firsts = TagObjectIfKnown(document, kTagFirstEquivalences),
+               seconds = TagObjectIfKnown(document, kTagSecondEquivalences);
   if (firsts == kNullObject || seconds == kNullObject) return;
   const ObjRef kerning = TagObjectIfKnown(font, kTagKernPairs);
   ApplyKerningEquivalences(firsts, seconds, kerning, run.create);

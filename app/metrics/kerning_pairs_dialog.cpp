@@ -27,10 +27,11 @@ namespace {
 
 namespace fw = ui::framework;
 
-constexpr int32_t kDialog = 5000;
-constexpr int16_t kOk = 1, kCancel = 2, kTable = 101, kFirstCount = 102, kSecondCount = 103, kTotal = 104,
-                  kFirstGlyph = 105, kSecondGlyph = 106, kOffset = 107, kArrows = 108, kAdd = 109, kRemove = 110,
-                  kPreview = 112, kMessage = 113, kVertical = 114;
+constexpr int32_t kPairsDialog = 5000;
+constexpr int16_t kOkButton = 1, kCancelButton = 2, kPairsTable = 101, kFirstCount = 102,
+                  kSecondCount = 103, kTotal = 104, kFirstGlyph = 105, kSecondGlyph = 106,
+                  kOffset = 107, kArrows = 108, kAdd = 109, kRemove = 110, kPreview = 112,
+                  kMessage = 113, kVertical = 114;
 constexpr int kPrefVerticalKerning = 25;
 constexpr Fixed kOffsetBound = 8000 << 16;
 
@@ -65,7 +66,9 @@ std::vector<TableColumn> PairColumns() {
 
 bool VerticalKerningOn() { return GetPref(kPrefVerticalKerning) != 0; }
 
-WinTableView* Table() { return WinTableView::OfList(fw::DialogItemWindow(kTable)); }
+WinTableView* PairsTable() {
+  return WinTableView::OfList(fw::DialogItemWindow(kPairsTable));
+}
 
 // Glyph-name positions chosen in the two boxes; 0 is no glyph.
 int32_t FirstChosen() { return fw::GetPopupSelection(kFirstGlyph) - 1; }
@@ -91,7 +94,7 @@ std::vector<int32_t> SelectedRows(WinTableView* table) {
 
 void UpdateState() {
   PairsDialog& d = Dialog();
-  WinTableView* table = Table();
+  WinTableView* table = PairsTable();
   if (table == nullptr || d.updating) return;
   d.updating = true;
   struct Done {
@@ -119,8 +122,8 @@ void UpdateState() {
   fw::EnableDialogItem(kAdd, can_add);
   fw::EnableDialogItem(kRemove, can_remove);
   if ((focused == kAdd && !can_add) || (focused == kRemove && !can_remove)) {
-    fw::FocusDialogItem(kOk);
-    SendMessageW(fw::CurrentDialogWindow(), DM_SETDEFID, kOk, 0);
+    fw::FocusDialogItem(kOkButton);
+    SendMessageW(fw::CurrentDialogWindow(), DM_SETDEFID, kOkButton, 0);
   }
   const char* message = first <= 0 ? "Invalid first glyph"
                         : second <= 0 ? "Invalid second glyph"
@@ -133,7 +136,7 @@ void UpdateState() {
 
 void SelectionChanged(const char*, void* sender, int32_t) {
   PairsDialog& d = Dialog();
-  WinTableView* table = Table();
+  WinTableView* table = PairsTable();
   if (table == nullptr || sender != static_cast<fw::WinTableView*>(table) || d.updating) return;
   const std::vector<int32_t> selected = SelectedRows(table);
   if (selected.size() == 1) {
@@ -162,9 +165,9 @@ void FillGlyphBoxes() {
   }
 }
 
-void ItemProcedure(int16_t event, int16_t item) {
+void PairsItemProcedure(int16_t event, int16_t item) {
   PairsDialog& d = Dialog();
-  WinTableView* table = Table();
+  WinTableView* table = PairsTable();
   switch (item) {
     case kFirstGlyph:
     case kSecondGlyph:
@@ -221,7 +224,7 @@ void ItemProcedure(int16_t event, int16_t item) {
   }
   // The table's own notices reach the selection and rows observers, which bring the rest
   // in line.
-  if (item != kTable) UpdateState();
+  if (item != kPairsTable) UpdateState();
 }
 
 // The pair laid out in the preview box as the chosen offset sets it.
@@ -321,7 +324,8 @@ void DrawPreview(const DRAWITEMSTRUCT* item) {
 
 void DefineItems() {
   PairsDialog& d = Dialog();
-  fw::DefineListTable(kTable, 0, nullptr, d.current == &d.vertical ? d.vertical_handle : d.horizontal_handle);
+  fw::DefineListTable(kPairsTable, 0, nullptr,
+                      d.current == &d.vertical ? d.vertical_handle : d.horizontal_handle);
   fw::DefineStaticItem(kFirstCount);
   fw::DefineStaticItem(kSecondCount);
   fw::DefineStaticItem(kTotal);
@@ -335,7 +339,8 @@ void DefineItems() {
   fw::DefineStaticItem(kMessage);
   fw::DefineCheckBox(kVertical, VerticalKerningOn());
   fw::SetDialogDrawProc(DrawPreview);
-  fw::SetItemsProcedure(ItemProcedure, {kTable, kFirstGlyph, kSecondGlyph, kOffset, kAdd, kRemove, kVertical, kPreview});
+  fw::SetItemsProcedure(PairsItemProcedure, {kPairsTable, kFirstGlyph, kSecondGlyph, kOffset, kAdd,
+                                             kRemove, kVertical, kPreview});
 }
 
 }  // namespace
@@ -364,7 +369,7 @@ bool EditKerningPairs(ObjRef font) {
   for (const TableNotification n : {kNumberOfRowsChanged, kItemAdded, kItemRemoved}) {
     fw::AddObserver(&rows, TableNotificationName(n));
   }
-  int16_t ended = kCancel;
+  int16_t ended = kCancelButton;
   const auto forget = [&] {
     fw::RemoveObserver(&selection, nullptr);
     fw::RemoveObserver(&rows, nullptr);
@@ -375,15 +380,17 @@ bool EditKerningPairs(ObjRef font) {
   };
   WithCleanupOnFailure(
       [&] {
-        ended = fw::RunDefinedDialog(kDialog, kOk, kCancel, [](fw::DialogRecord*) { return true; }, DefineItems);
-        if (ended == kOk) {
+        ended = fw::RunDefinedDialog(
+            kPairsDialog, kOkButton, kCancelButton, [](fw::DialogRecord*) { return true; },
+            DefineItems);
+        if (ended == kOkButton) {
           StoreKerningPairs(font, d.horizontal, false);
           if (VerticalKerningOn()) StoreKerningPairs(font, d.vertical, true);
         }
       },
       forget);
   forget();
-  return ended == kOk;
+  return ended == kOkButton;
 }
 
 }  // namespace app::metrics

@@ -34,7 +34,7 @@ namespace fw = ui::framework;
 
 constexpr int32_t kDialog = 3000, kAccelerators = 3100;
 constexpr int16_t kOk = 1, kCancel = 2, kLoad = 101, kSave = 102, kInsert = 103, kDelete = 104, kTable = 105;
-constexpr uint16_t kTagMetEqu = 43;
+constexpr uint16_t kTagMetricsEquivalences = 43;
 
 struct AssistanceRun {
   ObjRef font = kNullObject;
@@ -43,13 +43,13 @@ struct AssistanceRun {
   std::vector<TableChoice> units;  // the unit column's entries, linked in order
 };
 
-AssistanceRun& Run() {
+AssistanceRun& ActiveRun() {
   static AssistanceRun run;
   return run;
 }
 
-std::vector<TableColumn> Columns() {
-  AssistanceRun& run = Run();
+std::vector<TableColumn> AssistanceColumns() {
+  AssistanceRun& run = ActiveRun();
   run.units.clear();
   for (int16_t n = 1;; ++n) {
     std::string line;
@@ -87,7 +87,7 @@ WinTableView* Table() { return WinTableView::OfList(fw::DialogItemWindow(kTable)
 // The file's rows are read and written with the font's scales current, so that offsets in
 // units are shown in the user's units.
 void LoadFile(WinTableView* table) {
-  AssistanceRun& run = Run();
+  AssistanceRun& run = ActiveRun();
   const FileRef file = fw::PromptEquivalenceFileOpen(false);
   fw::BringDialogToTop();
   if (!file) return;
@@ -99,7 +99,7 @@ void LoadFile(WinTableView* table) {
 }
 
 void SaveFile(WinTableView* table) {
-  AssistanceRun& run = Run();
+  AssistanceRun& run = ActiveRun();
   const FileRef file = fw::PromptEquivalenceFileSave(run.font, false);
   fw::BringDialogToTop();
   if (!file) return;
@@ -109,7 +109,7 @@ void SaveFile(WinTableView* table) {
 }
 
 void ItemProcedure(int16_t event, int16_t item) {
-  AssistanceRun& run = Run();
+  AssistanceRun& run = ActiveRun();
   WinTableView* table = Table();
   if (table == nullptr) return;
   if (item == kTable) {
@@ -158,9 +158,10 @@ bool CommitTypedCell(fw::DialogRecord*) {
 }
 
 void Accept(ObjRef font) {
-  StoreMetricEquivalences(font, Run().rows);
+  StoreMetricEquivalences(font, ActiveRun().rows);
   const ObjRef document = TagObjectIfKnown(font, kTagDocument);
-  const ObjRef classes = document != kNullObject ? TagObjectIfKnown(document, kTagMetEqu) : kNullObject;
+  const ObjRef classes =
+      document != kNullObject ? TagObjectIfKnown(document, kTagMetricsEquivalences) : kNullObject;
   if (document == kNullObject) return;
   // The classes and the glyphs they change are the document's: it must know it changed.
   DocMakeDirty(document, true);
@@ -169,17 +170,19 @@ void Accept(ObjRef font) {
 
 }  // namespace
 
-MetricsEquivalenceSource& MetricsAssistanceRows() { return Run().rows; }
+MetricsEquivalenceSource& MetricsAssistanceRows() {
+  return ActiveRun().rows;
+}
 
 bool MetricsAssistanceRun(ObjRef font) {
   if (font == kNullObject) return false;
-  AssistanceRun& run = Run();
+  AssistanceRun& run = ActiveRun();
   run.font = font;
   run.rows.rows.clear();
   // Offsets in units are shown in this font's units.
   const EmUnitScope scales = FontEmScope(font);
   LoadMetricEquivalences(font, run.rows);
-  run.handle = RegisterTableSource(&run.rows, Columns());
+  run.handle = RegisterTableSource(&run.rows, AssistanceColumns());
   const auto forget = [&] {
     UnregisterTableSource(run.handle);
     run.rows.rows.clear();
