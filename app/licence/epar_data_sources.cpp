@@ -11,7 +11,7 @@ namespace licence {
 namespace {
 
 constexpr std::uint16_t kPrimaryLanguage = 1033;
-constexpr std::uint16_t kValueAll = 1, kValueNone = 2, kAllowedCond = 3, kDisallowedCond = 4;
+constexpr std::uint16_t kAllValue = 1, kNoneValue = 2, kAllowedCond = 3, kDisallowedCond = 4;
 using app::metrics::kItemPlaceholder;
 using app::metrics::kItemText;
 using app::metrics::kItemTextColor;
@@ -212,7 +212,7 @@ void EPARDataSource::LoadRows(const epar::Document& document, bool allOrNoneEmpt
   rows_.assign(count, std::string());
   for (std::uint32_t k = 0; k < count; ++k) {
     epar::SmartPtr<epar::Section> s = document.section(sectionId_, k);
-    if (allOrNoneEmpties && (s->value1() == kValueAll || s->value1() == kValueNone)) {
+    if (allOrNoneEmpties && (s->value1() == kAllValue || s->value1() == kNoneValue)) {
       rows_.clear();
       break;
     }

@@ -40,7 +40,7 @@ std::vector<LocaleChoice>& Locales() {
   return locales;
 }
 
-std::string Localized(const char* key) {
+std::string LocalizedHeading(const char* key) {
   std::string text;
   ui::platform::CatalogTextNarrow(text, "Localizable", key);
   return text.empty() ? std::string(key) : text;
@@ -69,16 +69,21 @@ TableColumn Column(std::int32_t tag, std::int32_t width, bool readOnly, const st
 std::vector<TableColumn> Columns(const ListPane& pane) {
   constexpr std::int32_t kRest = -1, kLabelWidth = 80;
   switch (pane.rows) {
-    case RowKind::kSites: return {Column(1, kLabelWidth, true, Localized("ID")), Column(2, kRest, false, Localized("Name"))};
-    case RowKind::kBundles: return {Column(1, kRest, false, Localized("Name"))};
-    default: return {Column(1, kRest, false, Localized("Condition"))};
+    case RowKind::kSites:
+      return {Column(1, kLabelWidth, true, LocalizedHeading("ID")),
+              Column(2, kRest, false, LocalizedHeading("Name"))};
+    case RowKind::kBundles:
+      return {Column(1, kRest, false, LocalizedHeading("Name"))};
+    default:
+      return {Column(1, kRest, false, LocalizedHeading("Condition"))};
   }
 }
 
 WinTableView* Table(const ListPane& pane) { return WinTableView::OfList(fw::DialogItemWindow(Item(pane, kTable))); }
 
 std::unique_ptr<EPARLocaleDataSource> NewSource(const epar::Document& document, const ListPane& pane) {
-  const std::string placeholder = pane.placeholder != nullptr ? Localized(pane.placeholder) : std::string();
+  const std::string placeholder =
+      pane.placeholder != nullptr ? LocalizedHeading(pane.placeholder) : std::string();
   switch (pane.rows) {
     case RowKind::kSites: return NewEPARSiteDataSource(document, pane.id, kDefaultLanguage, StandardSiteRows());
     case RowKind::kBundles: return NewEPARBundleDataSource(document, pane.id, kDefaultLanguage, placeholder);

@@ -14,7 +14,7 @@ namespace {
 
 namespace fw = ui::framework;
 
-constexpr std::int16_t kOk = 1, kCancel = 2;
+constexpr std::int16_t kOk = 1, kCancelButton = 2;
 constexpr std::int32_t kEnterDialog = 413, kChangeDialog = 412;
 constexpr std::int16_t kEnterField = 5603, kOldField = 5503, kNewField = 5504, kVerifyField = 5505;
 constexpr std::uint16_t kWarningStyle = 0x20;
@@ -56,9 +56,9 @@ bool PasswordChangeAccepted(fw::DialogRecord*) {
 
 bool AskEparPassword(const epar::Document& document) {
   g_checked = &document;
-  const std::int16_t answer = fw::RunDefinedDialog(kEnterDialog, kOk, kCancel, EnteredPasswordAccepted, [] {
-    fw::DefineTextItem(kEnterField, "");
-  });
+  const std::int16_t answer =
+      fw::RunDefinedDialog(kEnterDialog, kOk, kCancelButton, EnteredPasswordAccepted,
+                           [] { fw::DefineTextItem(kEnterField, ""); });
   g_checked = nullptr;
   return answer == kOk;
 }
@@ -67,16 +67,19 @@ bool ChangeEparPassword(epar::Document& document) {
   g_checked = &document;
   g_newPassword.clear();
   const bool stored = !StoredPasswordDigest(document).empty();
-  const std::int16_t answer = fw::RunDefinedDialog(kChangeDialog, kOk, kCancel, PasswordChangeAccepted, [&] {
-    fw::DefineTextItem(kOldField, "");
-    fw::DefineTextItem(kNewField, "");
-    fw::DefineTextItem(kVerifyField, "");
-    if (!stored) {
-      fw::SetItemsProcedure([](std::int16_t event, std::int16_t item) {
-        if (event == fw::kEventOpened) fw::EnableDialogItem(item, false);
-      }, {kOldField});
-    }
-  });
+  const std::int16_t answer =
+      fw::RunDefinedDialog(kChangeDialog, kOk, kCancelButton, PasswordChangeAccepted, [&] {
+        fw::DefineTextItem(kOldField, "");
+        fw::DefineTextItem(kNewField, "");
+        fw::DefineTextItem(kVerifyField, "");
+        if (!stored) {
+          fw::SetItemsProcedure(
+              [](std::int16_t event, std::int16_t item) {
+                if (event == fw::kEventOpened) fw::EnableDialogItem(item, false);
+              },
+              {kOldField});
+        }
+      });
   g_checked = nullptr;
   if (answer == kOk) ApplyPasswordChange(document, g_newPassword);
   g_newPassword.assign(g_newPassword.size(), '\0');

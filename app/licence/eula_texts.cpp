@@ -12,7 +12,7 @@ namespace licence {
 
 namespace {
 
-constexpr std::uint16_t kPrimaryLanguage = 1033;
+constexpr std::uint16_t kEulaLanguage = 1033;
 constexpr std::uint32_t Permission(std::uint16_t kind) { return epar::sectionId(epar::kPermission, kind); }
 constexpr std::uint32_t Information(std::uint16_t kind) { return epar::sectionId(epar::kInformation, kind); }
 
@@ -23,7 +23,7 @@ constexpr std::uint32_t kFullEulaUrl = Information(1), kUpgradeUrl = Information
 constexpr std::uint32_t kNoUnits = 0xFFFFFFFF;
 
 // The catalogue's text of the key, or the key itself when the catalogue has none.
-std::string Word(std::string_view key) {
+std::string EulaWord(std::string_view key) {
   std::u16string found;
   if (ui::platform::LookupCatalogText(found, u"Localizable", bytes::Utf8ToUtf16(key)) && !found.empty())
     return bytes::Utf16ToUtf8(found);
@@ -42,15 +42,16 @@ constexpr Named kUnits[] = {{25, "device"}, {26, "printer"}, {27, "server"}, {28
 template <std::size_t N>
 std::string NameOf(const Named (&table)[N], std::uint16_t code) {
   for (const Named& n : table)
-    if (n.code == code) return Word(n.key);
+    if (n.code == code) return EulaWord(n.key);
   return {};
 }
 
 // The primary-language text of the first section of the id (with that value1, any when 0).
-std::string PrimaryText(const epar::Document& document, std::uint32_t id, std::uint16_t value1 = 0) {
+std::string SectionText(const epar::Document& document, std::uint32_t id,
+                        std::uint16_t value1 = 0) {
   epar::SmartPtr<epar::Section> s = document.findSection(id, value1, nullptr);
   if (!s) return {};
-  epar::SmartPtr<epar::UString> text = s->string(kPrimaryLanguage);
+  epar::SmartPtr<epar::UString> text = s->string(kEulaLanguage);
   const char* utf8 = text ? text->utf8() : nullptr;
   return utf8 != nullptr ? utf8 : "";
 }
@@ -66,10 +67,14 @@ std::optional<std::string> FirstPhrase(const epar::Document& document, std::uint
 
 std::string PermissionPhrase(std::uint16_t value1) {
   switch (value1) {
-    case 2: return Word("may not");
-    case 3: return Word("may with conditions");
-    case 4: return Word("may not with conditions");
-    default: return Word("may");
+    case 2:
+      return EulaWord("may not");
+    case 3:
+      return EulaWord("may with conditions");
+    case 4:
+      return EulaWord("may not with conditions");
+    default:
+      return EulaWord("may");
   }
 }
 
@@ -86,8 +91,8 @@ bool AppendLicensedFor(std::string& text, const epar::Document& document) {
     units += std::to_string(std::int32_t(s->value2())) + " " + LicensingUnitName(unit.code);
     if (s->value2() > 1) units += "s";
   }
-  std::string site = PrimaryText(document, kSite, kSiteOrganization);
-  if (site.empty()) site = PrimaryText(document, kSite, kSiteAddress);
+  std::string site = SectionText(document, kSite, kSiteOrganization);
+  if (site.empty()) site = SectionText(document, kSite, kSiteAddress);
   if (units.empty() && site.empty()) return false;
   text += "This font is licensed for";
   if (!units.empty()) text += " " + units;
@@ -98,8 +103,8 @@ bool AppendLicensedFor(std::string& text, const epar::Document& document) {
 }
 
 void AppendEulaLinks(std::string& text, const epar::Document& document) {
-  const std::string full = PrimaryText(document, kFullEulaUrl);
-  const std::string upgrade = PrimaryText(document, kUpgradeUrl);
+  const std::string full = SectionText(document, kFullEulaUrl);
+  const std::string upgrade = SectionText(document, kUpgradeUrl);
   text += "Please consult the full EULA " + (full.empty() ? std::string() : "(" + full + ")") + " for details";
   if (!upgrade.empty()) text += " and (" + upgrade + ") for license upgrade information";
   text += ".\n";
@@ -118,7 +123,7 @@ std::string BuildFontWarningText(const epar::Document& document) {
   if (document.sectionCount(kConversion) > 0) {
     for (std::uint32_t i = 0; i < document.sectionCount(kConversion); ++i) {
       epar::SmartPtr<epar::Section> s = document.section(kConversion, i);
-      epar::SmartPtr<epar::UString> target = s->string(kPrimaryLanguage);
+      epar::SmartPtr<epar::UString> target = s->string(kEulaLanguage);
       const char* utf8 = target ? target->utf8() : nullptr;
       if (utf8 == nullptr) break;
       text += "This font " + PermissionPhrase(s->value1()) + " be converted to " + utf8 + ".\n";
@@ -154,7 +159,7 @@ std::string BuildGlyphWarningText(const epar::Document& document) {
 std::string BuildFontWarningTitle(const std::string& name, const std::string& notice) {
   std::string title = name;
   if (notice.empty()) return title;
-  std::string word = Word("copyright");
+  std::string word = EulaWord("copyright");
   if (notice.size() >= word.size() && strncasecmp(notice.c_str(), word.c_str(), word.size()) == 0) word.clear();
   return title + ", " + word + " " + notice;
 }
