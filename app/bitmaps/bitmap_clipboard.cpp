@@ -56,7 +56,9 @@ ObjRef ClipboardBitmap(ObjRef view, int32_t point_size, Fixed outline_em) {
   return bitmap == kNullObject ? kNullObject : Retain(static_cast<ObjRef>(Send(bitmap, kMsgClone)));
 }
 
-Rect ToRect(const GlyphRect& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+Rect AsRect(const GlyphRect& r) {
+  return Rect{r.left, r.top, r.right, r.bottom};
+}
 
 }  // namespace
 
@@ -98,7 +100,7 @@ void PasteBitmap(ObjRef character, ObjRef manager, int32_t point_size, Fixed out
         }
         PerformDictCommand(manager, kPasteCommand, [&](ObjRef command) {
           if (bits != kNullObject) {
-            TDCPutRect(command, bits, kTagSelectedRect, ToRect(kEmptyBounds));
+            TDCPutRect(command, bits, kTagSelectedRect, AsRect(kEmptyBounds));
             app::undo::TDCDictChanged(command, character, kTagBits);
           }
           app::undo::TDCPutObj(command, character, kTagPasteBits, 0, pasted);

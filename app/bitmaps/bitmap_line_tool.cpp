@@ -35,7 +35,7 @@ LineStroke& Stroke() {
   return stroke;
 }
 
-void PutPasteBack(LineStroke& s) {
+void PutLinePasteBack(LineStroke& s) {
   if (s.taken_paste == kNullObject) return;
   PutObject(s.character, kTagPasteBits, 0, s.taken_paste);
   Release(s.taken_paste);
@@ -43,7 +43,7 @@ void PutPasteBack(LineStroke& s) {
 }
 
 void EndStroke(LineStroke& s) {
-  PutPasteBack(s);
+  PutLinePasteBack(s);
   if (s.base != kNullObject) Release(s.base);
   if (s.work != kNullObject) Release(s.work);
   s = LineStroke{};
@@ -133,7 +133,7 @@ intptr_t LineEnd(uint32_t self, MessageArgs a) {
   LineStroke& s = Stroke();
   const ObjRef manager = a.Obj(0);
   const bool took_paste = s.taken_paste != kNullObject;
-  PutPasteBack(s);
+  PutLinePasteBack(s);
   FixedPoint from{}, to{};
   if (s.work != kNullObject && StrokeEnds(self, s.limits, from, to)) {
     // A paste on the character that the press did not take (pressed outside the strike) is
@@ -154,7 +154,7 @@ intptr_t LineEnd(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t ShowPixelUnderPointer(uint32_t self, MessageArgs a) {
+intptr_t ShowLinePixelUnderPointer(uint32_t self, MessageArgs a) {
   const FixedPoint p = PixelUnder(GetToolPoints(self).current);
   Send(a.Obj(0), kMsgTIShowPosition, p.x, p.y);
   return 0;
@@ -166,7 +166,7 @@ void InstallBitmapLineToolMethods() {
   DefineMethod(kClassBMLineTool, kMsgToolBegin, LineBegin);
   DefineMethod(kClassBMLineTool, kMsgToolMoved, LineMoved);
   DefineMethod(kClassBMLineTool, kMsgToolEnd, LineEnd);
-  DefineMethod(kClassBMLineTool, kMsgToolInfoFeedback, ShowPixelUnderPointer);
+  DefineMethod(kClassBMLineTool, kMsgToolInfoFeedback, ShowLinePixelUnderPointer);
 }
 
 }  // namespace bitmaps

@@ -19,7 +19,9 @@ BitmapRulerDrag& Drag() {
   return drag;
 }
 
-ObjRef KeyView() { return app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kKeyView)); }
+ObjRef KeyBitmapView() {
+  return app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kKeyView));
+}
 
 intptr_t RulerBegin(uint32_t self, MessageArgs a) {
   LookupMethod(kClassQlmTool, kMsgToolBegin)(self, a);
@@ -27,7 +29,7 @@ intptr_t RulerBegin(uint32_t self, MessageArgs a) {
   d.active = true;
   d.pressed = d.pointer = CornerAt({a.Int(0), a.Int(1)});
   d.modifiers = GetToolPoints(self).modifiers;
-  BitmapViewRedraw(KeyView(), kNullObject, kNullObject);
+  BitmapViewRedraw(KeyBitmapView(), kNullObject, kNullObject);
   return 0;
 }
 
@@ -40,13 +42,13 @@ intptr_t RulerMoved(uint32_t self, MessageArgs a) {
   if (corner == d.pointer && t.modifiers == d.modifiers) return 0;
   d.pointer = corner;
   d.modifiers = t.modifiers;
-  BitmapViewRedraw(KeyView(), kNullObject, kNullObject);
+  BitmapViewRedraw(KeyBitmapView(), kNullObject, kNullObject);
   return 0;
 }
 
 intptr_t RulerEnd(uint32_t, MessageArgs) {
   Drag().active = false;
-  if (const ObjRef view = KeyView()) Send(view, kMsgZeruViewUpdate);
+  if (const ObjRef view = KeyBitmapView()) Send(view, kMsgZeruViewUpdate);
   return 0;
 }
 

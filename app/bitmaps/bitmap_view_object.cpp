@@ -293,7 +293,7 @@ void SetKeyViewFact(ObjRef view, bool key) {
   app::facts::BlackBoardPut(app::facts::AAppGetBlackBoard(app), name, key ? view : kNullObject);
 }
 
-intptr_t BecomeKey(uint32_t self, MessageArgs) {
+intptr_t ViewBecomeKey(uint32_t self, MessageArgs) {
   BitmapWindow* w = WindowOf(self);
   if (w == nullptr || app::facts::FactApplication() == kNullObject) return 0;
   ViewInput& in = InputOf(self);
@@ -314,7 +314,7 @@ intptr_t BecomeKey(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t ResignKey(uint32_t self, MessageArgs) {
+intptr_t ViewResignKey(uint32_t self, MessageArgs) {
   BitmapViewResignKey(self);
   return 0;
 }
@@ -397,7 +397,7 @@ intptr_t LimitingScroll(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t FitInWindow(uint32_t self, MessageArgs) {
+intptr_t FitInWindowMethod(uint32_t self, MessageArgs) {
   if (BitmapWindow* w = WindowOf(self)) {
     w->FitInWindow();
     w->Redraw();
@@ -473,7 +473,9 @@ intptr_t GetPointSize(uint32_t self, MessageArgs) {
 }
 
 intptr_t Yes(uint32_t, MessageArgs) { return 1; }
-intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
+intptr_t IgnoreMessage(uint32_t, MessageArgs) {
+  return 0;
+}
 
 void RefreshMenus(uint32_t self) {
   BitmapWindow* w = WindowOf(self);
@@ -603,15 +605,15 @@ void InstallBitmapViewObjectMethods() {
       {kClassBitmapView, kMsgMRespMouseIdle, MouseIdle},
       {kClassBitmapView, kMsgMRespKeyDown, KeyDown},
       {kClassBitmapView, kMsgMRespModifiersChanged, ModifiersChanged},
-      {kClassBitmapView, kMsgMWinBecomeKey, BecomeKey},
-      {kClassBitmapView, kMsgMWinResignKey, ResignKey},
+      {kClassBitmapView, kMsgMWinBecomeKey, ViewBecomeKey},
+      {kClassBitmapView, kMsgMWinResignKey, ViewResignKey},
       {kClassBitmapView, kMsgBBReceiver, BBReceiver},
       {kClassBitmapView, kMsgZeruViewUpdate, ViewUpdate},
       {kClassBitmapView, kMsgZeruViewGetScale, GetScale},
       {kClassBitmapView, kMsgZeruViewZoom, Zoom},
       {kClassBitmapView, kMsgZeruViewLimitingScroll, LimitingScroll},
       {kClassBitmapView, kMsgMViewGetVisibleRect, GetVisibleRect},
-      {kClassBitmapView, kMsgDoFitInWindow, FitInWindow},
+      {kClassBitmapView, kMsgDoFitInWindow, FitInWindowMethod},
       {kClassBitmapView, kMsgDoMagnify, Magnify},
       {kClassBitmapView, kMsgDoUndo, Reverting<kMsgDoUndo>},
       {kClassBitmapView, kMsgDoRedo, Reverting<kMsgDoRedo>},
@@ -621,7 +623,7 @@ void InstallBitmapViewObjectMethods() {
       {kClassBitmapView, kMsgDoPaste, Paste},
       {kClassBitmapView, kMsgViewGetChar, GetChar},
       {kClassBitmapView, kMsgGetPointSize, GetPointSize},
-      {kClassBitmapView, kMsgGetHelpString, Nothing},
+      {kClassBitmapView, kMsgGetHelpString, IgnoreMessage},
       {kClassBitmapView, kMsg_MViewGetCursor, GetCursor},
       {kClassBitmapInfoView, kMsgTIShowPosition, ShowPosition},
       {kClassBitmapInfoView, kMsgDoRecalcButton, Recalc},
