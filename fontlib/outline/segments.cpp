@@ -32,6 +32,23 @@ CubicSplit Split(const CURVE& cv, double t) {
   return s;
 }
 
+// A cubic's first, second and third differences of its points (p1 - p0, the change of that to
+// p2 - p1, and the change of the second), from which its length and inflections are worked out.
+struct CubicDifferences {
+  DPOINT d, s, t;
+};
+
+CubicDifferences DifferencesOf(const CURVE& cv) {
+  CubicDifferences k;
+  k.d = AsDPoint(cv.p1).Subtract(AsDPoint(cv.p0));
+  k.s = AsDPoint(cv.p2).Subtract(AsDPoint(cv.p1)).Subtract(k.d);
+  k.t = AsDPoint(cv.p3)
+            .Subtract(AsDPoint(cv.p2))
+            .Subtract(AsDPoint(cv.p2).Subtract(AsDPoint(cv.p1)).Scale(2))
+            .Add(k.d);
+  return k;
+}
+
 }  // namespace
 
 // --- VECTOR -------------------------------------------------------------------------------
@@ -233,12 +250,8 @@ double CURVE::Length(int n) const {
   int m = n % 2 != 0 ? n + 1 : n;
   if (m <= 0) m = 2;
   double h = 1.0 / m;
-  DPOINT d = AsDPoint(p1).Subtract(AsDPoint(p0));
-  DPOINT s = AsDPoint(p2).Subtract(AsDPoint(p1)).Subtract(d);
-  DPOINT t = AsDPoint(p3)
-                 .Subtract(AsDPoint(p2))
-                 .Subtract(AsDPoint(p2).Subtract(AsDPoint(p1)).Scale(2))
-                 .Add(d);
+  const CubicDifferences k = DifferencesOf(*this);
+  const DPOINT &d = k.d, &s = k.s, &t = k.t;
   DPOINT f = d;
   DPOINT g = s.Scale(2 * h).Add(t.Scale(h * h));
   DPOINT hh = t.Scale(2 * h * h);
@@ -255,12 +268,8 @@ double CURVE::Length(int n) const {
 }
 
 QUADCOEFFS CURVE::InflectionCoefficients() const {
-  DPOINT d = AsDPoint(p1).Subtract(AsDPoint(p0));
-  DPOINT s = AsDPoint(p2).Subtract(AsDPoint(p1)).Subtract(d);
-  DPOINT t = AsDPoint(p3)
-                 .Subtract(AsDPoint(p2))
-                 .Subtract(AsDPoint(p2).Subtract(AsDPoint(p1)).Scale(2))
-                 .Add(d);
+  const CubicDifferences c = DifferencesOf(*this);
+  const DPOINT &d = c.d, &s = c.s, &t = c.t;
   QUADCOEFFS k;
   k.a = DPOINT::Cross(s, t);
   k.b = DPOINT::Cross(t, d);
