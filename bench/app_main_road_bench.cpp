@@ -345,10 +345,12 @@ void Generate(benchmark::State& state, const char* path, GeneratedFormat format)
   options.format = format.format;
   options.pfm = options.afm = options.inf = 0;  // the font file alone, as FontForge writes it
   options.overwrite = 1;
-  generate::StoreGenerateOptions(options);  // the writers name their files by the stored choice
   generate::GenerationRun& run = generate::CurrentGenerationRun();
   run.options = &options;
   TimeGeneration(state, path, format.extension, format.extension, [&](ObjRef font, const std::string& folder) {
+    // The writers name their files by the stored choice, whose preference exists only once the
+    // program has started (the font opened): stored here, not before the first open.
+    generate::StoreGenerateOptions(options);
     run.font = font;
     run.output_folder = folder;
     FontAutocalcDimensions(font);
