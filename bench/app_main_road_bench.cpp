@@ -347,16 +347,18 @@ void Generate(benchmark::State& state, const char* path, GeneratedFormat format)
   options.overwrite = 1;
   generate::GenerationRun& run = generate::CurrentGenerationRun();
   run.options = &options;
-  TimeGeneration(state, path, format.extension, format.extension, [&](ObjRef font, const std::string& folder) {
-    // The writers name their files by the stored choice, whose preference exists only once the
-    // program has started (the font opened): stored here, not before the first open.
-    generate::StoreGenerateOptions(options);
-    run.font = font;
-    run.output_folder = folder;
-    FontAutocalcDimensions(font);
-    generate::GenerateSideFiles(font, options);
-    return true;
-  });
+  TimeGeneration(state, path, format.extension, format.extension,
+                 [&](ObjRef font, const std::string& folder) {
+                   // The writers name their files by the stored choice, whose preference exists
+                   // only once the program has started (the font opened): stored here, not before
+                   // the first open.
+                   generate::StoreGenerateOptions(options);
+                   run.font = font;
+                   run.output_folder = folder;
+                   FontAutocalcDimensions(font);
+                   generate::GenerateSideFiles(font, options);
+                   return true;
+                 });
   generate::EndGenerationRun();
 }
 
