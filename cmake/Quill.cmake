@@ -76,6 +76,41 @@ function(quill_test name)
     QUILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  quill_test_processor_share(${name} COMPUTE)
+endfunction()
+
+# CTest runs the tests side by side by the share of a processor each keeps busy, counted in
+# thirds: a test that computes takes a whole processor (three thirds); a test that drives the
+# program under Xvfb (SCREEN) spends most of its time waiting for the program to answer and takes
+# one third. The pool, written by quill_test_processor_pool(), holds three thirds for every
+# processor the configure step may run on, so on two processors two computing tests, or one and
+# three screen tests, or six screen tests run at once: a waiting test no longer holds a processor
+# idle, and computing tests never outnumber the processors.
+function(quill_test_processor_share test kind)
+  if(kind STREQUAL "COMPUTE")
+    set(thirds 3)
+  elseif(kind STREQUAL "SCREEN")
+    set(thirds 1)
+  else()
+    message(FATAL_ERROR "quill_test_processor_share: ${kind} is neither COMPUTE nor SCREEN")
+  endif()
+  set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "processor_thirds:${thirds}")
+endfunction()
+
+# quill_test_processor_pool(): writes the pool of processor thirds for this build folder and names
+# it to CTest. The processors are those `nproc` sees, so a configure step pinned to two cores
+# (taskset) schedules the tests for two.
+function(quill_test_processor_pool)
+  execute_process(COMMAND nproc OUTPUT_VARIABLE processors OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE failed)
+  if(failed OR NOT processors MATCHES "^[1-9][0-9]*$")
+    cmake_host_system_information(RESULT processors QUERY NUMBER_OF_LOGICAL_CORES)
+  endif()
+  math(EXPR thirds "${processors} * 3")
+  set(pool ${CMAKE_BINARY_DIR}/test_processor_pool.json)
+  file(WRITE ${pool} "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"processor_thirds\": "
+                     "[{\"id\": \"0\", \"slots\": ${thirds}}]}]}\n")
+  set(CTEST_RESOURCE_SPEC_FILE ${pool} PARENT_SCOPE)
 endfunction()
 
 # quill_fuzz_target(<name> SOURCES <files...> LIBS <libs...>): a libFuzzer entry point
@@ -94,6 +129,7 @@ function(quill_fuzz_target name)
     target_link_libraries(${name} PRIVATE quill_fuzz_replay)
     add_test(NAME ${name}_replay
              COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    quill_test_processor_share(${name}_replay COMPUTE)
   endif()
 endfunction()
 
