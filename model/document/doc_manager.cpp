@@ -149,10 +149,33 @@ struct ReleaseEach {
   }
 };
 
-void PostChanged(ObjRef manager, ObjRef object, ObjRef key, std::vector<ObjRef>& visited) {
+// The objects a change notice has reached. Most notices reach one object, which is kept
+// apart: only objects using it, through their components, make a list.
+class Reached {
+ public:
+  bool Has(ObjRef object) const {
+    return (any_ && object == first_) ||
+           std::find(more_.begin(), more_.end(), object) != more_.end();
+  }
+  void Add(ObjRef object) {
+    if (any_) {
+      more_.push_back(object);
+    } else {
+      first_ = object;
+      any_ = true;
+    }
+  }
+
+ private:
+  bool any_ = false;
+  ObjRef first_ = kNullObject;
+  std::vector<ObjRef> more_;
+};
+
+void PostChanged(ObjRef manager, ObjRef object, ObjRef key, Reached& visited) {
   // A component that (through a damaged document) uses itself is told once.
-  if (std::find(visited.begin(), visited.end(), object) != visited.end()) return;
-  visited.push_back(object);
+  if (visited.Has(object)) return;
+  visited.Add(object);
   if (key != kNullObject && key == GetTagNameObject(kTagPath)) Send(object, kMsgDictChanged, key);
   Send(Field(manager, kFontBBOffset), kMsgMDictPut, FactDictChanged(), object);
   const ObjRef used_by = DMGetCompRefs(manager);
@@ -437,7 +460,7 @@ void DMDictChanged(ObjRef manager, ObjRef object, ObjRef key, int32_t flags) {
 }
 
 void DMPostDictChanged(ObjRef manager, ObjRef object, ObjRef key) {
-  std::vector<ObjRef> visited;
+  Reached visited;
   PostChanged(manager, object, key, visited);
 }
 
