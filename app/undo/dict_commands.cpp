@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -33,14 +32,24 @@ struct EditParts {
   ObjRef subject = kNullObject, working_copy = kNullObject, index_edits = kNullObject, combined = kNullObject;
 };
 
+// What is kept of one command, in one record: a command reaches its log and its parts many
+// times while it is made and done.
+struct CommandRecord {
+  std::vector<Entry> log;
+  // The commands the rules performed in answer to the command's notices (retained, in order).
+  std::vector<ObjRef> follow_ups;
+  EditParts parts;
+  // Done at least once: doing it again is a redo.
+  bool done = false;
+};
+
 struct DictCommandState {
-  std::unordered_map<ObjRef, std::vector<Entry>> entries;
-  std::unordered_map<ObjRef, EditParts> edits;
+  std::unordered_map<ObjRef, CommandRecord> commands;
+  // The record last reached and its command. Records stay where they are until erased;
+  // erasing one forgets it here.
+  ObjRef recent_command = kNullObject;
+  CommandRecord* recent = nullptr;
   std::function<ObjRef(ObjRef)> clone;
-  // The commands the rules performed in answer to a command's notices (retained, in order).
-  std::unordered_map<ObjRef, std::vector<ObjRef>> follow_ups;
-  // Commands done at least once: doing them again is a redo.
-  std::unordered_set<ObjRef> done;
   // Commands being done for the first time, innermost last.
   std::vector<ObjRef> first_doing;
 };
@@ -48,6 +57,29 @@ struct DictCommandState {
 DictCommandState& State() {
   static DictCommandState state;
   return state;
+}
+
+CommandRecord& RecordOf(ObjRef command) {
+  DictCommandState& s = State();
+  if (s.recent == nullptr || s.recent_command != command) {
+    s.recent = &s.commands[command];
+    s.recent_command = command;
+  }
+  return *s.recent;
+}
+
+// The command's record, or null when it has none.
+CommandRecord* FindRecord(ObjRef command) {
+  DictCommandState& s = State();
+  if (s.recent != nullptr && s.recent_command == command) return s.recent;
+  const auto found = s.commands.find(command);
+  return found != s.commands.end() ? &found->second : nullptr;
+}
+
+void EraseRecord(ObjRef command) {
+  DictCommandState& s = State();
+  if (s.recent_command == command) s.recent = nullptr;
+  s.commands.erase(command);
 }
 
 ObjRef KeyNotPresent() { return facts::FactName(facts::Fact::kKeyNotPresent); }
@@ -66,7 +98,7 @@ void Record(ObjRef command, Entry entry) {
   Retain(entry.dictionary);
   Retain(entry.key);
   if (entry.tagged ? Held(entry.type) : entry.type != kEntryProcedure) Retain(static_cast<ObjRef>(entry.value));
-  std::vector<Entry>& log = State().entries[command];
+  std::vector<Entry>& log = RecordOf(command).log;
   // A glyph edit records a few puts and their notices: room for them at once.
   if (log.capacity() == 0) log.reserve(kFirstRoom);
   log.push_back(entry);
@@ -89,7 +121,7 @@ void Notify(ObjRef command, ObjRef dictionary, ObjRef key) {
 // Sends `message` to the follow-ups, the given way round; when one fails, the ones already
 // processed get `restore`, latest first, and the failure travels on.
 void RunFollowUps(ObjRef command, MessageId message, MessageId restore, bool forward) {
-  std::vector<ObjRef> order = State().follow_ups[command];
+  std::vector<ObjRef> order = RecordOf(command).follow_ups;
   if (!forward) std::reverse(order.begin(), order.end());
   std::size_t done = 0;
   TryWithFrame([&] { for (; done < order.size(); ++done) Send(order[done], message); },
@@ -106,10 +138,9 @@ void UndoFollowUps(ObjRef command) {
 }
 
 void DropFollowUps(ObjRef command) {
-  const auto found = State().follow_ups.find(command);
-  if (found == State().follow_ups.end()) return;
-  std::vector<ObjRef> commands = std::move(found->second);
-  State().follow_ups.erase(found);
+  CommandRecord* record = FindRecord(command);
+  if (record == nullptr) return;
+  std::vector<ObjRef> commands = std::exchange(record->follow_ups, {});
   for (ObjRef c : commands) Release(c);
 }
 
@@ -195,7 +226,7 @@ void Process(ObjRef command, Entry& e, Phase phase, bool forward) {
 // more in the apply phase, latest first (which exchanges their values back), and the failure
 // is raised again (a procedure's cancel, code 0, ends the pass quietly once rolled back).
 void Pass(ObjRef command, bool forward, Phase phase) {
-  std::vector<Entry>& log = State().entries[command];
+  std::vector<Entry>& log = RecordOf(command).log;
   const std::size_t n = log.size();
   std::size_t done = 0;
   int16_t code = 0;
@@ -239,7 +270,7 @@ void Perform(ObjRef command, bool forward) {
 // them, undone); a redo does the entries again and then the follow-ups.
 void Do(ObjRef command) {
   DictCommandState& s = State();
-  if (s.done.count(command) != 0) {
+  if (RecordOf(command).done) {
     Perform(command, true);
     TryWithFrame([&] { RunFollowUps(command, kMsgDoIt, kMsgUndoIt, true); },
                  [&](int16_t code, int32_t extra) {
@@ -256,7 +287,7 @@ void Do(ObjRef command) {
                  Failure(code, extra);
                });
   s.first_doing.pop_back();
-  s.done.insert(command);
+  RecordOf(command).done = true;
 }
 
 // Undo takes back what the rules did first, then the command's own entries.
@@ -270,12 +301,11 @@ void Undo(ObjRef command) {
 }
 
 void ReleaseEntries(ObjRef command) {
-  State().done.erase(command);
   DropFollowUps(command);
-  const auto found = State().entries.find(command);
-  if (found == State().entries.end()) return;
-  std::vector<Entry> log = std::move(found->second);
-  State().entries.erase(found);
+  CommandRecord* record = FindRecord(command);
+  if (record == nullptr) return;
+  std::vector<Entry> log = std::move(record->log);
+  EraseRecord(command);
   for (const Entry& e : log) {
     Release(e.dictionary);
     Release(e.key);
@@ -283,7 +313,9 @@ void ReleaseEntries(ObjRef command) {
   }
 }
 
-EditParts& Parts(ObjRef command) { return State().edits[command]; }
+EditParts& Parts(ObjRef command) {
+  return RecordOf(command).parts;
+}
 
 ObjRef CloneForEdit(ObjRef character) {
   if (!State().clone) PendingService("CharCloneForEdit", "path operations (geometry/)");
@@ -468,7 +500,7 @@ intptr_t CloneMethod(uint32_t self, MessageArgs) {
   // The copy takes its own references on everything it shares, so that each can be freed
   // on its own.
   const ObjRef copy = NewCommand(ClassOf(self), CommandTarget(self), CmdGetNumber(self));
-  for (Entry e : State().entries[self]) Record(copy, e);
+  for (Entry e : RecordOf(self).log) Record(copy, e);
   // The copy shares the index edits and the composite: made now, so that what either
   // records later is the other's too.
   IndexEdits(self);
@@ -479,8 +511,7 @@ intptr_t CloneMethod(uint32_t self, MessageArgs) {
   return copy;
 }
 intptr_t EditFreeMethod(uint32_t self, MessageArgs a) {
-  EditParts parts = Parts(self);
-  State().edits.erase(self);
+  const EditParts parts = std::exchange(Parts(self), {});
   for (ObjRef part : {parts.subject, parts.working_copy, parts.index_edits, parts.combined}) Release(part);
   return FreeMethod(self, a);
 }
@@ -531,13 +562,13 @@ void TDCDoProc(ObjRef command, ObjRef dictionary, DictProcedure procedure) {
 bool AddFollowUp(ObjRef follow_up) {
   DictCommandState& s = State();
   if (follow_up == kNullObject || s.first_doing.empty()) return false;
-  s.follow_ups[s.first_doing.back()].push_back(Retain(follow_up));
+  RecordOf(s.first_doing.back()).follow_ups.push_back(Retain(follow_up));
   return true;
 }
 
 int32_t DictCommandCount(ObjRef command) {
-  const auto found = State().entries.find(command);
-  return found != State().entries.end() ? static_cast<int32_t>(found->second.size()) : 0;
+  const CommandRecord* record = FindRecord(command);
+  return record != nullptr ? static_cast<int32_t>(record->log.size()) : 0;
 }
 
 ObjRef NewEDictCmd(ClassId cls, ObjRef subject, ObjRef working_copy, ObjRef target, int16_t number) {
