@@ -1,10 +1,9 @@
 // The collections' process-wide state in one object, so that a test can put it back as a
-// fresh program has it: the name pool, the interpreter's null object and the interned tag
-// names. Beside it, each thread's sorting state: the sort routines with the pivot of the sort
-// in progress, and whether texts are being compared as texts.
+// fresh program has it: the name pool and the interpreter's null object (the interned tag
+// names, kept by the tag dictionaries, are freed with them). Beside it, each thread's sorting
+// state: the sort routines with the pivot of the sort in progress, and whether texts are being
+// compared as texts.
 #pragma once
-
-#include <array>
 
 #include "runtime/collections/arrays.h"
 #include "runtime/collections/bit_array.h"
@@ -15,7 +14,6 @@
 struct CollectionsContext {
   ObjRef name_pool = kNullObject;
   ObjRef null_object = kNullObject;
-  std::array<ObjRef, kTagCount> tag_names{};
 };
 
 CollectionsContext& Collections();

@@ -324,29 +324,30 @@ std::string_view TagName(int tag) {
   return tag >= 0 && tag < kTagCount ? kTagNames[size_t(tag)] : std::string_view();
 }
 
+constinit std::array<ObjRef, kTagCount> tag_dict_detail::g_tag_names{};
+
 void InternTagNames() {
   for (int tag = 0; tag < kTagCount; ++tag) {
-    if (Collections().tag_names[size_t(tag)] == kNullObject) {
-      Collections().tag_names[size_t(tag)] = MakeName(kTagNames[size_t(tag)]);
+    if (tag_dict_detail::g_tag_names[size_t(tag)] == kNullObject) {
+      tag_dict_detail::g_tag_names[size_t(tag)] = MakeName(kTagNames[size_t(tag)]);
     }
   }
 }
 
 void FreeTagNames() {
-  for (ObjRef& name : Collections().tag_names) ReleaseAndClear(&name);
+  for (ObjRef& name : tag_dict_detail::g_tag_names) ReleaseAndClear(&name);
 }
 
-ObjRef GetTagNameObject(int tag) {
-  if (tag < 0 || tag >= kTagCount) return kNullObject;
-  if (Collections().tag_names[size_t(tag)] == kNullObject) InternTagNames();
-  return Collections().tag_names[size_t(tag)];
+ObjRef tag_dict_detail::InternedTagName(int tag) {
+  InternTagNames();
+  return g_tag_names[size_t(tag)];
 }
 
 uint16_t TagOfNameObject(ObjRef name) {
   if (name == kNullObject) return kUnknownTag;
-  if (Collections().tag_names[0] == kNullObject) InternTagNames();
+  if (tag_dict_detail::g_tag_names[0] == kNullObject) InternTagNames();
   for (int tag = 0; tag < kTagCount; ++tag) {
-    if (Collections().tag_names[size_t(tag)] == name) return static_cast<uint16_t>(tag);
+    if (tag_dict_detail::g_tag_names[size_t(tag)] == name) return static_cast<uint16_t>(tag);
   }
   return kUnknownTag;
 }
@@ -354,10 +355,6 @@ uint16_t TagOfNameObject(ObjRef name) {
 ObjRef NewTagDict(ClassId cls) { return NewDict(cls, 0); }
 
 ObjRef NewTagDictWithRoom(ClassId cls, int32_t room) { return NewDictWithRoom(cls, 0, room); }
-
-TagEntry TagDictEntryAt(ObjRef dict, int32_t index) {
-  return LoadEntry(ArrayItemPtr(HandleData(dict), index));
-}
 
 namespace {
 

@@ -8,9 +8,13 @@
 // Tags travel in files by name; the 127 names are interned as name atoms at start-up.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "runtime/core/atom.h"
 #include "runtime/core/object.h"
 #include "runtime/io/stream.h"
 
@@ -43,7 +47,19 @@ struct TagEntry {
 inline bool IsCountedTagValue(uint16_t flags) { return (flags & 0x40FF) == kTagObject; }
 
 std::string_view TagName(int tag);  // empty outside 0..126
-ObjRef GetTagNameObject(int tag);   // null outside 0..126
+namespace tag_dict_detail {
+// The name atom of each tag once interned, null before; the names are asked for on every
+// change notice, so they are read where they are asked for.
+extern std::array<ObjRef, kTagCount> g_tag_names;
+// Interns the names and gives the tag's.
+ObjRef InternedTagName(int tag);
+}  // namespace tag_dict_detail
+// Null outside 0..126.
+inline ObjRef GetTagNameObject(int tag) {
+  if (tag < 0 || tag >= kTagCount) return kNullObject;
+  const ObjRef name = tag_dict_detail::g_tag_names[size_t(tag)];
+  return name != kNullObject ? name : tag_dict_detail::InternedTagName(tag);
+}
 uint16_t TagOfNameObject(ObjRef name);  // 127 for none
 // Interns the 127 names (start-up); FreeTagNames releases them.
 void InternTagNames();
@@ -56,7 +72,12 @@ ObjRef NewTagDictWithRoom(ClassId cls, int32_t room);
 void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value);
 uint32_t TagDictGetTyped(ObjRef dict, uint16_t tag, uint16_t wanted, uint16_t* stored_type);
 bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index);
-TagEntry TagDictEntryAt(ObjRef dict, int32_t index);
+// Entry `index` as it is stored; read where it is asked for, as most reads want one field.
+inline TagEntry TagDictEntryAt(ObjRef dict, int32_t index) {
+  TagEntry e;
+  std::memcpy(&e, ArrayItemPtr(HandleData(dict), index), sizeof e);
+  return e;
+}
 // A get and a put split at the search: TagDictGetTyped is TagDictFind then TagDictTypedAt
 // (at an index found), TagDictPutEntry is TagDictFind then TagDictPutAt (at the index and
 // answer the search gave). A caller that reads a tag and puts it back searches once, as
