@@ -34,10 +34,15 @@ inline uint32_t TimesFour(uint32_t x, uint32_t a) {
 // Stores `word` in the n words from `at`.
 void FillWords(uint32_t* at, int n, uint32_t word);
 
-class CoverageOver {
+// Whether the colour may have any alpha or is known to be opaque: for the latter the tests of
+// the alpha, made at every four pixels, are answered when the code is compiled.
+enum class Opacity { kAny, kOpaque };
+
+template <Opacity opacity>
+class BasicCoverageOver {
  public:
-  // `solid` is the premultiplied colour, its alpha in the highest byte.
-  explicit CoverageOver(uint32_t solid) : solid_(solid), alpha_(solid >> 24) {}
+  // `solid` is the premultiplied colour, its alpha in the highest byte (255 for kOpaque).
+  explicit BasicCoverageOver(uint32_t solid) : solid_(solid), alpha_(solid >> 24) {}
 
   // One pixel of coverage `cover`; the gained and kept parts are added as whole words (no
   // channel of a premultiplied pixel passes 255).
@@ -50,7 +55,7 @@ class CoverageOver {
   void Four(uint32_t* at, uint32_t four) const {
     if (four == 0) return;
 #if defined(__SSE2__)
-    if (four == 0xFFFFFFFFu && alpha_ == 255) {
+    if (four == 0xFFFFFFFFu && Opaque()) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_set1_epi32(static_cast<int>(solid_)));
       return;
     }
@@ -67,7 +72,7 @@ class CoverageOver {
 
   // The n pixels from `at`, all of coverage `cover`.
   void Run(uint32_t* at, int n, uint32_t cover) const {
-    if (cover == 255 && alpha_ == 255) {
+    if (cover == 255 && Opaque()) {
       FillWords(at, n, solid_);
     } else if (cover != 0) {
       for (int i = 0; i < n; ++i) at[i] = Blend(at[i], cover);
@@ -75,6 +80,10 @@ class CoverageOver {
   }
 
  private:
+  bool Opaque() const {
+    return opacity == Opacity::kOpaque || alpha_ == 255;
+  }
+
 #if defined(__SSE2__)
   // Blend for four pixels of their own coverages, each channel in a 16-bit lane, where
   // TimesByte's sums fit as they do in TimesFour's lanes; the gained and kept parts are each
@@ -95,7 +104,7 @@ class CoverageOver {
     covers = _mm_unpacklo_epi16(covers, covers);
     const __m128i c01 = _mm_unpacklo_epi8(covers, zero), c23 = _mm_unpackhi_epi8(covers, zero);
     __m128i keep01, keep23;
-    if (alpha_ == 255) {
+    if (Opaque()) {
       const __m128i keeps = _mm_xor_si128(covers, _mm_set1_epi8(-1));
       keep01 = _mm_unpacklo_epi8(keeps, zero);
       keep23 = _mm_unpackhi_epi8(keeps, zero);
@@ -115,5 +124,8 @@ class CoverageOver {
 
   uint32_t solid_, alpha_;
 };
+
+using CoverageOver = BasicCoverageOver<Opacity::kAny>;
+using OpaqueCoverageOver = BasicCoverageOver<Opacity::kOpaque>;
 
 }  // namespace graphics

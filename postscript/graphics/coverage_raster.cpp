@@ -505,10 +505,11 @@ struct CoverBytes {
 
 // Paints a row's coverages over its pixels, up to the window's edge `room` pixels on; the
 // window has `lead` pixels more before them.
+template <class Over>
 struct CoverPaint {
   uint32_t* at;
   int room, lead;
-  CoverageOver over;
+  Over over;
   void Four(int k, uint32_t four) { over.Four(at + k, four); }
   // Four pixels reaching past the window's edge are painted as the last four within it, the
   // coverages moved up by as many pixels and those moved in none (which leaves a pixel as
@@ -610,12 +611,22 @@ void CoverageRaster::SweepRows(CoverageRows& rows) {
 
 template <CoverageRule rule>
 void CoverageRaster::PaintRows(uint32_t solid, unsigned char* corner, std::ptrdiff_t stride) {
-  const CoverageOver over(solid);
+  // The loops are made twice, for an opaque colour (as glyphs are mostly filled in) and for
+  // any other.
+  if ((solid >> 24) == 255) {
+    PaintRowsOver<rule>(OpaqueCoverageOver(solid), corner, stride);
+  } else {
+    PaintRowsOver<rule>(CoverageOver(solid), corner, stride);
+  }
+}
+
+template <CoverageRule rule, class Over>
+void CoverageRaster::PaintRowsOver(const Over over, unsigned char* corner, std::ptrdiff_t stride) {
   // Painted inside the loop over the rows, not called for each (the attribute in this place,
   // spelled so, reaches the lambda's call operator): the colour's vectors are set up once.
   ForTouchedRows([&](int y, uint32_t* cell, int first, int count) __attribute__((always_inline)) {
     uint32_t* const line = reinterpret_cast<uint32_t*>(corner + y * stride);
-    CoverPaint paint{line + first, width_ - first, first, over};
+    CoverPaint<Over> paint{line + first, width_ - first, first, over};
     const uint32_t last = CoversOf<rule>(cell, count, width_ + 2 - first, paint);
     // The pixels right of the last four painted, to the window's edge, take the row's rest.
     const int painted = first + ((count + 3) & ~3);

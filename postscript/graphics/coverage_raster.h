@@ -101,6 +101,8 @@ class CoverageRaster {
   void SweepRows(CoverageRows& rows);
   template <CoverageRule rule>
   void PaintRows(uint32_t solid, unsigned char* corner, std::ptrdiff_t stride);
+  template <CoverageRule rule, class Over>
+  void PaintRowsOver(Over over, unsigned char* corner, std::ptrdiff_t stride);
 
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   // (width + 2) per row: signed area deltas in 1/131072 of a pixel, summed along the row
