@@ -579,18 +579,21 @@ void CoverageRaster::Paint(CoverageRule rule, uint32_t solid, unsigned char* cor
 
 template <class RowFunction>
 void CoverageRaster::ForTouchedRows(RowFunction row) {
-  const size_t cells_per_row = static_cast<size_t>(width_ + 2);
-  for (int y = std::max(first_row_, 0); y <= last_row_ && y < height_; ++y) {
-    uint32_t* cell = cells_.data() + static_cast<size_t>(y) * cells_per_row;
-    Reach& reach = reach_[static_cast<size_t>(y)];
-    if (reach.first > reach.last) continue;
+  // The members the walk reads are held in locals: for all the compiler knows, the stores to
+  // cells and pixels could change them.
+  const int width = width_, top = std::max(first_row_, 0), end = std::min(last_row_ + 1, height_);
+  const size_t cells_per_row = static_cast<size_t>(width + 2);
+  uint32_t* cell = cells_.data() + static_cast<size_t>(top) * cells_per_row;
+  Reach* reach = reach_.data() + top;
+  for (int y = top; y < end; ++y, cell += cells_per_row, ++reach) {
+    if (reach->first > reach->last) continue;
     // Left of the row's first touched cell the sum is 0; right of the last touched cell it holds
     // to the window's edge.
-    const int first = reach.first, count = std::min(reach.last, width_ - 1) + 1 - first;
+    const int first = reach->first, count = std::min(reach->last, width - 1) + 1 - first;
     if (count > 0) row(y, cell + first, first, count);
     // The cells right of the window's last pixel, which only hold what the row's sum ends with.
-    cell[width_] = cell[width_ + 1] = 0;
-    reach = kUntouched;
+    cell[width] = cell[width + 1] = 0;
+    *reach = kUntouched;
   }
 }
 
@@ -599,9 +602,10 @@ void CoverageRaster::SweepRows(CoverageRows& rows) {
   // A pixel of none before the row, and sixteen spare bytes after it.
   if (covers_.size() < static_cast<size_t>(width_) + 17) covers_.resize(static_cast<size_t>(width_) + 17, 0);
   uint8_t* const covers = covers_.data() + 1;
+  const int width = width_;
   ForTouchedRows([&](int y, uint32_t* cell, int first, int count) {
     CoverBytes bytes{covers};
-    CoversOf<rule>(cell, count, width_ + 2 - first, bytes);
+    CoversOf<rule>(cell, count, width + 2 - first, bytes);
     const uint8_t rest = covers[count - 1];
     const uint32_t four = uint32_t{rest} * 0x01010101u;
     std::memcpy(covers + count, &four, sizeof four);
@@ -622,15 +626,16 @@ void CoverageRaster::PaintRows(uint32_t solid, unsigned char* corner, std::ptrdi
 
 template <CoverageRule rule, class Over>
 void CoverageRaster::PaintRowsOver(const Over over, unsigned char* corner, std::ptrdiff_t stride) {
+  const int width = width_;
   // Painted inside the loop over the rows, not called for each (the attribute in this place,
   // spelled so, reaches the lambda's call operator): the colour's vectors are set up once.
   ForTouchedRows([&](int y, uint32_t* cell, int first, int count) __attribute__((always_inline)) {
     uint32_t* const line = reinterpret_cast<uint32_t*>(corner + y * stride);
-    CoverPaint<Over> paint{line + first, width_ - first, first, over};
-    const uint32_t last = CoversOf<rule>(cell, count, width_ + 2 - first, paint);
+    CoverPaint<Over> paint{line + first, width - first, first, over};
+    const uint32_t last = CoversOf<rule>(cell, count, width + 2 - first, paint);
     // The pixels right of the last four painted, to the window's edge, take the row's rest.
     const int painted = first + ((count + 3) & ~3);
-    if (painted < width_) over.Run(line + painted, width_ - painted, last >> 24);
+    if (painted < width) over.Run(line + painted, width - painted, last >> 24);
   });
 }
 
