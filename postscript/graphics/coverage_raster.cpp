@@ -400,10 +400,11 @@ __m128i CoverOfFour(__m128i sums) {
     cover = _mm_or_si128(_mm_and_si128(over, _mm_sub_epi32(_mm_set1_epi32(2 * kAreaUnits), cover)),
                          _mm_andnot_si128(over, cover));
   } else {
-    // Windings of more than a whole pixel either way are full. The magnitude, up to 2^31,
-    // may not fit a signed lane; one less does, and keeps the order.
-    const __m128i full = _mm_cmpgt_epi32(_mm_sub_epi32(cover, _mm_set1_epi32(1)), _mm_set1_epi32(kAreaUnits - 1));
-    cover = _mm_or_si128(_mm_and_si128(full, _mm_set1_epi32(kAreaUnits)), _mm_andnot_si128(full, cover));
+    // Windings of more than a whole pixel either way are full: the excess over a pixel, where
+    // there is one, is taken off. The magnitude, up to 2^31, may not fit a signed lane, but
+    // its excess does.
+    const __m128i excess = _mm_sub_epi32(cover, _mm_set1_epi32(kAreaUnits));
+    cover = _mm_sub_epi32(cover, _mm_andnot_si128(_mm_srai_epi32(excess, 31), excess));
   }
   const __m128i scaled = _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(cover, 8), cover), _mm_set1_epi32(kAreaUnits / 2));
   return _mm_srli_epi32(scaled, kAreaBits);

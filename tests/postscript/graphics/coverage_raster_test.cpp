@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -148,6 +149,42 @@ TEST(CoverageRaster, ShapesCoverWhatTheirAreaSays) {
     raster.Finish(shape.rule, mask, 8);
     for (const auto& [x, y, want] : shape.pixels) {
       EXPECT_NEAR(mask[y * 8 + x], want, 1) << shape.what << " at (" << x << ", " << y << ")";
+    }
+  }
+}
+
+// A square on pixel centres drawn over itself many times, either way round: its quarter,
+// half and whole pixels are covered as often as it is drawn, which the winding rule caps at
+// one and the even-odd rule takes modulo two, up to the most windings the cells tell apart.
+TEST(CoverageRaster, ManyWindingsEitherWayCoverAsTheRuleSays) {
+  CoverageRaster raster;
+  for (const int times : {1, 2, 3, 5, 1000, 16383}) {
+    for (const bool reversed : {false, true}) {
+      for (const CoverageRule rule : {CoverageRule::kNonZero, CoverageRule::kEvenOdd}) {
+        raster.Begin(0, 0, 8, 8);
+        for (int i = 0; i < times; ++i) {
+          raster.MoveTo(2.5, 2.5);
+          raster.LineTo(reversed ? 2.5 : 4.5, reversed ? 4.5 : 2.5);
+          raster.LineTo(4.5, 4.5);
+          raster.LineTo(reversed ? 4.5 : 2.5, reversed ? 2.5 : 4.5);
+        }
+        uint8_t mask[64];
+        raster.Finish(rule, mask, 8);
+        for (const auto& [x, y, share] :
+             {std::tuple{2, 2, 0.25}, {3, 2, 0.5}, {3, 3, 1.0}, {5, 5, 0.0}}) {
+          double covered = times * share;
+          if (rule == CoverageRule::kNonZero) {
+            covered = std::min(covered, 1.0);
+          } else {
+            covered = std::fmod(covered, 2.0);
+            if (covered > 1) covered = 2 - covered;
+          }
+          EXPECT_NEAR(mask[y * 8 + x], covered * 255, 1)
+              << times << (reversed ? " reversed" : "")
+              << (rule == CoverageRule::kNonZero ? " winding" : " even-odd") << " at (" << x << ", "
+              << y << ")";
+        }
+      }
     }
   }
 }
