@@ -629,8 +629,10 @@ template <CoverageRule rule, class Over>
 void CoverageRaster::PaintRowsOver(const Over over, unsigned char* corner, std::ptrdiff_t stride) {
   const int width = width_;
   // Painted inside the loop over the rows, not called for each (the attribute in this place,
-  // spelled so, reaches the lambda's call operator): the colour's vectors are set up once.
-  ForTouchedRows([&](int y, uint32_t* cell, int first, int count) __attribute__((always_inline)) {
+  // spelled so, reaches the lambda's call operator): the colour's vectors are set up once. What
+  // the rows need is copied in, not referred to, so that it stays in registers across the
+  // calls that fill long runs.
+  ForTouchedRows([=](int y, uint32_t* cell, int first, int count) __attribute__((always_inline)) {
     uint32_t* const line = reinterpret_cast<uint32_t*>(corner + y * stride);
     CoverPaint<Over> paint{line + first, width - first, first, over};
     const uint32_t last = CoversOf<rule>(cell, count, width + 2 - first, paint);
