@@ -72,7 +72,11 @@ ObjRef Fact(ObjRef& held, const char* text) {
   return held;
 }
 
-bool Known(ObjRef dict, ObjRef key) { return Send(dict, kMsgMDictKnown, key) != 0; }
+// A manager whose maps could not be built (a character made of itself) has none: nothing is
+// known to be used by anything then.
+bool Known(ObjRef dict, ObjRef key) {
+  return dict != kNullObject && Send(dict, kMsgMDictKnown, key) != 0;
+}
 ObjRef Get(ObjRef dict, ObjRef key) { return static_cast<ObjRef>(Send(dict, kMsgMDictGet, key)); }
 
 ObjRef App() { return State().app; }
@@ -408,7 +412,7 @@ void DMClearCharCmdStack(ObjRef manager, int32_t key) {
 ObjRef DMGetCompRefs(ObjRef manager) {
   if (const ObjRef used_by = Field(manager, kUsedByOffset)) return used_by;
   Maps maps{NewDict(kClassMDict, 0), NewDict(kClassMDict, 0)};
-  TryWithFrame(
+  const bool built = TryWithFrame(
       [&] {
         const ObjRef font = Field(manager, kFontOffset);
         const ObjRef chars = font != kNullObject ? TagObject(font, kTagChars) : kNullObject;
@@ -426,6 +430,9 @@ ObjRef DMGetCompRefs(ObjRef manager) {
         SendFree(maps.uses);
         Failure(code, extra);
       });
+  // Failure returns when no frame is pushed: the freed maps are not kept, and the manager
+  // stays without maps.
+  if (!built) return kNullObject;
   SetField(manager, kUsedByOffset, Retain(maps.used_by));
   SetField(manager, kUsesOffset, Retain(maps.uses));
   return maps.used_by;
@@ -449,7 +456,7 @@ void DMSetFont(ObjRef manager, ObjRef font) {
 void DMDictChanged(ObjRef manager, ObjRef object, ObjRef key, int32_t flags) {
   if ((flags & 2) != 0) Send(object, kMsgDictChanged, key);
   Maps maps{DMGetCompRefs(manager), DMUsesMap(manager)};
-  if (key != kNullObject && key == FactRefsChanged()) {
+  if (key != kNullObject && key == FactRefsChanged() && maps.used_by != kNullObject) {
     std::vector<ObjRef> used = Known(maps.uses, object) ? Snapshot(Get(maps.uses, object)) : std::vector<ObjRef>{};
     ReleaseEach release{used};
     for (ObjRef referenced : used) CompRefsRemove(referenced, maps, object);

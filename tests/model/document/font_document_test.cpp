@@ -202,6 +202,25 @@ TEST_F(FontDocumentTest, ChangesReachEveryCharacterBuiltFromAComponent) {
   EXPECT_NE(DMGetCompRefs(manager_), used_by);
 }
 
+TEST_F(FontDocumentTest, CharactersMadeOfEachOtherLeaveTheManagerWithoutMaps) {
+  AddSquare(Char(65));
+  AddComponent(Char(66), 67);
+  AddComponent(Char(67), 66);
+  // Inside a frame every change notice raises the recursion.
+  int16_t failure = 0;
+  TryWithFrame([&] { DMDictChanged(manager_, Char(65), GetTagNameObject(kTagPath), 0); },
+               [&](int16_t code, int32_t) { failure = code; });
+  EXPECT_EQ(failure, kErrRecursiveComponent);
+  // Outside one the failure returns: the half-built maps are freed, never kept, and the
+  // notices still reach the character itself.
+  shell_.facts_posted.clear();
+  EXPECT_EQ(DMGetCompRefs(manager_), kNullObject);
+  DMDictChanged(manager_, Char(65), GetTagNameObject(kTagPath), 0);
+  DMDictChanged(manager_, Char(66), FactRefsChanged(), 0);
+  EXPECT_EQ(shell_.facts_posted, (std::vector<ObjRef>{Char(65), Char(66)}));
+  EXPECT_EQ(DMUsesMap(manager_), kNullObject);
+}
+
 TEST_F(FontDocumentTest, AReplacedFontIsTheOneItsManagerWalks) {
   // An opened file's font takes the place of the document's first one, which is freed.
   AddSquare(Char(65));
