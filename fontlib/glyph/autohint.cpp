@@ -43,6 +43,7 @@ class Analysis {
   Analysis(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t zoneCount, int32_t unitsPerEm,
            const AUTOHINT_PARAMS& params)
       : g_(*glyph), m_(master), params_(params), unitsPerEm_(unitsPerEm) {
+    TableNodes();
     tolerance_ = static_cast<int32_t>(int64_t{unitsPerEm} * 12 / 1000);
     for (int32_t i = 0; i < zoneCount; ++i) {
       if (zones_.size() >= kMostZones - 2) {
@@ -61,7 +62,10 @@ class Analysis {
  private:
   // Truncated toward zero; stored limits too large for the em saturate.
   int32_t Units(double thousandths) const { return DoubleToInt32(unitsPerEm_ / 1000.0 * thousandths); }
-  SHORTPOINT P(int32_t node, int32_t point) const { return g_.GetNode(node)->Point(g_.masters, m_, point); }
+  const NODE* N(int32_t node) const { return nodes_[static_cast<size_t>(node)]; }
+  SHORTPOINT P(int32_t node, int32_t point) const { return N(node)->Point(g_.masters, m_, point); }
+  int32_t ContourEnd(int32_t node) const { return contourEnds_[static_cast<size_t>(node)]; }
+  void TableNodes();
   void MeasureBox();
   void AddSegment(SHORTPOINT p0, SHORTPOINT p1, int32_t node, int kind, bool extreme);
   void AddToList(std::vector<HINT_SEGMENT>* list, int32_t position, int32_t a, int32_t b, int32_t node);
@@ -77,6 +81,10 @@ class Analysis {
   void AddGhosts();
 
   GLYPH& g_;
+  // The outline's nodes and the last node of each one's contour, found once: the walk asks
+  // for them by number at every node.
+  std::vector<const NODE*> nodes_;
+  std::vector<int32_t> contourEnds_;
   int32_t m_;
   AUTOHINT_PARAMS params_;
   int32_t unitsPerEm_;
@@ -93,10 +101,23 @@ class Analysis {
   int32_t capped_ = 0;
 };
 
+void Analysis::TableNodes() {
+  const auto count = static_cast<size_t>(std::max(g_.nodeCount, 0));
+  nodes_.resize(count);
+  contourEnds_.resize(count);
+  for (size_t i = 0; i < count; ++i) nodes_[i] = g_.GetNode(static_cast<int32_t>(i));
+  // A contour ends just before the next move node, the last one at the outline's end.
+  int32_t end = g_.nodeCount - 1;
+  for (size_t i = count; i-- > 0;) {
+    contourEnds_[i] = end;
+    if (nodes_[i]->GetType() == kNodeMove) end = static_cast<int32_t>(i) - 1;
+  }
+}
+
 void Analysis::MeasureBox() {
   BOX box;
   for (int32_t i = 0; i < g_.nodeCount; ++i) {
-    const NODE* node = g_.GetNode(i);
+    const NODE* node = N(i);
     for (int p = 0; p < node->PointCount(); ++p) box.Extend(node->Point(g_.masters, m_, p));
   }
   if (box.IsEmpty()) box.SetCorners(0, 0, 0, 0);
@@ -175,7 +196,7 @@ bool Analysis::IsExtremeJoin(SHORTPOINT before, SHORTPOINT at, SHORTPOINT after,
 }
 
 void Analysis::CloseContour(int32_t start, int kind) {
-  SHORTPOINT prev = P(g_.GetContourEnd(start), 0);
+  SHORTPOINT prev = P(ContourEnd(start), 0);
   AddSegment(prev, P(start, 0), start, kind, false);
 }
 
@@ -183,7 +204,7 @@ void Analysis::Walk() {
   int32_t start = -1;
   bool skipping = false, afterQuadratic = false;
   for (int32_t i = 0; i < g_.nodeCount; ++i) {
-    const NODE* node = g_.GetNode(i);
+    const NODE* node = N(i);
     int type = node->GetType();
     if (type == kNodeMove) {
       if (start >= 0 && !skipping) CloseContour(start, afterQuadratic ? 2 : 0);
@@ -210,30 +231,30 @@ void Analysis::Walk() {
     } else if (type == kNodeCubic) {
       SHORTPOINT c1 = P(i, 1), c2 = P(i, 2);
       bool startExtreme = false;
-      const NODE* before = g_.GetNode(i - 1);
+      const NODE* before = N(i - 1);
       if (before->GetType() == kNodeCubic) {
         startExtreme = IsExtremeJoin(P(i - 1, 2), prev, c1, P(i - 1, 1), c2);
       }
       AddSegment(prev, c1, i - 1, 1, startExtreme);
       bool endExtreme = false;
       int32_t next = i + 1;
-      bool last = i == g_.GetContourEnd(i);
+      bool last = i == ContourEnd(i);
       if (last) {
         next = start + 1;
-        bool closes = next <= i && !(g_.GetNode(start)->Flags() & kNodeMark);
+        bool closes = next <= i && !(N(start)->Flags() & kNodeMark);
         for (int32_t k = 0; closes && k < g_.masters; ++k) {
-          closes = g_.GetNode(start)->Point(g_.masters, k, 0).IsEqual(node->Point(g_.masters, k, 0));
+          closes = N(start)->Point(g_.masters, k, 0).IsEqual(node->Point(g_.masters, k, 0));
         }
         if (!closes) next = -1;
       }
-      if (next >= 0 && next < g_.nodeCount && g_.GetNode(next)->GetType() == kNodeCubic) {
+      if (next >= 0 && next < g_.nodeCount && N(next)->GetType() == kNodeCubic) {
         endExtreme = IsExtremeJoin(c2, p, P(next, 1), c1, P(next, 2));
       }
       AddSegment(c2, p, i, 2, endExtreme);
       afterQuadratic = false;
     }
   }
-  if (start >= 0 && !skipping && g_.GetContourEnd(start) > start) CloseContour(start, 0);
+  if (start >= 0 && !skipping && ContourEnd(start) > start) CloseContour(start, 0);
 }
 
 int32_t Analysis::Partner(const std::vector<HINT_SEGMENT>& list, int32_t i, int32_t from, int step) const {
@@ -292,7 +313,7 @@ void Analysis::MakeStem(const HINT_SEGMENT& a, const HINT_SEGMENT& b, int32_t di
       pa = a.position;
       pb = b.position;
     } else {
-      SHORTPOINT na = g_.GetNode(a.node)->Point(g_.masters, k, 0), nb = g_.GetNode(b.node)->Point(g_.masters, k, 0);
+      SHORTPOINT na = N(a.node)->Point(g_.masters, k, 0), nb = N(b.node)->Point(g_.masters, k, 0);
       pa = direction == kVertical ? na.x : na.y;
       pb = direction == kVertical ? nb.x : nb.y;
     }
@@ -335,7 +356,7 @@ void Analysis::AddGhosts() {
     STEM values[16];
     for (int32_t k = 0; k < 16; ++k) values[k] = STEM{0, 0};
     for (int32_t k = 0; k < g_.masters; ++k) {
-      int32_t yk = g_.GetNode(node)->Point(g_.masters, k, 0).y;
+      int32_t yk = N(node)->Point(g_.masters, k, 0).y;
       values[k] = top ? STEM{LowShort(yk), kGhostTopWidth} : STEM{LowShort(yk + 21), kGhostBottomWidth};
     }
     AddStem(kHorizontal, values);
