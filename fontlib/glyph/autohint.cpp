@@ -29,14 +29,47 @@ struct HINT_SEGMENT {
   int32_t node = 0;
 };
 
+// The maps are compared eight bytes at a time.
 bool SharesCoverage(const HINT_SEGMENT& a, const HINT_SEGMENT& b) {
-  for (int i = 0; i < 32; ++i) {
-    if (a.coverage[i] & b.coverage[i]) return true;
+  uint64_t shared = 0;
+  for (size_t i = 0; i < sizeof a.coverage; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.coverage + i, 8);
+    std::memcpy(&y, b.coverage + i, 8);
+    shared |= x & y;
   }
-  return false;
+  return shared != 0;
 }
 
 int SignOf(int32_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// The lists an analysis fills, kept by the thread from glyph to glyph: a font's glyphs are
+// hinted one after another, and each would otherwise allocate every list anew.
+struct AnalysisLists {
+  std::vector<const NODE*> nodes;
+  std::vector<int32_t> contourEnds;
+  std::vector<HINT_ZONE> zones;
+  std::vector<HINT_SEGMENT> horizontal, vertical;
+  std::vector<std::pair<int32_t, int32_t>> ghosts;  // (node, zone)
+  std::vector<STEM> collectedH, collectedV;         // 16 masters per stem
+
+  AnalysisLists& Cleared() {
+    nodes.clear();
+    contourEnds.clear();
+    zones.clear();
+    horizontal.clear();
+    vertical.clear();
+    ghosts.clear();
+    collectedH.clear();
+    collectedV.clear();
+    return *this;
+  }
+};
+
+AnalysisLists& ClearedListsOfThread() {
+  thread_local AnalysisLists lists;
+  return lists.Cleared();
+}
 
 class Analysis {
  public:
@@ -81,22 +114,25 @@ class Analysis {
   void AddGhosts();
 
   GLYPH& g_;
+  AnalysisLists& lists_ = ClearedListsOfThread();
   // The outline's nodes and the last node of each one's contour, found once: the walk asks
   // for them by number at every node.
-  std::vector<const NODE*> nodes_;
-  std::vector<int32_t> contourEnds_;
+  std::vector<const NODE*>& nodes_ = lists_.nodes;
+  std::vector<int32_t>& contourEnds_ = lists_.contourEnds;
   int32_t m_;
   AUTOHINT_PARAMS params_;
   int32_t unitsPerEm_;
   int32_t tolerance_ = 12;
-  std::vector<HINT_ZONE> zones_;
+  std::vector<HINT_ZONE>& zones_ = lists_.zones;
   int32_t left_ = 0, bottom_ = 0, right_ = 0, top_ = 0;
   BOX_SCALE fit_;
   double scale_ = 1.0;
   int32_t offset_ = 0;
-  std::vector<HINT_SEGMENT> horizontal_, vertical_;
-  std::vector<std::pair<int32_t, int32_t>> ghosts_;  // (node, zone)
-  std::vector<STEM> collectedH_, collectedV_;       // 16 masters per stem
+  std::vector<HINT_SEGMENT>& horizontal_ = lists_.horizontal;
+  std::vector<HINT_SEGMENT>& vertical_ = lists_.vertical;
+  std::vector<std::pair<int32_t, int32_t>>& ghosts_ = lists_.ghosts;
+  std::vector<STEM>& collectedH_ = lists_.collectedH;
+  std::vector<STEM>& collectedV_ = lists_.collectedV;
   size_t roomH_ = 0, roomV_ = 0;
   int32_t capped_ = 0;
 };
