@@ -291,9 +291,11 @@ void TrueTypeReader::ReadGlyphs(FONT* font, int32_t count, Progress progress, ui
       if (indexed) glyph->BuildIndex();
       // Outlines are built without smooth groups; they are computed here, once per glyph.
       glyph->ComputeSmoothFlags(0);
-      // TrueType outer contours run clockwise; the library's run the other way.
-      if ((options & kTTOuterDirection) && glyph->GetOuterDirection(0) != 0) glyph->ReverseContours();
+      // TrueType outer contours run clockwise; the library's run the other way. The reversal
+      // walks the nodes in order: the index is dropped first, not rebuilt for the new block.
+      const bool clockwise = (options & kTTOuterDirection) && glyph->GetOuterDirection(0) != 0;
       if (indexed) glyph->DropIndex();
+      if (clockwise) glyph->ReverseContours();
     }
     glyphs.Append(&glyph, 1);
     if (progress != nullptr && i % step == 0 && progress(1, i) != 0) break;
