@@ -1,7 +1,7 @@
 #include "fontlib/glyph/hint_groups.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
@@ -35,24 +35,46 @@ void HINT_GROUP_BUILDER::BuildStemTable(int16_t code, StemTable* table) const {
   const int32_t masters = std::clamp(masters_, 0, kMaxMasters);
   std::vector<uint8_t> touched(count, 0);
   table->first.resize(nodes + 1);
+  // The stems by the edges they have in the first master, in the order of edge and stem: a
+  // node's candidates are the stems with an edge at its coordinate, found by one search and
+  // met in stem order. A stem whose edges coincide is listed once.
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  if (masters > 0) {
+    edges.reserve(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+      const STEM& stem = StemOf(code, static_cast<int32_t>(i))[0];
+      edges.emplace_back(stem.position, static_cast<int32_t>(i));
+      if (stem.width != 0) edges.emplace_back(stem.position + stem.width, static_cast<int32_t>(i));
+    }
+    std::sort(edges.begin(), edges.end());
+  }
+  // The node's point 0 in the coordinate the direction's stems measure, in master m.
+  const auto coordinate = [&](size_t n, int32_t m) {
+    const SHORTPOINT p = nodes_[n]->Point(masters_, m, 0);
+    return int32_t{code == kStepHorizontal ? p.y : p.x};
+  };
+  const auto take = [&](size_t i) {
+    table->stems.push_back(static_cast<int32_t>(i));
+    touched[i] = 1;
+  };
   for (size_t n = 0; n < nodes; ++n) {
     table->first[n] = static_cast<int32_t>(table->stems.size());
-    // The node's point 0 in the coordinate the direction's stems measure, master by master.
-    std::array<int32_t, kMaxMasters> coordinate{};
-    for (int32_t m = 0; m < masters; ++m) {
-      const SHORTPOINT p = nodes_[n]->Point(masters_, m, 0);
-      coordinate[static_cast<size_t>(m)] = code == kStepHorizontal ? p.y : p.x;
+    if (masters == 0) {
+      // Without a master every stem holds every node.
+      for (size_t i = 0; i < count; ++i) take(i);
+      continue;
     }
-    for (size_t i = 0; i < count; ++i) {
-      const STEM* stem = StemOf(code, static_cast<int32_t>(i));
+    const int32_t first = coordinate(n, 0);
+    auto at =
+        std::lower_bound(edges.begin(), edges.end(), std::pair<int32_t, int32_t>(first, INT32_MIN));
+    for (; at != edges.end() && at->first == first; ++at) {
+      const STEM* stem = StemOf(code, at->second);
       bool on = true;
-      for (int32_t m = 0; m < masters && on; ++m) {
-        const int32_t c = coordinate[static_cast<size_t>(m)];
+      for (int32_t m = 1; m < masters && on; ++m) {
+        const int32_t c = coordinate(n, m);
         on = c == stem[m].position || c == stem[m].position + stem[m].width;
       }
-      if (!on) continue;
-      table->stems.push_back(static_cast<int32_t>(i));
-      touched[i] = 1;
+      if (on) take(static_cast<size_t>(at->second));
     }
   }
   table->first[nodes] = static_cast<int32_t>(table->stems.size());

@@ -68,6 +68,27 @@ TEST(HintGroups, StemsNoNodeLiesOnGoIntoEveryGroup) {
   EXPECT_EQ(Program(both), (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {255, 4}, {1, 1}, {2, 0}}));
 }
 
+TEST(HintGroups, ANodeLiesOnAStemOnlyInEveryMaster) {
+  // The two boxes in two masters, the second master moved right (stems measure y, which
+  // stays). With every master's stems on the boxes' edges the groups are those of one master;
+  // when the upper stem lies elsewhere in the second master, no node lies on it: it is
+  // offered as a loose stem, overlaps the lower one, and no group is needed.
+  for (const bool upperOnEdges : {true, false}) {
+    GLYPH g(2);
+    AddRectangle(g, 0, 0, 100, 100, 10);
+    AddRectangle(g, 300, 50, 400, 150, 10);
+    g.hints = new HINTS(2);
+    const STEM low[2] = {{0, 100}, {0, 100}};
+    const STEM high[2] = {{50, 100}, {upperOnEdges ? int16_t{50} : int16_t{60}, 100}};
+    g.hints->horizontal->Append(low, 1);
+    g.hints->horizontal->Append(high, 1);
+    BuildHintReplacement(&g);
+    const auto expected = upperOnEdges ? std::vector<std::pair<int, int>>{{1, 0}, {255, 4}, {1, 1}}
+                                       : std::vector<std::pair<int, int>>{};
+    EXPECT_EQ(Program(g), expected) << upperOnEdges;
+  }
+}
+
 TEST(HintGroups, AutohinterBuildsTheProgramOnConflict) {
   GLYPH g;
   AddRectangle(g, 0, 0, 100, 700);
