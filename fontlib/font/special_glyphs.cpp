@@ -72,11 +72,13 @@ void FONT::AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progress
     }
     const bool indexed = glyph->nodeCount > kIndexedNodeCount;
     if (indexed) glyph->BuildIndex();
-    if (!glyph->HasParts(kAnyHints)) {
+    const bool unhinted = !glyph->HasParts(kAnyHints);
+    if (unhinted) {
       AutohintGlyph(glyph, m, zones.data(), static_cast<int32_t>(zones.size()), info.unitsPerEm, params, 0);
       SetModified(1);
     }
-    glyph->UpdateHintFlags();
+    // The autohinter sets the flags of a glyph it hints; they are not worked out again.
+    if (!unhinted || glyph->nodeCount > kMostAutohintNodes) glyph->UpdateHintFlags();
     if (indexed) glyph->DropIndex();
   }
 }

@@ -31,7 +31,8 @@ enum : int32_t {
 };
 
 // Hints master `master` of the glyph. At most 28 caller zones are used (the analysis adds
-// two of its own to a table of 30); glyphs of more than 1000 nodes are left alone.
+// two of its own to a table of 30); glyphs of more than 1000 nodes are left alone. A glyph it
+// hints leaves with its stem-conflict and program flags set as UpdateHintFlags sets them.
 int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t zoneCount,
                    int32_t unitsPerEm, const AUTOHINT_PARAMS& params, int replaceHints);
 
