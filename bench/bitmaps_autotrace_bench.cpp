@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "bench/bench_timing.h"
+#include "bench/path_hash.h"
 #include "model/bitmaps/contour_tracer.h"
 #include "model/bitmaps/mono_bitmap.h"
 #include "model/paths/autotrace_options.h"
@@ -60,19 +60,6 @@ std::vector<bitmaps::MonoBitmap> RenderedGlyphs() {
   return glyphs;
 }
 
-// FNV-1a over every triple of a traced contour, in order, so that a speed change can be shown
-// to leave every traced point as it was.
-uint64_t HashTriples(uint64_t hash, ObjRef path) {
-  for (int32_t i = 0, n = PathCountTriples(path); i < n; ++i) {
-    PathTriple t;
-    PathGetTriple(path, i, t);
-    unsigned char bytes[sizeof t];
-    std::memcpy(bytes, &t, sizeof t);
-    for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
-  }
-  return hash;
-}
-
 CurveFitParams NormalParams() {
   CurveFitParams p = quill::testing::BuiltInFitRecord();
   ScaleFitParams(p, kUserEm, kEm);
@@ -92,7 +79,7 @@ void TraceEveryGlyph(benchmark::State& state) {
   XformSetScale(back, FixedDivide(kEm << 16, kUserEm << 16), FixedDivide(kEm << 16, kUserEm << 16));
   bitmaps::TraceContext context;
   int64_t traced = 0, contours = 0;
-  uint64_t hash = 0xcbf29ce484222325ull;
+  uint64_t hash = bench::kPathHashStart;
   bool first = true;
   double best = 1e30;
   for (auto _ : state) {
@@ -100,7 +87,7 @@ void TraceEveryGlyph(benchmark::State& state) {
     for (size_t i = 0; i < glyphs.size(); ++i) {
       bitmaps::TraceBitmapContours(context, glyphs[i], params, {kUserEm, kEm}, back, int32_t(i), {}, [&](ObjRef path) {
         ++contours;
-        if (first) hash = HashTriples(hash, path);
+        if (first) hash = bench::HashTriples(hash, path);
         ObjectFree(path);
       });
       ++traced;

@@ -4,7 +4,9 @@
 // times faster than python3-beziers' fit of the same points to the same one-unit tolerance.
 #include <benchmark/benchmark.h>
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "app/tools/freehand_stroke.h"
 #include "bench/bench_timing.h"
+#include "bench/path_hash.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/paths.h"
 
@@ -34,12 +37,15 @@ void FitTwoThousandSamples(benchmark::State& state) {
   const std::vector<app::tools::StrokeSample> samples = SpiralStroke();
   const app::tools::StrokeFitParams params = app::tools::StrokeFitParamsFor(true, false, 0);
   int64_t curves = 0;
+  uint64_t hash = 0;
   for (auto _ : state) {
     bool widths = false;
     const ObjRef path = app::tools::FitStrokeSamples(params, samples, &widths);
     curves = PathCountTriples(path) - 1;
+    hash = bench::HashTriples(bench::kPathHashStart, path);
     ObjectFree(path);
   }
+  std::fprintf(stderr, "hash of the fitted triples: %016" PRIx64 "\n", hash);
   state.counters["curves"] = static_cast<double>(curves);
   state.counters["samples"] = kSamples;
 
