@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "model/bitmaps/crotch_corners.h"
@@ -35,6 +36,14 @@ int CombineMarks(int old, int mark) {
 // Columns are never negative: unsigned, so that a column's byte and bit are a shift and a mask.
 bool InkIn(const uint8_t* row, unsigned x) { return (row[x / 8] & (0x80u >> (x % 8))) != 0; }
 int MarkIn(const uint8_t* row, unsigned x) { return (row[x / 4] >> (6 - 2 * (x % 4))) & 3; }
+
+// The bytes at p read as one word (in memory order: only compared against all-equal bytes).
+template <class Word>
+Word LoadWord(const uint8_t* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
 
 const uint8_t* ImageRow(const TraceContext& cx, int y) { return cx.image.data() + static_cast<size_t>(y) * cx.rowBytes; }
 const uint8_t* MarkRow(const TraceContext& cx, int y) { return cx.marks.data() + static_cast<size_t>(y) * 2 * cx.rowBytes; }
@@ -284,19 +293,29 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
 // that is inked outside the regions found so far (c, the count of boundary crossings on the
 // row, even) or clear inside one (c odd). The marks crossed on the way count into c: 1 where a
 // boundary passes upwards, 2 downwards. Eight pixels at once are passed over where they hold no
-// mark and none of them could start a boundary. Answers the width when the row has no start.
+// mark and none of them could start a boundary, and 32 at once while the row's bytes reach
+// that far. Answers the width when the row has no start.
 int NextStart(const TraceContext& cx, int y, int x, int& c) {
   const uint8_t* ink = ImageRow(cx, y);
   const uint8_t* marks = MarkRow(cx, y);
   // The count is kept in a local while the row's bytes are read (a byte read could otherwise
   // be the count itself to the compiler).
   int crossings = c;
-  const unsigned width = static_cast<unsigned>(cx.width);
+  const unsigned width = static_cast<unsigned>(cx.width),
+                 rowBytes = static_cast<unsigned>(cx.rowBytes);
   for (unsigned u = static_cast<unsigned>(x); u < width;) {
     const bool inside = (crossings & 1) != 0;
-    if (u % 8 == 0 && marks[u / 4] == 0 && marks[u / 4 + 1] == 0 && ink[u / 8] == (inside ? 0xFF : 0x00)) {
-      u += 8;
-      continue;
+    if (u % 8 == 0) {
+      const uint8_t clear = inside ? 0xFF : 0x00;
+      const uint32_t clearWord = inside ? 0xFFFFFFFFu : 0u;
+      while (u / 8 + 4 <= rowBytes && LoadWord<uint32_t>(ink + u / 8) == clearWord &&
+             LoadWord<uint64_t>(marks + u / 4) == 0)
+        u += 32;
+      if (u < width && marks[u / 4] == 0 && marks[u / 4 + 1] == 0 && ink[u / 8] == clear) {
+        u += 8;
+        continue;
+      }
+      if (u >= width) break;
     }
     const int mark = MarkIn(marks, u);
     if (mark == 1) ++crossings;
