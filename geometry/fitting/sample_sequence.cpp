@@ -93,30 +93,39 @@ namespace {
 // under the reach and count limits of the parameters. Every point of a traced boundary asks
 // for both of its tangents, so the walk keeps its limits and the point in locals and sums the
 // steps away from the point, turning the sum round once at the end for a backward tangent.
+// Most points lie more than the count limit from both ends of the list: their walk can neither
+// wrap round nor come back to the point, and it runs without those tests.
 SampleVector TangentSum(const SampleFitContext& cx, int i, int step, int maxPoints) {
   const SamplePoint* pts = cx.points->data();
   const int count = cx.count;
-  const bool closed = cx.closed != kSequenceOpen;
   const int reach = cx.params.tangentReach;
   const int32_t px = pts[i].x, py = pts[i].y;
   int32_t sx = 0, sy = 0;
-  int j = i;
-  bool wrapped = false;
-  for (int taken = 0; taken < maxPoints; ++taken) {
-    j += step;
-    if (j < 0 || j >= count) {
-      if (!closed || wrapped) break;
-      wrapped = true;
-      j = j < 0 ? count - 1 : 0;
-    }
-    if (j == i) break;
-    const SamplePoint& q = pts[j];
+  // Takes point q as the walk's point number `taken`; answers whether the walk goes on.
+  auto take = [&](const SamplePoint& q, int taken) {
     const int32_t dx = q.x - px, dy = q.y - py;
     const int d = OctDistance(dx, dy);
-    if (taken > 0 && d >= reach + 20) break;
+    if (taken > 0 && d >= reach + 20) return false;
     sx += dx;
     sy += dy;
-    if (IsCornerLike(q.kind) || d >= reach) break;
+    return !IsCornerLike(q.kind) && d < reach;
+  };
+  const int farthest = i + step * maxPoints;
+  if (farthest >= 0 && farthest < count && maxPoints < count) {
+    for (int taken = 0, j = i + step; taken < maxPoints && take(pts[j], taken); ++taken) j += step;
+  } else {
+    const bool closed = cx.closed != kSequenceOpen;
+    int j = i;
+    bool wrapped = false;
+    for (int taken = 0; taken < maxPoints; ++taken) {
+      j += step;
+      if (j < 0 || j >= count) {
+        if (!closed || wrapped) break;
+        wrapped = true;
+        j = j < 0 ? count - 1 : 0;
+      }
+      if (j == i || !take(pts[j], taken)) break;
+    }
   }
   if (step < 0) {
     sx = -sx;
