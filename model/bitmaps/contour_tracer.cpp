@@ -50,11 +50,6 @@ const uint8_t* MarkRow(const TraceContext& cx, int y) { return cx.marks.data() +
 
 }  // namespace
 
-bool TraceContext::Inked(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return false;
-  return InkIn(ImageRow(*this, y), static_cast<unsigned>(x));
-}
-
 int TraceContext::Mark(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
   return MarkIn(MarkRow(*this, y), static_cast<unsigned>(x));

@@ -35,7 +35,14 @@ struct TraceContext {
   int reach = 0;
   void Reset() { *this = TraceContext{}; }
 
-  bool Inked(int x, int y) const;
+  // Whether pixel (x, y) is inked; nothing outside the image is. The walk asks it of a few
+  // neighbours at every step, so it is defined here, where the walk can inline it.
+  bool Inked(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    return (image[static_cast<size_t>(y) * static_cast<size_t>(rowBytes) +
+                  static_cast<unsigned>(x) / 8] &
+            (0x80u >> (static_cast<unsigned>(x) % 8))) != 0;
+  }
   int Mark(int x, int y) const;
   void SetMark(int x, int y, int mark);
 };
