@@ -38,15 +38,28 @@ void CopyColumns(const uint8_t* from, int from_bytes, uint8_t* to, int dx, int f
   const int shift = ((-dx) % 8 + 8) % 8;
   const auto byte = [&](int i) -> unsigned { return i >= 0 && i < from_bytes ? from[i] : 0u; };
   const int b_first = first / 8, b_last = (end - 1) / 8;
-  int q = (8 * b_first - dx - shift) / 8;  // exact: the numerator is a multiple of 8
-  for (int b = b_first; b <= b_last; ++b, ++q) {
+  const int q_first = (8 * b_first - dx - shift) / 8;  // exact: the numerator is a multiple of 8
+  // Byte b of `to` takes bytes q and q + 1 of `from`, q = b - b_first + q_first.
+  const auto copy = [&](int b) {
+    const int q = b - b_first + q_first;
     unsigned v = (byte(q) << 8 | byte(q + 1)) >> (8 - shift);
     if (b == b_first || b == b_last) {
       const int lo = std::max(first - 8 * b, 0), hi = std::min(end - 8 * b, 8);
       v &= (0xFFu >> lo) & (0xFFu << (8 - hi));
     }
     to[b] |= static_cast<uint8_t>(v);
+  };
+  // Between the end bytes, where both source bytes lie inside `from`, no test is needed: a
+  // whole row is copied mostly so.
+  const int inner_first = std::max(b_first + 1, b_first - q_first);
+  const int inner_last = std::min(b_last - 1, b_first - q_first + from_bytes - 2);
+  int b = b_first;
+  for (; b <= b_last && b < inner_first; ++b) copy(b);
+  for (; b <= inner_last; ++b) {
+    const int q = b - b_first + q_first;
+    to[b] |= static_cast<uint8_t>((unsigned{from[q]} << 8 | from[q + 1]) >> (8 - shift));
   }
+  for (; b <= b_last; ++b) copy(b);
 }
 
 

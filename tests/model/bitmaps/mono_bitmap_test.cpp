@@ -6,6 +6,7 @@
 #include <climits>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "tests/model/bitmaps/pixel_test_support.h"
 
@@ -189,6 +190,38 @@ TEST(MonoBitmap, ResizeAndMinimizeKeepEveryPixelAtAnyShift) {
       top = std::max(top, y);
     }
     EXPECT_EQ(bm.Bounds(), (GlyphRect{F(left), F(bottom), F(right), F(top)}));
+  }
+}
+
+}  // namespace
+}  // namespace bitmaps
+
+namespace bitmaps {
+namespace {
+
+// Every shift, with the copied columns inside the source row, running off either end of it and
+// wholly past it, against the pixel-by-pixel rule: column c of `to` in [first, end) is set when
+// column c - dx of `from` is inked, a column outside `from` reading as clear; others keep theirs.
+TEST(MonoBitmap, CopyColumnsSetsTheShiftedColumnsPixelByPixel) {
+  const std::vector<uint8_t> from = {0xA5, 0x3C, 0xFF, 0x01, 0x80, 0x7E, 0xC3};
+  const int fromBytes = static_cast<int>(from.size());
+  const auto inked = [&](int c) {
+    return c >= 0 && c < 8 * fromBytes && (from[c / 8] & (0x80 >> (c % 8))) != 0;
+  };
+  for (int dx = -20; dx <= 20; ++dx) {
+    for (const auto& [first, end] :
+         {std::pair{0, 1}, {0, 72}, {3, 61}, {8, 16}, {13, 14}, {1, 9}, {30, 72}, {60, 72}}) {
+      for (const uint8_t background : {uint8_t{0x00}, uint8_t{0x5A}}) {
+        std::vector<uint8_t> to(9, background);
+        CopyColumns(from.data(), fromBytes, to.data(), dx, first, end);
+        for (int c = 0; c < 72; ++c) {
+          const bool was = (background & (0x80 >> (c % 8))) != 0;
+          const bool expected = was || (c >= first && c < end && inked(c - dx));
+          EXPECT_EQ((to[c / 8] & (0x80 >> (c % 8))) != 0, expected)
+              << "dx " << dx << " first " << first << " end " << end << " column " << c;
+        }
+      }
+    }
   }
 }
 
