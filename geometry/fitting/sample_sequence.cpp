@@ -45,6 +45,17 @@ int16_t SampleMid(const SampleFitContext& cx, int a, int b) {
 }
 
 int16_t NextClassified(const SampleFitContext& cx, int i) {
+  // Most calls start on a point of the list and pass over long stretches of plain points: the
+  // scan reads up to the end and, on a closed list, on from the start back to i.
+  if (i >= 0 && i < cx.count) {
+    const SamplePoint* pts = cx.points->data();
+    for (int j = i + 1; j < cx.count; ++j)
+      if (IsClassified(pts[j].kind)) return static_cast<int16_t>(j);
+    if (cx.closed != kSequenceOpen)
+      for (int j = 0; j < i; ++j)
+        if (IsClassified(pts[j].kind)) return static_cast<int16_t>(j);
+    return static_cast<int16_t>(i);
+  }
   int j = i;
   for (int steps = 0; steps < cx.count; ++steps) {
     int n = SampleNext(cx, j);

@@ -35,9 +35,23 @@ TEST(SampleSequence, ClassifiedNeighboursSkipPlainPointsAndFallBackToStart) {
   pts[2].kind = kSampleCorner;
   pts[6].kind = kSampleSmooth;
   SampleFixture open(pts, false), closed(pts, true);
-  EXPECT_EQ(NextClassified(open.cx, 2), 6);
-  EXPECT_EQ(NextClassified(open.cx, 6), 6);  // nothing after it on an open sequence
-  EXPECT_EQ(NextClassified(closed.cx, 6), 2);
+  // From every start, plain or classified: an open list ends the search at its last point, a
+  // closed one goes round to the start's own place.
+  struct Case {
+    bool closed;
+    int i;
+    int next;
+  };
+  for (const Case& c : {Case{false, 0, 2}, Case{false, 2, 6}, Case{false, 3, 6}, Case{false, 6, 6},
+                        Case{false, 7, 7}, Case{true, 0, 2}, Case{true, 3, 6}, Case{true, 6, 2},
+                        Case{true, 7, 2}}) {
+    EXPECT_EQ(NextClassified(c.closed ? closed.cx : open.cx, c.i), c.next)
+        << c.closed << " " << c.i;
+  }
+  auto lone = Line(8);
+  lone[5].kind = kSampleCorner;
+  SampleFixture alone(lone, true);
+  EXPECT_EQ(NextClassified(alone.cx, 5), 5);  // the only classified point finds itself
   EXPECT_EQ(PrevClassified(closed.cx, 2), 6);
   EXPECT_EQ(PrevClassified(open.cx, 2), 2);
   EXPECT_EQ(FirstClassified(open.cx), 2);
