@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "bridge/char_vectors.h"
@@ -24,6 +26,7 @@
 #include "model/paths/path_messages.h"
 #include "model/paths/path_walk.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/atom.h"
 #include "runtime/numeric/em_units.h"
@@ -218,8 +221,13 @@ std::unique_ptr<fontlib::CAutoHint> NewKitDriver(const CQlmAutohint& a, int32_t 
   return d;
 }
 
-KitDrivers& DriversFor(const CQlmAutohint& a) {
+KitDrivers& CurrentDrivers() {
   static KitDrivers drivers;
+  return drivers;
+}
+
+KitDrivers& DriversFor(const CQlmAutohint& a) {
+  KitDrivers& drivers = CurrentDrivers();
   std::vector<int32_t> key = DriverKey(a);
   const std::string program = fontlib::KitPython() + "\n" + fontlib::KitProgramPath();
   if (drivers.vertical == nullptr || drivers.key != key || drivers.program != program) {
@@ -253,6 +261,61 @@ int32_t CQlmAutohint::HintWithKit(fontlib::GLYPH* glyph) const {
   }
   const fontlib::HINTS* hints = glyph->hints;
   return hints == nullptr ? 0 : hints->horizontal->count + hints->vertical->count;
+}
+
+namespace {
+
+// The character's hints are made afresh by a font-wide update: out of date, not fixed, with
+// a path of at least one segment.
+bool HintsWillBeMade(ObjRef character) {
+  if ((TagLong(character, kTagFlags) & kCharHintsCurrent) != 0) return false;
+  const ObjRef set = TagObject(character, kTagHints);
+  if (set != kNullObject && IsKindOf(set, kClassCharHint) &&
+      (GetCharHintFlags(set) & kHintSetFixed) != 0)
+    return false;
+  const ObjRef path = TagObject(character, kTagPath);
+  return path != kNullObject && PathCountTriples(path) >= 1;
+}
+
+// The kit's questions for those characters, in the dictionary's order, from the drivers of
+// the first one's zones (a character with other zones ends the list: its drivers differ).
+std::vector<std::string> KitQuestionsOf(ObjRef font, fontlib::CAutoHint** asker) {
+  std::vector<std::string> questions;
+  const ObjRef chars = TagObject(font, kTagChars);
+  if (chars == kNullObject || !IsKindOf(chars, kClassLODict)) return questions;
+  const EmUnitScope scales(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+  fontlib::InitLibrary(nullptr);
+  std::vector<int32_t> key;
+  for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+    uint32_t number = 0, character = 0;
+    DictElement(chars, i, &number, &character);
+    if (character == kNullObject || !IsKindOf(character, kClassOutlineCharacter) ||
+        !HintsWillBeMade(character))
+      continue;
+    const GlyphDescription description = DescribeCharacter(character);
+    const std::unique_ptr<fontlib::GLYPH> glyph = GlyphOfDescription(description);
+    if (glyph->nodeCount == 0) continue;
+    const CQlmAutohint autohinter(1, &description);
+    if (key.empty()) key = DriverKey(autohinter);
+    if (DriverKey(autohinter) != key) break;
+    *asker = DriversFor(autohinter).vertical.get();
+    if (std::optional<std::string> question = (*asker)->KitQuestion(*glyph))
+      questions.push_back(std::move(*question));
+  }
+  return questions;
+}
+
+}  // namespace
+
+KitQuestionsAhead::KitQuestionsAhead(ObjRef font) {
+  fontlib::CAutoHint* asker = nullptr;
+  std::vector<std::string> questions = KitQuestionsOf(font, &asker);
+  if (asker != nullptr) asker->ExpectKitQuestions(std::move(questions));
+}
+
+KitQuestionsAhead::~KitQuestionsAhead() {
+  if (const std::unique_ptr<fontlib::CAutoHint>& asker = CurrentDrivers().vertical)
+    asker->ForgetKitQuestions();
 }
 
 int32_t CQlmAutohint::HintGlyph(fontlib::GLYPH* glyph) const {

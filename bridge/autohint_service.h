@@ -88,6 +88,17 @@ class CQlmAutohint {
 // library gives false; stems appended before it stay.
 bool AutohintCharacter(ObjRef character, ObjRef set);
 
+// While it lives, the kit expects the questions of the font's characters whose hints are out
+// of date, in the order a font-wide hint update (options 0) asks them, and answers them in
+// batches; the answers are the ones the kit gives one question at a time.
+class KitQuestionsAhead {
+ public:
+  explicit KitQuestionsAhead(ObjRef font);
+  ~KitQuestionsAhead();
+  KitQuestionsAhead(const KitQuestionsAhead&) = delete;
+  KitQuestionsAhead& operator=(const KitQuestionsAhead&) = delete;
+};
+
 // The most frequent stem widths among the hints of every character of the font: up to six
 // horizontal and six vertical ones (the arrays hold six each; unused places are 0). The unit
 // pair must be the font's.

@@ -8,15 +8,17 @@
 #include <set>
 #include <vector>
 
+#include "bridge/autohint_service.h"
 #include "bridge/open_host.h"
 #include "bytes/utf.h"
 #include "fontlib/font/name_table.h"
+#include "fontlib/formats/t1_writer.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/bitmap_transform.h"
 #include "model/bitmaps/mono_bitmap.h"
 #include "model/document/characters.h"
-#include "model/document/fonts.h"
 #include "model/document/encodings.h"
+#include "model/document/fonts.h"
 #include "model/document/kerning.h"
 #include "model/document/naming_tables.h"
 #include "model/document/tag_access.h"
@@ -31,14 +33,13 @@
 #include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
 #include "runtime/collections/dict.h"
-#include "runtime/collections/tag_dict.h"
-#include "runtime/core/atom.h"
-#include "runtime/core/message_numbers.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
-#include "fontlib/formats/t1_writer.h"
+#include "runtime/collections/tag_dict.h"
 #include "runtime/core/alert.h"
+#include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "runtime/io/progress_service.h"
 #include "runtime/numeric/em_units.h"
@@ -85,7 +86,12 @@ HintingOptionSteps& Steps() {
 // The font's standard stems and zones made afresh first, when its hinting options ask.
 void RunHintingOptionSteps(ObjRef font) {
   const int32_t options = TagKnown(font, kTagHintingOptions) ? TagLong(font, kTagHintingOptions) : 0;
-  if ((options & kRecomputeStems) != 0 && Steps().updateStems != nullptr) Steps().updateStems(font);
+  if ((options & kRecomputeStems) != 0 && Steps().updateStems != nullptr) {
+    // The stems are measured on every character's hints, made afresh where out of date:
+    // the kit is told the questions ahead.
+    const KitQuestionsAhead ahead(font);
+    Steps().updateStems(font);
+  }
   if ((options & kRecomputeZones) != 0 && Steps().updateZones != nullptr) Steps().updateZones(font);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bridge/autohint_service.h"
 #include "bridge/document_sender.h"
 #include "bridge/opentype_reader.h"
 #include "bridge/opentype_writer.h"
@@ -149,7 +150,10 @@ uint32_t OpenTypeGenerationFlags() { return State().flags; }
 
 void GenerateOpenTypeFont(ObjRef font, uint32_t flags) {
   State().flags = flags;
-  if ((flags & kRebuildHints) != 0) FontUpdateGlyphHints(font, 0);
+  if ((flags & kRebuildHints) != 0) {
+    const bridge::KitQuestionsAhead ahead(font);
+    FontUpdateGlyphHints(font, 0);
+  }
   const std::string path = MakeOutputFileName(font, nullptr, kOpenTypeFileType, 0);
   bool written = false;
   WithCleanupOnFailure(

@@ -94,22 +94,65 @@ CAutoColor& CAutoHint::KitFor(int32_t kitFlags) {
   return *kit_;
 }
 
-int CAutoHint::HintWithKit(GLYPH* glyph) {
+namespace {
+
+// What the kit needs changed in a glyph: it takes cubic outlines whose outer contours run
+// counter-clockwise.
+struct KitForm {
+  bool quadratic;
+  bool clockwise;
+  bool Changes() const { return quadratic || clockwise; }
+};
+
+KitForm KitFormOf(const GLYPH& glyph, int32_t m) {
+  return {glyph.HasQuadratic() != 0, glyph.GetOuterDirection(m) != 0};
+}
+
+void ToKitForm(GLYPH* glyph, KitForm form) {
+  if (form.quadratic) glyph->ToCubic();
+  if (form.clockwise) glyph->ReverseContours();
+}
+
+}  // namespace
+
+int32_t CAutoHint::KitFlags() const {
   const LIBRARY_OPTIONS* library = LibraryOptions();
   int32_t kitFlags = 0;
   if (flags & kAutoHintKitMessages) kitFlags |= kKitOwnMessages;
   if (library != nullptr && library->replaceHints == 0) kitFlags |= kKitKeepHints;
   if (flags & kAutoHintHorizontal) kitFlags |= kKitHorizontal;
-  CAutoColor& kit = KitFor(kitFlags);
+  return kitFlags;
+}
+
+std::optional<std::string> CAutoHint::KitQuestion(const GLYPH& glyph) {
+  if ((flags & kAutoHintEngineMask) != 1) return std::nullopt;
+  CAutoColor& kit = KitFor(KitFlags());
   const int32_t m = std::max(master, 0);
-  const bool quadratic = glyph->HasQuadratic() != 0;
-  const bool clockwise = glyph->GetOuterDirection(m) != 0;
+  const KitForm form = KitFormOf(glyph, m);
+  if (!form.Changes()) return kit.Question(m, glyph);
+  GLYPH copy;
+  copy.Assign(&glyph);
+  ToKitForm(&copy, form);
+  return kit.Question(m, copy);
+}
+
+void CAutoHint::ExpectKitQuestions(std::vector<std::string> questions) {
+  if ((flags & kAutoHintEngineMask) == 1) KitFor(KitFlags()).ExpectQuestions(std::move(questions));
+}
+
+void CAutoHint::ForgetKitQuestions() {
+  if ((flags & kAutoHintEngineMask) == 1) KitFor(KitFlags()).ForgetExpected();
+}
+
+int CAutoHint::HintWithKit(GLYPH* glyph) {
+  CAutoColor& kit = KitFor(KitFlags());
+  const int32_t m = std::max(master, 0);
+  const KitForm form = KitFormOf(*glyph, m);
   std::unique_ptr<GLYPH> saved;
-  if (quadratic || clockwise) {
+  if (form.Changes()) {
     saved = std::make_unique<GLYPH>();
     saved->Assign(glyph);
-    if (quadratic) glyph->ToCubic();
-    if (clockwise) glyph->ReverseContours();
+    ToKitForm(glyph, form);
   }
   const int result = kit.HintGlyph(m, glyph);
   missing_ = kit.Missing();

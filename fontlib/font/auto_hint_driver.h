@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,17 @@ class CAutoHint {
                 const std::function<void(int32_t)>& progress = {});
   // What the kit lacks (a program or module), empty when nothing is missing.
   const std::string& Missing() const { return missing_; }
+  // For a caller about to hint many glyphs with the kit: the question HintGlyph (with master
+  // -1) would send the kit for the glyph, none when it sends none; then the questions about
+  // to be asked, in order, so that they go to the kit in batches; and the end of that run.
+  std::optional<std::string> KitQuestion(const GLYPH& glyph);
+  void ExpectKitQuestions(std::vector<std::string> questions);
+  void ForgetKitQuestions();
 
  private:
   int HintWithKit(GLYPH* glyph);
+  // The kit's switches for the library's options and this driver's flags.
+  int32_t KitFlags() const;
   // The kit's program is started once and kept for the glyphs that follow as long as the
   // zones, stems and switches it was started with stay the same.
   CAutoColor& KitFor(int32_t kitFlags);

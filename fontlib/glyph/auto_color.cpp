@@ -41,6 +41,8 @@ const char* const kKitFontInfoKeys[25] = {
 namespace {
 
 constexpr int32_t kMostRecords = 1024;
+// A glyph of more nodes is not sent to the kit.
+constexpr int32_t kMostKitNodes = 1000;
 constexpr int16_t kGroupStart = 255;
 
 // The zone keys: (height key, overshoot key) for zones 1 … 5 and other zones 1 … 3. For a
@@ -107,12 +109,25 @@ CAutoColor::CAutoColor(const KitZone* zones, int32_t zoneCount, const KitZone* o
 
 CAutoColor::~CAutoColor() = default;
 
+std::optional<std::string> CAutoColor::Question(int32_t master, const GLYPH& glyph) const {
+  if (glyph.nodeCount > kMostKitNodes) return std::nullopt;
+  return WriteKitGlyph(glyph, std::clamp(master, 0, std::max(glyph.masters - 1, 0)));
+}
+
+void CAutoColor::ExpectQuestions(std::vector<std::string> questions) {
+  session_->ExpectQuestions(std::move(questions));
+}
+
+void CAutoColor::ForgetExpected() {
+  session_->ForgetExpected();
+}
+
 int CAutoColor::HintGlyph(int32_t master, GLYPH* glyph, int32_t) {
   if (glyph == nullptr) return -1;
-  master = std::clamp(master, 0, std::max(glyph->masters - 1, 0));
-  if (glyph->nodeCount > 1000) return -1;
+  const std::optional<std::string> question = Question(master, *glyph);
+  if (!question) return -1;
   std::vector<uint8_t> reply;
-  const KitStatus status = session_->Answer(WriteKitGlyph(*glyph, master), &reply);
+  const KitStatus status = session_->Answer(*question, &reply);
   missing_ = session_->Missing();
   if (status != KitStatus::kOk) return -1;
   const std::optional<KitAnswer> answer = ReadKitAnswer(reply);

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fontlib {
 
@@ -38,6 +40,11 @@ class CAutoColor {
 
   // 0 when the glyph's hint record was rewritten, -1 when nothing was done.
   int HintGlyph(int32_t master, GLYPH* glyph, int32_t unused = 0);
+  // The text HintGlyph sends the kit for the glyph; none for a glyph it does not send.
+  std::optional<std::string> Question(int32_t master, const GLYPH& glyph) const;
+  // The questions about to be asked, in order, and the end of that run (KitSession).
+  void ExpectQuestions(std::vector<std::string> questions);
+  void ForgetExpected();
   // The module or program the kit needs and lacks, empty while nothing is missing.
   const std::string& Missing() const { return missing_; }
   const std::string& FontInfo() const { return fontInfo_; }

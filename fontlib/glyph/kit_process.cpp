@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,6 +23,8 @@ namespace {
 
 // An answer longer than this is refused as broken.
 constexpr uint32_t kMostAnswerBytes = 16u << 20;
+// The most bytes taken from the socket in one read.
+constexpr size_t kReadChunk = 64 * 1024;
 
 #ifndef QUILL_KIT_PROGRAM
 #define QUILL_KIT_PROGRAM "kit_autohint.py"
@@ -88,11 +91,21 @@ bool KitProcess::Start(const std::vector<std::string>& arguments, std::string* e
 }
 
 bool KitProcess::Send(std::span<const uint8_t> record) {
-  if (socket_ < 0) return false;
+  const std::string_view text(reinterpret_cast<const char*>(record.data()), record.size());
+  return SendAll(std::span(&text, 1));
+}
+
+bool KitProcess::SendAll(std::span<const std::string_view> records) {
   bytes::Writer w;
-  w.U32(record.size());
-  w.Bytes(record);
-  const std::vector<uint8_t>& out = w.bytes();
+  for (const std::string_view record : records) {
+    w.U32(record.size());
+    w.Bytes(std::span(reinterpret_cast<const uint8_t*>(record.data()), record.size()));
+  }
+  return SendBytes(w.bytes());
+}
+
+bool KitProcess::SendBytes(const std::vector<uint8_t>& out) {
+  if (socket_ < 0) return false;
   size_t sent = 0;
   while (sent < out.size()) {
     const ssize_t n = send(socket_, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
@@ -107,6 +120,13 @@ bool KitProcess::ReadExactly(uint8_t* into, size_t n, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   size_t got = 0;
   while (got < n) {
+    if (inboxAt_ < inbox_.size()) {
+      const size_t take = std::min(n - got, inbox_.size() - inboxAt_);
+      std::memcpy(into + got, inbox_.data() + inboxAt_, take);
+      inboxAt_ += take;
+      got += take;
+      continue;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
@@ -114,10 +134,20 @@ bool KitProcess::ReadExactly(uint8_t* into, size_t n, int timeoutMs) {
     const int ready = poll(&p, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
-    const ssize_t r = recv(socket_, into + got, n - got, 0);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
+    // What is waiting is taken at once, up to a bound: the answers that follow are often
+    // there already.
+    inbox_.resize(kReadChunk);
+    inboxAt_ = 0;
+    const ssize_t r = recv(socket_, inbox_.data(), inbox_.size(), 0);
+    if (r < 0 && errno == EINTR) {
+      inbox_.clear();
+      continue;
+    }
+    if (r <= 0) {
+      inbox_.clear();
+      return false;
+    }
+    inbox_.resize(static_cast<size_t>(r));
   }
   return true;
 }
@@ -153,6 +183,8 @@ KitStatus KitProcess::Receive(std::vector<uint8_t>* payload, int timeoutMs) {
 void KitProcess::Stop() {
   if (socket_ >= 0) close(socket_);
   socket_ = -1;
+  inbox_.clear();
+  inboxAt_ = 0;
   if (pid_ > 0) {
     // Closing the socket ends a waiting program; one that does not end at once is killed.
     int status = 0;

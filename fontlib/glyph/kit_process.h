@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fontlib {
@@ -30,6 +31,9 @@ class KitProcess {
   bool Start(const std::vector<std::string>& arguments, std::string* error);
   bool Running() const { return pid_ > 0; }
   bool Send(std::span<const uint8_t> record);
+  // Sends the records in one write. The program reads while it answers only between records:
+  // a caller keeps a batch small enough to fit the socket's buffer.
+  bool SendAll(std::span<const std::string_view> records);
   // The next answer: its status byte and the bytes after it. kMissing when the program
   // reports a missing module (named in `payload`); kFailed on a kit failure, a broken
   // record, the end of the program or the time limit (then the program is ended).
@@ -37,8 +41,12 @@ class KitProcess {
   void Stop();
 
  private:
+  bool SendBytes(const std::vector<uint8_t>& bytes);
   bool ReadExactly(uint8_t* into, size_t n, int timeoutMs);
   int socket_ = -1;
+  // Bytes received and not yet taken: answers arrive in one read where they can.
+  std::vector<uint8_t> inbox_;
+  size_t inboxAt_ = 0;
   int pid_ = -1;
 };
 

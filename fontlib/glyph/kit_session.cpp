@@ -1,5 +1,9 @@
 #include "fontlib/glyph/kit_session.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 namespace fontlib {
 namespace {
 
@@ -44,6 +48,46 @@ bool KitSession::EnsureRunning() {
   return true;
 }
 
+void KitSession::ExpectQuestions(std::vector<std::string> questions) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  expected_.assign(std::make_move_iterator(questions.begin()),
+                   std::make_move_iterator(questions.end()));
+}
+
+void KitSession::ForgetExpected() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  expected_.clear();
+  early_.clear();
+}
+
+std::vector<std::string> KitSession::BatchFor(const std::string& glyph) {
+  std::vector<std::string> batch = {glyph};
+  // The expected questions before this one were passed over; a question not among the first
+  // ones expected goes alone.
+  const size_t look = std::min(expected_.size(), kMostBatchQuestions);
+  size_t at = 0;
+  while (at < look && expected_[at] != glyph) ++at;
+  if (at == look) return batch;
+  expected_.erase(expected_.begin(), expected_.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+  size_t bytes = 0;
+  while (!expected_.empty() && batch.size() < kMostBatchQuestions &&
+         bytes + expected_.front().size() <= kMostBatchBytes) {
+    std::string& next = expected_.front();
+    bytes += next.size();
+    // A question already answered or already in the batch is not asked twice at once.
+    if (!early_.contains(next) && std::find(batch.begin(), batch.end(), next) == batch.end())
+      batch.push_back(std::move(next));
+    expected_.pop_front();
+  }
+  return batch;
+}
+
+void KitSession::Remember(const std::string& glyph, const std::vector<uint8_t>& reply) {
+  lastGlyph_ = glyph;
+  lastReply_ = reply;
+  hasLast_ = true;
+}
+
 KitStatus KitSession::Answer(const std::string& glyph, std::vector<uint8_t>* reply) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (hasLast_ && glyph == lastGlyph_) {
@@ -52,15 +96,36 @@ KitStatus KitSession::Answer(const std::string& glyph, std::vector<uint8_t>* rep
   }
   hasLast_ = false;
   reply->clear();
+  if (const auto early = early_.find(glyph); early != early_.end()) {
+    const KitStatus status = early->second.status;
+    *reply = std::move(early->second.reply);
+    early_.erase(early);
+    if (status == KitStatus::kOk) Remember(glyph, *reply);
+    return status;
+  }
   if (!EnsureRunning()) return KitStatus::kMissing;
+  const std::vector<std::string> batch = BatchFor(glyph);
+  const std::vector<std::string_view> records(batch.begin(), batch.end());
   // A program that has ended may still have left its answer (a missing module).
-  const bool sent = process_->Send(std::span(reinterpret_cast<const uint8_t*>(glyph.data()), glyph.size()));
-  const KitStatus status = process_->Receive(reply, sent ? kGlyphTimeLimitMs : kEndedAnswerLimitMs);
+  const bool sent = process_->SendAll(records);
+  KitStatus status = KitStatus::kFailed;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    std::vector<uint8_t> answer;
+    const KitStatus got =
+        process_->Receive(&answer, sent ? kGlyphTimeLimitMs : kEndedAnswerLimitMs);
+    // A program that ended leaves no more answers; the questions after it are asked again
+    // when they come.
+    const bool running = process_->Running();
+    if (i == 0) {
+      status = got;
+      *reply = std::move(answer);
+    } else if (running) {
+      early_.emplace(batch[i], Stored{got, std::move(answer)});
+    }
+    if (!running) break;
+  }
   if (status == KitStatus::kMissing) missing_ = "the Python module " + std::string(reply->begin(), reply->end());
-  if (status != KitStatus::kOk) return status;
-  lastGlyph_ = glyph;
-  lastReply_ = *reply;
-  hasLast_ = true;
+  if (status == KitStatus::kOk) Remember(glyph, *reply);
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,70 @@ TEST(KitAutohinter, AQuadraticClockwiseGlyphKeepsItsOutline) {
   EXPECT_FALSE(StemsOf(g, kVertical).empty());
   CAutoHint nothing(2, nullptr);
   EXPECT_EQ(nothing.HintGlyph(0, &g), -1);
+}
+
+// Glyphs of different stems: H's of widening stems, and a clockwise square with a quadratic
+// bump, which the kit is asked about in its cubic, counter-clockwise form.
+std::vector<std::unique_ptr<GLYPH>> SomeGlyphs() {
+  std::vector<std::unique_ptr<GLYPH>> glyphs;
+  for (int16_t stem : {60, 70, 80, 90, 100}) {
+    auto g = std::make_unique<GLYPH>();
+    const int16_t right = static_cast<int16_t>(320 + stem);
+    const int16_t pts[][2] = {{0, 0},     {stem, 0},   {stem, 320},  {320, 320},
+                              {320, 0},   {right, 0},  {right, 700}, {320, 700},
+                              {320, 390}, {stem, 390}, {stem, 700},  {0, 700}};
+    bool first = true;
+    for (const auto& p : pts) {
+      AddNode(*g, first ? kNodeMove : kNodeLine, {SHORTPOINT(p[0], p[1])});
+      first = false;
+    }
+    glyphs.push_back(std::move(g));
+  }
+  auto bump = std::make_unique<GLYPH>();
+  AddNode(*bump, kNodeMove, {SHORTPOINT(0, 0)});
+  AddNode(*bump, kNodeLine, {SHORTPOINT(0, 600)});
+  AddNode(*bump, kNodeQuadratic, {SHORTPOINT(200, 700)});
+  AddNode(*bump, kNodeLine, {SHORTPOINT(400, 600)});
+  AddNode(*bump, kNodeLine, {SHORTPOINT(400, 0)});
+  glyphs.insert(glyphs.begin() + 2, std::move(bump));
+  return glyphs;
+}
+
+std::string HintsText(const GLYPH& g) {
+  std::string text;
+  for (int32_t direction : {kHorizontal, kVertical})
+    for (const auto& [position, width] : StemsOf(g, direction))
+      text += std::to_string(position) + "/" + std::to_string(width) + " ";
+  return text + "program " + std::to_string(g.hints->program.count);
+}
+
+TEST(KitAutohinter, QuestionsToldAheadGetTheAnswersOfSingleQuestions) {
+  if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
+  std::vector<std::string> alone;
+  {
+    CAutoHint driver(1 | kAutoHintHorizontal, nullptr);
+    for (const auto& g : SomeGlyphs()) {
+      ASSERT_EQ(driver.HintGlyph(-1, g.get()), 0) << driver.Missing();
+      alone.push_back(HintsText(*g));
+    }
+  }
+  // Told ahead, then asked with one glyph passed over and asked last (alone, out of order)
+  // and one asked twice.
+  CAutoHint driver(1 | kAutoHintHorizontal, nullptr);
+  std::vector<std::unique_ptr<GLYPH>> glyphs = SomeGlyphs();
+  std::vector<std::string> questions;
+  for (const auto& g : glyphs) questions.push_back(driver.KitQuestion(*g).value());
+  driver.ExpectKitQuestions(questions);
+  for (size_t i : {0, 2, 3, 3, 4, 5, 1}) {
+    GLYPH g;
+    g.Assign(glyphs[i].get());
+    ASSERT_EQ(driver.HintGlyph(-1, &g), 0) << driver.Missing();
+    EXPECT_EQ(HintsText(g), alone[i]) << "glyph " << i;
+  }
+  driver.ForgetKitQuestions();
+  // The kit's own engine alone is asked: the library's autohinter has no questions.
+  CAutoHint own(0, nullptr);
+  EXPECT_FALSE(own.KitQuestion(*glyphs[0]).has_value());
 }
 
 TEST(KitAutohinter, AMissingInterpreterOrModuleIsNamed) {
