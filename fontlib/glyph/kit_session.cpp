@@ -88,23 +88,7 @@ void KitSession::Remember(const std::string& glyph, const std::vector<uint8_t>& 
   hasLast_ = true;
 }
 
-KitStatus KitSession::Answer(const std::string& glyph, std::vector<uint8_t>* reply) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (hasLast_ && glyph == lastGlyph_) {
-    *reply = lastReply_;
-    return KitStatus::kOk;
-  }
-  hasLast_ = false;
-  reply->clear();
-  if (const auto early = early_.find(glyph); early != early_.end()) {
-    const KitStatus status = early->second.status;
-    *reply = std::move(early->second.reply);
-    early_.erase(early);
-    if (status == KitStatus::kOk) Remember(glyph, *reply);
-    return status;
-  }
-  if (!EnsureRunning()) return KitStatus::kMissing;
-  const std::vector<std::string> batch = BatchFor(glyph);
+KitStatus KitSession::Exchange(const std::vector<std::string>& batch, std::vector<uint8_t>* reply) {
   const std::vector<std::string_view> records(batch.begin(), batch.end());
   // A program that has ended may still have left its answer (a missing module).
   const bool sent = process_->SendAll(records);
@@ -124,6 +108,31 @@ KitStatus KitSession::Answer(const std::string& glyph, std::vector<uint8_t>* rep
     }
     if (!running) break;
   }
+  return status;
+}
+
+KitStatus KitSession::Answer(const std::string& glyph, std::vector<uint8_t>* reply) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (hasLast_ && glyph == lastGlyph_) {
+    *reply = lastReply_;
+    return KitStatus::kOk;
+  }
+  hasLast_ = false;
+  reply->clear();
+  if (const auto early = early_.find(glyph); early != early_.end()) {
+    const KitStatus status = early->second.status;
+    *reply = std::move(early->second.reply);
+    early_.erase(early);
+    if (status == KitStatus::kOk) Remember(glyph, *reply);
+    return status;
+  }
+  if (!EnsureRunning()) return KitStatus::kMissing;
+  const std::vector<std::string> batch = BatchFor(glyph);
+  KitStatus status = Exchange(batch, reply);
+  // A program that ended within a batch (on a glyph the kit does not survive) may have taken
+  // this question's answer with it: the question is asked again alone, as it would have been.
+  if (status == KitStatus::kFailed && batch.size() > 1 && !process_->Running() && EnsureRunning())
+    status = Exchange({glyph}, reply);
   if (status == KitStatus::kMissing) missing_ = "the Python module " + std::string(reply->begin(), reply->end());
   if (status == KitStatus::kOk) Remember(glyph, *reply);
   return status;

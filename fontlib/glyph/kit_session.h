@@ -56,6 +56,9 @@ class KitSession {
   // The question and the expected ones that go with it.
   std::vector<std::string> BatchFor(const std::string& glyph);
   void Remember(const std::string& glyph, const std::vector<uint8_t>& reply);
+  // Sends the batch and reads its answers: the first one's status and answer are returned,
+  // the others kept for when they are asked.
+  KitStatus Exchange(const std::vector<std::string>& batch, std::vector<uint8_t>* reply);
 
   const std::string fontInfo_;
   const std::string program_;

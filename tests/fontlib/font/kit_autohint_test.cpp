@@ -114,9 +114,10 @@ TEST(KitAnswer, ReadsGroupsAlongThePath) {
   };
   // Numbers in the C library's other forms (a plus sign, an exponent, hexadecimal) read as
   // they always did.
-  for (const Half& h : {Half{"-223.50 29.50 rb", -223, 30}, Half{"10.5 -20.5 rb", 11, -20},
-                        Half{"21 -21 rb", 21, -21}, Half{"+7 -0.49999 rb", 7, 0},
-                        Half{"1e2 0x10 rb", 100, 16}, Half{"007.25 -.5 rb", 7, 0}}) {
+  for (const Half& h :
+       {Half{"-223.50 29.50 rb", -223, 30}, Half{"10.5 -20.5 rb", 11, -20},
+        Half{"21 -21 rb", 21, -21}, Half{"+7 -0.49999 rb", 7, 0}, Half{"1e2 0x10 rb", 100, 16},
+        Half{"007.25 -.5 rb", 7, 0}, Half{"-16777215 000000016777215 rb", -16777215, 16777215}}) {
     const auto halves = ReadKitAnswer(Bytes(std::string(h.text) + "\nsc\n0 0 mt\ncp\ned\n"));
     ASSERT_TRUE(halves.has_value()) << h.text;
     ASSERT_EQ(halves->records.size(), 1u);
@@ -124,7 +125,8 @@ TEST(KitAnswer, ReadsGroupsAlongThePath) {
     EXPECT_EQ(halves->records[0].width, h.width) << h.text;
   }
   for (const char* broken :
-       {"", "1 2 3 rb sc", "sc 1 dt", "sc 1 2 zz", "sc 99999999999 0 mt", "1 2 3 4 5 6 7"})
+       {"", "1 2 3 rb sc", "sc 1 dt", "sc 1 2 zz", "sc 99999999999 0 mt", "1 2 3 4 5 6 7",
+        "sc 16777216 0 mt", "sc -16777216 0 mt", "inf 2 rb sc", "sc nan 0 mt"})
     EXPECT_FALSE(ReadKitAnswer(Bytes(broken)).has_value()) << broken;
 }
 
@@ -287,6 +289,60 @@ TEST(KitAutohinter, QuestionsToldAheadGetTheAnswersOfSingleQuestions) {
   // The kit's own engine alone is asked: the library's autohinter has no questions.
   CAutoHint own(0, nullptr);
   EXPECT_FALSE(own.KitQuestion(*glyphs[0]).has_value());
+}
+
+// A kit program that ends, without a word, on the glyph named "crash".
+std::string ProgramEndingOnACrashGlyph() {
+  std::ifstream in(KitProgramPath());
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string script = text.str();
+  const std::string call = "            hinted = kit.autohint(";
+  const size_t at = script.find(call);
+  if (at == std::string::npos) return "";
+  script.insert(at,
+                "            if glyph.startswith(b\"% crash\"):\n                os._exit(1)\n");
+  const std::string path = ::testing::TempDir() + "kit_ending_on_crash.py";
+  std::ofstream(path) << script;
+  return path;
+}
+
+TEST(KitAutohinter, AProgramEndingWithinABatchLosesOnlyItsOwnGlyph) {
+  if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
+  std::vector<std::unique_ptr<GLYPH>> glyphs = SomeGlyphs();
+  std::vector<std::string> alone;
+  {
+    CAutoHint driver(1, nullptr);
+    for (const auto& g : glyphs) {
+      GLYPH copy;
+      copy.Assign(g.get());
+      ASSERT_EQ(driver.HintGlyph(-1, &copy), 0) << driver.Missing();
+      alone.push_back(HintsText(copy));
+    }
+  }
+  const std::string python = KitPython(), program = KitProgramPath();
+  const std::string ending = ProgramEndingOnACrashGlyph();
+  ASSERT_FALSE(ending.empty());
+  SetKitProgram(python, ending);
+  glyphs[1]->SetName("crash", 0);
+  {
+    CAutoHint driver(1, nullptr);
+    std::vector<std::string> questions;
+    for (const auto& g : glyphs) questions.push_back(driver.KitQuestion(*g).value());
+    driver.ExpectKitQuestions(questions);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      GLYPH g;
+      g.Assign(glyphs[i].get());
+      if (i == 1) {
+        EXPECT_EQ(driver.HintGlyph(-1, &g), -1);
+        continue;
+      }
+      ASSERT_EQ(driver.HintGlyph(-1, &g), 0) << "glyph " << i << " " << driver.Missing();
+      EXPECT_EQ(HintsText(g), alone[i]) << "glyph " << i;
+    }
+  }
+  SetKitProgram(python, program);
+  std::remove(ending.c_str());
 }
 
 TEST(KitAutohinter, AMissingInterpreterOrModuleIsNamed) {
