@@ -1,5 +1,6 @@
 #include "fontlib/glyph/kit_bez.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -41,27 +42,42 @@ void Append(std::string* out, std::initializer_list<int32_t> values, const char*
   *out += '\n';
 }
 
-// The next blank-separated word; comments ("%" to the end of the line) are skipped.
+bool Blank(uint8_t c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The next blank-separated word; comments ("%" to the end of the line) are skipped. The
+// reader's remaining bytes are scanned at once, then passed over.
 std::string_view NextWord(bytes::Reader& r) {
-  while (r.remaining() > 0) {
-    const uint8_t c = *r.Here();
-    if (c == '%') {
-      while (r.remaining() > 0 && *r.Here() != '\n') r.Skip(1);
-    } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-      r.Skip(1);
+  const std::span<const uint8_t> rest = r.Rest();
+  size_t at = 0;
+  while (at < rest.size()) {
+    if (rest[at] == '%') {
+      while (at < rest.size() && rest[at] != '\n') ++at;
+    } else if (Blank(rest[at])) {
+      ++at;
     } else {
       break;
     }
   }
-  const uint8_t* start = r.Here();
-  size_t n = 0;
-  while (r.remaining() > 0) {
-    const uint8_t c = *r.Here();
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '%') break;
-    r.Skip(1);
-    ++n;
+  const size_t start = at;
+  while (at < rest.size() && !Blank(rest[at]) && rest[at] != '%') ++at;
+  r.Skip(at);
+  return std::string_view(reinterpret_cast<const char*>(rest.data()) + start, at - start);
+}
+
+// A whole number of up to nine digits, with an optional minus: the kit's usual word, read
+// without the decimal reader (every such number is exact as a double).
+bool SmallInteger(std::string_view word, double* value) {
+  const size_t sign = !word.empty() && word[0] == '-' ? 1 : 0;
+  if (word.size() <= sign || word.size() - sign > 9) return false;
+  int32_t v = 0;
+  for (size_t i = sign; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return false;
+    v = v * 10 + (word[i] - '0');
   }
-  return std::string_view(reinterpret_cast<const char*>(start), n);
+  *value = sign != 0 ? -v : v;
+  return true;
 }
 
 // Whether the word is a plain decimal number, the form the kit writes: an optional minus, digits,
@@ -81,18 +97,27 @@ bool PlainDecimal(std::string_view word) {
   return i == word.size();
 }
 
+// Any number the C library reads, whole. A word starting with a letter is none that could
+// count (the library's infinities and not-a-numbers are out of range): the operators are
+// told apart without its reader.
+bool Decimal(std::string_view word, double* value) {
+  const char first = word.empty() ? 0 : word[0];
+  if (!(first >= '0' && first <= '9') && first != '-' && first != '+' && first != '.') return false;
+  if (PlainDecimal(word)) {
+    // The nearest double, as the C library's reader gives it, without its locale lookups.
+    std::from_chars(word.data(), word.data() + word.size(), *value);
+    return true;
+  }
+  std::string text(word);
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
 bool Number(std::string_view word, double* value) {
   if (word.empty() || word.size() > 16) return false;
   double v = 0;
-  if (PlainDecimal(word)) {
-    // The nearest double, as the C library's reader gives it, without its locale lookups.
-    std::from_chars(word.data(), word.data() + word.size(), v);
-  } else {
-    std::string text(word);
-    char* end = nullptr;
-    v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return false;
-  }
+  if (!SmallInteger(word, &v) && !Decimal(word, &v)) return false;
   if (!(v > -kMostCoordinate && v < kMostCoordinate)) return false;
   *value = v;
   return true;
@@ -128,6 +153,7 @@ bool SameGroup(const std::vector<KitHintRecord>& a, const std::vector<KitHintRec
 
 std::string WriteKitGlyph(const GLYPH& glyph, int32_t master) {
   std::string out = NameLine(glyph.GetName()) + "sc\n";
+  out.reserve(out.size() + static_cast<size_t>(std::max(glyph.nodeCount, 0)) * 40 + 8);
   const NODE* node = glyph.GetNode(0);
   for (int32_t i = 0; i < glyph.nodeCount && node != nullptr;
        ++i, node = node->Next(glyph.masters)) {
