@@ -52,11 +52,13 @@ bool Exact(const CONTOUR& c, const NODE* node, const int32_t* targets, int32_t f
   return true;
 }
 
-// The node nearest to the targets: the first exact one, else the first nearest within 3.
+// The node nearest to the targets: the first exact one, else the first nearest within 3. The
+// nodes are walked in their buffer, not looked up one by one (an outline being edited has no
+// index, and a lookup then walks from the start).
 int32_t FindEdge(const CONTOUR& c, const int32_t* targets, int32_t from, int32_t to, int32_t direction) {
   int32_t nearest = -1, nearestDistance = INT32_MAX;
-  for (int32_t n = 0; n < c.nodeCount; ++n) {
-    const NODE* node = c.GetNode(n);
+  const NODE* node = c.GetNode(0);
+  for (int32_t n = 0; n < c.nodeCount; ++n, node = node->Next(c.masters)) {
     if (node->GetType() != kNodeQuadratic && Exact(c, node, targets, from, to, direction)) return n;
     int32_t d = Distance(c, node, targets, from, to, direction);
     if (d >= 0 && d < nearestDistance) {
@@ -72,8 +74,8 @@ int32_t BestPartner(const CONTOUR& c, int32_t anchor, const int32_t* targets, in
                     int32_t direction, int64_t* bestScore) {
   const NODE* anchorNode = c.GetNode(anchor);
   int32_t best = -1;
-  for (int32_t n = 0; n < c.nodeCount; ++n) {
-    const NODE* node = c.GetNode(n);
+  const NODE* node = c.GetNode(0);
+  for (int32_t n = 0; n < c.nodeCount; ++n, node = node->Next(c.masters)) {
     int32_t d = Distance(c, node, targets, from, to, direction);
     if (d < 0 || d > kNearEnough) continue;
     int64_t score = 0;
