@@ -25,8 +25,9 @@ const AvgWeight kAvgWeights[] = {
 
 int32_t AvgWeightOf(const char* name) {
   if (name == nullptr) return 0;
+  // Most names differ from every entry in their first letter: compared before the names.
   for (const AvgWeight& w : kAvgWeights) {
-    if (std::strcmp(w.name, name) == 0) return w.weight;
+    if (w.name[0] == name[0] && std::strcmp(w.name, name) == 0) return w.weight;
   }
   return 0;
 }
