@@ -445,17 +445,20 @@ void CollectStems(const HINTS& hints, const GLYPH* glyph, std::vector<STEM>* hor
   if (glyph != nullptr && glyph->maskFlag && glyph->mask != nullptr) outline = glyph->mask;
   for (int32_t direction : {kHorizontal, kVertical}) {
     std::vector<STEM>* out = direction == kHorizontal ? horizontal : vertical;
+    // A row of 16 values, the masters' first and zeros after them (which normalising leaves
+    // as they are), written in place.
     auto add = [&](const STEM* values, int32_t masters) {
-      STEM row[16];
-      for (STEM& s : row) s = STEM{0, 0};
-      for (int32_t m = 0; m < masters && m < 16; ++m) row[m] = values[m];
-      if (normalise) {
-        for (STEM& s : row) {
-          bool ghost = direction == kHorizontal && (s.width == kGhostTopWidth || s.width == kGhostBottomWidth);
-          if (s.width < 0 && !ghost) s.Reverse();
-        }
+      const size_t at = out->size();
+      out->resize(at + 16, STEM{0, 0});
+      STEM* row = out->data() + at;
+      const int32_t given = std::clamp(masters, 0, 16);
+      std::copy(values, values + given, row);
+      for (int32_t m = 0; normalise && m < given; ++m) {
+        STEM& s = row[m];
+        bool ghost =
+            direction == kHorizontal && (s.width == kGhostTopWidth || s.width == kGhostBottomWidth);
+        if (s.width < 0 && !ghost) s.Reverse();
       }
-      out->insert(out->end(), row, row + 16);
     };
     for (const HINTS* record : {other, &hints}) {
       if (record == nullptr) continue;
