@@ -14,8 +14,6 @@
 namespace ui::framework {
 namespace {
 
-using namespace Gdiplus;
-
 struct GdiplusState {
   bool running = false;
   bool snapping = true;
@@ -25,16 +23,22 @@ GdiplusState& State() {
   return state;
 }
 
-SmoothingMode Smoothing() { return graphics::GGetGlobal() ? SmoothingModeAntiAlias : SmoothingModeNone; }
+Gdiplus::SmoothingMode Smoothing() {
+  return graphics::GGetGlobal() ? Gdiplus::SmoothingModeAntiAlias : Gdiplus::SmoothingModeNone;
+}
 
-Color Opaque(COLORREF rgb) { return Color(255, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)); }
-Color FromArgb(uint32_t argb) { return Color(BYTE(argb >> 24), BYTE(argb >> 16), BYTE(argb >> 8), BYTE(argb)); }
+Gdiplus::Color Opaque(COLORREF rgb) {
+  return Gdiplus::Color(255, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+Gdiplus::Color FromArgb(uint32_t argb) {
+  return Gdiplus::Color(BYTE(argb >> 24), BYTE(argb >> 16), BYTE(argb >> 8), BYTE(argb));
+}
 BYTE Byte(double c) { return BYTE(int(c * 255)); }
 
 float HalfAway(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
 
 // Rounds the shared x (or y) of a segment's points when they all have it.
-void Snap(std::vector<PointF>& points, size_t from) {
+void Snap(std::vector<Gdiplus::PointF>& points, size_t from) {
   if (!State().snapping || from >= points.size()) return;
   bool sameX = true, sameY = true;
   for (size_t i = from + 1; i < points.size(); ++i) {
@@ -47,30 +51,31 @@ void Snap(std::vector<PointF>& points, size_t from) {
   }
 }
 
-std::unique_ptr<GraphicsPath> MakePath(ObjRef path, FillMode mode) {
+std::unique_ptr<Gdiplus::GraphicsPath> MakePath(ObjRef path, Gdiplus::FillMode mode) {
   GdiplusPathData data;
   if (!OutlineToGdiplusPath(path, data)) return nullptr;
-  return std::make_unique<GraphicsPath>(data.points.data(), data.types.data(), int(data.points.size()), mode);
+  return std::make_unique<Gdiplus::GraphicsPath>(data.points.data(), data.types.data(),
+                                                 int(data.points.size()), mode);
 }
 
 }  // namespace
 
 ULONG_PTR StartGdiplus() {
   ULONG_PTR token = 0;
-  GdiplusStartupInput input;
-  GdiplusStartup(&token, &input, nullptr);
+  Gdiplus::GdiplusStartupInput input;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
   State().running = true;
   return token;
 }
 
 void StopGdiplus(ULONG_PTR token) {
   State().running = false;
-  GdiplusShutdown(token);
+  Gdiplus::GdiplusShutdown(token);
 }
 
 bool GdiplusRunning() { return State().running; }
 
-Bitmap* LoadResourceImageW(std::u16string_view name, std::u16string_view type) {
+Gdiplus::Bitmap* LoadResourceImageW(std::u16string_view name, std::u16string_view type) {
   const std::u16string n(name), t(type);
   HRSRC found = FindResourceW(nullptr, n.c_str(), t.c_str());
   const DWORD size = found ? SizeofResource(nullptr, found) : 0;
@@ -85,29 +90,36 @@ Bitmap* LoadResourceImageW(std::u16string_view name, std::u16string_view type) {
     GlobalFree(block);
     return nullptr;
   }
-  Bitmap* image = Bitmap::FromStream(stream);
+  Gdiplus::Bitmap* image = Gdiplus::Bitmap::FromStream(stream);
   stream->Release();
-  if (image && image->GetLastStatus() != Ok) {
+  if (image && image->GetLastStatus() != Gdiplus::Ok) {
     delete image;
     return nullptr;
   }
   return image;
 }
 
-void DeleteGdiplusImage(Bitmap* image) { delete image; }
-UINT ImageWidth(Bitmap* image) { return image ? image->GetWidth() : 0; }
-UINT ImageHeight(Bitmap* image) { return image ? image->GetHeight() : 0; }
-
-Status DrawGdiplusImage(HDC dc, Bitmap* image, float x, float y) {
-  if (!image) return InvalidParameter;
-  Graphics g(dc);
-  return g.DrawImage(image, REAL(HalfAway(x)), REAL(y));
+void DeleteGdiplusImage(Gdiplus::Bitmap* image) {
+  delete image;
+}
+UINT ImageWidth(Gdiplus::Bitmap* image) {
+  return image ? image->GetWidth() : 0;
+}
+UINT ImageHeight(Gdiplus::Bitmap* image) {
+  return image ? image->GetHeight() : 0;
 }
 
-Status DrawResourceImage(HDC dc, std::u16string_view name, std::u16string_view type, float x, float y) {
-  Bitmap* image = LoadResourceImageW(name, type);
-  if (!image) return FileNotFound;
-  const Status s = DrawGdiplusImage(dc, image, HalfAway(x), HalfAway(y));
+Gdiplus::Status DrawGdiplusImage(HDC dc, Gdiplus::Bitmap* image, float x, float y) {
+  if (!image) return Gdiplus::InvalidParameter;
+  Gdiplus::Graphics g(dc);
+  return g.DrawImage(image, Gdiplus::REAL(HalfAway(x)), Gdiplus::REAL(y));
+}
+
+Gdiplus::Status DrawResourceImage(HDC dc, std::u16string_view name, std::u16string_view type,
+                                  float x, float y) {
+  Gdiplus::Bitmap* image = LoadResourceImageW(name, type);
+  if (!image) return Gdiplus::FileNotFound;
+  const Gdiplus::Status s = DrawGdiplusImage(dc, image, HalfAway(x), HalfAway(y));
   delete image;
   return s;
 }
@@ -162,42 +174,42 @@ bool ScaledBlitGdiplus(HDC dest, int x, int y, int width, int height, HDC source
 }
 
 void FillRectGdiplus(HDC dc, int left, int top, int right, int bottom, uint32_t argb, bool keepAlpha) {
-  Graphics g(dc);
-  g.SetSmoothingMode(SmoothingModeNone);
-  SolidBrush brush(FromArgb(keepAlpha ? argb : argb | 0xFF000000u));
+  Gdiplus::Graphics g(dc);
+  g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
+  Gdiplus::SolidBrush brush(FromArgb(keepAlpha ? argb : argb | 0xFF000000u));
   g.FillRectangle(&brush, left, top, right - left, bottom - top);
 }
 
 void FrameRectGdiplus(HDC dc, int left, int top, int right, int bottom, COLORREF rgb, float width, bool dotted) {
-  Graphics g(dc);
-  g.SetSmoothingMode(SmoothingModeNone);
-  Pen pen(Opaque(rgb), width);
-  if (dotted) pen.SetDashStyle(DashStyleDot);
+  Gdiplus::Graphics g(dc);
+  g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
+  Gdiplus::Pen pen(Opaque(rgb), width);
+  if (dotted) pen.SetDashStyle(Gdiplus::DashStyleDot);
   g.DrawRectangle(&pen, left, top, right - left, bottom - top);
 }
 
 void FrameEllipseGdiplus(HDC dc, int left, int top, int right, int bottom, COLORREF rgb, float width, bool dotted) {
-  Graphics g(dc);
+  Gdiplus::Graphics g(dc);
   g.SetSmoothingMode(Smoothing());
-  Pen pen(Opaque(rgb), width);
-  if (dotted) pen.SetDashStyle(DashStyleDot);
+  Gdiplus::Pen pen(Opaque(rgb), width);
+  if (dotted) pen.SetDashStyle(Gdiplus::DashStyleDot);
   g.DrawEllipse(&pen, left, top, right - left, bottom - top);
 }
 
 void FillEllipseGdiplus(HDC dc, int left, int top, int right, int bottom, COLORREF rgb) {
-  Graphics g(dc);
+  Gdiplus::Graphics g(dc);
   g.SetSmoothingMode(Smoothing());
-  SolidBrush brush(Opaque(rgb));
+  Gdiplus::SolidBrush brush(Opaque(rgb));
   g.FillEllipse(&brush, left, top, right - left, bottom - top);
 }
 
 void DrawLineGdiplus(HDC dc, int x1, int y1, int x2, int y2, uint32_t argb, float width, bool dotted) {
-  Graphics g(dc);
-  g.SetSmoothingMode(x1 == x2 || y1 == y2 ? SmoothingModeNone : Smoothing());
-  Pen pen(FromArgb(argb), width);
-  pen.SetLineCap(LineCapFlat, LineCapFlat, DashCapFlat);
-  pen.SetLineJoin(LineJoinMiter);
-  if (dotted) pen.SetDashStyle(DashStyleDot);
+  Gdiplus::Graphics g(dc);
+  g.SetSmoothingMode(x1 == x2 || y1 == y2 ? Gdiplus::SmoothingModeNone : Smoothing());
+  Gdiplus::Pen pen(FromArgb(argb), width);
+  pen.SetLineCap(Gdiplus::LineCapFlat, Gdiplus::LineCapFlat, Gdiplus::DashCapFlat);
+  pen.SetLineJoin(Gdiplus::LineJoinMiter);
+  if (dotted) pen.SetDashStyle(Gdiplus::DashStyleDot);
   g.DrawLine(&pen, x1, y1, x2, y2);
 }
 
@@ -210,38 +222,41 @@ void SetOutlineSnapping(bool on) { State().snapping = on; }
 
 bool OutlineToGdiplusPath(ObjRef path, GdiplusPathData& out) {
   if (!path) return false;
-  std::vector<PointF> points;
+  std::vector<Gdiplus::PointF> points;
   std::vector<BYTE> types;
   size_t lastSegment = 0;  // where the last line or curve starts (its previous point)
   bool lastWasCurve = false;
   const auto F = [](Fixed v) { return float(v / 65536.0); };
-  const auto loneStart = [&] { return !types.empty() && types.back() == PathPointTypeStart; };
+  const auto loneStart = [&] {
+    return !types.empty() && types.back() == Gdiplus::PathPointTypeStart;
+  };
   PathVisitor v;
   v.move = [&](Fixed x, Fixed y) {
     if (loneStart()) {
-      points.back() = PointF(F(x), F(y));
+      points.back() = Gdiplus::PointF(F(x), F(y));
       return;
     }
-    points.push_back(PointF(F(x), F(y)));
-    types.push_back(PathPointTypeStart);
+    points.push_back(Gdiplus::PointF(F(x), F(y)));
+    types.push_back(Gdiplus::PathPointTypeStart);
   };
   v.line = [&](Fixed x, Fixed y) {
     lastSegment = points.empty() ? 0 : points.size() - 1;
-    points.push_back(PointF(F(x), F(y)));
-    types.push_back(PathPointTypeLine);
+    points.push_back(Gdiplus::PointF(F(x), F(y)));
+    types.push_back(Gdiplus::PathPointTypeLine);
     lastWasCurve = false;
-    std::vector<PointF> seg(points.begin() + long(lastSegment), points.end());
+    std::vector<Gdiplus::PointF> seg(points.begin() + long(lastSegment), points.end());
     Snap(seg, 0);
     std::copy(seg.begin(), seg.end(), points.begin() + long(lastSegment));
   };
   v.curve = [&](Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
     lastSegment = points.empty() ? 0 : points.size() - 1;
-    for (PointF p : {PointF(F(x1), F(y1)), PointF(F(x2), F(y2)), PointF(F(x3), F(y3))}) {
+    for (Gdiplus::PointF p : {Gdiplus::PointF(F(x1), F(y1)), Gdiplus::PointF(F(x2), F(y2)),
+                              Gdiplus::PointF(F(x3), F(y3))}) {
       points.push_back(p);
-      types.push_back(PathPointTypeBezier);
+      types.push_back(Gdiplus::PathPointTypeBezier);
     }
     lastWasCurve = true;
-    std::vector<PointF> seg(points.begin() + long(lastSegment), points.end());
+    std::vector<Gdiplus::PointF> seg(points.begin() + long(lastSegment), points.end());
     Snap(seg, 0);
     std::copy(seg.begin(), seg.end(), points.begin() + long(lastSegment));
   };
@@ -254,18 +269,20 @@ bool OutlineToGdiplusPath(ObjRef path, GdiplusPathData& out) {
     }
     // The figure's start: the last start point before the end.
     size_t start = types.size() - 1;
-    while (start > 0 && (types[start] & PathPointTypePathTypeMask) != PathPointTypeStart) --start;
+    while (start > 0 &&
+           (types[start] & Gdiplus::PathPointTypePathTypeMask) != Gdiplus::PathPointTypeStart)
+      --start;
     if (!lastWasCurve) {
-      std::vector<PointF> seg{points.back(), points[start]};
+      std::vector<Gdiplus::PointF> seg{points.back(), points[start]};
       Snap(seg, 0);
       points.back() = seg[0];
       points[start] = seg[1];
     } else {
-      std::vector<PointF> seg(points.begin() + long(lastSegment), points.end());
+      std::vector<Gdiplus::PointF> seg(points.begin() + long(lastSegment), points.end());
       Snap(seg, 0);
       std::copy(seg.begin(), seg.end(), points.begin() + long(lastSegment));
     }
-    types.back() |= PathPointTypeCloseSubpath;
+    types.back() |= Gdiplus::PathPointTypeCloseSubpath;
   };
   MPathForAll(path, nullptr, v);
   if (loneStart()) {
@@ -280,26 +297,29 @@ bool OutlineToGdiplusPath(ObjRef path, GdiplusPathData& out) {
 
 void StrokeOutlineGdiplus(HDC dc, HDC fallback, ObjRef path, double r, double g, double b, double a, float width,
                           int cap, int join, const float* dashes, int dashCount) {
-  std::unique_ptr<GraphicsPath> p = MakePath(path, FillModeWinding);
+  std::unique_ptr<Gdiplus::GraphicsPath> p = MakePath(path, Gdiplus::FillModeWinding);
   if (!p) return;
-  Graphics gr(dc ? dc : fallback);
+  Gdiplus::Graphics gr(dc ? dc : fallback);
   gr.SetSmoothingMode(Smoothing());
-  Pen pen(Color(Byte(a), Byte(r), Byte(g), Byte(b)), width);
+  Gdiplus::Pen pen(Gdiplus::Color(Byte(a), Byte(r), Byte(g), Byte(b)), width);
   if (dashes && dashCount > 0) pen.SetDashPattern(dashes, dashCount);
-  const LineCap caps[] = {LineCapFlat, LineCapRound, LineCapSquare};
-  const LineJoin joins[] = {LineJoinMiter, LineJoinRound, LineJoinBevel};
-  const LineCap c = caps[cap >= 0 && cap <= 2 ? cap : 0];
-  pen.SetLineCap(c, c, cap == 1 ? DashCapRound : DashCapFlat);
+  const Gdiplus::LineCap caps[] = {Gdiplus::LineCapFlat, Gdiplus::LineCapRound,
+                                   Gdiplus::LineCapSquare};
+  const Gdiplus::LineJoin joins[] = {Gdiplus::LineJoinMiter, Gdiplus::LineJoinRound,
+                                     Gdiplus::LineJoinBevel};
+  const Gdiplus::LineCap c = caps[cap >= 0 && cap <= 2 ? cap : 0];
+  pen.SetLineCap(c, c, cap == 1 ? Gdiplus::DashCapRound : Gdiplus::DashCapFlat);
   pen.SetLineJoin(joins[join >= 0 && join <= 2 ? join : 0]);
   gr.DrawPath(&pen, p.get());
 }
 
 void FillOutlineGdiplus(HDC dc, HDC fallback, ObjRef path, double r, double g, double b, bool evenOdd) {
-  std::unique_ptr<GraphicsPath> p = MakePath(path, evenOdd ? FillModeAlternate : FillModeWinding);
+  std::unique_ptr<Gdiplus::GraphicsPath> p =
+      MakePath(path, evenOdd ? Gdiplus::FillModeAlternate : Gdiplus::FillModeWinding);
   if (!p) return;
-  Graphics gr(dc ? dc : fallback);
+  Gdiplus::Graphics gr(dc ? dc : fallback);
   gr.SetSmoothingMode(Smoothing());
-  SolidBrush brush(Color(255, Byte(r), Byte(g), Byte(b)));
+  Gdiplus::SolidBrush brush(Gdiplus::Color(255, Byte(r), Byte(g), Byte(b)));
   gr.FillPath(&brush, p.get());
 }
 
