@@ -11,13 +11,14 @@ namespace ui::framework {
 namespace {
 
 constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::size_t kStopSignalCount = kStopSignals.size();
 // Written by the watch's own end to wake its thread for the last time; no signal has it.
 constexpr unsigned char kEndOfWatch = 0;
 
 // The pipe the handler writes into; -1 while no watch runs. The handler reads only these.
 volatile std::sig_atomic_t gWriteEnd = -1;
 int gReadEnd = -1;
-std::array<struct sigaction, kStopSignals.size()> gPrevious{};
+std::array<struct sigaction, kStopSignalCount> gPrevious{};
 
 extern "C" void NoteStopSignal(int signal) {
   const int saved = errno;
