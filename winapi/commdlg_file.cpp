@@ -259,7 +259,7 @@ std::vector<std::string> Patterns(const FileDialog& d) {
 }
 
 // Shows the folder; false (with a message) when it cannot be read.
-bool ShowFolder(FileDialog& d, const std::string& folder, bool notify) {
+bool ShowFileFolder(FileDialog& d, const std::string& folder, bool notify) {
   const FolderListing listing = ListFolder(folder, Patterns(d));
   if (!listing.readable) {
     Tell(d, folder + "\nThis folder cannot be opened.");
@@ -280,7 +280,7 @@ bool ShowFolder(FileDialog& d, const std::string& folder, bool notify) {
 void OpenFolderOfList(FileDialog& d) {
   const HWND folders = GetDlgItem(d.dialog, lst2);
   const auto index = static_cast<int>(SendMessageW(folders, LB_GETCURSEL, 0, 0));
-  if (index >= 0) ShowFolder(d, NormalizePath(d.folder, ListItemText(folders, index)), true);
+  if (index >= 0) ShowFileFolder(d, NormalizePath(d.folder, ListItemText(folders, index)), true);
 }
 
 void FileSelectionChanged(FileDialog& d) {
@@ -347,7 +347,7 @@ std::vector<std::string> TypedNames(FileDialog& d, std::string& folder) {
     // A folder's name or path (".." too) opens that folder.
     const std::string path = NormalizePath(d.folder, typed[0]);
     if (IsFolder(path)) {
-      if (ShowFolder(d, path, true)) SetControlText(d.dialog, cmb13, "");
+      if (ShowFileFolder(d, path, true)) SetControlText(d.dialog, cmb13, "");
       return {};
     }
     if (typed[0].find('/') != std::string::npos) {
@@ -482,7 +482,7 @@ void Initialize(FileDialog& d) {
   }
   SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(d.filterIndex), 0);
   SetControlText(d.dialog, cmb13, d.initialName);
-  if (!ShowFolder(d, d.folder, false)) ShowFolder(d, "/", false);
+  if (!ShowFileFolder(d, d.folder, false)) ShowFileFolder(d, "/", false);
   MakeHookWindow(d);
   Notify(d, CDN_INITDONE);
   Notify(d, CDN_FOLDERCHANGE);

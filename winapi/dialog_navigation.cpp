@@ -18,13 +18,15 @@ using namespace winapi::detail;
 namespace {
 
 constexpr int kMaxNesting = 8;
-constexpr LRESULT kPushButton = DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON;
-constexpr LRESULT kHasMnemonic = DLGC_STATIC | DLGC_BUTTON | kPushButton | DLGC_RADIOBUTTON;
+constexpr LRESULT kPushButtonCodes = DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON;
+constexpr LRESULT kHasMnemonic = DLGC_STATIC | DLGC_BUTTON | kPushButtonCodes | DLGC_RADIOBUTTON;
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
 // Shown and enabled by its own style: a dialog still hidden while it is set up has tab stops.
-bool Usable(HWND hwnd) { return (StyleOf(hwnd) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
+bool IsUsableItem(HWND hwnd) {
+  return (StyleOf(hwnd) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
+}
 
 LRESULT DialogCode(HWND hwnd, WPARAM key = 0, const MSG* msg = nullptr) {
   return SendMessageW(hwnd, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(msg));
@@ -34,7 +36,7 @@ LRESULT DialogCode(HWND hwnd, WPARAM key = 0, const MSG* msg = nullptr) {
 void Collect(HWND parent, std::vector<HWND>& out, int depth) {
   for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
     const auto exStyle = static_cast<DWORD>(GetWindowLongW(child, GWL_EXSTYLE));
-    if ((exStyle & WS_EX_CONTROLPARENT) && Usable(child) && depth < kMaxNesting) {
+    if ((exStyle & WS_EX_CONTROLPARENT) && IsUsableItem(child) && depth < kMaxNesting) {
       Collect(child, out, depth + 1);
     } else {
       out.push_back(child);
@@ -92,7 +94,9 @@ HWND TabTarget(const std::vector<HWND>& controls, int i) {
   const auto [first, end] = GroupAround(controls, i);
   for (int k = first; k < end; ++k) {
     const HWND c = controls[static_cast<std::size_t>(k)];
-    if (Usable(c) && (DialogCode(c) & DLGC_RADIOBUTTON) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) return c;
+    if (IsUsableItem(c) && (DialogCode(c) & DLGC_RADIOBUTTON) &&
+        SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED)
+      return c;
   }
   return stop;
 }
@@ -120,7 +124,7 @@ bool RunMnemonic(HWND dialog, HWND from, WPARAM character) {
   const int n = static_cast<int>(controls.size());
   const int found = Cycle(Locate(controls, from), 0, n, false, [&](int i) {
     const HWND c = controls[static_cast<std::size_t>(i)];
-    if (!Usable(c)) return false;
+    if (!IsUsableItem(c)) return false;
     const LRESULT code = DialogCode(c);
     if (!(code & kHasMnemonic) || ((code & DLGC_STATIC) && (StyleOf(c) & SS_NOPREFIX))) return false;
     return MnemonicOf(c) == wanted;
@@ -131,12 +135,12 @@ bool RunMnemonic(HWND dialog, HWND from, WPARAM character) {
   if (code & DLGC_STATIC) {
     const int next = Cycle(found, 0, n, false, [&](int i) {
       const HWND c = controls[static_cast<std::size_t>(i)];
-      return Usable(c) && !(DialogCode(c) & DLGC_STATIC);
+      return IsUsableItem(c) && !(DialogCode(c) & DLGC_STATIC);
     });
     if (next >= 0) FocusDialogControl(dialog, controls[static_cast<std::size_t>(next)]);
     return true;
   }
-  if (!(code & kPushButton)) FocusDialogControl(dialog, control);
+  if (!(code & kPushButtonCodes)) FocusDialogControl(dialog, control);
   SendMessageW(control, BM_CLICK, 0, 0);
   return true;
 }
@@ -146,7 +150,7 @@ bool RunMnemonic(HWND dialog, HWND from, WPARAM character) {
 void PressDefault(HWND dialog, HWND focus, LRESULT focusCode) {
   HWND button = nullptr;
   int id = IDOK;
-  if (focus != nullptr && (focusCode & kPushButton)) {
+  if (focus != nullptr && (focusCode & kPushButtonCodes)) {
     button = focus;
     id = GetDlgCtrlID(focus);
   } else {
@@ -210,7 +214,8 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   const int at = Locate(controls, control);
   const HWND from = at >= 0 ? controls[static_cast<std::size_t>(at)] : nullptr;
   const int found = Cycle(at, 0, static_cast<int>(controls.size()), previous != FALSE, [&](int i) {
-    return Usable(controls[static_cast<std::size_t>(i)]) && (StyleOf(controls[static_cast<std::size_t>(i)]) & WS_TABSTOP) &&
+    return IsUsableItem(controls[static_cast<std::size_t>(i)]) &&
+           (StyleOf(controls[static_cast<std::size_t>(i)]) & WS_TABSTOP) &&
            TabTarget(controls, i) != from;
   });
   return found >= 0 ? TabTarget(controls, found) : control;
@@ -222,8 +227,9 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   const int at = Locate(controls, control);
   if (at < 0) return GetNextDlgTabItem(dialog, nullptr, previous);
   const auto [first, end] = GroupAround(controls, at);
-  const int found = Cycle(at, first, end, previous != FALSE,
-                          [&](int i) { return Usable(controls[static_cast<std::size_t>(i)]); });
+  const int found = Cycle(at, first, end, previous != FALSE, [&](int i) {
+    return IsUsableItem(controls[static_cast<std::size_t>(i)]);
+  });
   return found >= 0 ? controls[static_cast<std::size_t>(found)] : control;
 }
 

@@ -125,7 +125,7 @@ BOOL ArcShape(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
       kind == ArcKind::Chord || kind == ArcKind::Pie);
 }
 
-void AddPolyline(Figures& f, const std::vector<POINT>& d, bool startWithMove) {
+void AddPolylineFigure(Figures& f, const std::vector<POINT>& d, bool startWithMove) {
   for (std::size_t i = 0; i < d.size(); ++i) {
     if (i == 0 && startWithMove) f.MoveTo(d[i].x, d[i].y);
     else f.LineTo(d[i].x, d[i].y);
@@ -175,7 +175,7 @@ BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count) {
       [&](DeviceContext& dc, Figures& f) {
         if (count == 0) return;
         StartAtCurrent(dc, f);
-        AddPolyline(f, ToDevice(dc, points, count), false);
+        AddPolylineFigure(f, ToDevice(dc, points, count), false);
         dc.settings.current = points[count - 1];
       },
       false);
@@ -184,7 +184,10 @@ BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count) {
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
   if (points == nullptr || count < 2) return FALSE;
   return Render(
-      hdc, [&](DeviceContext& dc, Figures& f) { AddPolyline(f, ToDevice(dc, points, static_cast<std::size_t>(count)), true); },
+      hdc,
+      [&](DeviceContext& dc, Figures& f) {
+        AddPolylineFigure(f, ToDevice(dc, points, static_cast<std::size_t>(count)), true);
+      },
       false);
 }
 
@@ -202,7 +205,7 @@ BOOL PolyFigures(HDC hdc, const POINT* points, const Count* counts, std::size_t 
       [&](DeviceContext& dc, Figures& f) {
         const POINT* p = points;
         for (std::size_t i = 0; i < figures; ++i) {
-          AddPolyline(f, ToDevice(dc, p, static_cast<std::size_t>(counts[i])), true);
+          AddPolylineFigure(f, ToDevice(dc, p, static_cast<std::size_t>(counts[i])), true);
           if (closed) f.Close();
           p += counts[i];
         }

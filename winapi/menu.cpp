@@ -120,7 +120,9 @@ UINT LegacyFlags(const MenuItem& item) {
   return flags;
 }
 
-std::u16string Widen(LPCSTR text) { return text != nullptr ? bytes::Utf8ToUtf16(text) : std::u16string(); }
+std::u16string WidenMenuText(LPCSTR text) {
+  return text != nullptr ? bytes::Utf8ToUtf16(text) : std::u16string();
+}
 
 }  // namespace
 
@@ -174,7 +176,7 @@ HMENU LoadMenuW(HINSTANCE, LPCWSTR name) {
 
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
   if (IS_INTRESOURCE(name)) return LoadMenuW(instance, reinterpret_cast<LPCWSTR>(name));
-  const std::u16string wide = Widen(name);
+  const std::u16string wide = WidenMenuText(name);
   return LoadMenuW(instance, wide.c_str());
 }
 
@@ -202,7 +204,7 @@ BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCW
 
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
   if (flags & (MF_OWNERDRAW | MF_BITMAP)) return InsertMenuW(menu, position, flags, idOrPopup, reinterpret_cast<LPCWSTR>(text));
-  const std::u16string wide = Widen(text);
+  const std::u16string wide = WidenMenuText(text);
   return InsertMenuW(menu, position, flags, idOrPopup, text != nullptr ? wide.c_str() : nullptr);
 }
 
@@ -318,7 +320,7 @@ BOOL InsertMenuItemA(HMENU menu, UINT position, BOOL byPosition, const MENUITEMI
   std::memcpy(&w, info, sizeof w);
   std::u16string text;
   if (HasText(*info)) {
-    text = Widen(info->dwTypeData);
+    text = WidenMenuText(info->dwTypeData);
     w.dwTypeData = text.data();
   }
   return InsertMenuItemW(menu, position, byPosition, &w);

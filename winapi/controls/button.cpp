@@ -26,10 +26,16 @@ struct ButtonData {
   bool spaceDown = false;  // pressed with the Space key and held
 };
 
-ButtonData* DataOf(HWND hwnd) { return reinterpret_cast<ButtonData*>(GetWindowLongPtrW(hwnd, 0)); }
+ButtonData* ButtonDataOf(HWND hwnd) {
+  return reinterpret_cast<ButtonData*>(GetWindowLongPtrW(hwnd, 0));
+}
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-DWORD KindOf(HWND hwnd) { return StyleOf(hwnd) & BS_TYPEMASK; }
+DWORD ButtonStyleOf(HWND hwnd) {
+  return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+}
+DWORD ButtonKindOf(HWND hwnd) {
+  return ButtonStyleOf(hwnd) & BS_TYPEMASK;
+}
 
 bool IsRadio(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
 bool IsCheckBox(DWORD kind) {
@@ -44,7 +50,7 @@ UINT MaxCheckState(DWORD kind) {
 
 // Owner-drawn buttons are asked to draw at once; the others repaint through WM_PAINT.
 void SendDrawItem(HWND hwnd, HDC dc, UINT action) {
-  const ButtonData* d = DataOf(hwnd);
+  const ButtonData* d = ButtonDataOf(hwnd);
   DRAWITEMSTRUCT item{};
   item.CtlType = ODT_BUTTON;
   item.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
@@ -60,7 +66,7 @@ void SendDrawItem(HWND hwnd, HDC dc, UINT action) {
 }
 
 void Redraw(HWND hwnd, UINT ownerDrawAction) {
-  if (KindOf(hwnd) == BS_OWNERDRAW && IsWindowVisible(hwnd)) {
+  if (ButtonKindOf(hwnd) == BS_OWNERDRAW && IsWindowVisible(hwnd)) {
     HDC dc = GetDC(hwnd);
     SendDrawItem(hwnd, dc, ownerDrawAction);
     ReleaseDC(hwnd, dc);
@@ -70,19 +76,19 @@ void Redraw(HWND hwnd, UINT ownerDrawAction) {
 }
 
 void SetPushed(HWND hwnd, bool pushed) {
-  ButtonData* d = DataOf(hwnd);
+  ButtonData* d = ButtonDataOf(hwnd);
   if (((d->state & BST_PUSHED) != 0) == pushed) return;
   d->state = pushed ? (d->state | BST_PUSHED) : (d->state & ~BST_PUSHED);
   Redraw(hwnd, ODA_SELECT);
 }
 
 void SetCheck(HWND hwnd, UINT check) {
-  const DWORD kind = KindOf(hwnd);
+  const DWORD kind = ButtonKindOf(hwnd);
   check = std::min(check & kCheckBits, MaxCheckState(kind));
-  ButtonData* d = DataOf(hwnd);
+  ButtonData* d = ButtonDataOf(hwnd);
   // A checked radio button is the one the Tab key reaches in its group.
   if (IsRadio(kind)) {
-    const DWORD style = StyleOf(hwnd);
+    const DWORD style = ButtonStyleOf(hwnd);
     const DWORD tabbed = check == BST_CHECKED ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
     if (tabbed != style) SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(tabbed));
   }
@@ -113,8 +119,8 @@ void UncheckGroupSiblings(HWND hwnd) {
 // The button was pressed and released: automatic kinds move to their next check state, then
 // the parent hears BN_CLICKED (which may destroy the button, so nothing follows it).
 void Clicked(HWND hwnd) {
-  const UINT check = DataOf(hwnd)->state & kCheckBits;
-  switch (KindOf(hwnd)) {
+  const UINT check = ButtonDataOf(hwnd)->state & kCheckBits;
+  switch (ButtonKindOf(hwnd)) {
     case BS_AUTOCHECKBOX: SetCheck(hwnd, check == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED); break;
     case BS_AUTO3STATE: SetCheck(hwnd, check == BST_UNCHECKED ? BST_CHECKED
                                        : check == BST_CHECKED ? BST_INDETERMINATE
@@ -129,7 +135,9 @@ void Clicked(HWND hwnd) {
   NotifyParent(hwnd, BN_CLICKED);
 }
 
-bool Notifies(HWND hwnd) { return (StyleOf(hwnd) & BS_NOTIFY) != 0; }
+bool ButtonNotifies(HWND hwnd) {
+  return (ButtonStyleOf(hwnd) & BS_NOTIFY) != 0;
+}
 
 LRESULT DialogCode(DWORD kind) {
   switch (kind) {
@@ -142,15 +150,15 @@ LRESULT DialogCode(DWORD kind) {
   }
 }
 
-void Paint(HWND hwnd) {
+void PaintButtonWindow(HWND hwnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
-  const ButtonData* d = DataOf(hwnd);
-  if (KindOf(hwnd) == BS_OWNERDRAW) {
+  const ButtonData* d = ButtonDataOf(hwnd);
+  if (ButtonKindOf(hwnd) == BS_OWNERDRAW) {
     SendDrawItem(hwnd, dc, ODA_DRAWENTIRE);
   } else {
     ButtonLook look;
-    look.style = StyleOf(hwnd);
+    look.style = ButtonStyleOf(hwnd);
     look.state = d->state;
     look.pictureType = d->pictureType;
     look.picture = d->picture;
@@ -162,7 +170,7 @@ void Paint(HWND hwnd) {
 }
 
 void MouseDown(HWND hwnd) {
-  ButtonData* d = DataOf(hwnd);
+  ButtonData* d = ButtonDataOf(hwnd);
   SetFocus(hwnd);
   SetCapture(hwnd);
   d->mouseDown = true;
@@ -170,7 +178,7 @@ void MouseDown(HWND hwnd) {
 }
 
 void MouseUp(HWND hwnd, POINT at) {
-  ButtonData* d = DataOf(hwnd);
+  ButtonData* d = ButtonDataOf(hwnd);
   if (!d->mouseDown) return;
   d->mouseDown = false;
   RECT client;
@@ -182,7 +190,7 @@ void MouseUp(HWND hwnd, POINT at) {
 }
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  ButtonData* d = DataOf(hwnd);
+  ButtonData* d = ButtonDataOf(hwnd);
   if (d == nullptr && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
@@ -193,13 +201,16 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       SetWindowLongPtrW(hwnd, 0, 0);
       delete d;
       return 0;
-    case WM_GETDLGCODE: return DialogCode(KindOf(hwnd));
+    case WM_GETDLGCODE:
+      return DialogCode(ButtonKindOf(hwnd));
     case WM_NCHITTEST:
       // A group box lets the mouse through to what lies under it.
-      if (KindOf(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
+      if (ButtonKindOf(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_PAINT:
+      PaintButtonWindow(hwnd);
+      return 0;
     case WM_ENABLE: Redraw(hwnd, ODA_DRAWENTIRE); return 0;
     case WM_SETTEXT: {
       const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
@@ -211,7 +222,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONDBLCLK:
       // Radio and owner-drawn buttons, and buttons that notify, report double clicks; the
       // others take the second click as another press.
-      if (Notifies(hwnd) || IsRadio(KindOf(hwnd)) || KindOf(hwnd) == BS_OWNERDRAW) {
+      if (ButtonNotifies(hwnd) || IsRadio(ButtonKindOf(hwnd)) ||
+          ButtonKindOf(hwnd) == BS_OWNERDRAW) {
         NotifyParent(hwnd, BN_DOUBLECLICKED);
         return 0;
       }
@@ -250,7 +262,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETFOCUS:
       d->state |= BST_FOCUS;
       Redraw(hwnd, ODA_FOCUS);
-      if (Notifies(hwnd)) NotifyParent(hwnd, BN_SETFOCUS);
+      if (ButtonNotifies(hwnd)) NotifyParent(hwnd, BN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       d->state &= ~BST_FOCUS;
@@ -260,7 +272,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       }
       if (d->mouseDown && GetCapture() == hwnd) ReleaseCapture();
       Redraw(hwnd, ODA_FOCUS);
-      if (Notifies(hwnd)) NotifyParent(hwnd, BN_KILLFOCUS);
+      if (ButtonNotifies(hwnd)) NotifyParent(hwnd, BN_KILLFOCUS);
       return 0;
     case BM_GETCHECK: return static_cast<LRESULT>(d->state & kCheckBits);
     case BM_SETCHECK: SetCheck(hwnd, static_cast<UINT>(wParam)); return 0;
@@ -268,7 +280,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case BM_SETSTATE: SetPushed(hwnd, wParam != 0); return 0;
     case BM_SETSTYLE: {
       // Only the kind changes (how dialogs move the default frame between push buttons).
-      const DWORD style = (StyleOf(hwnd) & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
+      const DWORD style =
+          (ButtonStyleOf(hwnd) & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
       SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style));
       if (LOWORD(static_cast<ULONG_PTR>(lParam)) != 0) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;

@@ -19,9 +19,11 @@ constexpr int kMarkGap = 4;
 // Indent of a group box's caption from the left edge of its frame.
 constexpr int kGroupIndent = 8;
 
-DWORD Kind(const ButtonLook& look) { return look.style & BS_TYPEMASK; }
+DWORD LookKind(const ButtonLook& look) {
+  return look.style & BS_TYPEMASK;
+}
 bool IsPushLike(const ButtonLook& look) {
-  const DWORD kind = Kind(look);
+  const DWORD kind = LookKind(look);
   return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || (look.style & BS_PUSHLIKE) != 0;
 }
 
@@ -83,7 +85,8 @@ int ImageOfState(const ButtonLook& look, int count) {
   int index = 0;
   if (!look.enabled) index = 3;
   else if (look.state & BST_PUSHED) index = 2;
-  else if (Kind(look) == BS_DEFPUSHBUTTON) index = 4;
+  else if (LookKind(look) == BS_DEFPUSHBUTTON)
+    index = 4;
   return index < count ? index : 0;
 }
 
@@ -131,7 +134,7 @@ void PaintPushButton(HWND button, HDC dc, const ButtonLook& look, HBRUSH face) {
   const bool checked = (look.state & BST_CHECKED) != 0 && (look.style & BS_PUSHLIKE);
   FillRect(dc, &r, face);
   // The default button has a black frame around its edges.
-  if (Kind(look) == BS_DEFPUSHBUTTON) {
+  if (LookKind(look) == BS_DEFPUSHBUTTON) {
     FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     InflateRect(&r, -1, -1);
   }
@@ -190,7 +193,7 @@ void PaintMarkButton(HWND button, HDC dc, const ButtonLook& look, HBRUSH backgro
   if (markRight) markArea.left = client.right - kCheckBoxSize;
   else markArea.right = client.left + kCheckBoxSize;
   const RECT mark = PlaceBox(markArea, SIZE{kCheckBoxSize, kCheckBoxSize}, Place::Start, v);
-  const DWORD kind = Kind(look);
+  const DWORD kind = LookKind(look);
   if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) DrawRadio(dc, mark, look);
   else DrawCheckBox(dc, mark, look);
   RECT text = client;
@@ -258,7 +261,7 @@ void PaintButton(HWND button, HDC dc, const ButtonLook& look) {
   const HBRUSH brush = PrepareControlColors(button, dc, pushLike ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
   if (pushLike) {
     PaintPushButton(button, dc, look, GetSysColorBrush(COLOR_BTNFACE));
-  } else if (Kind(look) == BS_GROUPBOX) {
+  } else if (LookKind(look) == BS_GROUPBOX) {
     PaintGroupBox(button, dc, look, brush);
   } else {
     PaintMarkButton(button, dc, look, brush);

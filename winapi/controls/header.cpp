@@ -25,7 +25,9 @@ struct Header {
   std::vector<Column> columns;
 };
 
-Header* DataOf(HWND hwnd) { return reinterpret_cast<Header*>(GetWindowLongPtrW(hwnd, 0)); }
+Header* HeaderOf(HWND hwnd) {
+  return reinterpret_cast<Header*>(GetWindowLongPtrW(hwnd, 0));
+}
 
 RECT ColumnRect(HWND hwnd, const Header& h, std::size_t index) {
   RECT client;
@@ -89,7 +91,7 @@ LRESULT CustomDraw(HWND hwnd, HDC dc, DWORD stage) {
   return NotifyParentWith(hwnd, NM_CUSTOMDRAW, &cd.hdr);
 }
 
-void Paint(HWND hwnd, const Header& h) {
+void PaintHeader(HWND hwnd, const Header& h) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   const LRESULT answer = CustomDraw(hwnd, dc, CDDS_PREPAINT);
@@ -99,7 +101,7 @@ void Paint(HWND hwnd, const Header& h) {
 }
 
 LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Header* h = DataOf(hwnd);
+  Header* h = HeaderOf(hwnd);
   if (h == nullptr && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_NCCREATE:
@@ -110,7 +112,9 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       delete h;
       return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd, *h); return 0;
+    case WM_PAINT:
+      PaintHeader(hwnd, *h);
+      return 0;
     case WM_SETFONT: SetControlFont(hwnd, reinterpret_cast<HFONT>(wParam), static_cast<BOOL>(lParam)); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(hwnd));
     case HDM_GETITEMCOUNT: return static_cast<LRESULT>(h->columns.size());

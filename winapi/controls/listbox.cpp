@@ -131,7 +131,7 @@ LRESULT Find(const ListBox& lb, WPARAM after, LPARAM what, bool exact) {
 }
 
 // The selection change of LB_SETCURSEL, without notification.
-LRESULT SetCurSel(ListBox& lb, int index) {
+LRESULT SetListCurSel(ListBox& lb, int index) {
   if (MultiSelect(ListStyle(lb))) return LB_ERR;
   const int old = lb.items.FirstSelected();
   if (index < 0 || !lb.items.Valid(index)) {
@@ -175,7 +175,7 @@ LRESULT GetItemRect(const ListBox& lb, int index, LPARAM out) {
   return LB_OKAY;
 }
 
-LRESULT SetItemHeight(ListBox& lb, int index, int height) {
+LRESULT SetListItemHeight(ListBox& lb, int index, int height) {
   if (height <= 0 || height > 255) return LB_ERR;
   if (ListStyle(lb) & LBS_OWNERDRAWVARIABLE) {
     if (!lb.items.Valid(index)) return LB_ERR;
@@ -290,7 +290,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       const int current = MultiSelect(ListStyle(l)) ? l.items.caret : l.items.FirstSelected();
       return current < 0 ? LB_ERR : current;
     }
-    case LB_SETCURSEL: return SetCurSel(l, index);
+    case LB_SETCURSEL:
+      return SetListCurSel(l, index);
     case LB_GETSEL:
       if (!l.items.Valid(index)) return LB_ERR;
       return l.items.At(index).selected ? 1 : 0;
@@ -336,7 +337,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_GETITEMHEIGHT:
       if ((ListStyle(l) & LBS_OWNERDRAWVARIABLE) && !l.items.Valid(index)) return LB_ERR;
       return ItemHeight(l, index);
-    case LB_SETITEMHEIGHT: return SetItemHeight(l, index, LOWORD(lParam));
+    case LB_SETITEMHEIGHT:
+      return SetListItemHeight(l, index, LOWORD(lParam));
     case LB_GETITEMRECT: return GetItemRect(l, index, lParam);
     case LB_ITEMFROMPOINT: {
       bool outside = false;

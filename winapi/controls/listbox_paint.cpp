@@ -14,7 +14,7 @@ namespace winapi::detail {
 
 namespace {
 
-constexpr int kTextIndent = 2;
+constexpr int kListTextIndent = 2;
 
 // The background brush, with text and background colours set on the context. A combo box's
 // list asks the combo box, which asks its own parent.
@@ -55,7 +55,7 @@ void DrawTextItem(const ListBox& lb, HDC dc, int index, RECT rect, bool enabled,
   } else {
     SetTextColor(dc, enabled ? text : GetSysColor(COLOR_GRAYTEXT));
   }
-  rect.left += kTextIndent;
+  rect.left += kListTextIndent;
   DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &rect,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }

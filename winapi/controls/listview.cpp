@@ -25,7 +25,7 @@ constexpr int kCheckArea = kCheckBoxSize + 4;
 constexpr std::size_t kDisplayTextLimit = 260;  // units asked of the parent for one cell
 constexpr UINT kUnchecked = INDEXTOSTATEIMAGEMASK(1), kChecked = INDEXTOSTATEIMAGEMASK(2);
 
-struct Column {
+struct ListColumn {
   std::u16string text;
   int width = 60;
   int format = LVCFMT_LEFT;
@@ -40,7 +40,7 @@ struct Row {
 };
 
 struct ListView {
-  std::vector<Column> columns;
+  std::vector<ListColumn> columns;
   std::vector<Row> rows;
   int ownerCount = 0;                 // LVS_OWNERDATA: the number of rows
   std::map<int, UINT> ownerStates;    // LVS_OWNERDATA: the states that are not 0
@@ -52,7 +52,9 @@ struct ListView {
   int selectionMark = -1;
 };
 
-ListView* DataOf(HWND hwnd) { return reinterpret_cast<ListView*>(GetWindowLongPtrW(hwnd, 0)); }
+ListView* ListViewOf(HWND hwnd) {
+  return reinterpret_cast<ListView*>(GetWindowLongPtrW(hwnd, 0));
+}
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 bool OwnerData(HWND hwnd) { return (StyleOf(hwnd) & LVS_OWNERDATA) != 0; }
 
@@ -90,7 +92,7 @@ RECT RowRect(HWND hwnd, const ListView& l, int index) {
   const int height = RowHeight(hwnd);
   const int y = HeaderHeight(hwnd) + (index - l.top) * height;
   int width = 0;
-  for (const Column& c : l.columns) width += c.width;
+  for (const ListColumn& c : l.columns) width += c.width;
   return RECT{0, y, std::max<int>(width, client.right), y + height};
 }
 
@@ -222,7 +224,7 @@ void DrawHeader(HDC dc, HWND hwnd, const ListView& l) {
   FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   int x = 0;
-  for (const Column& c : l.columns) {
+  for (const ListColumn& c : l.columns) {
     RECT r{x, 0, x + c.width, height};
     DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
     RECT label{r.left + kCellPad, r.top, r.right - kCellPad, r.bottom};
@@ -234,7 +236,8 @@ void DrawHeader(HDC dc, HWND hwnd, const ListView& l) {
 
 // Tells the parent of a painting stage; the row and cell are those of the stage (-1 for the
 // whole list's stages).
-LRESULT CustomDraw(HWND hwnd, const ListView& l, HDC dc, DWORD stage, int index, int sub, const RECT& rc) {
+LRESULT ListCustomDraw(HWND hwnd, const ListView& l, HDC dc, DWORD stage, int index, int sub,
+                       const RECT& rc) {
   NMLVCUSTOMDRAW cd{};
   cd.nmcd.dwDrawStage = stage;
   cd.nmcd.hdc = dc;
@@ -284,9 +287,12 @@ void DrawRow(HDC dc, HWND hwnd, const ListView& l, int index, bool focusedWindow
     const RECT cell{x, row.top, x + l.columns[c].width, row.bottom};
     x += l.columns[c].width;
     const int sub = static_cast<int>(c);
-    const LRESULT answer = cellStages ? CustomDraw(hwnd, l, dc, CDDS_ITEMPREPAINT | CDDS_SUBITEM, index, sub, cell) : 0;
+    const LRESULT answer =
+        cellStages ? ListCustomDraw(hwnd, l, dc, CDDS_ITEMPREPAINT | CDDS_SUBITEM, index, sub, cell)
+                   : 0;
     if (!(answer & CDRF_SKIPDEFAULT)) DrawCell(dc, hwnd, l, index, c, cell, state, selected && (c == 0 || fullRow));
-    if (answer & CDRF_NOTIFYPOSTPAINT) CustomDraw(hwnd, l, dc, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, index, sub, cell);
+    if (answer & CDRF_NOTIFYPOSTPAINT)
+      ListCustomDraw(hwnd, l, dc, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, index, sub, cell);
     if (c == 0 && focusedWindow && (state & LVIS_FOCUSED)) DrawFocusRect(dc, fullRow ? &row : &cell);
   }
   if (l.exStyle & LVS_EX_GRIDLINES) {
@@ -298,7 +304,7 @@ void DrawRow(HDC dc, HWND hwnd, const ListView& l, int index, bool focusedWindow
   }
 }
 
-void Paint(HWND hwnd, const ListView& l) {
+void PaintListView(HWND hwnd, const ListView& l) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client;
@@ -310,19 +316,22 @@ void Paint(HWND hwnd, const ListView& l) {
   }
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
   SetBkMode(dc, TRANSPARENT);
-  const LRESULT answer = CustomDraw(hwnd, l, dc, CDDS_PREPAINT, -1, 0, client);
+  const LRESULT answer = ListCustomDraw(hwnd, l, dc, CDDS_PREPAINT, -1, 0, client);
   if (!(answer & CDRF_SKIPDEFAULT)) {
     const bool focused = GetFocus() == hwnd;
     const int last = std::min(Count(hwnd, l), l.top + RowsPerPage(hwnd) + 1);
     for (int i = l.top; i < last; ++i) {
       const RECT row = RowRect(hwnd, l, i);
-      const LRESULT rowAnswer = (answer & CDRF_NOTIFYITEMDRAW) ? CustomDraw(hwnd, l, dc, CDDS_ITEMPREPAINT, i, 0, row) : 0;
+      const LRESULT rowAnswer = (answer & CDRF_NOTIFYITEMDRAW)
+                                    ? ListCustomDraw(hwnd, l, dc, CDDS_ITEMPREPAINT, i, 0, row)
+                                    : 0;
       if (!(rowAnswer & CDRF_SKIPDEFAULT)) DrawRow(dc, hwnd, l, i, focused, (rowAnswer & CDRF_NOTIFYSUBITEMDRAW) != 0);
-      if (rowAnswer & CDRF_NOTIFYPOSTPAINT) CustomDraw(hwnd, l, dc, CDDS_ITEMPOSTPAINT, i, 0, row);
+      if (rowAnswer & CDRF_NOTIFYPOSTPAINT)
+        ListCustomDraw(hwnd, l, dc, CDDS_ITEMPOSTPAINT, i, 0, row);
     }
     DrawHeader(dc, hwnd, l);
   }
-  if (answer & CDRF_NOTIFYPOSTPAINT) CustomDraw(hwnd, l, dc, CDDS_POSTPAINT, -1, 0, client);
+  if (answer & CDRF_NOTIFYPOSTPAINT) ListCustomDraw(hwnd, l, dc, CDDS_POSTPAINT, -1, 0, client);
   SelectObject(dc, oldFont);
   EndPaint(hwnd, &ps);
 }
@@ -400,7 +409,7 @@ void MoveFocus(HWND hwnd, ListView& l, WPARAM key) {
 }
 
 LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  ListView* l = DataOf(hwnd);
+  ListView* l = ListViewOf(hwnd);
   if (l == nullptr && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
@@ -413,7 +422,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd, *l); return 0;
+    case WM_PAINT:
+      PaintListView(hwnd, *l);
+      return 0;
     case WM_SETFONT: SetControlFont(hwnd, reinterpret_cast<HFONT>(wParam), LOWORD(lParam)); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(hwnd));
     case WM_SETFOCUS:
@@ -544,7 +555,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_INSERTCOLUMNW: {
       if (lParam == 0) return -1;
       const auto& in = *reinterpret_cast<const LVCOLUMNW*>(lParam);
-      Column c;
+      ListColumn c;
       if ((in.mask & LVCF_TEXT) && in.pszText != nullptr) c.text = in.pszText;
       if (in.mask & LVCF_WIDTH) c.width = std::max(0, in.cx);
       if (in.mask & LVCF_FMT) c.format = in.fmt & 3;
@@ -556,7 +567,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_GETCOLUMNW: {
       if (lParam == 0 || wParam >= l->columns.size()) return FALSE;
       auto& out = *reinterpret_cast<LVCOLUMNW*>(lParam);
-      const Column& c = l->columns[wParam];
+      const ListColumn& c = l->columns[wParam];
       if ((out.mask & LVCF_TEXT) && out.pszText != nullptr && out.cchTextMax > 0) {
         CopyToBuffer(c.text, out.pszText, static_cast<std::size_t>(out.cchTextMax));
       }

@@ -25,9 +25,15 @@ struct ScrollBarData {
   SIZE startSize{};
 };
 
-ScrollBarData* DataOf(HWND hwnd) { return reinterpret_cast<ScrollBarData*>(GetWindowLongPtrW(hwnd, 0)); }
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-bool IsSizeBox(HWND hwnd) { return (StyleOf(hwnd) & (SBS_SIZEBOX | SBS_SIZEGRIP)) != 0; }
+ScrollBarData* ScrollBarDataOf(HWND hwnd) {
+  return reinterpret_cast<ScrollBarData*>(GetWindowLongPtrW(hwnd, 0));
+}
+DWORD ScrollBarStyleOf(HWND hwnd) {
+  return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+}
+bool IsSizeBox(HWND hwnd) {
+  return (ScrollBarStyleOf(hwnd) & (SBS_SIZEBOX | SBS_SIZEGRIP)) != 0;
+}
 
 // The alignment styles give the control its standard thickness at one edge of the rectangle
 // it was made with.
@@ -69,7 +75,7 @@ void PaintSizeGrip(HDC dc, const RECT& r) {
   DeleteObject(dark);
 }
 
-void Paint(HWND hwnd) {
+void PaintScrollBarWindow(HWND hwnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   RECT r;
@@ -77,7 +83,7 @@ void Paint(HWND hwnd) {
   if (IsSizeBox(hwnd)) {
     PaintSizeGrip(dc, r);
   } else {
-    const ScrollBarData* d = DataOf(hwnd);
+    const ScrollBarData* d = ScrollBarDataOf(hwnd);
     ScrollBarLook look;
     GetScrollState(d->state, &look.info);
     look.info.nPos = ShownScrollPos(d->state);
@@ -87,7 +93,7 @@ void Paint(HWND hwnd) {
     // The parent may give the track a brush; the default colour leaves the classic checker.
     const HBRUSH track = PrepareControlColors(hwnd, dc, WM_CTLCOLORSCROLLBAR);
     if (track != GetSysColorBrush(COLOR_SCROLLBAR)) look.track = track;
-    DrawScrollBar(dc, r, (StyleOf(hwnd) & SBS_VERT) != 0, look);
+    DrawScrollBar(dc, r, (ScrollBarStyleOf(hwnd) & SBS_VERT) != 0, look);
   }
   EndPaint(hwnd, &ps);
 }
@@ -116,7 +122,7 @@ void ContinueSizing(HWND hwnd, const ScrollBarData* d, POINT now) {
 }
 
 // Keys of a focused bar and the codes they give; SB_ENDSCROLL follows when the key goes up.
-int KeyCode(WPARAM key) {
+int ScrollBarKeyCode(WPARAM key) {
   switch (key) {
     case VK_UP: case VK_LEFT: return SB_LINEUP;
     case VK_DOWN: case VK_RIGHT: return SB_LINEDOWN;
@@ -134,7 +140,7 @@ int SetValues(HWND hwnd, ScrollBarData* d, UINT mask, int min, int max, int pos,
 }
 
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  ScrollBarData* d = DataOf(hwnd);
+  ScrollBarData* d = ScrollBarDataOf(hwnd);
   if (d == nullptr && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
@@ -149,7 +155,9 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_PAINT:
+      PaintScrollBarWindow(hwnd);
+      return 0;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -168,7 +176,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         BeginSizing(hwnd, d, at);
         return 0;
       }
-      if (StyleOf(hwnd) & WS_TABSTOP) SetFocus(hwnd);
+      if (ScrollBarStyleOf(hwnd) & WS_TABSTOP) SetFocus(hwnd);
       BeginScrollTracking(hwnd, SB_CTL, at);
       return 0;
     case WM_MOUSEMOVE:
@@ -183,7 +191,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_CAPTURECHANGED: d->sizing = false; return 0;
     case WM_KEYDOWN:
     case WM_KEYUP: {
-      const int code = KeyCode(wParam);
+      const int code = ScrollBarKeyCode(wParam);
       if (code < 0 || IsSizeBox(hwnd)) return DefWindowProcW(hwnd, message, wParam, lParam);
       SendScrollCode(hwnd, SB_CTL, message == WM_KEYDOWN ? static_cast<WORD>(code) : SB_ENDSCROLL, 0);
       return 0;
@@ -226,7 +234,7 @@ ScrollState* ScrollBarControlState(HWND hwnd) {
   // been replaced since).
   auto w = FindWindowObject(hwnd);
   if (!w || w->cls->proc != ScrollBarProc) return nullptr;
-  ScrollBarData* d = DataOf(hwnd);
+  ScrollBarData* d = ScrollBarDataOf(hwnd);
   return d != nullptr ? &d->state : nullptr;
 }
 

@@ -36,9 +36,11 @@ struct Tab {
   bool hasFocus = false;
 };
 
-Tab* DataOf(HWND hwnd) { return reinterpret_cast<Tab*>(GetWindowLongPtrW(hwnd, 0)); }
+Tab* TabOf(HWND hwnd) {
+  return reinterpret_cast<Tab*>(GetWindowLongPtrW(hwnd, 0));
+}
 
-int RowHeight(HWND hwnd, const Tab& t) {
+int TabRowHeight(HWND hwnd, const Tab& t) {
   if (t.fixedSize.cy > 0) return t.fixedSize.cy;
   return ControlFontHeight(hwnd) + 2 * kRaise + 3;
 }
@@ -46,7 +48,7 @@ int RowHeight(HWND hwnd, const Tab& t) {
 // Each tab's rectangle (unselected: the selected one is drawn kRaise larger).
 std::vector<RECT> TabRects(HWND hwnd, const Tab& t) {
   std::vector<RECT> rects;
-  const int height = RowHeight(hwnd, t);
+  const int height = TabRowHeight(hwnd, t);
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
   const bool fixed = (GetWindowLongW(hwnd, GWL_STYLE) & TCS_FIXEDWIDTH) && t.fixedSize.cx > 0;
@@ -63,7 +65,7 @@ std::vector<RECT> TabRects(HWND hwnd, const Tab& t) {
   return rects;
 }
 
-int HitTest(HWND hwnd, const Tab& t, POINT at) {
+int TabHitTest(HWND hwnd, const Tab& t, POINT at) {
   const auto rects = TabRects(hwnd, t);
   for (std::size_t i = 0; i < rects.size(); ++i) {
     RECT r = rects[i];
@@ -108,13 +110,13 @@ void DrawTab(HDC dc, RECT r, const Item& item, bool selected, bool enabled) {
   DrawControlText(dc, item.text, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
 }
 
-void Paint(HWND hwnd, const Tab& t) {
+void PaintTabs(HWND hwnd, const Tab& t) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client;
   GetClientRect(hwnd, &client);
   FillRect(dc, &client, PrepareControlColors(hwnd, dc, WM_CTLCOLORSTATIC));
-  const int row = RowHeight(hwnd, t);
+  const int row = TabRowHeight(hwnd, t);
   RECT display{0, row, client.right, client.bottom};
   FillRect(dc, &display, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &display, EDGE_RAISED, BF_RECT);
@@ -136,7 +138,7 @@ void Paint(HWND hwnd, const Tab& t) {
   EndPaint(hwnd, &ps);
 }
 
-void ReadItem(Item& item, const TCITEMW& in) {
+void ReadTabItem(Item& item, const TCITEMW& in) {
   if ((in.mask & TCIF_TEXT) && in.pszText != nullptr) item.text = in.pszText;
   if (in.mask & TCIF_IMAGE) item.image = in.iImage;
   if (in.mask & TCIF_PARAM) item.param = in.lParam;
@@ -155,7 +157,7 @@ void WriteItem(const Item& item, TCITEMW& out) {
 bool ValidIndex(const Tab& t, WPARAM index) { return index < t.items.size(); }
 
 LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Tab* t = DataOf(hwnd);
+  Tab* t = TabOf(hwnd);
   if (t == nullptr && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
@@ -172,10 +174,12 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       // over it, though they come after the tab control among its siblings.
       POINT local = at;
       ScreenToClient(hwnd, &local);
-      return HitTest(hwnd, *t, local) < 0 ? HTTRANSPARENT : HTCLIENT;
+      return TabHitTest(hwnd, *t, local) < 0 ? HTTRANSPARENT : HTCLIENT;
     }
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd, *t); return 0;
+    case WM_PAINT:
+      PaintTabs(hwnd, *t);
+      return 0;
     case WM_SETFONT: SetControlFont(hwnd, reinterpret_cast<HFONT>(wParam), LOWORD(lParam)); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(hwnd));
     case WM_SETFOCUS:
@@ -184,7 +188,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_LBUTTONDOWN: {
-      const int index = HitTest(hwnd, *t, at);
+      const int index = TabHitTest(hwnd, *t, at);
       if (index < 0) return 0;
       if (!(GetWindowLongW(hwnd, GWL_STYLE) & TCS_FOCUSNEVER)) SetFocus(hwnd);
       Choose(hwnd, *t, index);
@@ -206,7 +210,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (lParam == 0) return -1;
       const std::size_t index = std::min<std::size_t>(wParam, t->items.size());
       Item item;
-      ReadItem(item, *reinterpret_cast<const TCITEMW*>(lParam));
+      ReadTabItem(item, *reinterpret_cast<const TCITEMW*>(lParam));
       t->items.insert(t->items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
       if (t->selected < 0) t->selected = t->focused = 0;
       else if (static_cast<int>(index) <= t->selected) ++t->selected, t->focused = t->selected;
@@ -215,7 +219,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case TCM_SETITEMW:
       if (!ValidIndex(*t, wParam) || lParam == 0) return FALSE;
-      ReadItem(t->items[wParam], *reinterpret_cast<const TCITEMW*>(lParam));
+      ReadTabItem(t->items[wParam], *reinterpret_cast<const TCITEMW*>(lParam));
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     case TCM_GETITEMW:
@@ -255,7 +259,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case TCM_HITTEST: {
       if (lParam == 0) return -1;
       auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
-      const int index = HitTest(hwnd, *t, info->pt);
+      const int index = TabHitTest(hwnd, *t, info->pt);
       info->flags = index < 0 ? TCHT_NOWHERE : TCHT_ONITEM;
       return index;
     }
@@ -268,7 +272,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case TCM_ADJUSTRECT: {
       if (lParam == 0) return 0;
       auto* r = reinterpret_cast<RECT*>(lParam);
-      const int row = RowHeight(hwnd, *t);
+      const int row = TabRowHeight(hwnd, *t);
       // The display area is the window below the tab row, inside its border.
       if (wParam) {
         r->left -= kFrame;

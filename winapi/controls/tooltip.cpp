@@ -255,7 +255,7 @@ void Track(HWND tip, ToolTip& t) {
   if (!IsWindow(area) || !IsWindowVisible(area) || !ScreenToClient(area, &p) || !PtInRect(&r, p)) Leave(tip, t);
 }
 
-void Paint(HWND tip) {
+void PaintToolTip(HWND tip) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(tip, &ps);
   RECT r;
@@ -342,7 +342,9 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
       }
       return DefWindowProcW(tip, message, wParam, lParam);
     }
-    case WM_PAINT: Paint(tip); return 0;
+    case WM_PAINT:
+      PaintToolTip(tip);
+      return 0;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_SETFONT: SetControlFont(tip, reinterpret_cast<HFONT>(wParam), static_cast<BOOL>(lParam)); return 0;

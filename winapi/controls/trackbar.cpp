@@ -26,7 +26,9 @@ struct Trackbar {
   HWND buddies[2] = {nullptr, nullptr};  // left/above, right/below
 };
 
-Trackbar* DataOf(HWND hwnd) { return reinterpret_cast<Trackbar*>(GetWindowLongPtrW(hwnd, 0)); }
+Trackbar* TrackbarOf(HWND hwnd) {
+  return reinterpret_cast<Trackbar*>(GetWindowLongPtrW(hwnd, 0));
+}
 bool IsVertical(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & TBS_VERT) != 0; }
 
 // The channel along the long axis and the thumb across it, in client coordinates.
@@ -72,7 +74,7 @@ void Notify(HWND hwnd, WORD code, int pos) {
                reinterpret_cast<LPARAM>(hwnd));
 }
 
-void SetPos(HWND hwnd, Trackbar& t, int pos, bool redraw) {
+void SetTrackbarPos(HWND hwnd, Trackbar& t, int pos, bool redraw) {
   pos = std::clamp(pos, t.min, std::max(t.min, t.max));
   if (pos == t.pos) return;
   t.pos = pos;
@@ -80,7 +82,7 @@ void SetPos(HWND hwnd, Trackbar& t, int pos, bool redraw) {
 }
 
 // A step of the keyboard or a page click: the position moves, then the parent hears the code.
-void Step(HWND hwnd, Trackbar& t, WORD code) {
+void StepTrackbar(HWND hwnd, Trackbar& t, WORD code) {
   int pos = t.pos;
   switch (code) {
     case TB_LINEUP: pos -= t.line; break;
@@ -91,7 +93,7 @@ void Step(HWND hwnd, Trackbar& t, WORD code) {
     case TB_BOTTOM: pos = t.max; break;
     default: break;
   }
-  SetPos(hwnd, t, pos, true);
+  SetTrackbarPos(hwnd, t, pos, true);
   Notify(hwnd, code, t.pos);
 }
 
@@ -143,7 +145,7 @@ void DrawTicks(HDC dc, HWND hwnd, const Trackbar& t, const Layout& l) {
   SelectObject(dc, old);
 }
 
-void Paint(HWND hwnd, const Trackbar& t) {
+void PaintTrackbar(HWND hwnd, const Trackbar& t) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client;
@@ -186,7 +188,7 @@ void PlaceBuddy(HWND hwnd, HWND buddy, bool before) {
 }
 
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Trackbar* t = DataOf(hwnd);
+  Trackbar* t = TrackbarOf(hwnd);
   if (t == nullptr && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
@@ -199,7 +201,9 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd, *t); return 0;
+    case WM_PAINT:
+      PaintTrackbar(hwnd, *t);
+      return 0;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -218,7 +222,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         SetCapture(hwnd);
         return 0;
       }
-      Step(hwnd, *t, along < thumbStart ? TB_PAGEUP : TB_PAGEDOWN);
+      StepTrackbar(hwnd, *t, along < thumbStart ? TB_PAGEUP : TB_PAGEDOWN);
       Notify(hwnd, TB_ENDTRACK, t->pos);
       return 0;
     }
@@ -227,7 +231,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       const int along = (IsVertical(hwnd) ? at.y : at.x) - t->grabOffset + kThumbLength / 2;
       const int pos = PositionAt(hwnd, *t, along);
       if (pos != t->pos) {
-        SetPos(hwnd, *t, pos, true);
+        SetTrackbarPos(hwnd, *t, pos, true);
         Notify(hwnd, TB_THUMBTRACK, t->pos);
       }
       return 0;
@@ -243,7 +247,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_KEYDOWN: {
       const int code = KeyCode(wParam);
       if (code < 0) return DefWindowProcW(hwnd, message, wParam, lParam);
-      Step(hwnd, *t, static_cast<WORD>(code));
+      StepTrackbar(hwnd, *t, static_cast<WORD>(code));
       return 0;
     }
     case WM_KEYUP:
@@ -253,7 +257,9 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case TBM_GETPOS: return t->pos;
     case TBM_GETRANGEMIN: return t->min;
     case TBM_GETRANGEMAX: return t->max;
-    case TBM_SETPOS: SetPos(hwnd, *t, static_cast<int>(lParam), wParam != 0); return 0;
+    case TBM_SETPOS:
+      SetTrackbarPos(hwnd, *t, static_cast<int>(lParam), wParam != 0);
+      return 0;
     case TBM_SETRANGE:
     case TBM_SETRANGEMIN:
     case TBM_SETRANGEMAX:

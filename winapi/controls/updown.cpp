@@ -31,8 +31,12 @@ struct UpDown {
   Arrow pressed = Arrow::None;
 };
 
-UpDown* DataOf(HWND hwnd) { return reinterpret_cast<UpDown*>(GetWindowLongPtrW(hwnd, 0)); }
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+UpDown* UpDownOf(HWND hwnd) {
+  return reinterpret_cast<UpDown*>(GetWindowLongPtrW(hwnd, 0));
+}
+DWORD UpDownStyleOf(HWND hwnd) {
+  return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+}
 
 int Lowest(const UpDown& u) { return std::min(u.min, u.max); }
 int Highest(const UpDown& u) { return std::max(u.min, u.max); }
@@ -80,11 +84,14 @@ bool ParseNumber(const std::u16string& text, int base, int& value) {
   return true;
 }
 
-bool BuddyShowsNumber(HWND hwnd, const UpDown& u) { return u.buddy != nullptr && (StyleOf(hwnd) & UDS_SETBUDDYINT); }
+bool BuddyShowsNumber(HWND hwnd, const UpDown& u) {
+  return u.buddy != nullptr && (UpDownStyleOf(hwnd) & UDS_SETBUDDYINT);
+}
 
 void ShowInBuddy(HWND hwnd, const UpDown& u) {
   if (!BuddyShowsNumber(hwnd, u)) return;
-  SetWindowTextW(u.buddy, FormatNumber(u.pos, u.base, !(StyleOf(hwnd) & UDS_NOTHOUSANDS)).c_str());
+  SetWindowTextW(u.buddy,
+                 FormatNumber(u.pos, u.base, !(UpDownStyleOf(hwnd) & UDS_NOTHOUSANDS)).c_str());
 }
 
 // Takes the number the buddy shows as the position; false when it shows none.
@@ -106,21 +113,23 @@ void Step(HWND hwnd, UpDown& u, Arrow arrow) {
   if (NotifyParentWith(hwnd, UDN_DELTAPOS, &nm.hdr) != 0) return;
   long long next = static_cast<long long>(u.pos) + nm.iDelta;
   if (next < Lowest(u) || next > Highest(u)) {
-    if (StyleOf(hwnd) & UDS_WRAP) next = next < Lowest(u) ? Highest(u) : Lowest(u);
+    if (UpDownStyleOf(hwnd) & UDS_WRAP)
+      next = next < Lowest(u) ? Highest(u) : Lowest(u);
     else next = std::clamp<long long>(next, Lowest(u), Highest(u));
   }
   u.pos = static_cast<int>(next);
   ShowInBuddy(hwnd, u);
   if (HWND parent = GetParent(hwnd)) {
-    SendMessageW(parent, (StyleOf(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
-                 MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(u.pos)), reinterpret_cast<LPARAM>(hwnd));
+    SendMessageW(parent, (UpDownStyleOf(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                 MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(u.pos)),
+                 reinterpret_cast<LPARAM>(hwnd));
   }
 }
 
 void EndSteps(HWND hwnd) {
   if (HWND parent = GetParent(hwnd)) {
-    SendMessageW(parent, (StyleOf(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0),
-                 reinterpret_cast<LPARAM>(hwnd));
+    SendMessageW(parent, (UpDownStyleOf(hwnd) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                 MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(hwnd));
   }
 }
 
@@ -128,7 +137,7 @@ void EndSteps(HWND hwnd) {
 RECT ArrowRect(HWND hwnd, Arrow arrow) {
   RECT r;
   GetClientRect(hwnd, &r);
-  if (StyleOf(hwnd) & UDS_HORZ) {
+  if (UpDownStyleOf(hwnd) & UDS_HORZ) {
     const int middle = r.right / 2;
     return arrow == Arrow::Up ? RECT{middle, 0, r.right, r.bottom} : RECT{0, 0, middle, r.bottom};
   }
@@ -143,7 +152,7 @@ void DrawArrow(HDC dc, HWND hwnd, Arrow arrow, bool pressed, bool enabled) {
   const int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0), cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
   const int s = std::max(1, std::min(r.right - r.left, r.bottom - r.top) / 4);
   POINT p[3];
-  if (StyleOf(hwnd) & UDS_HORZ) {
+  if (UpDownStyleOf(hwnd) & UDS_HORZ) {
     const int d = arrow == Arrow::Up ? 1 : -1;
     p[0] = {cx + d * s, cy};
     p[1] = {cx - d * s, cy - s};
@@ -162,7 +171,7 @@ void DrawArrow(HDC dc, HWND hwnd, Arrow arrow, bool pressed, bool enabled) {
   SelectObject(dc, oldBrush);
 }
 
-void Paint(HWND hwnd, const UpDown& u) {
+void PaintUpDown(HWND hwnd, const UpDown& u) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   const bool enabled = IsWindowEnabled(hwnd) != FALSE;
@@ -178,7 +187,7 @@ LRESULT CALLBACK BuddyProc(HWND buddy, UINT message, WPARAM wParam, LPARAM lPara
   HWND updown = static_cast<HWND>(GetPropW(buddy, kBuddyProperty));
   if (previous == nullptr) return DefWindowProcW(buddy, message, wParam, lParam);
   if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) && IsWindow(updown)) {
-    if (UpDown* u = DataOf(updown)) Step(updown, *u, wParam == VK_UP ? Arrow::Up : Arrow::Down);
+    if (UpDown* u = UpDownOf(updown)) Step(updown, *u, wParam == VK_UP ? Arrow::Up : Arrow::Down);
     return 0;
   }
   if (message == WM_KEYUP && (wParam == VK_UP || wParam == VK_DOWN) && IsWindow(updown)) {
@@ -208,7 +217,7 @@ HWND SetBuddy(HWND hwnd, UpDown& u, HWND buddy) {
   HWND previous = std::exchange(u.buddy, IsWindow(buddy) ? buddy : nullptr);
   if (previous != u.buddy) ReleaseBuddy(previous);
   if (u.buddy == nullptr) return previous;
-  const DWORD style = StyleOf(hwnd);
+  const DWORD style = UpDownStyleOf(hwnd);
   if ((style & UDS_ARROWKEYS) && GetPropW(u.buddy, kBuddyProcProperty) == nullptr) {
     SetPropW(u.buddy, kBuddyProperty, hwnd);
     SetPropW(u.buddy, kBuddyProcProperty,
@@ -241,7 +250,7 @@ void SetPos(HWND hwnd, UpDown& u, int pos) {
 }
 
 LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  UpDown* u = DataOf(hwnd);
+  UpDown* u = UpDownOf(hwnd);
   if (u == nullptr && message != WM_NCCREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
@@ -249,7 +258,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new UpDown));
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CREATE:
-      if (StyleOf(hwnd) & UDS_AUTOBUDDY) SetBuddy(hwnd, *u, GetWindow(hwnd, GW_HWNDPREV));
+      if (UpDownStyleOf(hwnd) & UDS_AUTOBUDDY) SetBuddy(hwnd, *u, GetWindow(hwnd, GW_HWNDPREV));
       return 0;
     case WM_NCDESTROY:
       ReleaseBuddy(u->buddy);
@@ -257,7 +266,9 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       delete u;
       return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: Paint(hwnd, *u); return 0;
+    case WM_PAINT:
+      PaintUpDown(hwnd, *u);
+      return 0;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
