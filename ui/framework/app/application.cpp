@@ -22,7 +22,9 @@ intptr_t AppExecuteCmdLine(uint32_t self, MessageArgs args);
 
 namespace {
 
-FrameworkState& G() { return FrameworkGlobals(); }
+FrameworkState& AppGlobals() {
+  return FrameworkGlobals();
+}
 
 void SetFlags(ObjRef app, uint32_t set, uint32_t clear) {
   StoreU32Field(app, kAppFlagsOffset, (AppFlags(app) & ~clear) | set);
@@ -37,7 +39,7 @@ intptr_t ReturnZero(uint32_t, MessageArgs) { return 0; }
 
 // Shows or hides every window that hides while the program is in the background.
 void ShowHidingWindows(int command) {
-  const ObjRef list = G().windowList;
+  const ObjRef list = AppGlobals().windowList;
   if (!list) return;
   for (int32_t i = 0; i < MListSize(list); ++i) {
     const ObjRef window = MListAt(list, i);
@@ -48,15 +50,15 @@ void ShowHidingWindows(int command) {
 intptr_t BecomeActive(uint32_t self, MessageArgs) {
   SetFlags(self, kAppActive, 0);
   ShowHidingWindows(SW_SHOW);
-  if (G().keyWindow) Send(G().keyWindow, kMsgMWinBecomeKey);
-  if (G().mainWindow) Send(G().mainWindow, kMsgMWinBecomeMain);
+  if (AppGlobals().keyWindow) Send(AppGlobals().keyWindow, kMsgMWinBecomeKey);
+  if (AppGlobals().mainWindow) Send(AppGlobals().mainWindow, kMsgMWinBecomeMain);
   return 0;
 }
 
 intptr_t ResignActive(uint32_t self, MessageArgs) {
   SetFlags(self, 0, kAppActive);
   ShowHidingWindows(SW_HIDE);
-  if (G().keyWindow) Send(G().keyWindow, kMsgMWinResignKey);
+  if (AppGlobals().keyWindow) Send(AppGlobals().keyWindow, kMsgMWinResignKey);
   return 0;
 }
 
@@ -75,21 +77,23 @@ intptr_t GetModifiers(uint32_t, MessageArgs) {
 }
 
 intptr_t Idle(uint32_t self, MessageArgs) {
-  const ObjRef key = G().keyWindow;
+  const ObjRef key = AppGlobals().keyWindow;
   if (!key) return 0;
   Send(key, kMsgMRespIdle);
   const ObjRef first = ObjRef(Send(key, kMsgMWinGetFirstResponder));
   if (!first) return 0;
   const uint16_t modifiers = uint16_t(Send(self, kMsgMAppGetModifiers));
-  if (modifiers != G().lastModifiers) {
-    G().lastModifiers = modifiers;
+  if (modifiers != AppGlobals().lastModifiers) {
+    AppGlobals().lastModifiers = modifiers;
     Send(first, kMsgMRespModifiersChanged, int16_t(modifiers));
   }
   Send(first, kMsgMRespIdle);
   return 0;
 }
 
-intptr_t GetModalWindow(uint32_t, MessageArgs) { return G().modalWindow; }
+intptr_t GetModalWindow(uint32_t, MessageArgs) {
+  return AppGlobals().modalWindow;
+}
 
 intptr_t IsActive(uint32_t self, MessageArgs) { return (AppFlags(self) & kAppActive) != 0; }
 intptr_t MarkForUpdate(uint32_t self, MessageArgs) {
@@ -117,8 +121,8 @@ intptr_t SetAutoUpdate(uint32_t self, MessageArgs args) {
 
 intptr_t SetMenu(uint32_t, MessageArgs args) {
   const ObjRef menu = args.Obj(0);
-  if (menu == G().menuBar) return 0;
-  if (G().menuBar) Send(G().menuBar, kMsgMMenuResignActive);
+  if (menu == AppGlobals().menuBar) return 0;
+  if (AppGlobals().menuBar) Send(AppGlobals().menuBar, kMsgMMenuResignActive);
   // A menu that becomes active makes itself the menu bar (SetMenuBar).
   if (menu) Send(menu, kMsgMMenuBecomeActive);
   return 0;
@@ -127,12 +131,12 @@ intptr_t SetMenu(uint32_t, MessageArgs args) {
 intptr_t Update(uint32_t self, MessageArgs) {
   TryWithFrame(
       [&] {
-        const ObjRef list = G().windowList;
+        const ObjRef list = AppGlobals().windowList;
         for (int32_t i = 0; list && i < MListSize(list); ++i) {
           const ObjRef window = MListAt(list, i);
           if (window && Send(window, kMsgMWinIsVisible)) Send(window, kMsgMWinUpdate);
         }
-        if (G().menuBar) Send(G().menuBar, kMsgMMenuUpdate);
+        if (AppGlobals().menuBar) Send(AppGlobals().menuBar, kMsgMMenuUpdate);
       },
       [](int16_t, int32_t) {});
   SetFlags(self, 0, kAppMarkedForUpdate);
@@ -140,11 +144,11 @@ intptr_t Update(uint32_t self, MessageArgs) {
 }
 
 intptr_t AddWindow(uint32_t, MessageArgs args) {
-  if (G().windowList) MListInsLast(G().windowList, args.Obj(0));
+  if (AppGlobals().windowList) MListInsLast(AppGlobals().windowList, args.Obj(0));
   return 0;
 }
 intptr_t RemoveWindow(uint32_t, MessageArgs args) {
-  if (G().windowList) MListDelItem(G().windowList, args.Obj(0));
+  if (AppGlobals().windowList) MListDelItem(AppGlobals().windowList, args.Obj(0));
   return 0;
 }
 intptr_t CursorChanged(uint32_t self, MessageArgs) {
@@ -165,11 +169,11 @@ void ChangeWindow(ObjRef self, ObjRef& slot, ObjRef window, MessageId resign, Me
   if (window) Send(window, become);
 }
 intptr_t SetKeyWindow(uint32_t self, MessageArgs args) {
-  ChangeWindow(self, G().keyWindow, args.Obj(0), kMsgMWinResignKey, kMsgMWinBecomeKey);
+  ChangeWindow(self, AppGlobals().keyWindow, args.Obj(0), kMsgMWinResignKey, kMsgMWinBecomeKey);
   return 0;
 }
 intptr_t SetMainWindow(uint32_t self, MessageArgs args) {
-  ChangeWindow(self, G().mainWindow, args.Obj(0), kMsgMWinResignMain, kMsgMWinBecomeMain);
+  ChangeWindow(self, AppGlobals().mainWindow, args.Obj(0), kMsgMWinResignMain, kMsgMWinBecomeMain);
   return 0;
 }
 
@@ -181,11 +185,19 @@ intptr_t Quit(uint32_t self, MessageArgs) {
 
 }  // namespace
 
-ObjRef TheApp() { return G().app; }
-void SetTheApp(ObjRef app) { G().app = app; }
+ObjRef TheApp() {
+  return AppGlobals().app;
+}
+void SetTheApp(ObjRef app) {
+  AppGlobals().app = app;
+}
 
-ObjRef MenuBar() { return G().menuBar; }
-void SetMenuBar(ObjRef menu) { G().menuBar = menu; }
+ObjRef MenuBar() {
+  return AppGlobals().menuBar;
+}
+void SetMenuBar(ObjRef menu) {
+  AppGlobals().menuBar = menu;
+}
 
 uint32_t AppFlags(ObjRef app) { return LoadU32Field(app, kAppFlagsOffset); }
 
@@ -195,14 +207,20 @@ int16_t AdjustRunLevel(ObjRef app, int16_t delta) {
   return level;
 }
 
-void SetMainFrameObject(ObjRef frame) { G().mainFrame = frame; }
-ObjRef GetMainWindow() { return G().mainWindow; }
+void SetMainFrameObject(ObjRef frame) {
+  AppGlobals().mainFrame = frame;
+}
+ObjRef GetMainWindow() {
+  return AppGlobals().mainWindow;
+}
 
 HWND WindowHandleOf(ObjRef window) {
   return window ? reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)) : nullptr;
 }
 
-HWND MainFrameWindowHandle() { return WindowHandleOf(G().mainFrame); }
+HWND MainFrameWindowHandle() {
+  return WindowHandleOf(AppGlobals().mainFrame);
+}
 
 HWND MDIClientWindowHandle() {
   HWND frame = MainFrameWindowHandle();
@@ -210,7 +228,8 @@ HWND MDIClientWindowHandle() {
 }
 
 void SetMainFrameTitle(std::string_view title) {
-  if (G().mainFrame) Send(G().mainFrame, kMsgMWinSetTitle, std::string(title).c_str());
+  if (AppGlobals().mainFrame)
+    Send(AppGlobals().mainFrame, kMsgMWinSetTitle, std::string(title).c_str());
   UpdateIfAutomatic();
 }
 
@@ -227,23 +246,23 @@ void RunIdle(ObjRef app) {
 void ExitProgram() { std::exit(0); }
 
 void SetMenuExecuteService(std::function<void(ObjRef, uint32_t)> execute) {
-  G().services.menuExecute = std::move(execute);
+  AppGlobals().services.menuExecute = std::move(execute);
 }
 
 void MenuExecute(ObjRef menu, uint32_t code) {
-  if (!G().services.menuExecute) {
+  if (!AppGlobals().services.menuExecute) {
     ExecuteMenuChoice(menu, code);
     return;
   }
-  G().services.menuExecute(menu, code);
+  AppGlobals().services.menuExecute(menu, code);
 }
 
 void SetApplicationFactService(std::function<void(std::string_view)> post) {
-  G().services.postFact = std::move(post);
+  AppGlobals().services.postFact = std::move(post);
 }
 
 void PostApplicationFact(std::string_view name) {
-  if (G().services.postFact) G().services.postFact(name);
+  if (AppGlobals().services.postFact) AppGlobals().services.postFact(name);
 }
 
 void InstallApplicationMethods() {

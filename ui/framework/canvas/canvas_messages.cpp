@@ -120,7 +120,7 @@ intptr_t MoveTo(uint32_t self, MessageArgs a) {
   C(self).MoveTo(a.Int(0), a.Int(1));
   return 0;
 }
-intptr_t LineTo(uint32_t self, MessageArgs a) {
+intptr_t LineToMethod(uint32_t self, MessageArgs a) {
   C(self).LineTo(a.Int(0), a.Int(1));
   return 0;
 }
@@ -192,7 +192,7 @@ constexpr Row kCanvasMethods[] = {
     {kMsgMCanvasGrafRRectStroke, RRectStroke},
     {kMsgMCanvasDrawText, True},
     {kMsgMCanvasMoveTo, MoveTo},
-    {kMsgMCanvasLineTo, LineTo},
+    {kMsgMCanvasLineTo, LineToMethod},
     {kMsgMCanvasGrafUpdateParms, UpdateParms},
     {kMsg_MCanvasBaseToPortRect, BaseToPortRect},
     {kMsgMCanvasLockPixels, EmptyMethod},

@@ -43,7 +43,9 @@ void AttachOrFail(Canvas& canvas, bool colour, HDC reference, int width, int hei
   if (!made) Failure(kErrNoOffscreenBitmap, 0);
 }
 
-int Round(Fixed v) { return FixedRound(v); }
+int RoundToPixel(Fixed v) {
+  return FixedRound(v);
+}
 
 }  // namespace
 
@@ -68,16 +70,18 @@ std::shared_ptr<Canvas> NewOSCanvasFromParms(Fixed ox, Fixed oy, Fixed sx, Fixed
 std::shared_ptr<Canvas> NewBufferCanvas(const Canvas& reference, bool colour) {
   auto canvas = BufferedCanvas();
   const Rect p = reference.port;
-  AttachOrFail(*canvas, colour, reference.Dc(), Round(p.right), Round(p.bottom));
+  AttachOrFail(*canvas, colour, reference.Dc(), RoundToPixel(p.right), RoundToPixel(p.bottom));
   canvas->SetParms(reference.origin.x, reference.origin.y, reference.scale.x, reference.scale.y, p, reference.bounds);
-  SetDeviceOrigin(*canvas, -Round(reference.origin.x), Round(p.bottom) + Round(reference.origin.y));
+  SetDeviceOrigin(*canvas, -RoundToPixel(reference.origin.x),
+                  RoundToPixel(p.bottom) + RoundToPixel(reference.origin.y));
   return canvas;
 }
 
 void EraseOffscreen(Canvas& canvas) {
   if (!canvas.Dc()) return;
   const Rect& p = canvas.port;
-  const RECT area{Round(p.left), -Round(p.bottom), Round(p.right), Round(p.top)};
+  const RECT area{RoundToPixel(p.left), -RoundToPixel(p.bottom), RoundToPixel(p.right),
+                  RoundToPixel(p.top)};
   FillRect(canvas.Dc(), &area, HBRUSH(GetStockObject(WHITE_BRUSH)));
 }
 

@@ -24,7 +24,7 @@ struct FontState {
   std::string fallback = kStartFace;
   ObjRef defaultFont = kNullObject;
 };
-FontState& State() {
+FontState& ScreenFontState() {
   static FontState state;
   return state;
 }
@@ -53,9 +53,9 @@ HFONT MakeGdiFont(ObjRef font, DWORD charSet) {
   XformRecord m{};
   graphics::GGetMatrix(m);
   const int escapement = (m.b != 0 || m.c != 0) ? -900 : 0;
-  return CreateFontA(MFontGdiHeight(font), 0, escapement, 0, FW_NORMAL, FALSE, FALSE, FALSE, charSet,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     State().face.c_str());
+  return CreateFontA(MFontGdiHeight(font), 0, escapement, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     charSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, ScreenFontState().face.c_str());
 }
 
 // --- messages --------------------------------------------------------------------------------
@@ -119,10 +119,12 @@ intptr_t DashOffset(uint32_t self, MessageArgs) { return MDashOffset(self); }
 
 }  // namespace
 
-const std::string& ScreenFaceName() { return State().face; }
+const std::string& ScreenFaceName() {
+  return ScreenFontState().face;
+}
 
 void ResetScreenFonts() {
-  FontState& s = State();
+  FontState& s = ScreenFontState();
   if (s.defaultFont && IsLiveHandle(s.defaultFont)) DisposeHandle(s.defaultFont);
   s = FontState();
 }
@@ -135,12 +137,13 @@ ObjRef NewMFont() {
 
 ObjRef MakeMFont(std::string_view name) {
   const ObjRef font = NewMFont();
-  if (!name.empty() && name != State().face) State().face = std::string(name.substr(0, kFaceNameBytes - 1));
+  if (!name.empty() && name != ScreenFontState().face)
+    ScreenFontState().face = std::string(name.substr(0, kFaceNameBytes - 1));
   return font;
 }
 
 ObjRef DefaultMFont() {
-  FontState& s = State();
+  FontState& s = ScreenFontState();
   if (!s.defaultFont) {
     HFONT probe = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                               CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, s.face.c_str());

@@ -27,7 +27,7 @@ TextState& State() {
   return state;
 }
 
-HDC CanvasDc() {
+HDC TextCanvasDc() {
   const auto canvas = std::dynamic_pointer_cast<Canvas>(graphics::GGetCanvas());
   return canvas ? canvas->Dc() : nullptr;
 }
@@ -44,7 +44,7 @@ COLORREF ColorOf(const graphics::Color& c) { return RGB(TextByte(c[0]), TextByte
 // Runs `draw` with the text colour, background and drawing font of the family.
 template <class Draw>
 void WithTextSettings(bool opaqueByMode, UINT align, HFONT font, Draw&& draw) {
-  HDC dc = CanvasDc();
+  HDC dc = TextCanvasDc();
   if (!dc) return;
   const graphics::GraphicsState& s = graphics::GCurrent();
   const COLORREF color = SetTextColor(dc, ColorOf(s.color));
@@ -97,7 +97,7 @@ Fixed MakeTextFont(const char* face, Fixed size, BYTE pitchAndFamily) {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily, face);
   s.nominal = size;
   s.averageWidth = 0;
-  if (HDC dc = CanvasDc(); dc && s.font) {
+  if (HDC dc = TextCanvasDc(); dc && s.font) {
     HGDIOBJ previous = SelectObject(dc, s.font);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
@@ -120,7 +120,7 @@ int TextLineHeight() { return State().nominal >> 16; }
 int TextAverageWidth() { return State().averageWidth >> 16; }
 
 int CharWidthInPixels(char c) {
-  HDC dc = CanvasDc();
+  HDC dc = TextCanvasDc();
   if (!dc) return 0;
   HGDIOBJ previous = State().font ? SelectObject(dc, State().font) : nullptr;
   INT width = 0;
@@ -146,7 +146,7 @@ void ResetTextHelpers() {
 }
 
 Fixed MeasureTextInCanvas(std::string_view text) {
-  HDC dc = CanvasDc();
+  HDC dc = TextCanvasDc();
   if (!dc) return 0;
   std::string copy(text);
   RECT r{0, 0, 0, 0};
@@ -155,7 +155,7 @@ Fixed MeasureTextInCanvas(std::string_view text) {
 }
 
 void MoveToUserPoint(Fixed x, Fixed y) {
-  if (HDC dc = CanvasDc()) {
+  if (HDC dc = TextCanvasDc()) {
     const POINT p = Device(x, y);
     MoveToEx(dc, p.x, p.y, nullptr);
   }
@@ -228,7 +228,7 @@ void DrawWideTextCentered(const Rect& r, std::u16string_view text) {
 }
 
 void DrawTextWrapped(const Rect& r, std::string_view text) {
-  HDC dc = CanvasDc();
+  HDC dc = TextCanvasDc();
   Rect mapped{};
   if (!dc || !XformRectBounds(graphics::GCurrent().matrix, r, mapped)) return;
   RECT box{FixedRound(std::min(mapped.left, mapped.right)), FixedRound(std::min(mapped.top, mapped.bottom)),
@@ -271,7 +271,7 @@ void DrawTextCenteredOnClearedGround(const Rect& r, std::string_view text) {
 }
 
 void EraseRect(const Rect& r) {
-  HDC dc = CanvasDc();
+  HDC dc = TextCanvasDc();
   if (!dc) return;
   const RECT d = UserRectToDevice(r, false);
   HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
@@ -285,7 +285,7 @@ void HighlightRect(const Rect& r) {
 }
 
 void ClipCanvasToRect(const Rect* r) {
-  HDC dc = CanvasDc();
+  HDC dc = TextCanvasDc();
   if (!dc) return;
   if (!r) {
     SelectClipRgn(dc, nullptr);

@@ -71,7 +71,7 @@ LRESULT CALLBACK ButtonSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 }
 
 // The window, made the first time it is needed; null while the button is in no window.
-HWND Window(ObjRef self) {
+HWND ButtonHwnd(ObjRef self) {
   if (HWND hwnd = ButtonWindow(self)) return hwnd;
   HWND parent = ControlParentWindow(self);
   if (parent == nullptr) return nullptr;
@@ -111,7 +111,7 @@ intptr_t NewButton(uint32_t cls, MessageArgs a) {
   return button;
 }
 
-intptr_t NewView(uint32_t cls, MessageArgs a) {
+intptr_t NewButtonView(uint32_t cls, MessageArgs a) {
   return SendToClass(ClassId(cls), kMsgNewMButton, a.Ptr<const Rect>(0), int32_t(kPushButton));
 }
 
@@ -146,10 +146,14 @@ intptr_t SetTitle(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t SetValue(uint32_t self, MessageArgs a) { return Send(self, kMsgMBtnSetState, int32_t(a.Int(0) != 0)); }
-intptr_t GetValue(uint32_t self, MessageArgs) { return State(self) ? 0x10000 : 0; }
+intptr_t SetButtonValue(uint32_t self, MessageArgs a) {
+  return Send(self, kMsgMBtnSetState, int32_t(a.Int(0) != 0));
+}
+intptr_t GetButtonValue(uint32_t self, MessageArgs) {
+  return State(self) ? 0x10000 : 0;
+}
 
-intptr_t MouseDown(uint32_t self, MessageArgs) {
+intptr_t ButtonMouseDown(uint32_t self, MessageArgs) {
   if (!Send(self, kMsgMCtrlIsEnabled) || ButtonWindow(self) == nullptr) return 0;
   if (Kind(self) == kCheckBox) Send(self, kMsgMBtnSetState, int32_t(!State(self)));
   if (Kind(self) == kRadioButton) Send(self, kMsgMBtnSetState, int32_t(1));
@@ -157,7 +161,7 @@ intptr_t MouseDown(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t Free(uint32_t self, MessageArgs a) {
+intptr_t FreeButton(uint32_t self, MessageArgs a) {
   const ObjRef title = Title(self);
   SetTitleField(self, kNullObject);
   if (title) Release(title);
@@ -168,26 +172,36 @@ intptr_t Free(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t Clone(uint32_t self, MessageArgs a) {
+intptr_t CloneButton(uint32_t self, MessageArgs a) {
   const ObjRef copy = ObjRef(ControlBaseMethod(kMsgClone, self, a));
   SetControlOwnWindow(copy, nullptr);
   if (const ObjRef title = Title(copy)) Retain(title);
   return copy;
 }
 
-using Common = WindowedControlMethods<Window>;
+using ButtonWindowMethods = WindowedControlMethods<ButtonHwnd>;
 
-struct Row {
+struct ButtonMethod {
   MessageId message;
   Method method;
 };
-const Row kButtonMethods[] = {
-    {kMsgNewMButton, NewButton},   {kMsgNewMButton2, NewButton2},  {kMsgNewMView, NewView},
-    {kMsgMBtnGetState, GetState},  {kMsgMBtnGetTitle, GetTitle},   {kMsgMBtnSetState, SetState},
-    {kMsgMBtnSetTitle, SetTitle},  {kMsgMCtrlSetValue, SetValue},  {kMsgMCtrlGetValue, GetValue},
-    {kMsgMRespMouseDown, MouseDown}, {kMsgMViewDraw, Common::Draw},        {kMsgMViewSizeTo, Common::SizeTo},
-    {kMsgMViewMoveTo, Common::MoveTo},     {kMsgMCtrlSetEnabled, Common::SetEnabled}, {kMsgFree, Free},
-    {kMsgClone, Clone},
+const ButtonMethod kButtonMethods[] = {
+    {kMsgNewMButton, NewButton},
+    {kMsgNewMButton2, NewButton2},
+    {kMsgNewMView, NewButtonView},
+    {kMsgMBtnGetState, GetState},
+    {kMsgMBtnGetTitle, GetTitle},
+    {kMsgMBtnSetState, SetState},
+    {kMsgMBtnSetTitle, SetTitle},
+    {kMsgMCtrlSetValue, SetButtonValue},
+    {kMsgMCtrlGetValue, GetButtonValue},
+    {kMsgMRespMouseDown, ButtonMouseDown},
+    {kMsgMViewDraw, ButtonWindowMethods::Draw},
+    {kMsgMViewSizeTo, ButtonWindowMethods::SizeTo},
+    {kMsgMViewMoveTo, ButtonWindowMethods::MoveTo},
+    {kMsgMCtrlSetEnabled, ButtonWindowMethods::SetEnabled},
+    {kMsgFree, FreeButton},
+    {kMsgClone, CloneButton},
 };
 
 }  // namespace
@@ -200,7 +214,7 @@ void MBtnPerformFromWindow(HWND window) {
 
 void InstallButtonMethods() {
   SetFrameworkInstanceSize(kClassMButton, kButtonSize);
-  for (const Row& r : kButtonMethods) DefineMethod(kClassMButton, r.message, r.method);
+  for (const ButtonMethod& r : kButtonMethods) DefineMethod(kClassMButton, r.message, r.method);
 }
 
 }  // namespace ui::framework

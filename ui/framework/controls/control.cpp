@@ -18,10 +18,14 @@ namespace {
 constexpr int16_t kErrNoFrame = -50;  // a parameter was missing
 
 ObjRef Target(ObjRef control) { return ObjRef(LoadInstanceI32(control, kControlTargetOffset)); }
-uint16_t Flags(ObjRef control) { return LoadU16Field(control, kControlFlagsOffset); }
-bool TestFlag(ObjRef control, uint16_t mask) { return (Flags(control) & mask) != 0; }
+uint16_t ControlFlagBits(ObjRef control) {
+  return LoadU16Field(control, kControlFlagsOffset);
+}
+bool TestFlag(ObjRef control, uint16_t mask) {
+  return (ControlFlagBits(control) & mask) != 0;
+}
 void SetFlag(ObjRef control, uint16_t mask, bool on) {
-  const uint16_t flags = Flags(control);
+  const uint16_t flags = ControlFlagBits(control);
   StoreU16Field(control, kControlFlagsOffset, on ? flags | mask : flags & ~mask);
 }
 
@@ -34,14 +38,14 @@ intptr_t NewControl(uint32_t cls, MessageArgs a) {
   return control;
 }
 
-intptr_t Clone(uint32_t self, MessageArgs a) {
+intptr_t CloneControl(uint32_t self, MessageArgs a) {
   const ObjRef copy = ObjRef(ViewBaseMethod(kMsgClone, self, a));
   if (const ObjRef target = Target(copy)) Retain(target);
   SetControlHandleField(copy, nullptr);
   return copy;
 }
 
-intptr_t Free(uint32_t self, MessageArgs a) {
+intptr_t FreeControl(uint32_t self, MessageArgs a) {
   const ObjRef target = Target(self);
   StoreInstanceI32(self, kControlTargetOffset, 0);
   ViewBaseMethod(kMsgFree, self, a);
@@ -65,13 +69,17 @@ intptr_t SetTarget(uint32_t self, MessageArgs a) {
   if (old) Release(old);
   return 0;
 }
-intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
-intptr_t GetHandle(uint32_t self, MessageArgs) { return reinterpret_cast<intptr_t>(ControlHandleField(self)); }
+intptr_t ControlDoesNothing(uint32_t, MessageArgs) {
+  return 0;
+}
+intptr_t GetControlHandle(uint32_t self, MessageArgs) {
+  return reinterpret_cast<intptr_t>(ControlHandleField(self));
+}
 intptr_t SetAction(uint32_t self, MessageArgs a) {
   StoreInstanceI32(self, kControlActionOffset, a.Int(0));
   return 0;
 }
-intptr_t SetEnabled(uint32_t self, MessageArgs a) {
+intptr_t SetControlEnabled(uint32_t self, MessageArgs a) {
   const bool on = a.Int(0) != 0;
   if (on == TestFlag(self, kControlEnabled)) return 0;
   SetFlag(self, kControlEnabled, on);
@@ -94,28 +102,39 @@ intptr_t SetFlagMethod(uint32_t self, MessageArgs a) {
 }
 intptr_t TestFlagMethod(uint32_t self, MessageArgs a) { return TestFlag(self, uint16_t(a.Int(0))); }
 intptr_t ViewGetHandle(uint32_t self, MessageArgs) { return Send(self, kMsgMCtrlGetHandle); }
-intptr_t SizeTo(uint32_t self, MessageArgs a) {
+intptr_t ControlSizeTo(uint32_t self, MessageArgs a) {
   ViewBaseMethod(kMsgMViewSizeTo, self, a);
   ViewInvalidate(self, nullptr);
   return 0;
 }
 
-struct Row {
+struct ControlMethod {
   MessageId message;
   Method method;
 };
-const Row kControlMethods[] = {
-    {kMsgNewMView, NewControl},          {kMsgClone, Clone},
-    {kMsgFree, Free},                    {kMsgMViewGetHandle, ViewGetHandle},
-    {kMsgMViewSizeTo, SizeTo},           {kMsgNewMControl, Nothing},
-    {kMsgMCtrlGetAction, GetAction},     {kMsgMCtrlGetTarget, GetTarget},
-    {kMsgMCtrlIsContinuous, IsContinuous}, {kMsgMCtrlIsEnabled, IsEnabled},
-    {kMsgMCtrlSetContinuous, SetContinuous}, {kMsgMCtrlSetTarget, SetTarget},
-    {kMsgMCtrlSetKeyboardFocus, Nothing}, {kMsgMCtrlGetHandle, GetHandle},
-    {kMsgMCtrlSetAction, SetAction},     {kMsgMCtrlSetEnabled, SetEnabled},
-    {kMsgMCtrlTakeValueFrom, TakeValueFrom}, {kMsgMCtrlGetValue, Nothing},
-    {kMsgMCtrlSetRange, Nothing},        {kMsgMCtrlSetValue, Nothing},
-    {kMsgMCtrlPerformAction, PerformAction}, {kMsgMCtrlSetFlag, SetFlagMethod},
+const ControlMethod kControlMethods[] = {
+    {kMsgNewMView, NewControl},
+    {kMsgClone, CloneControl},
+    {kMsgFree, FreeControl},
+    {kMsgMViewGetHandle, ViewGetHandle},
+    {kMsgMViewSizeTo, ControlSizeTo},
+    {kMsgNewMControl, ControlDoesNothing},
+    {kMsgMCtrlGetAction, GetAction},
+    {kMsgMCtrlGetTarget, GetTarget},
+    {kMsgMCtrlIsContinuous, IsContinuous},
+    {kMsgMCtrlIsEnabled, IsEnabled},
+    {kMsgMCtrlSetContinuous, SetContinuous},
+    {kMsgMCtrlSetTarget, SetTarget},
+    {kMsgMCtrlSetKeyboardFocus, ControlDoesNothing},
+    {kMsgMCtrlGetHandle, GetControlHandle},
+    {kMsgMCtrlSetAction, SetAction},
+    {kMsgMCtrlSetEnabled, SetControlEnabled},
+    {kMsgMCtrlTakeValueFrom, TakeValueFrom},
+    {kMsgMCtrlGetValue, ControlDoesNothing},
+    {kMsgMCtrlSetRange, ControlDoesNothing},
+    {kMsgMCtrlSetValue, ControlDoesNothing},
+    {kMsgMCtrlPerformAction, PerformAction},
+    {kMsgMCtrlSetFlag, SetFlagMethod},
     {kMsgMCtrlTestFlag, TestFlagMethod},
 };
 
@@ -175,7 +194,7 @@ void RedrawControlWindow(HWND hwnd) {
 }
 
 void FreeControlAndWindow(ObjRef control, MessageArgs args, HWND hwnd) {
-  Free(control, args);
+  FreeControl(control, args);
   if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);
 }
 
@@ -189,7 +208,7 @@ void ClearControlTargets(ObjRef view) {
 
 void InstallControlMethods() {
   SetFrameworkInstanceSize(kClassMControl, kControlSize);
-  for (const Row& r : kControlMethods) DefineMethod(kClassMControl, r.message, r.method);
+  for (const ControlMethod& r : kControlMethods) DefineMethod(kClassMControl, r.message, r.method);
 }
 
 }  // namespace ui::framework

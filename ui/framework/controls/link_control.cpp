@@ -187,7 +187,7 @@ void RemoveTip(HWND hwnd, LinkControlData& d) {
   SendMessageW(d.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
-void DropBuffer(LinkControlData& d) {
+void DropLinkBuffer(LinkControlData& d) {
   if (d.bufferDC == nullptr) return;
   SelectObject(d.bufferDC, d.replacedBitmap);
   DeleteObject(d.bufferBitmap);
@@ -198,7 +198,7 @@ void DropBuffer(LinkControlData& d) {
 }
 
 void MakeBuffer(HWND hwnd, LinkControlData& d, int width, int height) {
-  DropBuffer(d);
+  DropLinkBuffer(d);
   HDC dc = GetDC(hwnd);
   d.bufferDC = CreateCompatibleDC(dc);
   d.bufferBitmap = CreateCompatibleBitmap(dc, width, height);
@@ -357,7 +357,7 @@ void Destroy(HWND hwnd, LinkControlData* d) {
   }
   DeleteObject(d->background);
   if (d->tooltip != nullptr && IsWindow(d->tooltip)) DestroyWindow(d->tooltip);
-  DropBuffer(*d);
+  DropLinkBuffer(*d);
   SetWindowLongPtrW(hwnd, 0, 0);
   delete d;
 }

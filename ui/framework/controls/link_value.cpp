@@ -66,7 +66,9 @@ HWND Slot(HWND container, int slot) {
 }
 ObjRef ControlOf(HWND container) { return ObjRef(GetWindowLongW(container, 0)); }
 
-std::u16string Wide(const char* text) { return bytes::Utf8ToWide(text ? text : ""); }
+std::u16string LinkTextWide(const char* text) {
+  return bytes::Utf8ToWide(text ? text : "");
+}
 std::u16string WindowTextOf(HWND hwnd) {
   char16_t text[1024] = {};
   return std::u16string(text, size_t(std::max(GetWindowTextW(hwnd, text, 1024), 0)));
@@ -111,8 +113,8 @@ void SetViewWidths(ObjRef self, Fixed maximum, Fixed minimum) {
 // The maximum width from the long label and the minimum from the short one, each with the
 // value text (null: the value part's own).
 void RecomputeWidths(ObjRef self, HWND container, const char16_t* valueText = nullptr) {
-  const std::u16string longLabel = Wide(Text(self, kLinkValueLongLabelOffset));
-  const std::u16string shortLabel = Wide(Text(self, kLinkValueShortLabelOffset));
+  const std::u16string longLabel = LinkTextWide(Text(self, kLinkValueLongLabelOffset));
+  const std::u16string shortLabel = LinkTextWide(Text(self, kLinkValueShortLabelOffset));
   const std::vector<int> widths = WidthsFor(container, {longLabel.c_str(), shortLabel.c_str()}, valueText);
   SetViewWidths(self, IntToFixedClamped(widths[0]), IntToFixedClamped(widths[1]));
 }
@@ -179,7 +181,7 @@ HWND MakeLinkPart(ObjRef self, HWND container) {
   HWND part = MakePart(container, style, PartFont(flags, !(flags & kLinkValueNoUnderline)));
   if (!part) return nullptr;
   if (menu) {
-    const std::u16string name = Wide(menu);
+    const std::u16string name = LinkTextWide(menu);
     SendMessageW(part, LCM_SETMENU, kLinkMenuResource, reinterpret_cast<LPARAM>(name.c_str()));
   }
   SendMessageW(part, LCM_SETCOLOR, kLinkGrey, 0);
@@ -239,7 +241,7 @@ intptr_t NewMethod(uint32_t cls, MessageArgs a) {
   return NewLinkValue(ClassId(cls), *a.Ptr<const Rect>(0), a.Ptr<const char>(1), a.Int(2), uint32_t(a.Int(3)));
 }
 
-intptr_t SetValue(uint32_t self, MessageArgs a) {
+intptr_t SetLinkValue(uint32_t self, MessageArgs a) {
   const int32_t v = a.Int(0);
   StoreInstanceI32(self, kLinkValueValueOffset, v);
   HWND link = LinkValueLinkPart(self);
@@ -255,7 +257,7 @@ intptr_t SetValue(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t GetValue(uint32_t self, MessageArgs) {
+intptr_t GetLinkValue(uint32_t self, MessageArgs) {
   HWND link = LinkValueLinkPart(self);
   if (!(Flags(self) & kLinkValueMenuRadio) || !link) return StoredValue(self);
   HMENU menu = reinterpret_cast<HMENU>(SendMessageW(link, LCM_GETMENU, 0, 0));
@@ -332,7 +334,9 @@ intptr_t SizeTo(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
+intptr_t LinkDoesNothing(uint32_t, MessageArgs) {
+  return 0;
+}
 
 intptr_t Free(uint32_t self, MessageArgs a) {
   if (const auto held = FindHeld(self); held != HeldControls().end()) HeldControls().erase(held);
@@ -354,20 +358,20 @@ intptr_t Clone(uint32_t self, MessageArgs a) {
   return copy;
 }
 
-struct Row {
+struct LinkMethod {
   MessageId message;
   Method method;
 };
-constexpr Row kMethods[] = {
+constexpr LinkMethod kMethods[] = {
     {kMsgNewMLinkValue, NewMethod},
     {kMsgMCtrlGetHandle, GetHandle},
-    {kMsgMCtrlSetValue, SetValue},
-    {kMsgMCtrlGetValue, GetValue},
+    {kMsgMCtrlSetValue, SetLinkValue},
+    {kMsgMCtrlGetValue, GetLinkValue},
     {kMsgMCtrlSetEnabled, SetEnabled},
     {kMsgMViewSetVisible, SetVisible},
     {kMsgMViewMoveTo, MoveTo},
     {kMsgMViewSizeTo, SizeTo},
-    {kMsgMViewDraw, Nothing},
+    {kMsgMViewDraw, LinkDoesNothing},
     {kMsgFree, Free},
     {kMsgClone, Clone},
 };
@@ -400,7 +404,7 @@ void RebuildBuffer(HWND container, int width, int height) {
 
 // The container shows what lies behind it: the parent's background buffer (a toolbar's) or
 // else the parent's own pixels.
-void PaintBackground(HWND container) {
+void PaintLinkBackground(HWND container) {
   PAINTSTRUCT ps{};
   HDC screen = BeginPaint(container, &ps);
   HWND parent = GetParent(container);
@@ -464,11 +468,11 @@ void LinkValueSetImages(ObjRef control, const char* type, const char* normal, co
   HWND container = ControlHandleField(control);
   if (!container) return;
   HWND link = Slot(container, kLinkSlot);
-  const std::u16string wideType = Wide(type);
+  const std::u16string wideType = LinkTextWide(type);
   const std::pair<UINT, const char*> images[] = {
       {LCM_SETIMAGE, normal}, {LCM_SETHOTIMAGE, hot}, {LCM_SETPRESSEDIMAGE, pressed}};
   for (const auto& [message, name] : images) {
-    const std::u16string wideName = Wide(name);
+    const std::u16string wideName = LinkTextWide(name);
     SendMessageW(link, message, reinterpret_cast<WPARAM>(wideType.c_str()),
                  name ? reinterpret_cast<LPARAM>(wideName.c_str()) : 0);
   }
@@ -487,7 +491,7 @@ void LinkValueSetValueText(ObjRef control, const char* text) {
   HWND container = ControlHandleField(control);
   if (!container) return;
   HWND value = Slot(container, kValueSlot);
-  const std::u16string wide = Wide(text);
+  const std::u16string wide = LinkTextWide(text);
   const int maxWidth = int(SendMessageW(value, LCM_GETMAXWIDTH, 0, 0));
   const SIZE size = PartSize(value);
   if (maxWidth > 0 && size.cx < MeasureWidth(value, LCM_MEASURE, wide.c_str()))
@@ -557,7 +561,7 @@ bool LinkValueShrinkToChars(ObjRef control, Fixed n) {
 void LinkValueSetValueTip(ObjRef control, const char* text) {
   HWND value = LinkValueValuePart(control);
   if (!value) return;
-  const std::u16string wide = Wide(text);
+  const std::u16string wide = LinkTextWide(text);
   SendMessageW(value, LCM_SETTIPTEXT, WPARAM(-1), reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
@@ -581,12 +585,14 @@ void WindowRectIn(HWND window, HWND other, RECT* out) {
   MapWindowPoints(nullptr, other, reinterpret_cast<POINT*>(out), 2);
 }
 
-void SetWindowTextUtf8(HWND window, const char* text) { SetWindowTextW(window, Wide(text).c_str()); }
+void SetWindowTextUtf8(HWND window, const char* text) {
+  SetWindowTextW(window, LinkTextWide(text).c_str());
+}
 
 LRESULT CALLBACK LinkValueProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      PaintBackground(hwnd);
+      PaintLinkBackground(hwnd);
       return 0;
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
@@ -623,7 +629,7 @@ LRESULT CALLBACK LinkValueProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 void InstallLinkValueMethods() {
   SetFrameworkInstanceSize(kClassMLinkValue, kLinkValueSize);
-  for (const Row& r : kMethods) DefineMethod(kClassMLinkValue, r.message, r.method);
+  for (const LinkMethod& r : kMethods) DefineMethod(kClassMLinkValue, r.message, r.method);
 }
 
 }  // namespace ui::framework

@@ -32,7 +32,7 @@ std::u16string Wide(const char* utf8) {
   return wide;
 }
 
-HWND Window(ObjRef self) {
+HWND ListWindow(ObjRef self) {
   if (HWND hwnd = ControlOwnWindow(self)) return hwnd;
   HWND parent = ControlParentWindow(self);
   if (parent == nullptr) return nullptr;
@@ -52,7 +52,7 @@ HWND Window(ObjRef self) {
 }
 
 LRESULT ToList(ObjRef self, UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND hwnd = Window(self);
+  HWND hwnd = ListWindow(self);
   return hwnd != nullptr ? SendMessageW(hwnd, message, wParam, lParam) : 0;
 }
 
@@ -72,7 +72,7 @@ intptr_t NewView(uint32_t cls, MessageArgs a) {
 intptr_t InsertColumn(uint32_t self, MessageArgs a) {
   std::u16string title = Wide(a.Ptr<const char>(1));
   LVCOLUMNW column{LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM, a.Int(2), a.Int(3), title.data(), 0, a.Int(0)};
-  HWND hwnd = Window(self);
+  HWND hwnd = ListWindow(self);
   return hwnd != nullptr ? SendMessageW(hwnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(a.Int(0)),
                                         reinterpret_cast<LPARAM>(&column))
                          : -1;
@@ -81,7 +81,7 @@ intptr_t InsertColumn(uint32_t self, MessageArgs a) {
 intptr_t InsertItem(uint32_t self, MessageArgs a) {
   std::u16string text = Wide(a.Ptr<const char>(1));
   LVITEMW item{LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE, a.Int(0), 0, 0, 0, text.data(), 0, 0, 0};
-  HWND hwnd = Window(self);
+  HWND hwnd = ListWindow(self);
   return hwnd != nullptr ? SendMessageW(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) : -1;
 }
 
@@ -120,24 +120,24 @@ intptr_t SetExtendedStyle(uint32_t self, MessageArgs a) {
   return ToList(self, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(static_cast<uint32_t>(a.Int(0))));
 }
 intptr_t GetItemCount(uint32_t self, MessageArgs) { return ToList(self, LVM_GETITEMCOUNT, 0, 0); }
-intptr_t GetList(uint32_t self, MessageArgs) { return reinterpret_cast<intptr_t>(Window(self)); }
+intptr_t GetList(uint32_t self, MessageArgs) {
+  return reinterpret_cast<intptr_t>(ListWindow(self));
+}
 intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
 
-intptr_t MouseDown(uint32_t self, MessageArgs) {
+intptr_t ListControlMouseDown(uint32_t self, MessageArgs) {
   // Input to the list belongs to the list view; a framework mouse-down is not expected.
   if (Send(self, kMsgMCtrlIsEnabled) && ControlOwnWindow(self) != nullptr) Failure(kErrNotEnoughMemory, 0);
   return 0;
 }
 
+using ListWindowMethods = WindowedControlMethods<ListWindow>;
 
-
-using Common = WindowedControlMethods<Window>;
-
-struct Row {
+struct ListMethod {
   MessageId message;
   Method method;
 };
-const Row kListMethods[] = {
+const ListMethod kListMethods[] = {
     {kMsgNewMListControl, NewListControl},
     {kMsgNewMView, NewView},
     {kMsgMLCInsertColumn, InsertColumn},
@@ -156,20 +156,20 @@ const Row kListMethods[] = {
     {kMsgMLCGetList, GetList},
     {kMsgMCtrlGetValue, Nothing},
     {kMsgMCtrlSetValue, Nothing},
-    {kMsgMRespMouseDown, MouseDown},
-    {kMsgMViewDraw, Common::Draw},
-    {kMsgMViewSizeTo, Common::SizeTo},
-    {kMsgMViewMoveTo, Common::MoveTo},
-    {kMsgMCtrlSetEnabled, Common::SetEnabled},
-    {kMsgFree, Common::Free},
-    {kMsgClone, Common::Clone},
+    {kMsgMRespMouseDown, ListControlMouseDown},
+    {kMsgMViewDraw, ListWindowMethods::Draw},
+    {kMsgMViewSizeTo, ListWindowMethods::SizeTo},
+    {kMsgMViewMoveTo, ListWindowMethods::MoveTo},
+    {kMsgMCtrlSetEnabled, ListWindowMethods::SetEnabled},
+    {kMsgFree, ListWindowMethods::Free},
+    {kMsgClone, ListWindowMethods::Clone},
 };
 
 }  // namespace
 
 void InstallListControlMethods() {
   SetFrameworkInstanceSize(kClassMListControl, kListControlSize);
-  for (const Row& r : kListMethods) DefineMethod(kClassMListControl, r.message, r.method);
+  for (const ListMethod& r : kListMethods) DefineMethod(kClassMListControl, r.message, r.method);
 }
 
 }  // namespace ui::framework

@@ -24,7 +24,9 @@ void TellTree(ObjRef view, MessageId message) {
 
 ObjRef ContentView(ObjRef window) { return ObjRef(Send(window, kMsgMWinGetContentView)); }
 
-intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewModalWindow(ClassId(cls)); }
+intptr_t NewModalWindowMethod(uint32_t cls, MessageArgs) {
+  return NewModalWindow(ClassId(cls));
+}
 // Closing the window while it runs cancels the run; otherwise it only hides, since the
 // object owns the window. Everything else is handled as in a document window.
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -74,7 +76,7 @@ intptr_t ResignKey(uint32_t self, MessageArgs a) {
 ObjRef NewModalWindow(ClassId cls) { return NewMWindow(cls, 0); }
 
 void InstallModalWindowMethods() {
-  DefineMethod(kClassModalWindow, kMsgNewModalWindow, NewMethod);
+  DefineMethod(kClassModalWindow, kMsgNewModalWindow, NewModalWindowMethod);
   DefineMethod(kClassModalWindow, kMsg_MWinMakeWindow, MakeHostWindow);
   DefineMethod(kClassModalWindow, kMsgMWinBecomeKey, BecomeKey);
   DefineMethod(kClassModalWindow, kMsgMWinResignKey, ResignKey);

@@ -129,7 +129,7 @@ void SetCursorOfControl(HWND hwnd) {
   if (cursor) Send(cursor, kMsgMCursorSet);
 }
 
-intptr_t NewMethod(uint32_t cls, MessageArgs a) {
+intptr_t NewPopupMethod(uint32_t cls, MessageArgs a) {
   return NewPopup(ClassId(cls), *a.Ptr<const Rect>(0), *a.Ptr<const FixedPoint>(1), a.Ptr<const char>(2),
                   uint32_t(a.Int(3)), uint16_t(a.Int(5)), int16_t(a.Int(6)));
 }
@@ -152,13 +152,13 @@ intptr_t GetValue(uint32_t self, MessageArgs) {
   return intptr_t(int32_t(uint32_t(uint16_t(selection + 1)) << 16));
 }
 
-intptr_t SetEnabled(uint32_t self, MessageArgs a) {
+intptr_t SetPopupEnabled(uint32_t self, MessageArgs a) {
   ControlBaseMethod(kMsgMCtrlSetEnabled, self, a);
   if (HWND window = Window(self)) EnableWindow(window, a.Int(0) != 0);
   return 0;
 }
 
-intptr_t SizeTo(uint32_t self, MessageArgs a) {
+intptr_t PopupSizeTo(uint32_t self, MessageArgs a) {
   ControlBaseMethod(kMsgMViewSizeTo, self, a);
   if (HWND window = Window(self)) {
     WithViewFocus(self, [&] {
@@ -170,7 +170,7 @@ intptr_t SizeTo(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t MoveTo(uint32_t self, MessageArgs a) {
+intptr_t PopupMoveTo(uint32_t self, MessageArgs a) {
   ViewBaseMethod(kMsgMViewMoveTo, self, a);
   if (HWND window = Window(self)) {
     WithViewFocus(self, [&] {
@@ -182,7 +182,7 @@ intptr_t MoveTo(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t SetVisible(uint32_t self, MessageArgs a) {
+intptr_t SetPopupVisible(uint32_t self, MessageArgs a) {
   ViewBaseMethod(kMsgMViewSetVisible, self, a);
   Window(self);
   return 0;
@@ -197,9 +197,11 @@ intptr_t Draw(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
+intptr_t PopupDoesNothing(uint32_t, MessageArgs) {
+  return 0;
+}
 
-intptr_t Free(uint32_t self, MessageArgs a) {
+intptr_t FreePopup(uint32_t self, MessageArgs a) {
   FreeControlAndWindow(self, a, ControlHandleField(self));
   return 0;
 }
@@ -210,22 +212,22 @@ intptr_t Clone(uint32_t self, MessageArgs a) {
   return copy;
 }
 
-struct Row {
+struct PopupMethod {
   MessageId message;
   Method method;
 };
-constexpr Row kMethods[] = {
-    {kMsgNewMPopup, NewMethod},
+constexpr PopupMethod kPopupMethods[] = {
+    {kMsgNewMPopup, NewPopupMethod},
     {kMsgNewMPopupFromRes, NewFromResMethod},
     {kMsgMCtrlSetValue, SetValue},
     {kMsgMCtrlGetValue, GetValue},
-    {kMsgMCtrlSetEnabled, SetEnabled},
-    {kMsgMViewSizeTo, SizeTo},
-    {kMsgMViewMoveTo, MoveTo},
-    {kMsgMViewSetVisible, SetVisible},
+    {kMsgMCtrlSetEnabled, SetPopupEnabled},
+    {kMsgMViewSizeTo, PopupSizeTo},
+    {kMsgMViewMoveTo, PopupMoveTo},
+    {kMsgMViewSetVisible, SetPopupVisible},
     {kMsgMViewDraw, Draw},
-    {kMsgMRespMouseDown, Nothing},
-    {kMsgFree, Free},
+    {kMsgMRespMouseDown, PopupDoesNothing},
+    {kMsgFree, FreePopup},
     {kMsgClone, Clone},
 };
 
@@ -325,7 +327,7 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 void InstallPopupMethods() {
   SetFrameworkInstanceSize(kClassMPopup, kPopupSize);
-  for (const Row& r : kMethods) DefineMethod(kClassMPopup, r.message, r.method);
+  for (const PopupMethod& r : kPopupMethods) DefineMethod(kClassMPopup, r.message, r.method);
 }
 
 }  // namespace ui::framework

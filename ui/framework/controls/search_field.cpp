@@ -32,7 +32,9 @@ int16_t InitialMode(ObjRef self) { return int16_t(LoadU16Field(self, kSearchFiel
 HWND EditOf(HWND container) {
   return container ? reinterpret_cast<HWND>(GetWindowLongPtrW(container, kEditSlot)) : nullptr;
 }
-ObjRef ControlOf(HWND container) { return ObjRef(GetWindowLongW(container, 0)); }
+ObjRef SearchControlOf(HWND container) {
+  return ObjRef(GetWindowLongW(container, 0));
+}
 
 void ShowAndRaise(ObjRef control, HWND window) {
   ShowWindow(window, ViewIsVisible(control) ? SW_SHOWNORMAL : SW_HIDE);
@@ -54,7 +56,7 @@ RECT EditRect(ObjRef self, const RECT& device) {
   return e;
 }
 
-intptr_t GetHandle(uint32_t self, MessageArgs) {
+intptr_t GetSearchHandle(uint32_t self, MessageArgs) {
   if (HWND container = ControlHandleField(self)) {
     ShowAndRaise(self, container);
     return reinterpret_cast<intptr_t>(container);
@@ -88,7 +90,7 @@ intptr_t GetHandle(uint32_t self, MessageArgs) {
 
 HWND Container(ObjRef self) { return reinterpret_cast<HWND>(Send(self, kMsgMCtrlGetHandle)); }
 
-intptr_t NewMethod(uint32_t cls, MessageArgs a) {
+intptr_t NewSearchFieldMethod(uint32_t cls, MessageArgs a) {
   return NewSearchField(ClassId(cls), *a.Ptr<const Rect>(0), int16_t(a.Int(1)), uint32_t(a.Int(2)),
                         int16_t(a.Int(3)), a.Ptr<const char>(4), a.Ptr<const char>(5));
 }
@@ -102,22 +104,24 @@ intptr_t SetKeyboardFocus(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t SetValue(uint32_t self, MessageArgs a) {
+intptr_t SetSearchValue(uint32_t self, MessageArgs a) {
   if (SearchEditData* d = SearchEditDataOf(EditOf(Container(self)))) d->mode = int16_t(a.Int(0) & 0xFFFF);
   return 0;
 }
 
-intptr_t GetValue(uint32_t self, MessageArgs) {
+intptr_t GetSearchValue(uint32_t self, MessageArgs) {
   HWND container = Container(self);
   if (!container) return intptr_t(int32_t(uint32_t(uint16_t(InitialMode(self))) << 16));
   const SearchEditData* d = SearchEditDataOf(EditOf(container));
   return d ? intptr_t(int32_t(uint32_t(uint16_t(d->mode)) << 16)) : 0;
 }
 
-intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
+intptr_t SearchDoesNothing(uint32_t, MessageArgs) {
+  return 0;
+}
 
 // Takes its maximum width when offered at least that much, else nothing.
-intptr_t SizeTo(uint32_t self, MessageArgs a) {
+intptr_t SearchSizeTo(uint32_t self, MessageArgs a) {
   const Fixed maxWidth = Fixed(Send(self, kMsgMViewGetMaxWidth));
   const Fixed w = a.Int(0) >= maxWidth ? maxWidth : 0, h = a.Int(1);
   const MessageArg args[2] = {MessageArg(w), MessageArg(h)};
@@ -128,48 +132,48 @@ intptr_t SizeTo(uint32_t self, MessageArgs a) {
 }
 
 // The position is taken as pixels of the toolbar's window; the container stands at its top.
-intptr_t MoveTo(uint32_t self, MessageArgs a) {
+intptr_t SearchMoveTo(uint32_t self, MessageArgs a) {
   ViewBaseMethod(kMsgMViewMoveTo, self, a);
   if (HWND container = Container(self))
     SetWindowPos(container, nullptr, FixedRound(a.Int(0)), 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   return 0;
 }
 
-intptr_t SetEnabled(uint32_t self, MessageArgs a) {
+intptr_t SetSearchEnabled(uint32_t self, MessageArgs a) {
   ControlBaseMethod(kMsgMCtrlSetEnabled, self, a);
   EnableControlWindow(self, Container(self));
   return 0;
 }
 
-intptr_t SetVisible(uint32_t self, MessageArgs a) {
+intptr_t SetSearchVisible(uint32_t self, MessageArgs a) {
   ViewBaseMethod(kMsgMViewSetVisible, self, a);
   Container(self);
   return 0;
 }
 
-intptr_t Free(uint32_t self, MessageArgs a) {
+intptr_t FreeSearchField(uint32_t self, MessageArgs a) {
   FreeControlAndWindow(self, a, ControlHandleField(self));
   return 0;
 }
 
-struct Row {
+struct SearchFieldMethod {
   MessageId message;
   Method method;
 };
-constexpr Row kMethods[] = {
-    {kMsgNewMSearchField, NewMethod},
+constexpr SearchFieldMethod kSearchMethods[] = {
+    {kMsgNewMSearchField, NewSearchFieldMethod},
     {kMsgMSearchFieldGetText, GetTextMethod},
-    {kMsgMCtrlGetHandle, GetHandle},
+    {kMsgMCtrlGetHandle, GetSearchHandle},
     {kMsgMCtrlSetKeyboardFocus, SetKeyboardFocus},
-    {kMsgMCtrlSetValue, SetValue},
-    {kMsgMCtrlGetValue, GetValue},
-    {kMsgMRespMouseDown, Nothing},
-    {kMsgMViewDraw, Nothing},
-    {kMsgMViewSizeTo, SizeTo},
-    {kMsgMViewMoveTo, MoveTo},
-    {kMsgMCtrlSetEnabled, SetEnabled},
-    {kMsgMViewSetVisible, SetVisible},
-    {kMsgFree, Free},
+    {kMsgMCtrlSetValue, SetSearchValue},
+    {kMsgMCtrlGetValue, GetSearchValue},
+    {kMsgMRespMouseDown, SearchDoesNothing},
+    {kMsgMViewDraw, SearchDoesNothing},
+    {kMsgMViewSizeTo, SearchSizeTo},
+    {kMsgMViewMoveTo, SearchMoveTo},
+    {kMsgMCtrlSetEnabled, SetSearchEnabled},
+    {kMsgMViewSetVisible, SetSearchVisible},
+    {kMsgFree, FreeSearchField},
 };
 
 }  // namespace
@@ -216,7 +220,7 @@ LRESULT CALLBACK SearchFieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_ERASEBKGND:
       return 0;
     case WM_COMMAND: {
-      const ObjRef control = ControlOf(hwnd);
+      const ObjRef control = SearchControlOf(hwnd);
       HWND edit = EditOf(hwnd);
       if (!control) return 0;
       if (lParam != 0 && reinterpret_cast<HWND>(lParam) == edit) {
@@ -236,7 +240,8 @@ LRESULT CALLBACK SearchFieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 void InstallSearchFieldMethods() {
   SetFrameworkInstanceSize(kClassMSearchField, kSearchFieldSize);
-  for (const Row& r : kMethods) DefineMethod(kClassMSearchField, r.message, r.method);
+  for (const SearchFieldMethod& r : kSearchMethods)
+    DefineMethod(kClassMSearchField, r.message, r.method);
 }
 
 }  // namespace ui::framework

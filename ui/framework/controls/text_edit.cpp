@@ -157,9 +157,11 @@ RECT ToPixels(Rect& r) {
 
 // --- messages ----------------------------------------------------------------------------------
 
-HWND Control(ObjRef self) { return TextEditControl(self); }
+HWND EditControl(ObjRef self) {
+  return TextEditControl(self);
+}
 LRESULT ToControl(ObjRef self, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-  HWND control = Control(self);
+  HWND control = EditControl(self);
   return control ? SendMessageW(control, message, wParam, lParam) : 0;
 }
 
@@ -171,12 +173,12 @@ intptr_t NewMethod(uint32_t cls, MessageArgs a) {
 
 intptr_t Activate(uint32_t self, MessageArgs) {
   SetFlags(self, TextEditFlags(self) | kTextEditActive);
-  if (HWND control = Control(self)) SetFocus(control);
+  if (HWND control = EditControl(self)) SetFocus(control);
   return 0;
 }
 intptr_t Deactivate(uint32_t self, MessageArgs) {
   SetFlags(self, TextEditFlags(self) & ~kTextEditActive);
-  if (HWND control = Control(self)) SetFocus(GetParent(control));
+  if (HWND control = EditControl(self)) SetFocus(GetParent(control));
   return 0;
 }
 template <UINT kMessage>
@@ -184,7 +186,9 @@ intptr_t Forward(uint32_t self, MessageArgs) {
   ToControl(self, kMessage);
   return 0;
 }
-intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
+intptr_t TextEditDoesNothing(uint32_t, MessageArgs) {
+  return 0;
+}
 
 intptr_t GetSelection(uint32_t self, MessageArgs a) {
   DWORD start = 0, end = 0;
@@ -223,7 +227,9 @@ intptr_t GetText(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t Idle(uint32_t self, MessageArgs) { return reinterpret_cast<intptr_t>(Control(self)); }
+intptr_t Idle(uint32_t self, MessageArgs) {
+  return reinterpret_cast<intptr_t>(EditControl(self));
+}
 intptr_t IsActive(uint32_t self, MessageArgs) { return (TextEditFlags(self) & kTextEditActive) != 0; }
 
 intptr_t MouseDown(uint32_t, MessageArgs a) {
@@ -236,7 +242,7 @@ intptr_t MouseDown(uint32_t, MessageArgs a) {
 }
 
 intptr_t PtInContent(uint32_t self, MessageArgs a) {
-  HWND control = Control(self);
+  HWND control = EditControl(self);
   if (!control) return 0;
   RECT r{};
   GetWindowRect(control, &r);
@@ -246,7 +252,7 @@ intptr_t PtInContent(uint32_t self, MessageArgs a) {
 intptr_t SetJustify(uint32_t self, MessageArgs a) {
   const uint32_t wanted = uint32_t(a.Int(0)) & kTextEditAlignments;
   const uint32_t flags = TextEditFlags(self) & ~kTextEditAlignments;
-  HWND old = Control(self);
+  HWND old = EditControl(self);
   if (!old) return 0;
   const LONG_PTR style = GetWindowLongPtrW(old, GWL_STYLE);
   const DWORD current = DWORD(style) & (ES_CENTER | ES_RIGHT);
@@ -287,7 +293,7 @@ intptr_t SetJustify(uint32_t self, MessageArgs a) {
 
 intptr_t SetRect(uint32_t self, MessageArgs a) {
   Rect* r = a.Ptr<Rect>(0);
-  HWND control = Control(self);
+  HWND control = EditControl(self);
   if (!r || !control) return 0;
   const RECT p = ToPixels(*r);
   MoveWindow(control, p.left, p.top, p.right - p.left, p.bottom - p.top, TRUE);
@@ -301,7 +307,7 @@ intptr_t SetSelection(uint32_t self, MessageArgs a) {
 
 intptr_t SetText(uint32_t self, MessageArgs a) {
   const char* text = a.Ptr<const char>(0);
-  HWND control = Control(self);
+  HWND control = EditControl(self);
   if (!text || !control) return 0;
   const bool cString = (a.Int(1) & 0xFF) != 0;
   // A C string converts whole; a length-prefixed one the count of its length byte.
@@ -321,7 +327,7 @@ intptr_t GetFlags(uint32_t self, MessageArgs) { return intptr_t(TextEditFlags(se
 intptr_t SetFlagsMethod(uint32_t self, MessageArgs a) {
   const uint32_t flags = uint32_t(a.Int(0));
   SetFlags(self, flags);
-  if (HWND control = Control(self)) {
+  if (HWND control = EditControl(self)) {
     const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
     SetWindowLongPtrW(control, GWL_STYLE, (flags & kTextEditNumbers) ? style | ES_NUMBER : style & ~LONG_PTR(ES_NUMBER));
   }
@@ -329,7 +335,7 @@ intptr_t SetFlagsMethod(uint32_t self, MessageArgs a) {
 }
 
 intptr_t AddToolTip(uint32_t self, MessageArgs a) {
-  HWND control = Control(self);
+  HWND control = EditControl(self);
   const char16_t* text = a.Ptr<const char16_t>(0);
   if (!control) return 0;
   HWND tip = CreateWindowExW(WS_EX_TOPMOST, u"tooltips_class32", nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
@@ -350,7 +356,7 @@ intptr_t AddToolTip(uint32_t self, MessageArgs a) {
 }
 
 intptr_t FreeMethod(uint32_t self, MessageArgs) {
-  DestroyControlWithFont(Control(self));
+  DestroyControlWithFont(EditControl(self));
   StorePointerField<HWND>(self, kTextEditControlOffset, nullptr);
   if (HWND tip = LoadPointerField<HWND>(self, kTextEditToolTipOffset)) DestroyWindow(tip);
   StorePointerField<HWND>(self, kTextEditToolTipOffset, nullptr);
@@ -358,11 +364,11 @@ intptr_t FreeMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
-struct Row {
+struct TextEditMethod {
   MessageId message;
   Method method;
 };
-constexpr Row kMethods[] = {
+constexpr TextEditMethod kMethods[] = {
     {kMsgNewMTE, NewMethod},
     {kMsgMTEActivate, Activate},
     {kMsgMTECopy, Forward<WM_COPY>},
@@ -370,12 +376,12 @@ constexpr Row kMethods[] = {
     {kMsgMTEDelete, Forward<WM_CLEAR>},
     {kMsgMTEPaste, Forward<WM_PASTE>},
     {kMsgMTEDeactivate, Deactivate},
-    {kMsgMTEDraw, Nothing},
+    {kMsgMTEDraw, TextEditDoesNothing},
     {kMsgMTEGetSelection, GetSelection},
     {kMsgMTEGetText, GetText},
     {kMsgMTEIdle, Idle},
     {kMsgMTEIsActive, IsActive},
-    {kMsgMTEKeyDown, Nothing},
+    {kMsgMTEKeyDown, TextEditDoesNothing},
     {kMsgMTEMouseDown, MouseDown},
     {kMsgMTEPtInContent, PtInContent},
     {kMsgMTESetJustify, SetJustify},
@@ -417,7 +423,7 @@ uint32_t TextEditFlags(ObjRef edit) { return LoadU32Field(edit, kTextEditFlagsOf
 
 void InstallTextEditMethods() {
   SetFrameworkInstanceSize(kClassMTxtEdit, kTextEditSize);
-  for (const Row& r : kMethods) DefineMethod(kClassMTxtEdit, r.message, r.method);
+  for (const TextEditMethod& r : kMethods) DefineMethod(kClassMTxtEdit, r.message, r.method);
 }
 
 }  // namespace ui::framework

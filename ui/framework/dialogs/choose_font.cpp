@@ -50,7 +50,7 @@ bool ListHasCheckBoxes(HWND list) {
   return (SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES) != 0;
 }
 
-void InitDialog(HWND dialog, ChooseFontState& state) {
+void InitFontDialog(HWND dialog, ChooseFontState& state) {
   openState = &state;
   lastClicked = 0;
   HWND list = List(dialog);
@@ -180,7 +180,7 @@ void FreeChooseFontState(ChooseFontState& state) { state = ChooseFontState{}; }
 INT_PTR CALLBACK ChooseFontProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      InitDialog(dialog, *reinterpret_cast<ChooseFontState*>(lParam));
+      InitFontDialog(dialog, *reinterpret_cast<ChooseFontState*>(lParam));
       return TRUE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);

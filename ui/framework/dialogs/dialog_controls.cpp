@@ -22,7 +22,7 @@ namespace ui::framework {
 
 namespace {
 
-constexpr int kShortText = 259;
+constexpr int kShortTextUnits = 259;
 
 int CopyOut(const std::string& text, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return static_cast<int>(text.size());
@@ -315,7 +315,9 @@ int ReadDialogItemText(int16_t item, char* buffer, int size) {
   return CopyOut(ReadDialogItemText(item), buffer, size);
 }
 
-void GetDialogItemTextShort(int16_t item, char* buffer) { ReadDialogItemText(item, buffer, kShortText + 1); }
+void GetDialogItemTextShort(int16_t item, char* buffer) {
+  ReadDialogItemText(item, buffer, kShortTextUnits + 1);
+}
 
 int DialogItemTextLength(int16_t item) { return static_cast<int>(ReadDialogItemText(item).size()); }
 

@@ -18,8 +18,8 @@
 
 namespace ui::framework {
 
-const char16_t kValueIsBad[] = u"The value is bad.";
-const char16_t kValueOutOfBounds[] = u"The value was out of bounds.";
+extern const char16_t kValueIsBad[] = u"The value is bad.";
+extern const char16_t kValueOutOfBounds[] = u"The value was out of bounds.";
 
 namespace {
 

@@ -25,7 +25,7 @@ namespace ui::framework {
 
 namespace {
 
-constexpr DictKind kStatesKind{true, false};
+constexpr DictKind kItemStatesKind{true, false};
 constexpr Fixed kDefaultNumberBound = 32627 << 16;
 constexpr int kCheckListName = 259;
 constexpr std::size_t kEntryTextBytes = 259;  // entry texts go into buffers of 260 bytes
@@ -301,12 +301,13 @@ void SetTabPageCount(int16_t item, int count) {
 void SetCheckListItems(int16_t item, const char* const* names, const int32_t* states, int count) {
   DialogItem record;
   if (!Find(item, record) || record.kind != kItemCheckList || record.states == kNullObject) return;
-  FlatDictRemoveAll(record.states, kStatesKind);
+  FlatDictRemoveAll(record.states, kItemStatesKind);
   for (int i = 0; i < count && names != nullptr; ++i) {
     std::string name = names[i] == nullptr ? std::string() : std::string(names[i]);
     if (name.size() > kCheckListName) name.resize(kCheckListName);
     const ObjRef key = NewMString(kClassMString, name);
-    FlatDictPut(record.states, kStatesKind, static_cast<uint32_t>(key), static_cast<uint32_t>(states == nullptr ? 0 : states[i]));
+    FlatDictPut(record.states, kItemStatesKind, static_cast<uint32_t>(key),
+                static_cast<uint32_t>(states == nullptr ? 0 : states[i]));
   }
 }
 

@@ -18,8 +18,8 @@
 namespace ui::framework {
 namespace {
 
-constexpr int kFileTypeCombo = 1136;
-constexpr int kFileNameBox = 1148;
+constexpr int kHookFileTypeCombo = 1136;
+constexpr int kHookFileNameBox = 1148;
 constexpr std::size_t kNameBytes = 260;
 constexpr uint16_t kErrorAlert = 0x30;
 constexpr Fixed kSmallestPointSize = 0x10000;
@@ -49,9 +49,12 @@ void SetControlText(HWND dialog, int id, const std::string& text) {
   SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-std::string FileNameBox(HWND hook) { return ControlText(GetParent(hook), kFileNameBox, kNameBytes); }
+std::string FileNameBox(HWND hook) {
+  return ControlText(GetParent(hook), kHookFileNameBox, kNameBytes);
+}
 int FileTypeSelection(HWND hook) {
-  return static_cast<int>(SendDlgItemMessageW(GetParent(hook), kFileTypeCombo, CB_GETCURSEL, 0, 0));
+  return static_cast<int>(
+      SendDlgItemMessageW(GetParent(hook), kHookFileTypeCombo, CB_GETCURSEL, 0, 0));
 }
 int Selection(HWND hook, int combo) { return static_cast<int>(SendDlgItemMessageW(hook, combo, CB_GETCURSEL, 0, 0)); }
 
@@ -109,7 +112,7 @@ void FollowFileType(HWND hook, const OPENFILENAMEA& record) {
     name += extension;  // an initial name that already carries the extension keeps it once
   }
   state.lastExtension = extension;
-  SetControlText(GetParent(hook), kFileNameBox, name);
+  SetControlText(GetParent(hook), kHookFileNameBox, name);
   SendMessageA(GetParent(hook), CDM_SETDEFEXT, 0, reinterpret_cast<LPARAM>(extension.c_str() + 1));
 }
 
@@ -117,7 +120,8 @@ void StartFollowing(HWND hook, const OPENFILENAMEA& record) {
   FileDialogs().lastExtension = std::string();
   const std::string initial = record.lpstrFile != nullptr ? record.lpstrFile : "";
   const std::size_t slash = initial.rfind('/');
-  SetControlText(GetParent(hook), kFileNameBox, slash == std::string::npos ? initial : initial.substr(slash + 1));
+  SetControlText(GetParent(hook), kHookFileNameBox,
+                 slash == std::string::npos ? initial : initial.substr(slash + 1));
   FollowFileType(hook, record);
 }
 
@@ -317,7 +321,7 @@ UINT_PTR OpenFontReadCheckHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
   const char* path = n->lpOFN->lpstrFile;
   if (!PathExists(path) || HasFolderAccess(path, 1)) return 0;
   // The check is advice for the user; the reader still reports what opening the file says.
-  const HWND nameBox = GetDlgItem(GetParent(hook), kFileNameBox);
+  const HWND nameBox = GetDlgItem(GetParent(hook), kHookFileNameBox);
   if (nameBox != nullptr && IsWindowEnabled(nameBox)) {
     AlertForeground(kErrorAlert, u"You don't have enough privileges (read permissions) to open this font.", nullptr);
     SetFocus(nameBox);
@@ -354,7 +358,7 @@ UINT_PTR BitmapSizesHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) 
   if (closedUp || code == CDN_SELCHANGE) {
     std::string name = FileNameBox(hook);
     if (ReplaceSizeInFileName(name, state.lastSizeText, sizeText, kNameBytes) == 1) {
-      SetControlText(GetParent(hook), kFileNameBox, name);
+      SetControlText(GetParent(hook), kHookFileNameBox, name);
       state.lastSizeText = sizeText;
     }
     return 1;

@@ -351,11 +351,11 @@ intptr_t CloneMethod(uint32_t self, MessageArgs a) {
   return copy;
 }
 
-struct Row {
+struct ListViewMethod {
   MessageId message;
   Method method;
 };
-constexpr Row kMethods[] = {
+constexpr ListViewMethod kListViewMethods[] = {
     {kMsgNewListView, NewMethod},
     {kMsgLVIsCellSelected, False},
     {kMsgLVScroll, ScrollMethod},
@@ -415,7 +415,8 @@ void ListSelectCell(ObjRef view, const ListCell& cell, bool deselect) { Select(v
 
 void InstallListViewMethods() {
   SetFrameworkInstanceSize(kClassListView, kListViewSize);
-  for (const Row& r : kMethods) DefineMethod(kClassListView, r.message, r.method);
+  for (const ListViewMethod& r : kListViewMethods)
+    DefineMethod(kClassListView, r.message, r.method);
 }
 
 }  // namespace ui::framework

@@ -10,7 +10,7 @@
 namespace ui::framework {
 namespace {
 
-constexpr size_t kTitleBytes = 16;
+constexpr size_t kPaletteTitleBytes = 16;
 constexpr size_t kGridOffset = 22;
 constexpr int16_t kErrDamagedPalette = -1;
 
@@ -30,7 +30,7 @@ bool ReadPaletteLayout(std::span<const uint8_t> data, PaletteLayout& out) {
   out = PaletteLayout();
   if (!r.CanRead(kGridOffset + 4, 1)) return false;
   const char* title = reinterpret_cast<const char*>(r.Here());
-  out.title.assign(title, strnlen(title, kTitleBytes));
+  out.title.assign(title, strnlen(title, kPaletteTitleBytes));
   r.Skip(kGridOffset);
   out.columns = r.U16();
   out.rows = r.U16();

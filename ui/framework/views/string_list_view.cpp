@@ -33,21 +33,28 @@ constexpr int kNameBytes = 260;
 
 int16_t I16(ObjRef v, int32_t offset) { return int16_t(LoadU16Field(v, offset)); }
 void SetI16(ObjRef v, int32_t offset, int16_t x) { StoreU16Field(v, offset, uint16_t(x)); }
-ObjRef Obj(ObjRef v, int32_t offset) { return ObjRef(LoadInstanceI32(v, offset)); }
+ObjRef FieldObject(ObjRef v, int32_t offset) {
+  return ObjRef(LoadInstanceI32(v, offset));
+}
 int16_t Count(ObjRef v) { return I16(v, kStringListCountOffset); }
 bool ValidRow(ObjRef v, int32_t row) { return row >= 0 && row < Count(v); }
 bool Multiple(ObjRef v) { return (ListFlags(v) & kListMultipleSelection) != 0; }
 
-uint16_t* FlagWords(ObjRef v) { return reinterpret_cast<uint16_t*>(IndexedElements(HandleData(Obj(v, kStringListFlagsOffset)))); }
+uint16_t* FlagWords(ObjRef v) {
+  return reinterpret_cast<uint16_t*>(
+      IndexedElements(HandleData(FieldObject(v, kStringListFlagsOffset))));
+}
 uint16_t Flag(ObjRef v, int32_t row) {
   uint16_t f;
   std::memcpy(&f, FlagWords(v) + row, 2);
   return f;
 }
-void SetFlag(ObjRef v, int32_t row, uint16_t f) { std::memcpy(FlagWords(v) + row, &f, 2); }
+void SetRowFlag(ObjRef v, int32_t row, uint16_t f) {
+  std::memcpy(FlagWords(v) + row, &f, 2);
+}
 
 std::string Name(ObjRef v, int32_t row) {
-  const ObjRef strings = Obj(v, kStringListStringsOffset);
+  const ObjRef strings = FieldObject(v, kStringListStringsOffset);
   const ObjRef s = strings ? MListAt(strings, row) : kNullObject;
   if (!s) return {};
   char buffer[kNameBytes] = {};
@@ -56,7 +63,8 @@ std::string Name(ObjRef v, int32_t row) {
 }
 
 void EnableOk(ObjRef v) {
-  if (const ObjRef ok = Obj(v, kStringListOkOffset)) Send(ok, kMsgMCtrlSetEnabled, int32_t(I16(v, kStringListSelectedOffset) != 0));
+  if (const ObjRef ok = FieldObject(v, kStringListOkOffset))
+    Send(ok, kMsgMCtrlSetEnabled, int32_t(I16(v, kStringListSelectedOffset) != 0));
 }
 
 ListCell RowCell(ObjRef v, int16_t row) {
@@ -96,11 +104,13 @@ void StopModal(int32_t result) {
 
 // --- messages ----------------------------------------------------------------------------------
 
-intptr_t NewMethod(uint32_t cls, MessageArgs a) {
+intptr_t NewStringList(uint32_t cls, MessageArgs a) {
   return NewStringListView(ClassId(cls), *a.Ptr<const Rect>(0), a.Obj(1), a.Obj(2), uint8_t(a.Int(3)));
 }
 
-intptr_t GetFlagList(uint32_t self, MessageArgs) { return Obj(self, kStringListFlagsOffset); }
+intptr_t GetStringListFlags(uint32_t self, MessageArgs) {
+  return FieldObject(self, kStringListFlagsOffset);
+}
 
 intptr_t CancelAction(uint32_t self, MessageArgs) {
   HandleData(self)[kStringListCancelledOffset] = 1;
@@ -114,10 +124,14 @@ intptr_t OkAction(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
-intptr_t True(uint32_t, MessageArgs) { return 1; }
+intptr_t StringListDoesNothing(uint32_t, MessageArgs) {
+  return 0;
+}
+intptr_t StringListAnswersTrue(uint32_t, MessageArgs) {
+  return 1;
+}
 
-intptr_t BecomeFirstResponder(uint32_t self, MessageArgs) {
+intptr_t StringListBecomeFirstResponder(uint32_t self, MessageArgs) {
   const ListCell cell = RowCell(self, 0);
   std::memcpy(HandleData(self) + kListCurrentCellOffset, &cell, sizeof cell);
   HandleData(self)[kListCurrentValidOffset] = 1;
@@ -141,7 +155,7 @@ int16_t RowForCharacter(ObjRef self, int32_t ch) {
   return int16_t(count - 1);
 }
 
-intptr_t KeyDown(uint32_t self, MessageArgs a) {
+intptr_t StringListKeyDown(uint32_t self, MessageArgs a) {
   const int32_t key = a.Int(0);
   int16_t n = I16(self, kStringListCurrentOffset);
   const int16_t last = int16_t(Count(self) - 1);
@@ -204,7 +218,7 @@ intptr_t SelectCell(uint32_t self, MessageArgs a) {
       --selected;
     }
     SetI16(self, kStringListSelectedOffset, selected);
-    SetFlag(self, cell->row, deselect ? 0 : 1);
+    SetRowFlag(self, cell->row, deselect ? 0 : 1);
     WithViewFocus(self, [&] { DrawCell(self, *cell); });
   }
   EnableOk(self);
@@ -217,14 +231,14 @@ void MarkAll(ObjRef self, bool mark) {
   WithViewFocus(self, [&] {
     for (int16_t row = 0; row < Count(self); ++row) {
       if ((Flag(self, row) != 0) == mark) continue;
-      SetFlag(self, row, mark ? 1 : 0);
+      SetRowFlag(self, row, mark ? 1 : 0);
       const ListCell cell = RowCell(self, row);
       if (cell.rect.top < visible.bottom && visible.top < cell.rect.bottom) DrawCell(self, cell);
     }
   });
 }
 
-intptr_t SelectAll(uint32_t self, MessageArgs) {
+intptr_t SelectAllStrings(uint32_t self, MessageArgs) {
   if (!Multiple(self)) return 0;
   MarkAll(self, true);
   SetI16(self, kStringListSelectedOffset, Count(self));
@@ -249,7 +263,7 @@ intptr_t IsCellSelected(uint32_t self, MessageArgs a) {
 intptr_t DrawCellMethod(uint32_t self, MessageArgs a) {
   const ListCell* cell = a.Ptr<const ListCell>(0);
   if (!cell || !ValidRow(self, cell->row)) return 0;
-  const ObjRef strings = Obj(self, kStringListStringsOffset);
+  const ObjRef strings = FieldObject(self, kStringListStringsOffset);
   if (!strings || !MListAt(strings, cell->row)) return 0;
   graphics::GSetGray(kFixedOne);
   graphics::GFillRect(cell->rect);
@@ -261,9 +275,9 @@ intptr_t DrawCellMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t FreeMethod(uint32_t self, MessageArgs a) {
+intptr_t FreeStringList(uint32_t self, MessageArgs a) {
   for (int32_t offset : {kStringListStringsOffset, kStringListFlagsOffset}) {
-    const ObjRef o = Obj(self, offset);
+    const ObjRef o = FieldObject(self, offset);
     StoreInstanceI32(self, offset, 0);
     if (o) Release(o);
   }
@@ -286,27 +300,27 @@ intptr_t ProcDraw(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-struct Row {
+struct StringListMethod {
   ClassId cls;
   MessageId message;
   Method method;
 };
-constexpr Row kMethods[] = {
-    {kClassStringListView, kMsgNewStrLstView, NewMethod},
-    {kClassStringListView, kMsgGetFlagList, GetFlagList},
+constexpr StringListMethod kStringListMethods[] = {
+    {kClassStringListView, kMsgNewStrLstView, NewStringList},
+    {kClassStringListView, kMsgGetFlagList, GetStringListFlags},
     {kClassStringListView, kMsgCancelAction, CancelAction},
     {kClassStringListView, kMsgOKAction, OkAction},
-    {kClassStringListView, kMsgButtonAction, Nothing},
-    {kClassStringListView, kMsgMRespAcceptsFirstResponder, True},
-    {kClassStringListView, kMsgMRespBecomeFirstResponder, BecomeFirstResponder},
-    {kClassStringListView, kMsgMRespKeyDown, KeyDown},
+    {kClassStringListView, kMsgButtonAction, StringListDoesNothing},
+    {kClassStringListView, kMsgMRespAcceptsFirstResponder, StringListAnswersTrue},
+    {kClassStringListView, kMsgMRespBecomeFirstResponder, StringListBecomeFirstResponder},
+    {kClassStringListView, kMsgMRespKeyDown, StringListKeyDown},
     {kClassStringListView, kMsgLVMouseDownCell, MouseDownCell},
     {kClassStringListView, kMsgLVSelectCell, SelectCell},
-    {kClassStringListView, kMsgLVSelectAll, SelectAll},
+    {kClassStringListView, kMsgLVSelectAll, SelectAllStrings},
     {kClassStringListView, kMsgLVIsCellSelected, IsCellSelected},
     {kClassStringListView, kMsgLVDeselectAll, DeselectAll},
     {kClassStringListView, kMsgLVDrawCell, DrawCellMethod},
-    {kClassStringListView, kMsgFree, FreeMethod},
+    {kClassStringListView, kMsgFree, FreeStringList},
     {kClassProcView, kMsgViewSetProcs, SetProcsMethod},
     {kClassProcView, kMsgMViewDraw, ProcDraw},
 };
@@ -351,7 +365,7 @@ void ViewSetProcs(ObjRef view, ViewDrawProc draw) {
 void InstallStringListViewMethods() {
   SetFrameworkInstanceSize(kClassStringListView, kStringListViewSize);
   SetFrameworkInstanceSize(kClassProcView, kProcViewSize);
-  for (const Row& r : kMethods) DefineMethod(r.cls, r.message, r.method);
+  for (const StringListMethod& r : kStringListMethods) DefineMethod(r.cls, r.message, r.method);
 }
 
 }  // namespace ui::framework

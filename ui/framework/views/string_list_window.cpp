@@ -46,7 +46,7 @@ ObjRef NewButton(const Rect& r, int16_t kind, const std::string& title, ObjRef t
   return button;
 }
 
-intptr_t NewMethod(uint32_t cls, MessageArgs a) {
+intptr_t NewStringListWindowMethod(uint32_t cls, MessageArgs a) {
   return NewStringListWindow(ClassId(cls), ClassId(a.Int(0)), a.Obj(2), a.Int(3), uint8_t(a.Int(4)));
 }
 
@@ -55,7 +55,7 @@ intptr_t GetFlagList(uint32_t self, MessageArgs) {
   return list ? Send(list, kMsgGetFlagList) : 0;
 }
 
-intptr_t FreeMethod(uint32_t self, MessageArgs a) {
+intptr_t FreeStringListWindow(uint32_t self, MessageArgs a) {
   const ObjRef list = StringListWindowList(self);
   StoreInstanceI32(self, kStringListWindowListOffset, 0);
   if (list) Release(list);
@@ -120,9 +120,9 @@ ObjRef NewStringListWindow(ClassId cls, ClassId listViewClass, ObjRef strings, i
 ObjRef StringListWindowList(ObjRef window) { return ObjRef(LoadInstanceI32(window, kStringListWindowListOffset)); }
 
 void InstallStringListWindowMethods() {
-  DefineMethod(kClassStringListWindow, kMsgNewStrLstWin, NewMethod);
+  DefineMethod(kClassStringListWindow, kMsgNewStrLstWin, NewStringListWindowMethod);
   DefineMethod(kClassStringListWindow, kMsgGetFlagList, GetFlagList);
-  DefineMethod(kClassStringListWindow, kMsgFree, FreeMethod);
+  DefineMethod(kClassStringListWindow, kMsgFree, FreeStringListWindow);
 }
 
 }  // namespace ui::framework

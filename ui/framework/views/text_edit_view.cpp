@@ -51,7 +51,7 @@ intptr_t ChangingForward(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t NewMethod(uint32_t cls, MessageArgs a) {
+intptr_t NewTextEditViewMethod(uint32_t cls, MessageArgs a) {
   const Rect* bounds = a.Ptr<const Rect>(1);
   return NewTextEditView(ClassId(cls), a.Ptr<const Rect>(0), bounds ? *bounds : Rect{}, uint32_t(a.Int(2)));
 }
@@ -125,13 +125,13 @@ intptr_t GetFlags(uint32_t self, MessageArgs) {
   return edit ? Send(edit, kMsgMTEGetFlags) : intptr_t(Flags(self));
 }
 
-intptr_t SetFlags(uint32_t self, MessageArgs a) {
+intptr_t SetTextEditFlags(uint32_t self, MessageArgs a) {
   StoreU32Field(self, kTextViewFlagsOffset, uint32_t(a.Int(0)));
   if (const ObjRef edit = TextEditViewEdit(self)) Send(edit, kMsgMTESetFlags, a.Int(0));
   return 0;
 }
 
-intptr_t AddToolTip(uint32_t self, MessageArgs a) {
+intptr_t AddTextEditToolTip(uint32_t self, MessageArgs a) {
   if (const ObjRef edit = TextEditViewEdit(self)) Send(edit, kMsgMTEAddToolTip, a.Ptr<const char16_t>(0));
   return 0;
 }
@@ -205,7 +205,7 @@ intptr_t SelectAll(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t FreeMethod(uint32_t self, MessageArgs a) {
+intptr_t FreeTextEditView(uint32_t self, MessageArgs a) {
   const ObjRef edit = TextEditViewEdit(self);
   StoreInstanceI32(self, kTextViewEditOffset, 0);
   if (edit) Release(edit);
@@ -213,18 +213,18 @@ intptr_t FreeMethod(uint32_t self, MessageArgs a) {
 }
 
 // A copy makes its own edit object when it becomes key.
-intptr_t CloneMethod(uint32_t self, MessageArgs a) {
+intptr_t CloneTextEditView(uint32_t self, MessageArgs a) {
   const ObjRef copy = ObjRef(LookupMethod(kClassZeruView, kMsgClone)(self, a));
   StoreInstanceI32(copy, kTextViewEditOffset, 0);
   return copy;
 }
 
-struct Row {
+struct TextEditViewMethod {
   MessageId message;
   Method method;
 };
-constexpr Row kMethods[] = {
-    {kMsgNewTextEditView, NewMethod},
+constexpr TextEditViewMethod kTextEditViewMethods[] = {
+    {kMsgNewTextEditView, NewTextEditViewMethod},
     {kMsgTEViewAllocated, Allocated},
     {kMsgTEViewActivate, FocusedForward<kMsgMTEActivate>},
     {kMsgTEViewCut, ChangingForward<kMsgMTECut>},
@@ -242,8 +242,8 @@ constexpr Row kMethods[] = {
     {kMsgTEViewSetText, SetText},
     {kMsgTEViewSetMaxLen, SetMaxLen},
     {kMsgTEViewGetFlags, GetFlags},
-    {kMsgTEViewSetFlags, SetFlags},
-    {kMsgTEViewAddToolTip, AddToolTip},
+    {kMsgTEViewSetFlags, SetTextEditFlags},
+    {kMsgTEViewAddToolTip, AddTextEditToolTip},
     {kMsgMRespAcceptsFirstResponder, True},
     {kMsgMRespBecomeFirstResponder, BecomeFirstResponder},
     {kMsgMRespResignFirstResponder, ResignFirstResponder},
@@ -255,8 +255,8 @@ constexpr Row kMethods[] = {
     {kMsgMRespIdle, Idle},
     {kMsgMViewDraw, Draw},
     {kMsgDoSelectAll, SelectAll},
-    {kMsgFree, FreeMethod},
-    {kMsgClone, CloneMethod},
+    {kMsgFree, FreeTextEditView},
+    {kMsgClone, CloneTextEditView},
 };
 
 }  // namespace
@@ -274,7 +274,8 @@ ObjRef TextEditViewEdit(ObjRef view) { return ObjRef(LoadInstanceI32(view, kText
 
 void InstallTextEditViewMethods() {
   SetFrameworkInstanceSize(kClassTextEditView, kTextViewSize);
-  for (const Row& r : kMethods) DefineMethod(kClassTextEditView, r.message, r.method);
+  for (const TextEditViewMethod& r : kTextEditViewMethods)
+    DefineMethod(kClassTextEditView, r.message, r.method);
 }
 
 }  // namespace ui::framework

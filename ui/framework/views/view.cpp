@@ -51,7 +51,9 @@ void SetFlag(ObjRef v, uint32_t bit, bool on) {
 std::u16string* HelpSlot(ObjRef v) { return LoadPointerField<std::u16string*>(v, kViewHelpTextOffset); }
 void SetHelpSlot(ObjRef v, std::u16string* p) { StorePointerField(v, kViewHelpTextOffset, p); }
 
-bool Answers(ObjRef obj, MessageId m) { return obj && RespondsTo(obj, m); }
+bool AnswersMessage(ObjRef obj, MessageId m) {
+  return obj && RespondsTo(obj, m);
+}
 
 // Each subview, in drawing order; the list tolerates changes while it is walked.
 template <class Fn>
@@ -101,7 +103,7 @@ bool ToolRect(ObjRef view, ObjRef window, HWND& hwnd, RECT& rect) {
 
 bool SendToolMessage(ObjRef view, UINT message) {
   const ObjRef window = ViewWindow(view);
-  if (!window || !Answers(window, kMsg_MWinGetToolTip)) return false;
+  if (!window || !AnswersMessage(window, kMsg_MWinGetToolTip)) return false;
   HWND tip = reinterpret_cast<HWND>(Send(window, kMsg_MWinGetToolTip));
   HWND hwnd = nullptr;
   RECT rect{};
@@ -123,7 +125,7 @@ const Rect* RectArg(MessageArgs a, size_t i) { return a.Ptr<const Rect>(i); }
 intptr_t NewMViewMethod(uint32_t cls, MessageArgs a) { return NewView(ClassId(cls), RectArg(a, 0)); }
 intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewView(ClassId(cls), nullptr); }
 
-intptr_t FreeMethod(uint32_t self, MessageArgs) {
+intptr_t FreeViewMethod(uint32_t self, MessageArgs) {
   delete HelpSlot(self);
   SetHelpSlot(self, nullptr);
   ObjRef canvas = Obj(self, kViewCanvasOffset);
@@ -141,7 +143,7 @@ intptr_t FreeMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t CloneMethod(uint32_t self, MessageArgs) {
+intptr_t CloneView(uint32_t self, MessageArgs) {
   const ObjRef copy = ObjectClone(self);
   for (int32_t offset : {kViewSuperviewOffset, kViewSubviewsOffset, kViewWindowOffset, kViewCanvasOffset})
     SetObj(copy, offset, kNullObject);
@@ -196,7 +198,7 @@ intptr_t HitTest(uint32_t self, MessageArgs a) {
   const ObjRef list = ViewSubviews(self);
   for (int32_t i = list ? MListSize(list) - 1 : -1; i >= 0; --i) {
     const ObjRef s = MListAt(list, i);
-    if (s && Answers(s, kMsgMViewHitTest)) {
+    if (s && AnswersMessage(s, kMsgMViewHitTest)) {
       if (const intptr_t hit = Send(s, kMsgMViewHitTest, x, y)) return hit;
     }
   }
@@ -284,17 +286,17 @@ intptr_t SetCursor(uint32_t self, MessageArgs a) {
   ObjRef old = Obj(self, kViewCursorOffset);
   SetObj(self, kViewCursorOffset, cursor);
   if (old) Release(old);
-  if (const ObjRef app = FrameworkGlobals().app; app && Answers(app, kMsg_MAppCursorChanged))
+  if (const ObjRef app = FrameworkGlobals().app; app && AnswersMessage(app, kMsg_MAppCursorChanged))
     Send(app, kMsg_MAppCursorChanged);
   return 0;
 }
-intptr_t SetDrawOriginMethod(uint32_t self, MessageArgs a) {
+intptr_t SetViewDrawOrigin(uint32_t self, MessageArgs a) {
   StorePoint(self, kViewOriginOffset, {a.Int(0), a.Int(1)});
   RecomputeBounds(self);
   ViewUpdateCanvas(self);
   return 0;
 }
-intptr_t SetDrawScaleMethod(uint32_t self, MessageArgs a) {
+intptr_t SetViewDrawScale(uint32_t self, MessageArgs a) {
   StorePoint(self, kViewScaleOffset, {a.Int(0), a.Int(1)});
   RecomputeBounds(self);
   ViewUpdateCanvas(self);
@@ -312,10 +314,11 @@ intptr_t SetOpaque(uint32_t self, MessageArgs a) {
 }
 intptr_t SetPort(uint32_t self, MessageArgs) {
   const ObjRef window = ViewWindow(self);
-  const ObjRef content = window && Answers(window, kMsgMWinGetContentView) ? ObjRef(Send(window, kMsgMWinGetContentView))
-                                                                         : kNullObject;
+  const ObjRef content = window && AnswersMessage(window, kMsgMWinGetContentView)
+                             ? ObjRef(Send(window, kMsgMWinGetContentView))
+                             : kNullObject;
   for (ObjRef v = ViewSuperview(self); v && v != content; v = ViewSuperview(v)) {
-    if (!Answers(v, kMsgMViewGetHandle)) continue;
+    if (!AnswersMessage(v, kMsgMViewGetHandle)) continue;
     if (HWND h = reinterpret_cast<HWND>(Send(v, kMsgMViewGetHandle))) {
       CanvasSetWindowHandle(Obj(self, kViewCanvasOffset), h);
       return 0;
@@ -340,7 +343,7 @@ intptr_t SizeToView(uint32_t self, MessageArgs a) {
   if (FixedPoint* p = a.Ptr<FixedPoint>(3)) *p = out;
   return fits;
 }
-intptr_t SizeToMethod(uint32_t self, MessageArgs a) {
+intptr_t ViewSizeToMethod(uint32_t self, MessageArgs a) {
   const Fixed w = a.Int(0), h = a.Int(1);
   const Rect f = ViewFrame(self);
   const Fixed oldW = f.right - f.left, oldH = f.bottom - f.top;
@@ -392,7 +395,9 @@ intptr_t SetField(uint32_t self, MessageArgs a) {
 }
 intptr_t CanResignKey(uint32_t self, MessageArgs) {
   bool all = true;
-  EachSubview(self, [&](ObjRef s) { all = all && (!Answers(s, kMsgMViewCanResignKey) || Send(s, kMsgMViewCanResignKey)); });
+  EachSubview(self, [&](ObjRef s) {
+    all = all && (!AnswersMessage(s, kMsgMViewCanResignKey) || Send(s, kMsgMViewCanResignKey));
+  });
   return all;
 }
 intptr_t GetCursor(uint32_t self, MessageArgs) { return Obj(self, kViewCursorOffset); }
@@ -470,14 +475,14 @@ intptr_t UpdateCanvasMethod(uint32_t self, MessageArgs) {
   return self;
 }
 
-struct Row {
+struct ViewMethodRow {
   MessageId message;
   Method method;
 };
-constexpr Row kViewMethods[] = {
+constexpr ViewMethodRow kViewMethods[] = {
     {kMsgNew, NewMethod},
-    {kMsgFree, FreeMethod},
-    {kMsgClone, CloneMethod},
+    {kMsgFree, FreeViewMethod},
+    {kMsgClone, CloneView},
     {kMsgMRespAcceptsFirstResponder, Zero},
     {kMsgNewMView, NewMViewMethod},
     {kMsgMViewAddSubview, AddSubview},
@@ -508,14 +513,14 @@ constexpr Row kViewMethods[] = {
     {kMsgMViewSetAutosizeSubviews, SetAutosizeSubviews},
     {kMsgMViewSetAutosizing, SetAutosizing},
     {kMsgMViewSetCursor, SetCursor},
-    {kMsgMViewSetDrawOrigin, SetDrawOriginMethod},
-    {kMsgMViewSetDrawScale, SetDrawScaleMethod},
+    {kMsgMViewSetDrawOrigin, SetViewDrawOrigin},
+    {kMsgMViewSetDrawScale, SetViewDrawScale},
     {kMsgMViewSetFrame, SetFrameMethod},
     {kMsgMViewSetOpaque, SetOpaque},
     {kMsgMViewSetPort, SetPort},
     {kMsgMViewSizeBy, SizeBy},
     {kMsgMViewSizeFromView, SizeFromView},
-    {kMsgMViewSizeTo, SizeToMethod},
+    {kMsgMViewSizeTo, ViewSizeToMethod},
     {kMsgMViewSizeToView, SizeToView},
     {kMsgMViewTrackMouse, TrackMouse},
     {kMsgMViewTranslate, Translate},
@@ -591,7 +596,7 @@ void ViewRemoveFromSuperview(ObjRef view) {
 
 void ViewLink(ObjRef view, ObjRef window, ObjRef superview) {
   ObjRef canvas = kNullObject;
-  if (window && Answers(window, kMsgMWinGetCanvas)) {
+  if (window && AnswersMessage(window, kMsgMWinGetCanvas)) {
     const ObjRef windowCanvas = ObjRef(Send(window, kMsgMWinGetCanvas));
     if (windowCanvas) canvas = ObjRef(Send(windowCanvas, kMsgClone));
   }
@@ -691,7 +696,7 @@ FixedPoint ViewMouseLocation(ObjRef view, Fixed ax, Fixed ay, Fixed c, Fixed d) 
   POINT cursor{};
   GetCursorPos(&cursor);
   const ObjRef window = ViewWindow(view);
-  HWND hwnd = window && Answers(window, kMsg_MWinGetWindowHandle)
+  HWND hwnd = window && AnswersMessage(window, kMsg_MWinGetWindowHandle)
                   ? reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle))
                   : nullptr;
   FixedPoint m{};
@@ -718,7 +723,7 @@ void SetViewHelpText(ObjRef view, std::u16string text) {
 
 void InstallViewMethods() {
   SetFrameworkInstanceSize(kClassMView, kViewSize);
-  for (const Row& r : kViewMethods) DefineMethod(kClassMView, r.message, r.method);
+  for (const ViewMethodRow& r : kViewMethods) DefineMethod(kClassMView, r.message, r.method);
 }
 
 }  // namespace ui::framework

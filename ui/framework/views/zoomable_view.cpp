@@ -225,11 +225,11 @@ intptr_t SetDrawOriginMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-struct Row {
+struct ZoomableViewMethod {
   MessageId message;
   Method method;
 };
-constexpr Row kZeruViewMethods[] = {
+constexpr ZoomableViewMethod kZeruViewMethods[] = {
     {kMsgZeruViewAutoscroll, AutoscrollMethod},
     {kMsgZeruViewGetScale, GetScaleMethod},
     {kMsgZeruViewLimitingScroll, LimitingScrollMethod},
@@ -268,7 +268,8 @@ bool ClampViewScale(ObjRef view, Fixed& scale) {
 
 void InstallZeruViewMethods() {
   SetFrameworkInstanceSize(kClassZeruView, kViewSize);
-  for (const Row& r : kZeruViewMethods) DefineMethod(kClassZeruView, r.message, r.method);
+  for (const ZoomableViewMethod& r : kZeruViewMethods)
+    DefineMethod(kClassZeruView, r.message, r.method);
 }
 
 }  // namespace ui::framework

@@ -31,7 +31,9 @@ constexpr std::size_t kTitleBufferBytes = 256;
 ObjRef Field(ObjRef w, int32_t offset) { return ObjRef(LoadInstanceI32(w, offset)); }
 void SetField(ObjRef w, int32_t offset, ObjRef value) { StoreInstanceI32(w, offset, int32_t(value)); }
 
-HWND Hwnd(ObjRef w) { return LoadPointerField<HWND>(w, kWindowHandleOffset); }
+HWND WindowHwnd(ObjRef w) {
+  return LoadPointerField<HWND>(w, kWindowHandleOffset);
+}
 
 // Views answer the messages of the view layer; a view whose class does not answer one takes
 // no part in what it does.
@@ -63,7 +65,8 @@ intptr_t Zero(uint32_t, MessageArgs) { return 0; }
 intptr_t One(uint32_t, MessageArgs) { return 1; }
 
 intptr_t BecomeMain(uint32_t self, MessageArgs) {
-  if (HWND client = MDIClientWindowHandle()) SendMessageW(client, WM_MDIACTIVATE, WPARAM(Hwnd(self)), 0);
+  if (HWND client = MDIClientWindowHandle())
+    SendMessageW(client, WM_MDIACTIVATE, WPARAM(WindowHwnd(self)), 0);
   return 0;
 }
 intptr_t CanBecomeMain(uint32_t self, MessageArgs) {
@@ -90,7 +93,9 @@ intptr_t GetContentView(uint32_t self, MessageArgs) { return Field(self, kWindow
 intptr_t GetFirstResponder(uint32_t self, MessageArgs) { return Field(self, kWindowFirstResponderOffset); }
 intptr_t GetFlags(uint32_t self, MessageArgs) { return WindowFlags(self); }
 intptr_t GetScrollView(uint32_t self, MessageArgs) { return Field(self, kWindowScrollViewOffset); }
-intptr_t GetWindowHandle(uint32_t self, MessageArgs) { return reinterpret_cast<intptr_t>(Hwnd(self)); }
+intptr_t GetWindowHandle(uint32_t self, MessageArgs) {
+  return reinterpret_cast<intptr_t>(WindowHwnd(self));
+}
 intptr_t GetToolTip(uint32_t self, MessageArgs) {
   return reinterpret_cast<intptr_t>(LoadPointerField<HWND>(self, kWindowToolTipOffset));
 }
@@ -98,7 +103,7 @@ intptr_t GetToolTip(uint32_t self, MessageArgs) {
 intptr_t GetFrame(uint32_t self, MessageArgs args) {
   Rect* out = args.Ptr<Rect>(0);
   RECT r{};
-  GetWindowRect(Hwnd(self), &r);
+  GetWindowRect(WindowHwnd(self), &r);
   const int screen = GetSystemMetrics(SM_CYSCREEN);
   *out = Rect{r.left * 65536, (screen - r.bottom) * 65536, r.right * 65536, (screen - r.top) * 65536};
   return 0;
@@ -131,7 +136,7 @@ void TitleToBuffer(HWND hwnd, char* buffer) {
 }
 
 intptr_t GetTitle(uint32_t self, MessageArgs args) {
-  TitleToBuffer(Hwnd(self), args.Ptr<char>(0));
+  TitleToBuffer(WindowHwnd(self), args.Ptr<char>(0));
   return 0;
 }
 
@@ -139,14 +144,14 @@ intptr_t SetTitle(uint32_t self, MessageArgs args) {
   char* buffer = args.Ptr<char>(0);
   std::u16string wide = bytes::Utf8ToUtf16(std::string_view(buffer, strnlen(buffer, kTitleBufferBytes)));
   if (wide.size() > 260) wide.resize(260);
-  SetWindowTextW(Hwnd(self), wide.c_str());
-  TitleToBuffer(Hwnd(self), buffer);
+  SetWindowTextW(WindowHwnd(self), wide.c_str());
+  TitleToBuffer(WindowHwnd(self), buffer);
   return 0;
 }
 
 intptr_t HasResized(uint32_t self, MessageArgs) {
   G().resizing = true;
-  Rect client = ClientRectFixed(Hwnd(self));
+  Rect client = ClientRectFixed(WindowHwnd(self));
   WithCleanupOnFailure(
       [&] {
         const ObjRef canvas = Field(self, kWindowCanvasOffset);
@@ -173,7 +178,7 @@ intptr_t SetHideOnDeactivate(uint32_t self, MessageArgs args) {
 }
 
 intptr_t MoveTopLeftTo(uint32_t self, MessageArgs args) {
-  HWND hwnd = Hwnd(self);
+  HWND hwnd = WindowHwnd(self);
   POINT p{int((int64_t(args.Int(0)) + 0x8000) >> 16), int((int64_t(args.Int(1)) + 0x8000) >> 16)};
   p.y = GetSystemMetrics(SM_CYSCREEN) - p.y;
   // A child window (a document window in the MDI client) is placed in its parent's client
@@ -191,13 +196,13 @@ intptr_t MoveBy(uint32_t self, MessageArgs args) {
   return 0;
 }
 
-intptr_t MoveTo(uint32_t self, MessageArgs) {
+intptr_t WindowMoveTo(uint32_t self, MessageArgs) {
   Send(self, kMsgMWinHasMoved);
   return 0;
 }
 
-intptr_t OrderFront(uint32_t self, MessageArgs) {
-  HWND hwnd = Hwnd(self);
+intptr_t WindowOrderFront(uint32_t self, MessageArgs) {
+  HWND hwnd = WindowHwnd(self);
   const bool visible = (WindowFlags(self) & kWinVisible) != 0;
   const ObjRef modal = ModalWindow();
   if (modal && modal != self) {
@@ -236,7 +241,7 @@ intptr_t OrderFront(uint32_t self, MessageArgs) {
 }
 
 intptr_t OrderOut(uint32_t self, MessageArgs) {
-  ShowWindow(Hwnd(self), SW_HIDE);
+  ShowWindow(WindowHwnd(self), SW_HIDE);
   SetFlag(self, kWinVisible, false);
   return 0;
 }
@@ -244,7 +249,7 @@ intptr_t OrderOut(uint32_t self, MessageArgs) {
 intptr_t SetContentView(uint32_t self, MessageArgs args) {
   const ObjRef view = args.Obj(0);
   if (Answers(view, kMsg_MViewLink)) Send(view, kMsg_MViewLink, self, kNullObject);
-  Rect client = ClientRectFixed(Hwnd(self));
+  Rect client = ClientRectFixed(WindowHwnd(self));
   if (Answers(view, kMsgMViewSetFrame)) Send(view, kMsgMViewSetFrame, &client);
   SetField(self, kWindowContentViewOffset, view);
   return 0;
@@ -261,7 +266,7 @@ intptr_t SetFirstResponder(uint32_t self, MessageArgs args) {
 }
 
 intptr_t SetSize(uint32_t self, MessageArgs args) {
-  HWND hwnd = Hwnd(self);
+  HWND hwnd = WindowHwnd(self);
   FixedPoint size{args.Int(0), args.Int(1)};
   if (!IsWindowMaximized(hwnd)) Send(self, kMsgMWinCheckSize, &size);
   RECT outer{0, 0, size.x >> 16, size.y >> 16};
@@ -337,7 +342,7 @@ intptr_t MouseDown(uint32_t self, MessageArgs args) {
   MouseEvent copy = *event;
   Send(self, kMsgMWinSetFirstResponder, view);
   Send(view, kMsgMRespMouseDown, &copy);
-  if (copy.clicks != 2) TrackMouse(Hwnd(self), view, copy);
+  if (copy.clicks != 2) TrackMouse(WindowHwnd(self), view, copy);
   Send(view, kMsgMRespMouseUp, copy.x, copy.y);
   ReleaseCapture();
   return 0;
@@ -363,7 +368,7 @@ intptr_t MouseUp(uint32_t self, MessageArgs args) {
   return 0;
 }
 
-intptr_t Close(uint32_t self, MessageArgs) {
+intptr_t CloseWindowMethod(uint32_t self, MessageArgs) {
   WithCleanupOnFailure(
       [&] {
         Send(self, kMsgMWinOrderOut);
@@ -393,7 +398,7 @@ intptr_t FreeWindow(uint32_t self, MessageArgs) {
         ObjRef content = Field(self, kWindowContentViewOffset);
         SetField(self, kWindowContentViewOffset, kNullObject);
         if (content) SendFree(content);
-        if (HWND hwnd = Hwnd(self)) {
+        if (HWND hwnd = WindowHwnd(self)) {
           SetWindowLongPtrW(hwnd, 0, 0);
           StorePointerField<HWND>(self, kWindowHandleOffset, nullptr);
           DestroyDocumentWindow(hwnd);
@@ -403,7 +408,7 @@ intptr_t FreeWindow(uint32_t self, MessageArgs) {
         if (canvas) Release(canvas);
       },
       [&] {
-        if (HWND hwnd = Hwnd(self)) DestroyWindow(hwnd);
+        if (HWND hwnd = WindowHwnd(self)) DestroyWindow(hwnd);
         ObjRef canvas = Field(self, kWindowCanvasOffset);
         if (canvas) Release(canvas);
         ObjectFree(self);
@@ -413,7 +418,7 @@ intptr_t FreeWindow(uint32_t self, MessageArgs) {
 }
 
 intptr_t GetClientRectMethod(uint32_t self, MessageArgs args) {
-  *args.Ptr<Rect>(0) = ClientRectFixed(Hwnd(self));
+  *args.Ptr<Rect>(0) = ClientRectFixed(WindowHwnd(self));
   return 0;
 }
 
@@ -464,7 +469,7 @@ void UpdateViewTree(ObjRef view) {
 }
 
 intptr_t ZeruUpdate(uint32_t self, MessageArgs) {
-  if (IsWindowMinimized(Hwnd(self))) return 0;
+  if (IsWindowMinimized(WindowHwnd(self))) return 0;
   WithCleanupOnFailure([&] { UpdateViewTree(Field(self, kWindowContentViewOffset)); },
                        [&] { Send(self, kMsgMWinClose); });
   return 0;
@@ -475,7 +480,7 @@ intptr_t ZeruUpdate(uint32_t self, MessageArgs) {
 ObjRef NewMWindow(ClassId cls, int16_t kind) {
   const ObjRef w = Retain(NewFrameworkObject(cls));
   WithCleanupOnFailure([&] { Send(w, kMsg_MWinMakeWindow, kind); }, [&] { ObjectFree(w); });
-  HWND hwnd = Hwnd(w);
+  HWND hwnd = WindowHwnd(w);
   StorePointerField<HWND>(w, kWindowToolTipOffset, MakeWindowToolTip(hwnd));
   SetWindowLongPtrW(hwnd, 0, LONG_PTR(w));
   SendMessageW(hwnd, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), 0);
@@ -568,9 +573,9 @@ void InstallWindowMethods() {
       {kMsgMWinIsFloating, IsFloating},
       {kMsgMWinIsVisible, IsVisible},
       {kMsgMWinMoveBy, MoveBy},
-      {kMsgMWinMoveTo, MoveTo},
+      {kMsgMWinMoveTo, WindowMoveTo},
       {kMsgMWinMoveTopLeftTo, MoveTopLeftTo},
-      {kMsgMWinOrderFront, OrderFront},
+      {kMsgMWinOrderFront, WindowOrderFront},
       {kMsgMWinResignKey, Zero},
       {kMsgMWinCanResignKey, One},
       {kMsgMWinResignMain, Zero},
@@ -590,7 +595,7 @@ void InstallWindowMethods() {
       {kMsg_MWinMouseDown, MouseDown},
       {kMsg_MWinMouseMoved, MouseMoved},
       {kMsg_MWinMouseUp, MouseUp},
-      {kMsgMWinClose, Close},
+      {kMsgMWinClose, CloseWindowMethod},
       {kMsgMWinOrderOut, OrderOut},
       {kMsgMWinCheckSize, Zero},
       {kMsgMWinHasMoved, Zero},
