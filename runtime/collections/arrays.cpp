@@ -112,7 +112,7 @@ void PointSavePivot(void* context, int32_t i) {
 }
 
 template <int kSize>
-void SwapElements(void* context, int32_t i, int32_t j) {
+void SwapFixedElements(void* context, int32_t i, int32_t j) {
   auto* base = static_cast<uint8_t*>(context);
   uint8_t held[kSize];
   std::memcpy(held, base + int64_t{i} * kSize, kSize);
@@ -121,7 +121,7 @@ void SwapElements(void* context, int32_t i, int32_t j) {
 }
 
 intptr_t PointSetSortRoutinesMethod(uint32_t, MessageArgs) {
-  SortSetRoutines(PointCompare, PointSavePivot, SwapElements<20>);
+  SortSetRoutines(PointCompare, PointSavePivot, SwapFixedElements<20>);
   return 0;
 }
 
@@ -156,7 +156,7 @@ intptr_t FontListFreeMethod(uint32_t self, MessageArgs) {
 }
 
 intptr_t FontListSetSortRoutinesMethod(uint32_t, MessageArgs) {
-  SortSetRoutines(FontListCompare, FontListSavePivot, SwapElements<12>);
+  SortSetRoutines(FontListCompare, FontListSavePivot, SwapFixedElements<12>);
   return 0;
 }
 

@@ -145,7 +145,7 @@ DictPivot& InstallOrder(DictKind kind, int16_t mode) {
   return entry.pivot();
 }
 
-int32_t UsedCount(ObjRef dict) {
+int32_t DictUsedCount(ObjRef dict) {
   return std::clamp(ArrayGetCount(dict), 0, ElementCount(dict));
 }
 
@@ -173,7 +173,7 @@ bool SearchNumberField(ObjRef dict, uint32_t argument, int32_t* position) {
         const int32_t element = magnitude(stored);
         return kDescending ? CompareLongs(element, pivot) : CompareLongs(pivot, element);
       },
-      0, UsedCount(dict) - 1, position);
+      0, DictUsedCount(dict) - 1, position);
 }
 
 bool SearchOneNumber(ObjRef dict, int normal, uint32_t argument, int32_t* position) {
@@ -212,7 +212,7 @@ bool SearchNameKey(ObjRef dict, ObjRef pivot, int32_t* position) {
         // ObjectCompare's order of handle numbers, in the probe.
         return pivot < element ? -1 : (pivot > element ? 1 : 0);
       },
-      0, UsedCount(dict) - 1, position);
+      0, DictUsedCount(dict) - 1, position);
 }
 
 // Binary search with `argument` as the pivot: the key under modes 0 to 3, the value under
@@ -227,7 +227,7 @@ bool Lookup(ObjRef dict, DictKind kind, uint32_t argument, int32_t* position) {
   if (normal >= 8) {
     pivot = normal < 10 ? DictPivot{argument, 0, false} : DictPivot{0, argument, false};
   }
-  return SortBinarySearch(ArrayElements(dict), 0, UsedCount(dict) - 1, position);
+  return SortBinarySearch(ArrayElements(dict), 0, DictUsedCount(dict) - 1, position);
 }
 
 void ReleaseFields(DictKind kind, uint32_t key, uint32_t value) {
@@ -241,7 +241,7 @@ void RetainFields(DictKind kind, uint32_t key, uint32_t value) {
 }
 
 bool Deliver(ObjRef dict, int32_t index, uint32_t* key, uint32_t* value) {
-  if (index < 0 || index >= UsedCount(dict)) return false;
+  if (index < 0 || index >= DictUsedCount(dict)) return false;
   DictElement(dict, index, key, value);
   return true;
 }
@@ -261,39 +261,39 @@ DictKind KindOfClass(ClassId cls) {
   return {false, false};
 }
 
-intptr_t FreeMethod(uint32_t self, MessageArgs) {
+intptr_t DictFreeMethod(uint32_t self, MessageArgs) {
   Send(self, kMsgDictRemoveAll);
   ObjectFree(self);
   return 0;
 }
-intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewDict(ClassId(cls), 0); }
+intptr_t DictNewMethod(uint32_t cls, MessageArgs) { return NewDict(ClassId(cls), 0); }
 // Array's, with the shift resizing as the dictionaries' own shifts do.
 constexpr Method InsertItemMethod = ArrayInsertItemMethodWith<DictShiftResize>;
 constexpr Method ArrayDeleteMethod = ArrayDeleteMethodWith<DictShiftResize>;
-intptr_t SortMethod(uint32_t self, MessageArgs a) {
+intptr_t DictSortMethod(uint32_t self, MessageArgs a) {
   DictSort(self, static_cast<int16_t>(a.Int(0)));
   return 0;
 }
 intptr_t NewDictMethod(uint32_t cls, MessageArgs a) { return NewDict(ClassId(cls), a.Int(0)); }
-intptr_t CountMethod(uint32_t self, MessageArgs) { return DictGetCount(self); }
-intptr_t LengthMethod(uint32_t self, MessageArgs) { return Send(self, kMsgDictGetCount); }
+intptr_t DictCountMethod(uint32_t self, MessageArgs) { return DictGetCount(self); }
+intptr_t DictLengthMethod(uint32_t self, MessageArgs) { return Send(self, kMsgDictGetCount); }
 intptr_t SetSortRoutinesMethod(uint32_t cls, MessageArgs a) {
   InstallOrder(KindOfClass(ClassId(cls)), static_cast<int16_t>(a.Int(0)));
   return 0;
 }
-intptr_t CloneMethod(uint32_t self, MessageArgs) {
+intptr_t DictCloneMethod(uint32_t self, MessageArgs) {
   return FlatDictClone(self, DictKindOf(self));
 }
 intptr_t RemoveAllMethod(uint32_t self, MessageArgs) {
   FlatDictRemoveAll(self, DictKindOf(self));
   return 0;
 }
-intptr_t ForAllMethod(uint32_t self, MessageArgs a) {
+intptr_t DictForAllMethod(uint32_t self, MessageArgs a) {
   FlatDictForAll(self, DictKindOf(self), reinterpret_cast<DictFunction>(a.Ptr<void>(0)),
                  a.Ptr<void>(1), a.Bool(2), self);
   return 0;
 }
-intptr_t PsOpForAllMethod(uint32_t self, MessageArgs a) {
+intptr_t DictPsOpForAllMethod(uint32_t self, MessageArgs a) {
   const DictKind kind = DictKindOf(self);
   const MessageId message = kind.key_object ? (kind.value_object ? kMsgMDictForAll
                                                                  : kMsgOLDictForAll)
@@ -303,22 +303,22 @@ intptr_t PsOpForAllMethod(uint32_t self, MessageArgs a) {
 }
 // Values come back sign-extended, as the signed longs they are (an object reference is
 // taken back from the low 32 bits).
-intptr_t GetMethod(uint32_t self, MessageArgs a) {
+intptr_t DictGetMethod(uint32_t self, MessageArgs a) {
   return static_cast<int32_t>(FlatDictGet(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0))));
 }
-intptr_t KnownMethod(uint32_t self, MessageArgs a) {
+intptr_t DictKnownMethod(uint32_t self, MessageArgs a) {
   return FlatDictKnown(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0))) ? 1 : 0;
 }
-intptr_t PutMethod(uint32_t self, MessageArgs a) {
+intptr_t DictPutMethod(uint32_t self, MessageArgs a) {
   FlatDictPut(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0)),
               static_cast<uint32_t>(a.Long(1)));
   return 0;
 }
-intptr_t RemoveMethod(uint32_t self, MessageArgs a) {
+intptr_t DictRemoveMethod(uint32_t self, MessageArgs a) {
   FlatDictRemove(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0)));
   return 0;
 }
-intptr_t SearchMethod(uint32_t self, MessageArgs a) {
+intptr_t DictSearchMethod(uint32_t self, MessageArgs a) {
   return FlatDictSearch(self, DictKindOf(self), a.Ptr<uint32_t>(0), a.Ptr<uint32_t>(1),
                         static_cast<int16_t>(a.Int(2)))
              ? 1
@@ -364,7 +364,7 @@ intptr_t DictSetSizeMethod(uint32_t self, MessageArgs a) {
 void DictSort(ObjRef dict, int16_t mode) {
   SetSortableMode(dict, mode);
   SendToClass(ClassOf(dict), kMsgSetSortRoutines, mode);
-  SortQuick(ArrayElements(dict), 0, UsedCount(dict) - 1);
+  SortQuick(ArrayElements(dict), 0, DictUsedCount(dict) - 1);
 }
 
 void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value) { DictSlots(dict).Load(i, key, value); }
@@ -410,7 +410,7 @@ void FlatDictPut(ObjRef dict, DictKind kind, uint32_t key, uint32_t value) {
     } else {
       pivot = {key, key, false};
     }
-    found = SortBinarySearch(ArrayElements(dict), 0, UsedCount(dict) - 1, &position);
+    found = SortBinarySearch(ArrayElements(dict), 0, DictUsedCount(dict) - 1, &position);
   }
   // Modes 12 and above keep equal values side by side; the two-field queues keep every
   // pair put.
@@ -436,7 +436,7 @@ void FlatDictRemove(ObjRef dict, DictKind kind, uint32_t key) {
 }
 
 bool FlatDictSearch(ObjRef dict, DictKind kind, uint32_t* key, uint32_t* value, int16_t type) {
-  const int32_t count = UsedCount(dict);
+  const int32_t count = DictUsedCount(dict);
   int32_t cursor = DictCursor(dict);
   switch (type) {
     case kDictFirst:
@@ -476,8 +476,8 @@ void FlatDictForAll(ObjRef dict, DictKind kind, DictFunction function, void* arg
   if (!on_copy) {
     // The count is taken once; a function that shrinks the dictionary ends the walk early
     // rather than reading released elements.
-    const int32_t n = UsedCount(dict);
-    for (int32_t i = 0; i < n && i < UsedCount(dict); ++i) {
+    const int32_t n = DictUsedCount(dict);
+    for (int32_t i = 0; i < n && i < DictUsedCount(dict); ++i) {
       uint32_t k, v;
       DictElement(dict, i, &k, &v);
       function(k, v, argument, passed_dict);
@@ -491,7 +491,7 @@ void FlatDictForAll(ObjRef dict, DictKind kind, DictFunction function, void* arg
 }
 
 void FlatDictRemoveAll(ObjRef dict, DictKind kind) {
-  for (int32_t i = UsedCount(dict) - 1; i >= 0; --i) {
+  for (int32_t i = DictUsedCount(dict) - 1; i >= 0; --i) {
     uint32_t k, v;
     DictElement(dict, i, &k, &v);
     DictStoreElement(dict, i, 0, 0);
@@ -503,7 +503,7 @@ void FlatDictRemoveAll(ObjRef dict, DictKind kind) {
 ObjRef FlatDictClone(ObjRef dict, DictKind kind) {
   const ObjRef copy = ObjectClone(dict);
   // Counting the fields in leaves the copy's elements as they are: counted once.
-  const int32_t n = UsedCount(copy);
+  const int32_t n = DictUsedCount(copy);
   for (int32_t i = 0; i < n; ++i) {
     uint32_t k, v;
     DictElement(copy, i, &k, &v);
@@ -514,7 +514,7 @@ ObjRef FlatDictClone(ObjRef dict, DictKind kind) {
 
 bool DictFindBySend(ObjRef dict, MessageId known, MessageId get, uint32_t key, uint32_t* value) {
   const ClassId cls = ClassOf(dict);
-  if (AnswersWith(cls, known, KnownMethod) && AnswersWith(cls, get, GetMethod)) {
+  if (AnswersWith(cls, known, DictKnownMethod) && AnswersWith(cls, get, DictGetMethod)) {
     return FlatDictFind(dict, KindOfClass(cls), key, value);
   }
   // Sent as the signed longs the messages carry.
@@ -526,13 +526,13 @@ bool DictFindBySend(ObjRef dict, MessageId known, MessageId get, uint32_t key, u
 
 bool DictKnownBySend(ObjRef dict, MessageId known, uint32_t key) {
   const ClassId cls = ClassOf(dict);
-  if (AnswersWith(cls, known, KnownMethod)) return FlatDictKnown(dict, KindOfClass(cls), key);
+  if (AnswersWith(cls, known, DictKnownMethod)) return FlatDictKnown(dict, KindOfClass(cls), key);
   return Send(dict, known, static_cast<int32_t>(key)) != 0;
 }
 
 void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value) {
   const ClassId cls = ClassOf(dict);
-  if (AnswersWith(cls, put, PutMethod)) {
+  if (AnswersWith(cls, put, DictPutMethod)) {
     FlatDictPut(dict, KindOfClass(cls), key, value);
   } else {
     Send(dict, put, static_cast<int32_t>(key), static_cast<int32_t>(value));
@@ -541,13 +541,13 @@ void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value) {
 
 bool DictKeyedPlainly(ObjRef dict, MessageId known, MessageId get, MessageId put) {
   const ClassId cls = ClassOf(dict);
-  return AnswersWith(cls, known, KnownMethod) && AnswersWith(cls, get, GetMethod) &&
-         AnswersWith(cls, put, PutMethod) && !KindOfClass(cls).key_object && SortableMode(dict) == 0;
+  return AnswersWith(cls, known, DictKnownMethod) && AnswersWith(cls, get, DictGetMethod) &&
+         AnswersWith(cls, put, DictPutMethod) && !KindOfClass(cls).key_object && SortableMode(dict) == 0;
 }
 
 bool DictFindsObjectKeysPlainly(ObjRef dict, MessageId known, MessageId get) {
   const ClassId cls = ClassOf(dict);
-  return AnswersWith(cls, known, KnownMethod) && AnswersWith(cls, get, GetMethod) &&
+  return AnswersWith(cls, known, DictKnownMethod) && AnswersWith(cls, get, DictGetMethod) &&
          KindOfClass(cls).key_object && NormalMode(SortableMode(dict)) == 0;
 }
 
@@ -579,19 +579,19 @@ void InstallDictMethods() {
     Method method;
   };
   static constexpr Row kCommon[] = {
-      {kClassDict, kMsgFree, FreeMethod},
-      {kClassDict, kMsgNew, NewMethod},
+      {kClassDict, kMsgFree, DictFreeMethod},
+      {kClassDict, kMsgNew, DictNewMethod},
       {kClassDict, kMsgAtomSetSize, DictSetSizeMethod},
       {kClassDict, kMsgInsertItem, InsertItemMethod},
       {kClassDict, kMsgArrayDelete, ArrayDeleteMethod},
-      {kClassDict, kMsgSort, SortMethod},
+      {kClassDict, kMsgSort, DictSortMethod},
       {kClassDict, kMsgDictInit, ZeroMethod},
       {kClassDict, kMsgDictChanged, ZeroMethod},
       {kClassDict, kMsgDictRemoveAll, ZeroMethod},
       {kClassDict, kMsgNewDict, NewDictMethod},
       {kClassDict, kMsgTrimDict, ZeroMethod},
-      {kClassDict, kMsgDictGetCount, CountMethod},
-      {kClassDict, kMsgPsOpLength, LengthMethod},
+      {kClassDict, kMsgDictGetCount, DictCountMethod},
+      {kClassDict, kMsgPsOpLength, DictLengthMethod},
   };
   for (const Row& row : kCommon) DefineMethod(row.cls, row.message, row.method);
   struct KindRow {
@@ -609,15 +609,15 @@ void InstallDictMethods() {
        kMsgOLDictRemove, kMsgOLDictSearch},
   };
   for (const KindRow& k : kKinds) {
-    DefineMethod(k.cls, kMsgClone, CloneMethod);
+    DefineMethod(k.cls, kMsgClone, DictCloneMethod);
     DefineMethod(k.cls, kMsgSetSortRoutines, SetSortRoutinesMethod);
     DefineMethod(k.cls, kMsgDictRemoveAll, RemoveAllMethod);
-    DefineMethod(k.cls, kMsgPsOpForAll, PsOpForAllMethod);
-    DefineMethod(k.cls, k.for_all, ForAllMethod);
-    DefineMethod(k.cls, k.get, GetMethod);
-    DefineMethod(k.cls, k.known, KnownMethod);
-    DefineMethod(k.cls, k.put, PutMethod);
-    DefineMethod(k.cls, k.remove, RemoveMethod);
-    DefineMethod(k.cls, k.search, SearchMethod);
+    DefineMethod(k.cls, kMsgPsOpForAll, DictPsOpForAllMethod);
+    DefineMethod(k.cls, k.for_all, DictForAllMethod);
+    DefineMethod(k.cls, k.get, DictGetMethod);
+    DefineMethod(k.cls, k.known, DictKnownMethod);
+    DefineMethod(k.cls, k.put, DictPutMethod);
+    DefineMethod(k.cls, k.remove, DictRemoveMethod);
+    DefineMethod(k.cls, k.search, DictSearchMethod);
   }
 }

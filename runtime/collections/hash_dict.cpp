@@ -91,7 +91,7 @@ intptr_t PutMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t GetMethod(uint32_t self, MessageArgs a) {
+intptr_t HashGetMethod(uint32_t self, MessageArgs a) {
   const auto key = static_cast<uint32_t>(a.Long(0));
   ObjRef inner = kNullObject;
   if (!FindInner(self, HashDictBucket(self, key, 0), &inner)) return 0;
@@ -127,7 +127,7 @@ intptr_t CountMethod(uint32_t self, MessageArgs) {
   return total;
 }
 
-intptr_t CloneMethod(uint32_t self, MessageArgs) {
+intptr_t HashCloneMethod(uint32_t self, MessageArgs) {
   const ObjRef copy = FlatDictClone(self, kOuter);
   WithCleanupOnFailure(
       [&] {
@@ -170,7 +170,7 @@ intptr_t PsOpForAllMethod(uint32_t self, MessageArgs a) {
   return Send(self, HashKindOf(self).for_all, a.Ptr<void>(0), a.Ptr<void>(1), a.Bool(2));
 }
 
-intptr_t SortMethod(uint32_t self, MessageArgs a) {
+intptr_t HashSortMethod(uint32_t self, MessageArgs a) {
   const auto mode = static_cast<int16_t>(a.Int(0));
   const HashKind& kind = HashKindOf(self);
   const ObjRef rebuilt = NewDict(ClassOf(self), 0);
@@ -197,7 +197,7 @@ intptr_t SortMethod(uint32_t self, MessageArgs a) {
 
 // Positional and relational searches over both levels; the inner and the outer cursor
 // move together, so a sequential walk returns every entry once.
-intptr_t SearchMethod(uint32_t self, MessageArgs a) {
+intptr_t HashSearchMethod(uint32_t self, MessageArgs a) {
   const HashKind& kind = HashKindOf(self);
   auto* key = a.Ptr<uint32_t>(0);
   auto* value = a.Ptr<uint32_t>(1);
@@ -236,7 +236,7 @@ intptr_t SearchMethod(uint32_t self, MessageArgs a) {
 
 // The buckets of a hashed dictionary read from a file must be dictionaries of its inner
 // class: they are walked through their elements directly.
-intptr_t ReadObjectMethod(uint32_t cls, MessageArgs a) {
+intptr_t HashReadObjectMethod(uint32_t cls, MessageArgs a) {
   const Method dict_read = MethodEntry(kClassDict, kMsgReadObject);
   const auto dict = static_cast<ObjRef>(dict_read(cls, a));
   if (dict == kNullObject) return 0;
@@ -314,19 +314,19 @@ std::vector<ObjRef> HashDictMakeBuckets(ObjRef dict, std::span<const std::pair<i
 
 void InstallHashDictMethods() {
   InstallDictMethods();
-  DefineMethod(kClassHashDict, kMsgClone, CloneMethod);
-  DefineMethod(kClassHashDict, kMsgReadObject, ReadObjectMethod);
+  DefineMethod(kClassHashDict, kMsgClone, HashCloneMethod);
+  DefineMethod(kClassHashDict, kMsgReadObject, HashReadObjectMethod);
   DefineMethod(kClassHashDict, kMsgDictGetCount, CountMethod);
-  DefineMethod(kClassHashDict, kMsgSort, SortMethod);
+  DefineMethod(kClassHashDict, kMsgSort, HashSortMethod);
   DefineMethod(kClassHashDict, kMsgPsOpForAll, PsOpForAllMethod);
   for (ClassId cls : {kClassHashLLDict, kClassHashLODict}) {
     const bool ll = cls == kClassHashLLDict;
     DefineMethod(cls, ll ? kMsgLLDictForAll : kMsgLODictForAll, ForAllMethod);
-    DefineMethod(cls, ll ? kMsgLLDictGet : kMsgLODictGet, GetMethod);
+    DefineMethod(cls, ll ? kMsgLLDictGet : kMsgLODictGet, HashGetMethod);
     DefineMethod(cls, ll ? kMsgLLDictKnown : kMsgLODictKnown, KnownMethod);
     DefineMethod(cls, ll ? kMsgLLDictPut : kMsgLODictPut, PutMethod);
     DefineMethod(cls, ll ? kMsgLLDictRemove : kMsgLODictRemove, RemoveMethod);
-    DefineMethod(cls, ll ? kMsgLLDictSearch : kMsgLODictSearch, SearchMethod);
+    DefineMethod(cls, ll ? kMsgLLDictSearch : kMsgLODictSearch, HashSearchMethod);
     DefineMethod(cls, ll ? kMsgLLHashKey : kMsgLOHashKey, HashKeyMethod);
   }
   DefineMethod(kClassSaveDict, kMsgLOHashKey, SaveDictHashKeyMethod);

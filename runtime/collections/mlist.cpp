@@ -126,10 +126,10 @@ intptr_t FreeMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewMList(ClassId(cls), 0); }
+intptr_t MListNewMethod(uint32_t cls, MessageArgs) { return NewMList(ClassId(cls), 0); }
 
 // Lists read from a file start outside any walk and without holes, whatever the file says.
-intptr_t ReadObjectMethod(uint32_t cls, MessageArgs args) {
+intptr_t MListReadObjectMethod(uint32_t cls, MessageArgs args) {
   const ObjRef list = static_cast<ObjRef>(WithStreamFilter(args.Obj(0), [&](Filter& f) -> intptr_t {
     return AtomReadObject(ClassId(cls), f, args.Ptr<ReadObjectHook>(1));
   }));
@@ -560,8 +560,8 @@ void InstallListMethods() {
   static constexpr Row kRows[] = {
       {kClassMList, kMsgClone, CloneMethod},
       {kClassMList, kMsgFree, FreeMethod},
-      {kClassMList, kMsgNew, NewMethod},
-      {kClassMList, kMsgReadObject, ReadObjectMethod},
+      {kClassMList, kMsgNew, MListNewMethod},
+      {kClassMList, kMsgReadObject, MListReadObjectMethod},
       {kClassMList, kMsgMListAt, AtMethod},
       {kClassMList, kMsgMListInsItem, InsItemMethod},
       {kClassMList, kMsgNewMList, NewMListMethod},
