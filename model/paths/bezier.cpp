@@ -15,8 +15,8 @@ constexpr Fixed kTinyChord = 512;      // 1/128 unit
 constexpr Fixed kNearEnd = 0xFE00;
 constexpr Fixed kPixelStep = 2048;     // 1/32
 constexpr Fixed kNearEnough = 0xA0000; // 10.0
-constexpr Fixed kFarAway = 0x7FFF0000;
-constexpr Fixed kLinearLimit = 32;
+constexpr Fixed kBezierFarAway = 0x7FFF0000;
+constexpr Fixed kBezierLinearLimit = 32;
 
 Fixed Mix(Fixed a, Fixed b, Fixed t) { return WrapAdd(a, FixedMultiply(WrapSub(b, a), t)); }
 FixedPoint Mix(FixedPoint a, FixedPoint b, Fixed t) { return {Mix(a.x, b.x, t), Mix(a.y, b.y, t)}; }
@@ -232,7 +232,7 @@ Fixed BezierNearestParam(const BezierSegment& s, Fixed x, Fixed y) {
   BezierPoly p;
   BezierToPoly(s, p);
   auto search = [&](Fixed t, Fixed step, Fixed& best) {
-    best = kFarAway;
+    best = kBezierFarAway;
     while (std::abs(step) >= 4) {
       const Fixed candidate = t + step;
       FixedPoint at;
@@ -280,8 +280,8 @@ void BezierLeftmostPoint(FixedPoint out[3], const BezierSegment& s) {
   BezierToPoly(s, p);
   const double ax = p.a.x, bx = p.b.x, cx = p.c.x;
   const double disc = bx * bx - 3.0 * ax * cx;
-  if (std::abs(static_cast<int64_t>(p.a.x)) <= kLinearLimit) {
-    if (std::abs(static_cast<int64_t>(p.b.x)) > kLinearLimit) {
+  if (std::abs(static_cast<int64_t>(p.a.x)) <= kBezierLinearLimit) {
+    if (std::abs(static_cast<int64_t>(p.b.x)) > kBezierLinearLimit) {
       const Fixed tt = WrapNeg(FixedDivide(p.c.x, WrapMul(p.b.x, 2)));
       if (tt > 0 && tt < kFixedOne) {
         t = tt;

@@ -150,7 +150,7 @@ intptr_t ConvertMembers(uint32_t self, MessageId message) {
   return out;
 }
 
-intptr_t ToCubicMethod(uint32_t self, MessageArgs) { return ConvertMembers(self, kMsgToCubic); }
+intptr_t CompToCubicMethod(uint32_t self, MessageArgs) { return ConvertMembers(self, kMsgToCubic); }
 intptr_t ToQuadMethod(uint32_t self, MessageArgs) { return ConvertMembers(self, kMsgToQuad); }
 intptr_t GetPathListMethod(uint32_t self, MessageArgs) { return ListOf(self); }
 
@@ -193,7 +193,7 @@ intptr_t TransformCompMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t CleanupMethod(uint32_t self, MessageArgs) {
+intptr_t CompCleanupMethod(uint32_t self, MessageArgs) {
   ForEachMember(self, [&](ObjRef m) {
     if (RespondsTo(m, kMsgPathCleanup)) PathCleanup(m);
     return false;
@@ -201,7 +201,7 @@ intptr_t CleanupMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t CountTriplesMethod(uint32_t self, MessageArgs) {
+intptr_t CompCountTriplesMethod(uint32_t self, MessageArgs) {
   int32_t total = 0;
   ForEachMember(self, [&](ObjRef m) {
     if (HasTriples(m)) total += PathCountTriples(m);
@@ -210,25 +210,25 @@ intptr_t CountTriplesMethod(uint32_t self, MessageArgs) {
   return total;
 }
 
-intptr_t DeleteTripleMethod(uint32_t self, MessageArgs a) {
+intptr_t CompDeleteTripleMethod(uint32_t self, MessageArgs a) {
   int32_t index = a.Int(0);
   if (const ObjRef m = Locate(self, index, nullptr)) PathDeleteTriple(m, index);
   return 0;
 }
 
-intptr_t GetTripleMethod(uint32_t self, MessageArgs a) {
+intptr_t CompGetTripleMethod(uint32_t self, MessageArgs a) {
   int32_t index = a.Int(0);
   if (const ObjRef m = Locate(self, index, nullptr)) PathGetTriple(m, index, *a.Ptr<PathTriple>(1));
   return 0;
 }
 
-intptr_t SetTripleMethod(uint32_t self, MessageArgs a) {
+intptr_t CompSetTripleMethod(uint32_t self, MessageArgs a) {
   int32_t index = a.Int(0);
   if (const ObjRef m = Locate(self, index, nullptr)) PathSetTriple(m, index, *a.Ptr<PathTriple>(1));
   return 0;
 }
 
-intptr_t InsertTripleMethod(uint32_t self, MessageArgs a) {
+intptr_t CompInsertTripleMethod(uint32_t self, MessageArgs a) {
   const int32_t asked = a.Int(0);
   int32_t index = asked;
   const ObjRef m = Locate(self, index, nullptr);
@@ -236,7 +236,7 @@ intptr_t InsertTripleMethod(uint32_t self, MessageArgs a) {
   return PathInsertTriple(m, index, a.Int(1) != 0, *a.Ptr<PathTriple>(2)) + (asked - index);
 }
 
-intptr_t NextConnectedMethod(uint32_t self, MessageArgs a) {
+intptr_t CompNextConnectedMethod(uint32_t self, MessageArgs a) {
   const int32_t asked = a.Int(0);
   int32_t index = asked;
   const ObjRef m = Locate(self, index, nullptr);
@@ -245,7 +245,7 @@ intptr_t NextConnectedMethod(uint32_t self, MessageArgs a) {
   return j == -1 ? -1 : j + (asked - index);
 }
 
-intptr_t NextTripleMethod(uint32_t self, MessageArgs a) {
+intptr_t CompNextTripleMethod(uint32_t self, MessageArgs a) {
   const int32_t t = static_cast<int32_t>(Send(self, kMsgPathCountTriples));
   if (t == 0) return -1;
   int32_t j = a.Int(0) + a.Int(1);
@@ -589,7 +589,7 @@ void InstallCompPathMethods() {
       {kClassCompPath, kMsgTransform, PerformOnMembers<kMsgTransform>},
       {kClassCompPath, kMsgPathForAll, PerformOnMembers<kMsgPathForAll>},
       {kClassCompPath, kMsgReverse, PerformOnMembers<kMsgReverse>},
-      {kClassCompPath, kMsgToCubic, ToCubicMethod},
+      {kClassCompPath, kMsgToCubic, CompToCubicMethod},
       {kClassCompPath, kMsgToQuad, ToQuadMethod},
       {kClassCompPath, kMsgTrueReverse, PerformOnMembers<kMsgTrueReverse>},
       {kClassCompPath, kMsgGetPathList, GetPathListMethod},
@@ -597,14 +597,14 @@ void InstallCompPathMethods() {
       {kClassCompPath, kMsgSetFirstPath, SetFirstPathMethod},
       {kClassCompPath, kMsgPutPathList, PutPathListMethod},
       {kClassCompPath, kMsgTransformComp, TransformCompMethod},
-      {kClassCompPath, kMsgPathCleanup, CleanupMethod},
-      {kClassCompPath, kMsgPathCountTriples, CountTriplesMethod},
-      {kClassCompPath, kMsgPathDeleteTriple, DeleteTripleMethod},
-      {kClassCompPath, kMsgPathGetTriple, GetTripleMethod},
-      {kClassCompPath, kMsgPathInsertTriple, InsertTripleMethod},
-      {kClassCompPath, kMsgPathNextConnectedTriple, NextConnectedMethod},
-      {kClassCompPath, kMsgPathNextTriple, NextTripleMethod},
-      {kClassCompPath, kMsgPathSetTriple, SetTripleMethod},
+      {kClassCompPath, kMsgPathCleanup, CompCleanupMethod},
+      {kClassCompPath, kMsgPathCountTriples, CompCountTriplesMethod},
+      {kClassCompPath, kMsgPathDeleteTriple, CompDeleteTripleMethod},
+      {kClassCompPath, kMsgPathGetTriple, CompGetTripleMethod},
+      {kClassCompPath, kMsgPathInsertTriple, CompInsertTripleMethod},
+      {kClassCompPath, kMsgPathNextConnectedTriple, CompNextConnectedMethod},
+      {kClassCompPath, kMsgPathNextTriple, CompNextTripleMethod},
+      {kClassCompPath, kMsgPathSetTriple, CompSetTripleMethod},
       {kClassCompPath, kMsgPathTripleForAll, CompositeWalkMethod<kMsgPathTripleForAll>},
       {kClassCompPath, kMsgPathTripleInfo, TripleInfoMethod},
       {kClassCompPath, kMsgPathTripleSegForAll, CompositeWalkMethod<kMsgPathTripleSegForAll>},

@@ -12,7 +12,7 @@
 namespace {
 
 bool IsComponent(ObjRef path) { return IsKindOf(path, kClassCharCompPath); }
-bool IsComposite(ObjRef path) { return IsKindOf(path, kClassGenericCompPath); }
+bool IsCompositeOutline(ObjRef path) { return IsKindOf(path, kClassGenericCompPath); }
 
 bool StartListAtExtremes(ObjRef list, int direction) {
   bool moved = false;
@@ -20,7 +20,7 @@ bool StartListAtExtremes(ObjRef list, int direction) {
   for (int32_t i = 0; i < n; ++i) {
     const ObjRef p = MListAt(list, i);
     if (p == kNullObject || IsComponent(p)) continue;
-    if (IsComposite(p)) {
+    if (IsCompositeOutline(p)) {
       ComponentNesting nesting;
       moved = StartListAtExtremes(CompPathList(p), direction) || moved;
       continue;
@@ -35,7 +35,7 @@ bool StartListAtExtremes(ObjRef list, int direction) {
 }  // namespace
 
 bool OutlineStartAtExtremes(ObjRef outline, int direction) {
-  if (outline == kNullObject || !IsComposite(outline)) return false;
+  if (outline == kNullObject || !IsCompositeOutline(outline)) return false;
   return StartListAtExtremes(CompPathList(outline), direction);
 }
 

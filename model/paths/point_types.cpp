@@ -42,7 +42,7 @@ FixedPoint Mapped(const XformRecord& transform, FixedPoint p) {
   return out;
 }
 
-Fixed Length(FixedPoint v) {
+Fixed VectorLength(FixedPoint v) {
   return FixedLength(v.x, v.y);
 }
 
@@ -55,7 +55,7 @@ FixedPoint AlongMeasured(FixedPoint from, FixedPoint d, Fixed norm, Fixed length
 }
 
 // from + length along the direction d (unchanged for a zero direction).
-FixedPoint Along(FixedPoint from, FixedPoint d, Fixed length) { return AlongMeasured(from, d, Length(d), length); }
+FixedPoint Along(FixedPoint from, FixedPoint d, Fixed length) { return AlongMeasured(from, d, VectorLength(d), length); }
 
 FixedPoint Reflect(FixedPoint a, FixedPoint c) {
   return PointSub(PointAdd(c, c), a);
@@ -97,12 +97,12 @@ void TangentHandle(const PathTriple* neighbour, PathPoint& handle, FixedPoint on
   if (!Automatic(handle)) {
     // A retracted handle is set at no distance from its point: where it already is.
     if (At(handle) == on) return;
-    length = Length(PointSub(At(handle), on));
+    length = VectorLength(PointSub(At(handle), on));
   } else if (neighbour != nullptr && (neighbour->on.flags & kPointCurve)) {
-    length = FixedMultiply(Length(PointSub(on, At(neighbour->on))), kAutomaticHandleFactor);
+    length = FixedMultiply(VectorLength(PointSub(on, At(neighbour->on))), kAutomaticHandleFactor);
   }
   const FixedPoint direction = PointSub(on, source);
-  const Fixed norm = Length(direction);
+  const Fixed norm = VectorLength(direction);
   if (norm == 0) return;
   Place(handle, AlongMeasured(on, direction, norm, length));
 }
@@ -129,7 +129,7 @@ bool CornerAutoHandle(const PathTriple* neighbour, int32_t neighbour_index, int3
   }
   FixedPoint d;
   SmoothDirection(beyond, on, near, d);
-  Place(handle, Along(on, d, FixedMultiply(Length(PointSub(on, near)), kAutomaticHandleFactor)));
+  Place(handle, Along(on, d, FixedMultiply(VectorLength(PointSub(on, near)), kAutomaticHandleFactor)));
   return true;
 }
 
@@ -306,9 +306,9 @@ bool MovePart(const Neighbours& path, PathTriple t, int32_t index, int part, uin
     moved.flags &= ~kHandleAutomatic;
     other.flags &= ~kHandleAutomatic;
     if (d.x != 0 || d.y != 0) {
-      const Fixed other_length = Length(PointSub(At((constraint & 1) ? moved : other), on));
+      const Fixed other_length = VectorLength(PointSub(At((constraint & 1) ? moved : other), on));
       if (collinear) {
-        const Fixed own_length = (constraint & 1) ? other_length : Length(PointSub(At(moved), on));
+        const Fixed own_length = (constraint & 1) ? other_length : VectorLength(PointSub(At(moved), on));
         Place(moved, Along(on, d, own_length));
       }
       Place(other, Along(on, FixedPoint{WrapNeg(d.x), WrapNeg(d.y)}, other_length));
@@ -329,7 +329,7 @@ bool MovePart(const Neighbours& path, PathTriple t, int32_t index, int part, uin
       return true;
     }
     const Fixed turn = std::abs(FixedAtan2Deg(v.x, v.y) - FixedAtan2Deg(direction.x, direction.y));
-    const Fixed length = std::max<Fixed>(0, FixedMultiply(Length(v), FixedCosDeg(turn)));
+    const Fixed length = std::max<Fixed>(0, FixedMultiply(VectorLength(v), FixedCosDeg(turn)));
     Place(moved, Along(on, direction, length));
   } else {
     out = t;
@@ -379,12 +379,12 @@ bool TransformRead(const Neighbours& path, PathTriple t, int32_t index, const Xf
     FixedPoint d;
     SmoothDirection(p, on, n, d);
     if (Automatic(t.in)) {
-      const Fixed length = FixedMultiply(Length(PointSub(on, p)), kAutomaticHandleFactor);
+      const Fixed length = FixedMultiply(VectorLength(PointSub(on, p)), kAutomaticHandleFactor);
       Place(t.in, Along(on, FixedPoint{WrapNeg(d.x), WrapNeg(d.y)}, length));
       result = true;
     }
     if (Automatic(t.out)) {
-      const Fixed length = FixedMultiply(Length(PointSub(n, on)), kAutomaticHandleFactor);
+      const Fixed length = FixedMultiply(VectorLength(PointSub(n, on)), kAutomaticHandleFactor);
       Place(t.out, Along(on, d, length));
       result = true;
     }
@@ -443,8 +443,8 @@ bool AlignHandles(const Neighbours&, int32_t, PathTriple& t) {
   // are and neither is automatic, so the triple is stored as it is.
   if ((t.on.flags & kPointCorner) || !(t.on.flags & kPointCurve)) return true;
   const FixedPoint on = At(t.on);
-  const Fixed out_length = Length(PointSub(At(t.out), on));
-  const Fixed in_length = Length(PointSub(At(t.in), on));
+  const Fixed out_length = VectorLength(PointSub(At(t.out), on));
+  const Fixed in_length = VectorLength(PointSub(At(t.in), on));
   const int longer = out_length < in_length ? 0 : 2;
   // What MovePart does with a curve point under the identity, the lengths it measures (of
   // handles it has not moved yet) known already and the direction's measured once.
@@ -454,7 +454,7 @@ bool AlignHandles(const Neighbours&, int32_t, PathTriple& t) {
   FixedPoint d;
   ScaleVectorIntoRange(raw.x, raw.y, d);
   if (d.x != 0 || d.y != 0) {
-    const Fixed norm = Length(d);
+    const Fixed norm = VectorLength(d);
     Place(moved, AlongMeasured(on, d, norm, longer == 0 ? in_length : out_length));
     Place(other, AlongMeasured(on, FixedPoint{WrapNeg(d.x), WrapNeg(d.y)}, norm, longer == 0 ? out_length : in_length));
   }
