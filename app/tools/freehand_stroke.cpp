@@ -17,7 +17,7 @@
 namespace app::tools {
 namespace {
 
-constexpr int kSampleShift = 13;
+constexpr int kStrokeSampleShift = 13;
 constexpr int kLowerKeys[] = {0x31, 0xDB, 0x61, 0x25};
 constexpr int kRaiseKeys[] = {0x32, 0xDD, 0x62, 0x27};
 constexpr Fixed kSmallestClickRadius = 5 << 16;
@@ -60,14 +60,14 @@ bool AnyHeld(const int (&keys)[4]) {
 
 StrokeSample SampleAt(FixedPoint at, Fixed width) {
   StrokeSample s;
-  s.x = static_cast<int16_t>(at.x >> kSampleShift);
-  s.y = static_cast<int16_t>(at.y >> kSampleShift);
-  s.width = static_cast<int16_t>(width >> kSampleShift);
+  s.x = static_cast<int16_t>(at.x >> kStrokeSampleShift);
+  s.y = static_cast<int16_t>(at.y >> kStrokeSampleShift);
+  s.width = static_cast<int16_t>(width >> kStrokeSampleShift);
   return s;
 }
 
 // The pen direction scaled: R·(w, 0).
-FixedPoint Nib(Fixed angle, Fixed w) { return {FixedMultiply(w, FixedCosDeg(angle)), FixedMultiply(w, FixedSinDeg(angle))}; }
+FixedPoint StrokeNib(Fixed angle, Fixed w) { return {FixedMultiply(w, FixedCosDeg(angle)), FixedMultiply(w, FixedSinDeg(angle))}; }
 
 }  // namespace
 
@@ -178,7 +178,7 @@ ObjRef StrokeClickShape(const FreehandMode& mode, FixedPoint at, Fixed width) {
   const ObjRef path = ObjectNew(kClassCubicPath);
   WithCleanupOnFailure(
       [&] {
-        const FixedPoint v = Nib(mode.pen_angle, width);
+        const FixedPoint v = StrokeNib(mode.pen_angle, width);
         const FixedPoint p{v.y / 8, -v.x / 8};
         const FixedPoint c{at.x + v.x / 2 + p.x / 2, at.y + v.y / 2 + p.y / 2};
         PathSetClosed(path, 1);

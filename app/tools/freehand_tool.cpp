@@ -29,7 +29,7 @@
 namespace app::tools {
 namespace {
 
-constexpr size_t kSwitchesOffset = 16, kPressureSwitch = 1, kCalligraphicSwitch = 2, kCapSwitch = 4, kJoinSwitch = 5;
+constexpr size_t kToolSwitchesOffset = 16, kPressureSwitch = 1, kCalligraphicSwitch = 2, kCapSwitch = 4, kJoinSwitch = 5;
 constexpr Fixed kSampleScale = 0x2000;  // 1/8: sample units back to path units
 constexpr int kSampleShift = 13;
 constexpr int16_t kSpacingPixels = 3;
@@ -245,7 +245,7 @@ intptr_t ToggleMethod(uint32_t, MessageArgs) {
   const int next = (mode + 1) & 3;
   settings.switches[kPressureSwitch] = static_cast<int16_t>(next & 1);
   settings.switches[kCalligraphicSwitch] = static_cast<int16_t>((next >> 1) & 1);
-  std::memcpy(record + kSwitchesOffset, settings.switches.data(), sizeof settings.switches);
+  std::memcpy(record + kToolSwitchesOffset, settings.switches.data(), sizeof settings.switches);
   return FreehandDisplayID(next & 1, next & 2);
 }
 

@@ -30,7 +30,7 @@ constexpr int kEndMarker = 7;
 // The feedback's area is grown by this many device pixels.
 constexpr Fixed kFeedbackMargin = 2 << 16;
 
-intptr_t BeginMethod(uint32_t self, MessageArgs a) {
+intptr_t KnifeBeginMethod(uint32_t self, MessageArgs a) {
   EnsureToolRecordSize(self, kKnifeRecordSize);
   LookupMethod(kClassControlTool, kMsgToolBegin)(self, a);
   StoreInstance(self, kAnchorOffset, FixedPoint{a.Int(0), a.Int(1)});
@@ -45,13 +45,13 @@ intptr_t ConstrainMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t MovedMethod(uint32_t self, MessageArgs a) {
+intptr_t KnifeMovedMethod(uint32_t self, MessageArgs a) {
   LookupMethod(kClassControlTool, kMsgToolMoved)(self, a);
   Send(self, kMsgKnifeConstrain);
   return 0;
 }
 
-intptr_t FeedbackMethod(uint32_t self, MessageArgs a) {
+intptr_t KnifeFeedbackMethod(uint32_t self, MessageArgs a) {
   const bool border = a.Int(1) != 0;
   const ToolPoints p = GetToolPoints(self);
   DrawDragFrame(p.start, p.current, border);
@@ -81,7 +81,7 @@ intptr_t InfoFeedbackMethod(uint32_t self, MessageArgs a) {
 }
 
 // Only the first character being edited is cut; with none the tool cancels.
-intptr_t EndMethod(uint32_t self, MessageArgs a) {
+intptr_t KnifeEndMethod(uint32_t self, MessageArgs a) {
   const ObjRef manager = a.Obj(0);
   const ToolPoints p = GetToolPoints(self);
   const ObjRef character = FirstEditedCharacter();
@@ -170,11 +170,11 @@ ObjRef KnifeCutPath(ObjRef character, FixedPoint start, FixedPoint end, FixedPoi
 }
 
 void InstallKnifeToolMethods() {
-  DefineMethod(kClassKnifeTool, kMsgToolBegin, BeginMethod);
-  DefineMethod(kClassKnifeTool, kMsgToolMoved, MovedMethod);
+  DefineMethod(kClassKnifeTool, kMsgToolBegin, KnifeBeginMethod);
+  DefineMethod(kClassKnifeTool, kMsgToolMoved, KnifeMovedMethod);
   DefineMethod(kClassKnifeTool, kMsgKnifeConstrain, ConstrainMethod);
-  DefineMethod(kClassKnifeTool, kMsgToolEnd, EndMethod);
-  DefineMethod(kClassKnifeTool, kMsgToolGrafFeedback, FeedbackMethod);
+  DefineMethod(kClassKnifeTool, kMsgToolEnd, KnifeEndMethod);
+  DefineMethod(kClassKnifeTool, kMsgToolGrafFeedback, KnifeFeedbackMethod);
   DefineMethod(kClassKnifeTool, kMsgToolInfoFeedback, InfoFeedbackMethod);
   DefineMethod(kClassKnifeTool, kMsgToolDrawsHandles, DrawsNoHandles);
 }

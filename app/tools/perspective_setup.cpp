@@ -13,7 +13,7 @@ namespace app::tools {
 namespace fw = ui::framework;
 namespace {
 
-constexpr int16_t kOk = 1, kCancel = 2, kKindItem = 3, kDistanceItem = 4, kDistanceLabel = 5;
+constexpr int16_t kOk = 1, kPerspectiveCancel = 2, kKindItem = 3, kDistanceItem = 4, kDistanceLabel = 5;
 constexpr int16_t kDistanceArrows = 6, kUnitLabel = 7;
 constexpr size_t kKindOffset = 4;
 
@@ -66,8 +66,8 @@ bool PerspectiveSetupEdit(PerspectiveParams* tool) {
     WritePerspectivePreference(record);
   }
   const Fixed em = GetInternalUnitsPerEm();
-  fw::BeginDialog(kOk, kCancel, 0, 0);
-  int16_t answer = kCancel;
+  fw::BeginDialog(kOk, kPerspectiveCancel, 0, 0);
+  int16_t answer = kPerspectiveCancel;
   WithCleanupOnFailure(
       [&] {
         fw::DefinePopupList(kKindItem, kPerspectiveKindList, record.kind);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kReferenceOffset = 48;
+constexpr int32_t kPointReferenceOffset = 48;
 constexpr int32_t kCharacterOffset = 56;
 constexpr int32_t kCopyOffset = 60;
 constexpr int32_t kKindOffset = 64;
@@ -30,8 +30,8 @@ constexpr uint32_t kWordReferenceIsPoint = 0x10;
 constexpr uint32_t kWordAutomatic = 0x40;
 
 void Store(ObjRef tool, const PointToolState& s) {
-  StoreInstanceI32(tool, kReferenceOffset, s.reference.x);
-  StoreInstanceI32(tool, kReferenceOffset + 4, s.reference.y);
+  StoreInstanceI32(tool, kPointReferenceOffset, s.reference.x);
+  StoreInstanceI32(tool, kPointReferenceOffset + 4, s.reference.y);
   StoreInstanceI32(tool, kCharacterOffset, static_cast<int32_t>(s.character));
   StoreInstanceI32(tool, kCopyOffset, static_cast<int32_t>(s.copy));
   StoreInstanceI32(tool, kKindOffset, s.kind);
@@ -49,7 +49,7 @@ ElementRef RefOf(const PointToolState& s) {
   return {s.kind, static_cast<uint16_t>(s.code & 0xFFFF), CodePart(s.code), CodeFlags(s.code)};
 }
 
-XformRecord Translation(const ToolPoints& p) {
+XformRecord PointTranslation(const ToolPoints& p) {
   XformRecord t{};
   XformSetTranslate(t, p.current.x - p.start.x, p.current.y - p.start.y);
   return t;
@@ -71,7 +71,7 @@ void SetPointType(PointToolState& s, uint32_t word) {
   s.code = ElementCodeOf(ref);
 }
 
-intptr_t BeginMethod(uint32_t self, MessageArgs a) {
+intptr_t PointBeginMethod(uint32_t self, MessageArgs a) {
   LookupMethod(kClassControlTool, kMsgToolBegin)(self, a);
   Forget(self);
   const FixedPoint at{a.Int(0), a.Int(1)};
@@ -103,7 +103,7 @@ intptr_t BeginMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t MovedMethod(uint32_t self, MessageArgs a) {
+intptr_t PointMovedMethod(uint32_t self, MessageArgs a) {
   LookupMethod(kClassControlTool, kMsgToolMoved)(self, a);
   Constrain(self);
   return 0;
@@ -112,24 +112,24 @@ intptr_t MovedMethod(uint32_t self, MessageArgs a) {
 // PenTool pulls out the new point's handles: every move turns it into a curve point (a
 // corner with Alt) and drags its outgoing handle by the pointer's movement since the last.
 intptr_t PenMovedMethod(uint32_t self, MessageArgs a) {
-  MovedMethod(self, a);
+  PointMovedMethod(self, a);
   PointToolState s = GetPointToolState(self);
   if (s.copy == kNullObject) return 0;
   SetPointType(s, (CurrentModifiers() & kToolAlt) ? kPenCornerDragWord : kPenDragWord);
   const ToolPoints p = GetToolPoints(self);
   ElementGeometry g;
   s.reference = CharPointQuery(s.copy, s.kind, s.code, g) ? g.point : p.current;
-  CharTransformElements(s.copy, s.kind, s.code, Translation(p));
+  CharTransformElements(s.copy, s.kind, s.code, PointTranslation(p));
   SetToolPoints(self, p.current, p.previous, p.current);
   Store(self, s);
   return 0;
 }
 
-intptr_t EndMethod(uint32_t self, MessageArgs a) {
+intptr_t PointEndMethod(uint32_t self, MessageArgs a) {
   const ObjRef manager = a.Obj(0);
   const PointToolState s = GetPointToolState(self);
   if (s.copy == kNullObject) return 0;
-  const XformRecord move = Translation(GetToolPoints(self));
+  const XformRecord move = PointTranslation(GetToolPoints(self));
   WithCleanupOnFailure(
       [&] {
         EditRequest request;
@@ -151,18 +151,18 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-intptr_t GrafFeedbackMethod(uint32_t self, MessageArgs a) {
+intptr_t PointGrafFeedbackMethod(uint32_t self, MessageArgs a) {
   Rect* out = a.Ptr<Rect>(2);
   Rect area = kEmptyRect;
   const PointToolState s = GetPointToolState(self);
   if (s.copy != kNullObject) {
-    CharDragFeedback(s.copy, s.kind, s.code, Translation(GetToolPoints(self)), a.Int(1) != 0, area);
+    CharDragFeedback(s.copy, s.kind, s.code, PointTranslation(GetToolPoints(self)), a.Int(1) != 0, area);
   }
   if (out != nullptr) *out = area;
   return 0;
 }
 
-intptr_t InfoFeedbackMethod(uint32_t self, MessageArgs a) {
+intptr_t PointInfoFeedbackMethod(uint32_t self, MessageArgs a) {
   const ObjRef info = a.Obj(0), key = a.Obj(1);
   const ToolPoints p = GetToolPoints(self);
   const FixedPoint r = GetPointToolState(self).reference;
@@ -184,7 +184,7 @@ intptr_t FreeMethod(uint32_t self, MessageArgs a) {
 }  // namespace
 
 PointToolState GetPointToolState(ObjRef tool) {
-  return {{LoadInstanceI32(tool, kReferenceOffset), LoadInstanceI32(tool, kReferenceOffset + 4)},
+  return {{LoadInstanceI32(tool, kPointReferenceOffset), LoadInstanceI32(tool, kPointReferenceOffset + 4)},
           static_cast<ObjRef>(LoadInstanceI32(tool, kCharacterOffset)),
           static_cast<ObjRef>(LoadInstanceI32(tool, kCopyOffset)),
           LoadInstanceI32(tool, kKindOffset),
@@ -192,11 +192,11 @@ PointToolState GetPointToolState(ObjRef tool) {
 }
 
 void InstallPointToolMethods() {
-  DefineMethod(kClassPathPointTool, kMsgToolBegin, BeginMethod);
-  DefineMethod(kClassPathPointTool, kMsgToolMoved, MovedMethod);
-  DefineMethod(kClassPathPointTool, kMsgToolEnd, EndMethod);
-  DefineMethod(kClassPathPointTool, kMsgToolGrafFeedback, GrafFeedbackMethod);
-  DefineMethod(kClassPathPointTool, kMsgToolInfoFeedback, InfoFeedbackMethod);
+  DefineMethod(kClassPathPointTool, kMsgToolBegin, PointBeginMethod);
+  DefineMethod(kClassPathPointTool, kMsgToolMoved, PointMovedMethod);
+  DefineMethod(kClassPathPointTool, kMsgToolEnd, PointEndMethod);
+  DefineMethod(kClassPathPointTool, kMsgToolGrafFeedback, PointGrafFeedbackMethod);
+  DefineMethod(kClassPathPointTool, kMsgToolInfoFeedback, PointInfoFeedbackMethod);
   DefineMethod(kClassPathPointTool, kMsgFree, FreeMethod);
   DefineMethod(kClassPenTool, kMsgToolMoved, PenMovedMethod);
 }

@@ -15,12 +15,12 @@ namespace app::tools {
 namespace fw = ui::framework;
 namespace {
 
-constexpr int16_t kOk = 1, kCancel = 2;
+constexpr int16_t kShapeOk = 1, kShapeCancel = 2;
 constexpr int16_t kFirstArcRadio = 1005, kLastArcRadio = 1010;
 // The radio buttons' pictures are the bitmaps 300 to 305, one per button, 14 pixels wide.
 constexpr int16_t kArcBitmapOffset = 705;
 constexpr int kArcImageWidth = 14;
-constexpr int32_t kArcTypeOffset = 56;
+constexpr int32_t kSetupArcTypeOffset = 56;
 constexpr Fixed kFieldMax = static_cast<Fixed>(kRCRectSliderMax) << 16;
 
 // ----- dialog 190 -------------------------------------------------------------------------
@@ -99,8 +99,8 @@ bool ReadArcItem(fw::DialogRecord*) {
 bool RCRectEditParms() {
   if (GetPref(kPrefRememberValues) == 0) StoreCornerRadius(0);
   RCRectRadiusSync(false);
-  fw::BeginDialog(kOk, kCancel, 0, 0);
-  int16_t answer = kCancel;
+  fw::BeginDialog(kShapeOk, kShapeCancel, 0, 0);
+  int16_t answer = kShapeCancel;
   WithCleanupOnFailure(
       [&] {
         fw::SetDialogDrawProc(RCRectPreviewDraw);
@@ -115,22 +115,22 @@ bool RCRectEditParms() {
       },
       [] { fw::CloseDialog(); });
   fw::TearDownDialog();
-  if (answer != kOk) return false;
+  if (answer != kShapeOk) return false;
   SetRCRectRadii(ChosenRadius().radius, ChosenRadius().radius);
   RCRectRadiusSync(true);
   return true;
 }
 
 void ArcTypeSync(ObjRef tool, uint32_t type) {
-  if (tool != kNullObject && HandleSize(tool) >= kArcTypeOffset + 4) {
-    StoreInstanceI32(tool, kArcTypeOffset, static_cast<int32_t>(type));
+  if (tool != kNullObject && HandleSize(tool) >= kSetupArcTypeOffset + 4) {
+    StoreInstanceI32(tool, kSetupArcTypeOffset, static_cast<int32_t>(type));
   }
 }
 
 bool ArcEditParms(ObjRef tool) {
   if (GetPref(kPrefRememberValues) == 0) StoreArcType(0);
-  fw::BeginDialog(kOk, kCancel, 0, 0);
-  int16_t answer = kCancel;
+  fw::BeginDialog(kShapeOk, kShapeCancel, 0, 0);
+  int16_t answer = kShapeCancel;
   WithCleanupOnFailure(
       [&] {
         fw::DefineRadioGroup(kFirstArcRadio, kLastArcRadio, ArcRadioItemFromType(StoredArcType()));
@@ -140,7 +140,7 @@ bool ArcEditParms(ObjRef tool) {
       },
       [] { fw::CloseDialog(); });
   fw::TearDownDialog();
-  if (answer != kOk) return false;
+  if (answer != kShapeOk) return false;
   const uint32_t type = ArcTypeFromRadioItem(ChosenArcItem());
   StoreArcType(type);
   ArcTypeSync(tool, type);

@@ -80,12 +80,12 @@ intptr_t FreeMethod(uint32_t self, MessageArgs) {
   ObjectFree(self);
   return 0;
 }
-intptr_t BeginMethod(uint32_t self, MessageArgs a) {
+intptr_t ToolBeginMethod(uint32_t self, MessageArgs a) {
   BaseBegin(self, {a.Int(0), a.Int(1)}, true);
   return 0;
 }
 intptr_t CursorMethod(uint32_t self, MessageArgs) { return LoadInstanceI32(self, kCursorOffset); }
-intptr_t MovedMethod(uint32_t self, MessageArgs a) {
+intptr_t ToolMovedMethod(uint32_t self, MessageArgs a) {
   BaseMoved(self, {a.Int(0), a.Int(1)});
   return 0;
 }
@@ -100,11 +100,11 @@ intptr_t GetPositionMethod(uint32_t self, MessageArgs a) {
 intptr_t NothingMethod(uint32_t, MessageArgs) { return 0; }
 intptr_t TrueMethod(uint32_t, MessageArgs) { return 1; }
 intptr_t DrawsHandlesMethod(uint32_t, MessageArgs) { return GetPref(kPrefShowPointsWhileDragging) == 0; }
-intptr_t GrafFeedbackMethod(uint32_t, MessageArgs a) {
+intptr_t ToolGrafFeedbackMethod(uint32_t, MessageArgs a) {
   if (auto* out = a.Ptr<Rect>(2)) *out = Rect{0x7FFF0000, 0x7FFF0000, int32_t(0x80010000), int32_t(0x80010000)};
   return 0;
 }
-intptr_t InfoFeedbackMethod(uint32_t self, MessageArgs a) {
+intptr_t ToolInfoFeedbackMethod(uint32_t self, MessageArgs a) {
   const FixedPoint p = LoadPoint(self, kCurrentOffset);
   Send(a.Obj(0), kMsgTIShowPosition, p.x, p.y);
   return 0;
@@ -171,17 +171,17 @@ void ResetToolsContext() {
 void InstallToolMethods() {
   DefineMethod(kClassTool, kMsgNewTool, NewToolMethod);
   DefineMethod(kClassTool, kMsgFree, FreeMethod);
-  DefineMethod(kClassTool, kMsgToolBegin, BeginMethod);
+  DefineMethod(kClassTool, kMsgToolBegin, ToolBeginMethod);
   DefineMethod(kClassTool, kMsgToolCursor, CursorMethod);
-  DefineMethod(kClassTool, kMsgToolMoved, MovedMethod);
+  DefineMethod(kClassTool, kMsgToolMoved, ToolMovedMethod);
   DefineMethod(kClassTool, kMsgToolUp, UpMethod);
   DefineMethod(kClassTool, kMsgToolGetPosition, GetPositionMethod);
   DefineMethod(kClassTool, kMsgToolEnd, NothingMethod);
 
   DefineMethod(kClassQlmTool, kMsgToolDeselect, NothingMethod);
   DefineMethod(kClassQlmTool, kMsgToolDrawsHandles, DrawsHandlesMethod);
-  DefineMethod(kClassQlmTool, kMsgToolGrafFeedback, GrafFeedbackMethod);
-  DefineMethod(kClassQlmTool, kMsgToolInfoFeedback, InfoFeedbackMethod);
+  DefineMethod(kClassQlmTool, kMsgToolGrafFeedback, ToolGrafFeedbackMethod);
+  DefineMethod(kClassQlmTool, kMsgToolInfoFeedback, ToolInfoFeedbackMethod);
   DefineMethod(kClassQlmTool, kMsgToolSelect, NothingMethod);
   DefineMethod(kClassQlmTool, kMsgToolWantsAutoscroll, TrueMethod);
   DefineMethod(kClassQlmTool, kMsgToolWantsErase, TrueMethod);

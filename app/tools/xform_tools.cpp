@@ -32,7 +32,7 @@ constexpr uint32_t kFeedbackWholeOutline = 0x0A000000;
 // A transform that carries the outline beyond this many ems from the origin is refused.
 constexpr int32_t kEditAreaEms = 10;
 // The undo name: the menu command "&Transform...".
-constexpr int16_t kTransformCommandNumber = 340;
+constexpr int16_t kXformCommandNumber = 340;
 // The scale drag: (d × 8 + 250) / 250, so 31.25 units double the size.
 constexpr Fixed kScaleDragUnit = 250 << 16;
 constexpr int32_t kScaleDragGain = 8;
@@ -141,7 +141,7 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
           request.transform = &m;
           request.target = manager;
           request.command = command;
-          request.number = kTransformCommandNumber;
+          request.number = kXformCommandNumber;
           const ObjRef made = CharEditPoints(request);
           if (command == kNullObject) command = made;
         }
