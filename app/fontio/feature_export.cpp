@@ -20,12 +20,12 @@ namespace fontio {
 
 namespace {
 
-constexpr int16_t kProgressDialog = 146;
+constexpr int16_t kFeatureProgressDialog = 146;
 constexpr size_t kLongestGlyphName = 260;
-constexpr char kFilter[] = "OpenType Layout (*.fea)|*.fea|";
+constexpr char kFeatureFilter[] = "OpenType Layout (*.fea)|*.fea|";
 constexpr char kDefaultName[] = "Untitled.fea";
 
-FeatureFilePrompt& Prompt() {
+FeatureFilePrompt& FeaturePrompt() {
   static FeatureFilePrompt prompt;
   return prompt;
 }
@@ -85,16 +85,16 @@ bool GenerateFeatureFile(ObjRef font, const std::string& path) {
   return generator.Generate(path);
 }
 
-void SetFeatureFilePrompt(FeatureFilePrompt prompt) { Prompt() = std::move(prompt); }
+void SetFeatureFilePrompt(FeatureFilePrompt prompt) { FeaturePrompt() = std::move(prompt); }
 
 void ExportOpenTypeLayout(ObjRef font) {
   if (font == kNullObject) return;
-  const std::string path = Prompt() ? Prompt()() : AskExportPath(kFilter, kDefaultName, "fea");
+  const std::string path = FeaturePrompt() ? FeaturePrompt()() : AskExportPath(kFeatureFilter, kDefaultName, "fea");
   if (path.empty()) return;
   bool written = false;
   WithCleanupOnFailure(
       [&] {
-        ui::framework::ProgressOpen(kProgressDialog, ui::framework::kProgressMarqueeMode, 0, 0, 0, false, false);
+        ui::framework::ProgressOpen(kFeatureProgressDialog, ui::framework::kProgressMarqueeMode, 0, 0, 0, false, false);
         ui::framework::ProgressSetText("Exporting OpenType Layout...");
         written = GenerateFeatureFile(font, path);
       },

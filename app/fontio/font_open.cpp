@@ -41,7 +41,7 @@
 namespace fontio {
 namespace {
 
-constexpr uint16_t kTagFile = 21;
+constexpr uint16_t kTagOpenedFile = 21;
 constexpr int32_t kCurrentVersion = 2;
 constexpr int16_t kErrResourceMemory = -1100;
 constexpr Fixed kOpenUnits = 0x7D0000;  // 125 units per em, both ways: no conversion while reading
@@ -121,7 +121,7 @@ ObjRef ReadDatabase(ObjRef document, ObjRef file) {
         }
         root = kNullObject;
         Send(read, kMsgDictInit);
-        PutObject(read, kTagFile, kTagTransient, file);
+        PutObject(read, kTagOpenedFile, kTagTransient, file);
         if (convert) {
           ConvertOlderDatabase(read, font);
         } else {

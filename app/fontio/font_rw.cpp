@@ -10,10 +10,10 @@
 namespace fontio {
 namespace {
 
-constexpr int16_t kErrResourceMemory = -1100;
+constexpr int16_t kErrReadResourceMemory = -1100;
 
 bool RaisedAgainByReaders(int16_t code, int32_t extra) {
-  return (code == kErrNone && extra == kExtraCancel) || code == kErrNotEnoughMemory || code == kErrResourceMemory;
+  return (code == kErrNone && extra == kExtraCancel) || code == kErrNotEnoughMemory || code == kErrReadResourceMemory;
 }
 
 // Class-level messages: the receiver is the class number, the arguments follow.

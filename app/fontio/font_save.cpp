@@ -40,7 +40,7 @@ struct SaveState {
   WindowRefresher refresher;
 };
 
-SaveState& State() {
+SaveState& SaveHooks() {
   static SaveState state;
   return state;
 }
@@ -63,7 +63,7 @@ bool IsReadOnlyFile(const std::string& path) {
 }
 
 std::string ChooseFile(ObjRef document) {
-  if (State().services.choose_file) return State().services.choose_file(document);
+  if (SaveHooks().services.choose_file) return SaveHooks().services.choose_file(document);
   const FileRef picked = MFilePromptSave(nullptr);
   return picked ? MFileGetPathname(*picked) : std::string();
 }
@@ -120,12 +120,12 @@ void PrepareForWriting(ObjRef document, ObjRef font) {
 
 }  // namespace
 
-void SetSaveServices(SaveServices services) { State().services = std::move(services); }
-const SaveServices& CurrentSaveServices() { return State().services; }
-void SetSaveWindowRefresher(WindowRefresher refresher) { State().refresher = std::move(refresher); }
+void SetSaveServices(SaveServices services) { SaveHooks().services = std::move(services); }
+const SaveServices& CurrentSaveServices() { return SaveHooks().services; }
+void SetSaveWindowRefresher(WindowRefresher refresher) { SaveHooks().refresher = std::move(refresher); }
 
 void RefreshDocumentWindow(ObjRef document, const WindowRefresh& how) {
-  if (State().refresher) State().refresher(document, how);
+  if (SaveHooks().refresher) SaveHooks().refresher(document, how);
 }
 
 std::string SuggestedDatabaseName(ObjRef font) {
@@ -191,7 +191,7 @@ void FontWriteDB(ObjRef font, bool saveAs) {
       },
       [&] { Release(previous); });
   Release(previous);
-  if (State().services.add_recent) State().services.add_recent(path);
+  if (SaveHooks().services.add_recent) SaveHooks().services.add_recent(path);
 }
 
 }  // namespace fontio

@@ -219,7 +219,7 @@ void ShowCounts(Shown& s, int32_t masterCount) {
 
 // Runs a dialog whose items `define` declares; the dialog is torn down however it ends.
 template <class Define>
-int16_t Run(int32_t resource, fw::ValidateProc read, Define&& define) {
+int16_t RunOpenDialog(int32_t resource, fw::ValidateProc read, Define&& define) {
   return fw::RunDefinedDialog(resource, kOk, kCancel, read, define);
 }
 
@@ -235,7 +235,7 @@ bool RunMMInstanceDialog(const MMInstanceSetup& setup, MMInstanceChoice& choice)
     s.axes[i] = AxisRow{PaddedName(a.name), a.designMin, a.designMax, a.designValue};
   }
   ShowCounts(s, setup.masterCount);
-  const int16_t answer = Run(kInstanceDialog, ReadInstanceChoice, [&] {
+  const int16_t answer = RunOpenDialog(kInstanceDialog, ReadInstanceChoice, [&] {
     fw::DefineTextItem(kMasterCount, s.masterCountText.c_str());
     fw::DefineIntegerField(kMasterNumber, 1, 1, std::max(setup.masterCount, 1));
     fw::DefineCheckBox(kCustom, false);
@@ -254,7 +254,7 @@ GlyphOutlines ChooseGlyphOutlines() {
   constexpr int16_t kLow = 6, kHigh = 7;
   static bool high = false;
   high = false;
-  const int16_t answer = Run(
+  const int16_t answer = RunOpenDialog(
       kGlyphOutlinesDialog,
       [](fw::DialogRecord*) {
         high = fw::GetCheckBox(kHigh) != 0;
@@ -281,7 +281,7 @@ bool ChooseMMMasters(MMOpenRequest& request, bool allowAll) {
   const size_t masters = std::min<size_t>(request.masterCount, request.masterNames.size());
   s.masterNames.assign(request.masterNames.begin(), request.masterNames.begin() + long(masters));
   ShowCounts(s, request.masterCount);
-  const int16_t answer = Run(kMastersDialog, ReadMastersChoice, [&] {
+  const int16_t answer = RunOpenDialog(kMastersDialog, ReadMastersChoice, [&] {
     fw::DefineTextItem(kMasterCount, s.masterCountText.c_str());
     fw::DefineCheckBox(kCustom, false);
     fw::DefineCheckBox(kSelectAll, false);

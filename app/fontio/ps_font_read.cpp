@@ -34,13 +34,13 @@ constexpr int64_t kOperationsPerByte = 4;
 constexpr int64_t kMemoryBase = 4 << 20;
 constexpr int64_t kMemoryPerByte = 32;
 
-GlyphOutlines AskWithoutDialog() {
+GlyphOutlines OutlinesWithoutDialog() {
   PendingService("the \"Choose Glyph Outlines\" dialog 425 (ChooseGlyphOutlines)", "dialogs (ui/platform)");
   return GlyphOutlines::kCancel;
 }
 
-GlyphOutlinesDialog& Dialog() {
-  static GlyphOutlinesDialog dialog = AskWithoutDialog;
+GlyphOutlinesDialog& GlyphOutlinesAsker() {
+  static GlyphOutlinesDialog dialog = OutlinesWithoutDialog;
   return dialog;
 }
 
@@ -92,7 +92,7 @@ void SetDefaultScale(ObjRef executive, int32_t scale) {
 
 // The font program asks for the device's matrix: the user picks one of its outline sets.
 void ChooseOutlineSet(ObjRef executive) {
-  const GlyphOutlines choice = Dialog()();
+  const GlyphOutlines choice = GlyphOutlinesAsker()();
   if (choice == GlyphOutlines::kCancel) Failure(kErrNone, kExtraCancel);
   SetDefaultScale(executive, choice == GlyphOutlines::kHighResolution ? kHighResolutionScale : kLowResolutionScale);
 }
@@ -126,7 +126,7 @@ bool IsOtherSignature(std::span<const uint8_t> file) {
 
 }  // namespace
 
-void SetGlyphOutlinesDialog(GlyphOutlinesDialog dialog) { Dialog() = dialog != nullptr ? dialog : AskWithoutDialog; }
+void SetGlyphOutlinesDialog(GlyphOutlinesDialog dialog) { GlyphOutlinesAsker() = dialog != nullptr ? dialog : OutlinesWithoutDialog; }
 
 ObjRef XReadFonts(ObjRef executive, std::span<const uint8_t> file) {
   if (IsOtherSignature(file)) return kNullObject;

@@ -16,7 +16,7 @@
 namespace fontio {
 namespace {
 
-constexpr int16_t kFontEncodingSlot = 999;
+constexpr int16_t kMetricsFontEncodingSlot = 999;
 
 // The names of the Macintosh standard encoding by code, which codes without a glyph of their
 // own keep.
@@ -67,12 +67,12 @@ void ReadMetrics(ObjRef font, std::span<const uint8_t> file, uint32_t flags, con
   // The file's codes become the font's codes through the glyph names.
   const std::map<int32_t, std::string> names =
       NameCodes(mapping, tables.ReadGlyphNames(), mapping.highest + 1, MacintoshNames());
-  EncodingSlotScope fontEncoding(TagObject(font, kTagEncoding), kFontEncodingSlot);
+  EncodingSlotScope fontEncoding(TagObject(font, kTagEncoding), kMetricsFontEncodingSlot);
   auto fontCode = [&](int32_t code) {
     const auto it = names.find(code);
     if (it == names.end()) return -1;
     const ObjRef atom = FindMName(kClassMName, it->second);
-    return atom != kNullObject ? EncodingCodeOfName(atom, kFontEncodingSlot) : -1;
+    return atom != kNullObject ? EncodingCodeOfName(atom, kMetricsFontEncodingSlot) : -1;
   };
   auto fileCode = [&](uint16_t glyph) {
     return glyph < mapping.codeOfGlyph.size() ? int32_t(mapping.codeOfGlyph[glyph]) : int32_t(kNoCodeOfGlyph);

@@ -173,7 +173,7 @@ void CallSubr(PSReadContext& c) {
 }
 
 // One operator; answers false at `return`.
-bool Operator(PSReadContext& c, int op) {
+bool Type1Operator(PSReadContext& c, int op) {
   switch (op) {
     case fontlib::kT1Hstem: {
       const auto [y, dy] = PopValues<2>(c);
@@ -266,7 +266,7 @@ struct ProgramLevel {
   bool Step() { return true; }
   void Number(int32_t value) { c.PushInteger(value); }
   bool Operator(int32_t op) {
-    if (op < fontlib::kT1Escape) return fontio::Operator(c, op);
+    if (op < fontlib::kT1Escape) return Type1Operator(c, op);
     EscapeOperator(c, op);
     return true;
   }
