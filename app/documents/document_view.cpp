@@ -21,8 +21,8 @@
 namespace app::documents {
 namespace {
 
-constexpr uint16_t kTagFile = 21;
-constexpr uint16_t kTagImportedFile = 116;
+constexpr uint16_t kTagViewFile = 21;
+constexpr uint16_t kTagViewImportedFile = 116;
 constexpr int16_t kProgressDialog = 146;
 constexpr int16_t kProgressCountMode = 1;  // a bar from 0 to the glyph count
 
@@ -58,7 +58,7 @@ intptr_t SetDocManMethod(uint32_t self, MessageArgs args) {
   DVSetDocMan(self, args.Obj(0));
   return 0;
 }
-intptr_t FreeMethod(uint32_t self, MessageArgs args) {
+intptr_t FreeDocumentViewMethod(uint32_t self, MessageArgs args) {
   DVSetDocMan(self, kNullObject);
   Views().erase(self);
   return LookupMethod(kClassZeruView, kMsgFree)(self, args);
@@ -159,8 +159,8 @@ void PerformCharCommand(ObjRef manager, ObjRef command, ObjRef glyph) {
 void UpdateDocMenuItems(ObjRef menu, ObjRef document) {
   if (document == kNullObject || menu == kNullObject) return;
   const bool dirty = DocIsSaved(document) ? DocIsDirty(document) : true;
-  const bool importedExists = FileEntryExists(document, kTagImportedFile);
-  const bool saved = DocIsSaved(document) && FileEntryExists(document, kTagFile);
+  const bool importedExists = FileEntryExists(document, kTagViewImportedFile);
+  const bool saved = DocIsSaved(document) && FileEntryExists(document, kTagViewFile);
   MenuEnableList(menu, dirty ? kEnableState : 1, {kItemSave, kItemSaveAll});
   MenuEnableList(menu, (saved || importedExists) && dirty ? kEnableState : 1, {kItemRevert});
   const ObjRef font = TagObject(document, kTagFont);
@@ -175,7 +175,7 @@ void InstallDocumentViewMethods() {
   DefineMethod(c, kMsgSetUserFlags, SetFlagsMethod);
   DefineMethod(c, kMsgDVGetDocMan, GetDocManMethod);
   DefineMethod(c, kMsgDVSetDocMan, SetDocManMethod);
-  DefineMethod(c, kMsgFree, FreeMethod);
+  DefineMethod(c, kMsgFree, FreeDocumentViewMethod);
   DefineMethod(c, kMsgDoUndo, UndoMethod);
   DefineMethod(c, kMsgDoRedo, RedoMethod);
   DefineMethod(c, kMsgViewDoCharCommand, CharCommandMethod);

@@ -32,7 +32,7 @@ struct WindowState {
   ObjRef list = kNullObject;  // retained
 };
 
-WindowState& State() {
+WindowState& WindowLinks() {
   static WindowState state;
   return state;
 }
@@ -48,14 +48,14 @@ bool ModifierHeld(uint16_t bit) {
 
 void AddChild(ObjRef window, ObjRef child) {
   if (child == kNullObject || child == window) return;
-  auto& children = State().links[window].children;
+  auto& children = WindowLinks().links[window].children;
   if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
 }
 
 void RemoveChild(ObjRef window, ObjRef child) {
   if (child == kNullObject || child == window) return;
-  auto found = State().links.find(window);
-  if (found == State().links.end()) return;
+  auto found = WindowLinks().links.find(window);
+  if (found == WindowLinks().links.end()) return;
   auto& children = found->second.children;
   children.erase(std::remove(children.begin(), children.end(), child), children.end());
 }
@@ -63,7 +63,7 @@ void RemoveChild(ObjRef window, ObjRef child) {
 // Takes the window out of the list without letting the list's release free it: the window
 // is being closed or freed by its own road.
 void Unlist(ObjRef window) {
-  const ObjRef list = State().list;
+  const ObjRef list = WindowLinks().list;
   if (list == kNullObject || MListIndex(list, window) < 0) return;
   Retain(window);
   MListDelItem(list, window);
@@ -99,10 +99,10 @@ intptr_t CloseMethod(uint32_t self, MessageArgs args) {
 intptr_t FreeMethod(uint32_t self, MessageArgs args) {
   const ObjRef parent = WinGetParent(self);
   if (parent != self && parent != kNullObject) RemoveChild(parent, self);
-  for (auto& [window, links] : State().links) {
+  for (auto& [window, links] : WindowLinks().links) {
     if (links.parent == self) links.parent = window;
   }
-  State().links.erase(self);
+  WindowLinks().links.erase(self);
   Unlist(self);
   ForgetWindowDocument(self);
   return Inherited(kMsgFree)(self, args);
@@ -111,7 +111,7 @@ intptr_t FreeMethod(uint32_t self, MessageArgs args) {
 intptr_t SetTitleMethod(uint32_t self, MessageArgs args) {
   Inherited(kMsgMWinSetTitle)(self, args);
   const char* title = args.Ptr<const char>(0);
-  for (ObjRef child : std::vector<ObjRef>(State().links[self].children)) {
+  for (ObjRef child : std::vector<ObjRef>(WindowLinks().links[self].children)) {
     if (RespondsTo(child, kMsgWinParentTitle)) Send(child, kMsgWinParentTitle, title);
   }
   PostWindowList();
@@ -177,22 +177,22 @@ intptr_t RemoveChildMethod(uint32_t self, MessageArgs args) {
 }  // namespace
 
 ObjRef DocumentWindowList() {
-  if (State().list == kNullObject) State().list = Retain(NewMList(kClassMList, kClassQKWindow));
-  return State().list;
+  if (WindowLinks().list == kNullObject) WindowLinks().list = Retain(NewMList(kClassMList, kClassQKWindow));
+  return WindowLinks().list;
 }
 
 ObjRef NewDocumentWindow(ClassId cls, int16_t kind) {
   const ObjRef window = ui::framework::NewMWindow(cls, kind);
   WithCleanupOnFailure(
       [&] {
-        State().links[window].parent = window;
+        WindowLinks().links[window].parent = window;
         if (!IsKindOf(window, kClassQKMainWindow)) {
           MListInsLast(DocumentWindowList(), window);
           PostWindowList();
         }
       },
       [&] {
-        State().links.erase(window);
+        WindowLinks().links.erase(window);
         Unlist(window);
         Send(window, kMsgFree);
       });
@@ -201,14 +201,14 @@ ObjRef NewDocumentWindow(ClassId cls, int16_t kind) {
 
 void WinSetParent(ObjRef window, ObjRef parent) {
   const ObjRef old = WinGetParent(window);
-  State().links[window].parent = parent;
+  WindowLinks().links[window].parent = parent;
   if (old != window && old != kNullObject) RemoveChild(old, window);
   if (parent != window && parent != kNullObject) AddChild(parent, window);
 }
 
 ObjRef WinGetParent(ObjRef window) {
-  const auto found = State().links.find(window);
-  return found != State().links.end() ? found->second.parent : window;
+  const auto found = WindowLinks().links.find(window);
+  return found != WindowLinks().links.end() ? found->second.parent : window;
 }
 
 ObjRef WinGetTopParent(ObjRef window, ClassId cls) {
@@ -223,8 +223,8 @@ ObjRef WinGetTopParent(ObjRef window, ClassId cls) {
 }
 
 void WinCloseAllKind(ObjRef window, ClassId cls) {
-  const auto found = State().links.find(window);
-  if (found == State().links.end()) return;
+  const auto found = WindowLinks().links.find(window);
+  if (found == WindowLinks().links.end()) return;
   for (ObjRef child : std::vector<ObjRef>(found->second.children)) {
     if (!IsKindOf(child, cls)) continue;
     WinSetParent(child, child);
@@ -242,8 +242,8 @@ void EachWindow(ClassId cls, WindowRoutine routine, void* data) {
 }
 
 void WinEachChild(ObjRef window, WindowRoutine routine, void* data) {
-  const auto found = State().links.find(window);
-  if (found == State().links.end()) return;
+  const auto found = WindowLinks().links.find(window);
+  if (found == WindowLinks().links.end()) return;
   for (ObjRef child : std::vector<ObjRef>(found->second.children)) routine(child, data);
 }
 
@@ -313,11 +313,11 @@ void InstallDocumentWindowMethods() {
 }
 
 void ResetDocumentWindows() {
-  if (State().list != kNullObject) {
-    MListDelAll(State().list);
-    Release(State().list);
+  if (WindowLinks().list != kNullObject) {
+    MListDelAll(WindowLinks().list);
+    Release(WindowLinks().list);
   }
-  State() = WindowState{};
+  WindowLinks() = WindowState{};
 }
 
 }  // namespace app::documents

@@ -59,7 +59,7 @@ struct DocumentState {
   ObjRef reverting = kNullObject;      // the document whose file is being read again
 };
 
-DocumentState& State() {
+DocumentState& DocumentsState() {
   static DocumentState state;
   return state;
 }
@@ -67,8 +67,8 @@ DocumentState& State() {
 // The document being reverted is left out: its file is read again while its window still
 // shows it, and that file must not count as open already.
 void WalkOpenDocuments(OpenDocumentRoutine routine, void* data) {
-  const auto windows = State().documents;
-  const ObjRef reverting = State().reverting;
+  const auto windows = DocumentsState().documents;
+  const ObjRef reverting = DocumentsState().reverting;
   for (const auto& [window, document] : windows) {
     if (document != reverting) routine(document, data);
   }
@@ -143,7 +143,7 @@ ObjRef ShowOpenedFont(ObjRef font, const std::string& path) {
 // The window of a document already showing the file comes to the front (where it is, as large
 // as it is).
 void BringOpenFileForward(const std::string& path) {
-  for (const auto& [window, document] : State().documents) {
+  for (const auto& [window, document] : DocumentsState().documents) {
     const std::string own = FilePathOf(document, kTagFile);
     if ((own.empty() ? FilePathOf(document, kTagImportedFile) : own) == path) Send(window, kMsgMWinOrderFront);
   }
@@ -163,7 +163,7 @@ void RefuseWhatBeginsAsNoDocument(const std::string& path) {
 // A file that is open already (failure -49) brings its window forward; the failure goes on.
 ObjRef ReadFontFile(ObjRef document, const std::string& path) {
   ObjRef read = kNullObject;
-  TryWithFrame([&] { read = (State().reader ? State().reader : fontio::OpenFontIntoDocument)(document, path); },
+  TryWithFrame([&] { read = (DocumentsState().reader ? DocumentsState().reader : fontio::OpenFontIntoDocument)(document, path); },
                [&](int16_t code, int32_t extra) {
                  if (code == kErrFileBusy) BringOpenFileForward(path);
                  Failure(code, extra);
@@ -198,7 +198,7 @@ ObjRef NewUntitledDocument() {
   return document;
 }
 
-void SetFontFileReader(FontFileReader reader) { State().reader = reader; }
+void SetFontFileReader(FontFileReader reader) { DocumentsState().reader = reader; }
 
 bool IsDocumentFile(const std::string& path) {
   std::vector<uint8_t> header;
@@ -258,10 +258,10 @@ ObjRef OpenDocumentFile(const std::string& path) {
   return result;
 }
 
-void SetDocumentWindowMaker(DocumentWindowMaker maker) { State().maker = maker; }
+void SetDocumentWindowMaker(DocumentWindowMaker maker) { DocumentsState().maker = maker; }
 
 ObjRef ShowDocumentWindow(ObjRef document) {
-  const ObjRef window = State().maker ? State().maker(document) : PlainDocumentWindow(document);
+  const ObjRef window = DocumentsState().maker ? DocumentsState().maker(document) : PlainDocumentWindow(document);
   WithCleanupOnFailure(
       [&] {
         TitleWindow(window, document);
@@ -272,7 +272,7 @@ ObjRef ShowDocumentWindow(ObjRef document) {
 }
 
 void AttachDocumentToWindow(ObjRef window, ObjRef document) {
-  auto& documents = State().documents;
+  auto& documents = DocumentsState().documents;
   Retain(document);
   if (auto found = documents.find(window); found != documents.end()) Release(found->second);
   documents[window] = document;
@@ -281,13 +281,13 @@ void AttachDocumentToWindow(ObjRef window, ObjRef document) {
 ObjRef DocumentOfWindow(ObjRef window) {
   const ObjRef top = WinGetTopParent(window, 0);
   for (ObjRef w : {window, top}) {
-    if (auto found = State().documents.find(w); found != State().documents.end()) return found->second;
+    if (auto found = DocumentsState().documents.find(w); found != DocumentsState().documents.end()) return found->second;
   }
   return kNullObject;
 }
 
 ObjRef WindowOfDocument(ObjRef document) {
-  for (const auto& [window, shown] : State().documents) {
+  for (const auto& [window, shown] : DocumentsState().documents) {
     if (shown == document) return window;
   }
   return kNullObject;
@@ -329,9 +329,9 @@ ObjRef RevertDocumentWindow(ObjRef window) {
   // and its changes where they were.
   const ObjRef top = WinGetTopParent(window, 0);
   ObjRef font = kNullObject;
-  State().reverting = document;
-  WithCleanupOnFailure([&] { font = OpenDocumentFile(path); }, [] { State().reverting = kNullObject; });
-  State().reverting = kNullObject;
+  DocumentsState().reverting = document;
+  WithCleanupOnFailure([&] { font = OpenDocumentFile(path); }, [] { DocumentsState().reverting = kNullObject; });
+  DocumentsState().reverting = kNullObject;
   if (font == kNullObject) return kNullObject;
   DocMakeDirty(document, false);
   Send(top, kMsgMWinClose);
@@ -373,7 +373,7 @@ void CloseDocumentWindow(ObjRef window) {
 }
 
 void ForgetWindowDocument(ObjRef window) {
-  auto& documents = State().documents;
+  auto& documents = DocumentsState().documents;
   if (auto found = documents.find(window); found != documents.end()) {
     const ObjRef document = found->second;
     documents.erase(found);
@@ -398,8 +398,8 @@ void InstallDocumentMethods() {
 }
 
 void ResetDocuments() {
-  for (auto& [window, document] : State().documents) Release(document);
-  State() = DocumentState{};
+  for (auto& [window, document] : DocumentsState().documents) Release(document);
+  DocumentsState() = DocumentState{};
   SetOpenDocumentWalker(nullptr);
   fontio::SetSaveServices({});
   fontio::SetSaveWindowRefresher({});

@@ -48,7 +48,7 @@ struct FileCommandState {
   TransformRunner transform;
 };
 
-FileCommandState& State() {
+FileCommandState& FileCommandsState() {
   static FileCommandState state;
   return state;
 }
@@ -62,7 +62,7 @@ ObjRef CurrentDocument() {
   return main != kNullObject ? DocumentOfWindow(main) : kNullObject;
 }
 
-bool MenuModifierHeld() {
+bool FileMenuModifierHeld() {
   const ObjRef app = ui::framework::TheApp();
   return app != kNullObject && RespondsTo(app, kMsgMAppGetModifiers) && (Send(app, kMsgMAppGetModifiers) & 0x02);
 }
@@ -125,8 +125,8 @@ void DoSetWidth(ObjRef view) {
   int32_t mode = 0;
   Fixed value = 0;
   const Fixed firstWidth = TagReal(first, kTagWidth);
-  if (State().setWidth) {
-    if (!State().setWidth(&mode, &value, std::min(firstWidth, allowed), smallest, largest, allowed)) return;
+  if (FileCommandsState().setWidth) {
+    if (!FileCommandsState().setWidth(&mode, &value, std::min(firstWidth, allowed), smallest, largest, allowed)) return;
   } else {
     SetWidthOptions options = ReadSetWidthPreference();
     if (!RunSetWidthDialog(&value, &mode, {firstWidth, smallest, largest, allowed}, &options,
@@ -162,7 +162,7 @@ intptr_t SetWidthMethod(uint32_t self, MessageArgs) { return DoSetWidth(self), 0
 intptr_t CenterMethod(uint32_t self, MessageArgs) {
   CommandSelection record;
   if (!CommandSelectionSetup(self, &record)) return 0;
-  return EqualizeSidebearings(DVGetDocMan(self), record.selection, MenuModifierHeld(), record.whole_glyphs), 0;
+  return EqualizeSidebearings(DVGetDocMan(self), record.selection, FileMenuModifierHeld(), record.whole_glyphs), 0;
 }
 intptr_t ResetBasepointMethod(uint32_t self, MessageArgs) {
   return SetBasepoints(DVGetDocMan(self), CurrentSelection(), FixedPoint{0, 0}, true), 0;
@@ -185,8 +185,8 @@ intptr_t SetBasepointMethod(uint32_t self, MessageArgs) {
 intptr_t TransformMethod(uint32_t self, MessageArgs) {
   CommandSelection record;
   if (!CommandSelectionSetup(self, &record)) return 0;
-  if (!State().transform) PendingService("transform dialog (TransformDialog)", "the application shell (app/shell)");
-  State().transform(self, record.whole_glyphs);
+  if (!FileCommandsState().transform) PendingService("transform dialog (TransformDialog)", "the application shell (app/shell)");
+  FileCommandsState().transform(self, record.whole_glyphs);
   return 0;
 }
 intptr_t ClearKerningMethod(uint32_t, MessageArgs) { return ClearKerning(CurrentFont()), 0; }
@@ -206,13 +206,13 @@ int32_t ImportMetricsMode(int32_t choice, bool pfmFile) {
   }
 }
 
-void SetSavePathPrompt(SavePathPrompt prompt) { State().savePath = std::move(prompt); }
-void SetTransformRunner(TransformRunner runner) { State().transform = std::move(runner); }
+void SetSavePathPrompt(SavePathPrompt prompt) { FileCommandsState().savePath = std::move(prompt); }
+void SetTransformRunner(TransformRunner runner) { FileCommandsState().transform = std::move(runner); }
 
 std::string AskSavePath(ObjRef document) {
-  return State().savePath ? State().savePath(document) : PromptDocumentSavePath(document);
+  return FileCommandsState().savePath ? FileCommandsState().savePath(document) : PromptDocumentSavePath(document);
 }
-void SetSetWidthPrompt(SetWidthPrompt prompt) { State().setWidth = std::move(prompt); }
+void SetSetWidthPrompt(SetWidthPrompt prompt) { FileCommandsState().setWidth = std::move(prompt); }
 
 void DoSave(ObjRef) {
   const ObjRef document = CurrentDocument();
@@ -268,7 +268,7 @@ void InstallFileCommandMethods() {
 }
 
 void ResetFileCommands() {
-  State() = FileCommandState{};
+  FileCommandsState() = FileCommandState{};
   ResetPathCommands();
   ResetSetMetrics();
   ResetGenerateFontsCommand();

@@ -7,7 +7,7 @@
 namespace app::documents {
 namespace {
 
-GenerateFontsRunner& Runner() {
+GenerateFontsRunner& GenerateRunner() {
   static GenerateFontsRunner runner;
   return runner;
 }
@@ -16,17 +16,17 @@ intptr_t GenerateFontsMethod(uint32_t, MessageArgs) { return DoGenerateFonts(), 
 
 }  // namespace
 
-void SetGenerateFontsRunner(GenerateFontsRunner runner) { Runner() = std::move(runner); }
+void SetGenerateFontsRunner(GenerateFontsRunner runner) { GenerateRunner() = std::move(runner); }
 
 void DoGenerateFonts() {
   const ObjRef font = CurrentFont();
   if (font == kNullObject) return;
-  if (!Runner()) PendingService("font generation (GenerateFontFiles)", "font generation and printing (generate/)");
-  Runner()(font);
+  if (!GenerateRunner()) PendingService("font generation (GenerateFontFiles)", "font generation and printing (generate/)");
+  GenerateRunner()(font);
 }
 
 void InstallGenerateFontsMethod() { DefineMethod(kClassQKView, kMsgDoGenerateFonts, GenerateFontsMethod); }
 
-void ResetGenerateFontsCommand() { Runner() = {}; }
+void ResetGenerateFontsCommand() { GenerateRunner() = {}; }
 
 }  // namespace app::documents

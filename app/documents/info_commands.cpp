@@ -13,7 +13,7 @@ struct InfoCommandState {
   LicenceEditor licence_editor;
 };
 
-InfoCommandState& State() {
+InfoCommandState& InfoCommandsState() {
   static InfoCommandState state;
   return state;
 }
@@ -23,25 +23,25 @@ intptr_t EULAInfoMethod(uint32_t self, MessageArgs) { return DoEULAInfo(self), 0
 
 }  // namespace
 
-void SetFontInfoRunner(FontInfoRunner runner) { State().font_info = std::move(runner); }
-void SetLicenceEditor(LicenceEditor editor) { State().licence_editor = std::move(editor); }
+void SetFontInfoRunner(FontInfoRunner runner) { InfoCommandsState().font_info = std::move(runner); }
+void SetLicenceEditor(LicenceEditor editor) { InfoCommandsState().licence_editor = std::move(editor); }
 
 void DoFontInfo(ObjRef) {
   const ObjRef font = CurrentFont();
   if (font == kNullObject) return;
-  if (!State().font_info) {
+  if (!InfoCommandsState().font_info) {
     PendingService("the font information dialog (RunFontInfoDialog)", "font window and font information (app/fontwindow)");
   }
-  State().font_info(font, GetPref(kPrefRememberValues) != 0);
+  InfoCommandsState().font_info(font, GetPref(kPrefRememberValues) != 0);
 }
 
 void DoEULAInfo(ObjRef) {
   const ObjRef font = CurrentFont();
   if (font == kNullObject) return;
-  if (!State().licence_editor) {
+  if (!InfoCommandsState().licence_editor) {
     PendingService("the licence-metadata editor (EparAdvancedLicensing)", "font licence metadata (epar/)");
   }
-  State().licence_editor(font);
+  InfoCommandsState().licence_editor(font);
 }
 
 void InstallInfoCommandMethods() {

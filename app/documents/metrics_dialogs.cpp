@@ -16,7 +16,7 @@ namespace app::documents {
 namespace fw = ui::framework;
 namespace {
 
-constexpr int16_t kOk = 1, kCancel = 2;
+constexpr int16_t kMetricsOk = 1, kMetricsCancel = 2;
 constexpr int32_t kDecimals = 2;
 
 // Set Width, dialog 141: radio button 3 + k, field 6 + k, unit label 9 + k and spin buttons
@@ -73,7 +73,7 @@ void DefineUnitsField(int16_t item, Fixed value, Fixed min, Fixed max) {
 // The record's three 32-bit fields: mode, amount, percentage.
 constexpr size_t kAmountOffset = 4, kPercentageOffset = 8, kRecordSize = 12;
 
-void Exchange(uint8_t* bytes, SetWidthOptions& o, bool store) {
+void MetricsExchange(uint8_t* bytes, SetWidthOptions& o, bool store) {
   int32_t fields[3] = {o.mode, o.amount, o.percentage};
   if (store) {
     std::memcpy(bytes, fields, kRecordSize);
@@ -85,24 +85,24 @@ void Exchange(uint8_t* bytes, SetWidthOptions& o, bool store) {
   o.percentage = fields[kPercentageOffset / 4];
 }
 
-uint8_t* Record() { return static_cast<uint8_t*>(GetPrefPtr(kPrefSetWidth)); }
+uint8_t* MetricsRecord() { return static_cast<uint8_t*>(GetPrefPtr(kPrefSetWidth)); }
 
 }  // namespace
 
 SetWidthOptions ReadSetWidthPreference() {
   SetWidthOptions o;
-  if (uint8_t* b = Record()) Exchange(b, o, false);
+  if (uint8_t* b = MetricsRecord()) MetricsExchange(b, o, false);
   return o;
 }
 
 void WriteSetWidthPreference(const SetWidthOptions& options) {
   SetWidthOptions o = options;
-  if (uint8_t* b = Record()) Exchange(b, o, true);
+  if (uint8_t* b = MetricsRecord()) MetricsExchange(b, o, true);
 }
 
 void SetWidthDefaults(std::span<uint8_t> block) {
   SetWidthOptions o;
-  if (block.size() >= kRecordSize) Exchange(block.data(), o, true);
+  if (block.size() >= kRecordSize) MetricsExchange(block.data(), o, true);
 }
 
 Fixed SmallestAmount(const SetWidthBounds& b) { return -b.smallest; }
@@ -120,7 +120,7 @@ bool RunSetWidthDialog(Fixed* value, int32_t* mode, const SetWidthBounds& bounds
   o.amount = std::clamp(o.amount, SmallestAmount(bounds), LargestAmount(bounds));
   o.percentage = std::clamp(o.percentage, -kHundred, LargestPercentage(bounds));
   const int16_t answer = fw::RunDefinedDialog(
-      kSetWidthDialog, kOk, kCancel, ReadSetWidthAnswer, [&] {
+      kSetWidthDialog, kMetricsOk, kMetricsCancel, ReadSetWidthAnswer, [&] {
         fw::DefineRadioGroup(kFirstRadio, kLastRadio, static_cast<int16_t>(o.mode));
         DefineUnitsField(kWidthField, std::min(bounds.first, bounds.allowed), 0, bounds.allowed);
         DefineUnitsField(kAmountField, o.amount, SmallestAmount(bounds), LargestAmount(bounds));
@@ -137,7 +137,7 @@ bool RunSetWidthDialog(Fixed* value, int32_t* mode, const SetWidthBounds& bounds
         fw::SetItemsProcedure(WidthFieldChanged, {kWidthField, kAmountField, kPercentField});
         fw::SetDialogStartFocus(static_cast<int16_t>(kFirstField + (o.mode - kSetWidthSetTo)));
       });
-  if (answer != kOk) return false;
+  if (answer != kMetricsOk) return false;
   const Answers& a = Answer();
   o.mode = a.mode;
   o.amount = InternalToFontUnits(a.amount);
@@ -152,14 +152,14 @@ bool RunSetWidthDialog(Fixed* value, int32_t* mode, const SetWidthBounds& bounds
 }
 
 bool RunSetBasepointDialog(FixedPoint* point) {
-  const int16_t answer = fw::RunDefinedDialog(kBasepointDialog, kOk, kCancel, ReadBasepointAnswer, [&] {
+  const int16_t answer = fw::RunDefinedDialog(kBasepointDialog, kMetricsOk, kMetricsCancel, ReadBasepointAnswer, [&] {
     DefineUnitsField(kXField, point->x, -kBasepointLimit, kBasepointLimit);
     DefineUnitsField(kYField, point->y, -kBasepointLimit, kBasepointLimit);
     fw::DefineSpinButtons(kXSpin, kXField);
     fw::DefineSpinButtons(kYSpin, kYField);
     fw::SetDialogStartFocus(kXField);
   });
-  if (answer != kOk) return false;
+  if (answer != kMetricsOk) return false;
   PointInternalToFontUnits(Answer().point, *point);
   return true;
 }

@@ -28,7 +28,7 @@ namespace app::documents {
 namespace {
 
 constexpr int16_t kCommandSetMetrics = 570;
-constexpr int16_t kProgressDialog = 146, kProgressCountMode = 1;
+constexpr int16_t kSetMetricsProgressDialog = 146, kSetMetricsCountMode = 1;
 constexpr Fixed kOne = 65536;
 
 struct CodeRange {
@@ -104,7 +104,7 @@ struct SetMetricsState {
   SetMetricsSettings last;
 };
 
-SetMetricsState& State() {
+SetMetricsState& SetMetricsPromptState() {
   static SetMetricsState state;
   return state;
 }
@@ -276,7 +276,7 @@ int32_t SetMetricsApply(ObjRef manager, ObjRef font, const SetMetricsSettings& s
   int32_t changed = 0;
   WithCleanupOnFailure(
       [&] {
-        ui::framework::ProgressOpen(kProgressDialog, kProgressCountMode, int32_t(glyphs.size()), 0, 0, false, false);
+        ui::framework::ProgressOpen(kSetMetricsProgressDialog, kSetMetricsCountMode, int32_t(glyphs.size()), 0, 0, false, false);
         ui::framework::ProgressSetTextKey(u"Setting metrics...");
         for (size_t i = 0; i < glyphs.size(); ++i) {
           ui::framework::ProgressSetValue(0, int32_t(i + 1));
@@ -288,21 +288,21 @@ int32_t SetMetricsApply(ObjRef manager, ObjRef font, const SetMetricsSettings& s
   return changed;
 }
 
-void SetSetMetricsPrompt(SetMetricsPrompt prompt) { State().prompt = std::move(prompt); }
+void SetSetMetricsPrompt(SetMetricsPrompt prompt) { SetMetricsPromptState().prompt = std::move(prompt); }
 
-SetMetricsSettings& LastSetMetricsSettings() { return State().last; }
+SetMetricsSettings& LastSetMetricsSettings() { return SetMetricsPromptState().last; }
 
 SetMetricsSettings OpeningSetMetricsSettings() {
   if (GetPref(kPrefRememberValues) == 0) return SetMetricsSettings{};
   uint8_t* record = SettingsRecord();
-  if (record == nullptr) return State().last;
+  if (record == nullptr) return SetMetricsPromptState().last;
   SetMetricsSettings s;
   ExchangeSettings(record, s, false);
   return SettingsValid(s) ? s : SetMetricsSettings{};
 }
 
 void KeepSetMetricsSettings(const SetMetricsSettings& settings) {
-  State().last = settings;
+  SetMetricsPromptState().last = settings;
   SetMetricsSettings s = settings;
   if (uint8_t* record = SettingsRecord()) ExchangeSettings(record, s, true);
 }
@@ -310,10 +310,10 @@ void KeepSetMetricsSettings(const SetMetricsSettings& settings) {
 void DoSetMetrics(ObjRef view) {
   const ObjRef font = CurrentFont();
   if (font == kNullObject) return;
-  if (!State().prompt) PendingService("set-metrics dialog 149 (RunSetMetricsDialog)", "metrics and kerning (app/metrics)");
+  if (!SetMetricsPromptState().prompt) PendingService("set-metrics dialog 149 (RunSetMetricsDialog)", "metrics and kerning (app/metrics)");
   SetMetricsSettings settings = OpeningSetMetricsSettings();
   SetMetricsAnswer answer;
-  if (!State().prompt(font, settings, answer)) return;
+  if (!SetMetricsPromptState().prompt(font, settings, answer)) return;
   KeepSetMetricsSettings(settings);
   WithCleanupOnFailure(
       [&] {
@@ -330,6 +330,6 @@ void DoSetMetrics(ObjRef view) {
 
 void InstallSetMetricsCommand() { DefineMethod(kClassQKView, kMsgDoSetMetrics, SetMetricsMethod); }
 
-void ResetSetMetrics() { State() = SetMetricsState{}; }
+void ResetSetMetrics() { SetMetricsPromptState() = SetMetricsState{}; }
 
 }  // namespace app::documents
