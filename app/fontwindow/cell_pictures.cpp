@@ -28,7 +28,7 @@ struct Made {
 };
 Made g_made[kPictureCount];
 
-const PictureRow* Row(int32_t picture, size_t* index) {
+const PictureRow* PictureRowOf(int32_t picture, size_t* index) {
   for (size_t i = 0; i < kPictureCount; ++i) {
     if (kPictures[i].number == picture) {
       *index = i;
@@ -38,7 +38,7 @@ const PictureRow* Row(int32_t picture, size_t* index) {
   return nullptr;
 }
 
-void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+void FillCellPicture(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   const RECT r{left, top, right, bottom};
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(dc, &r, brush);
@@ -49,7 +49,7 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
 
 HDC CellPictureDC(int32_t picture) {
   size_t index = 0;
-  const PictureRow* row = Row(picture, &index);
+  const PictureRow* row = PictureRowOf(picture, &index);
   if (row == nullptr) return nullptr;
   Made& made = g_made[index];
   if (made.dc != nullptr) return made.dc;
@@ -58,9 +58,9 @@ HDC CellPictureDC(int32_t picture) {
   HDC dc = surface.dc;
   HBITMAP bitmap = surface.bitmap;
   made.old = surface.old;
-  Fill(dc, 0, 0, row->width, row->height, row->fill);
-  Fill(dc, row->width - 1, 0, row->width, row->height, row->line);
-  Fill(dc, 0, row->height - 1, row->width, row->height, row->line);
+  FillCellPicture(dc, 0, 0, row->width, row->height, row->fill);
+  FillCellPicture(dc, row->width - 1, 0, row->width, row->height, row->line);
+  FillCellPicture(dc, 0, row->height - 1, row->width, row->height, row->line);
   made.dc = dc;
   made.bitmap = bitmap;
   return dc;
@@ -68,13 +68,13 @@ HDC CellPictureDC(int32_t picture) {
 
 COLORREF CellPictureFill(int32_t picture) {
   size_t index = 0;
-  const PictureRow* row = Row(picture, &index);
+  const PictureRow* row = PictureRowOf(picture, &index);
   return row != nullptr ? row->fill : 0;
 }
 
 COLORREF CellPictureLine(int32_t picture) {
   size_t index = 0;
-  const PictureRow* row = Row(picture, &index);
+  const PictureRow* row = PictureRowOf(picture, &index);
   return row != nullptr ? row->line : 0;
 }
 

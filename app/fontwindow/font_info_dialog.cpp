@@ -618,9 +618,8 @@ void FontInfoGoToItem(int16_t item) {
 
 }  // namespace font_info
 
-using namespace font_info;
-
 FontInfoState ReadFontInfoState() {
+  using namespace font_info;
   FontInfoState state;
   if (const auto* block = static_cast<const uint8_t*>(GetPrefPtr(36))) {
     std::memcpy(&state.page, block, 4);
@@ -632,6 +631,7 @@ FontInfoState ReadFontInfoState() {
 }
 
 void WriteFontInfoState(const FontInfoState& state) {
+  using namespace font_info;
   if (auto* block = static_cast<uint8_t*>(GetPrefPtr(36))) {
     std::memcpy(block, &state.page, 4);
     std::memcpy(block + 4, &state.mode, 4);
@@ -639,6 +639,7 @@ void WriteFontInfoState(const FontInfoState& state) {
 }
 
 bool RunFontInfoDialog(ObjRef font, FontInfoState& state, bool keep_state) {
+  using namespace font_info;
   if (!keep_state) state = FontInfoState{};
   Working& w = Run();
   w = Working{};
@@ -680,9 +681,13 @@ bool RunFontInfoDialog(ObjRef font, FontInfoState& state, bool keep_state) {
   return applied;
 }
 
-void SetFontInfoServices(FontInfoServices services) { Services() = std::move(services); }
+void SetFontInfoServices(FontInfoServices services) {
+  using namespace font_info;
+  Services() = std::move(services);
+}
 
 void EparAdvancedLicensing(ObjRef font) {
+  using namespace font_info;
   if (!Services().advanced_licensing) {
     PendingService("the licence-metadata editor (EparAdvancedLicensing)", "font licence metadata (epar/)");
   }

@@ -64,7 +64,7 @@ std::map<ObjRef, std::unique_ptr<FontViewState>>& Views() {
   return views;
 }
 
-FontViewState* StateOf(ObjRef view) {
+FontViewState* FontViewStateOf(ObjRef view) {
   const auto found = Views().find(view);
   return found != Views().end() ? found->second.get() : nullptr;
 }
@@ -96,7 +96,7 @@ GridLayout LayoutOf(ObjRef view, const FontViewState& state) {
 }
 
 void Paint(ObjRef view) {
-  FontViewState* state = StateOf(view);
+  FontViewState* state = FontViewStateOf(view);
   if (state == nullptr || fw::ViewWindow(view) == kNullObject || !fw::ViewIsVisible(view)) return;
   state->stale = false;
   const Rect r = WindowRect(view);
@@ -197,7 +197,7 @@ intptr_t ScrollUpdateMethod(uint32_t self, MessageArgs) {
 }
 
 intptr_t MouseDownMethod(uint32_t self, MessageArgs args) {
-  FontViewState* state = StateOf(self);
+  FontViewState* state = FontViewStateOf(self);
   const auto* event = args.Ptr<fw::MouseEvent>(0);
   if (state == nullptr || event == nullptr) return 0;
   const int32_t cell = FontViewCellAtWindowPoint(self, event->x, event->y);
@@ -212,13 +212,13 @@ intptr_t MouseDownMethod(uint32_t self, MessageArgs args) {
 }
 
 intptr_t MouseMovedMethod(uint32_t self, MessageArgs args) {
-  FontViewState* state = StateOf(self);
+  FontViewState* state = FontViewStateOf(self);
   if (state != nullptr && state->tracking && args.Int(0) == fw::kMouseMoved) DragTo(self, *state, args.Int(1), args.Int(2));
   return 0;
 }
 
 intptr_t MouseIdleMethod(uint32_t self, MessageArgs args) {
-  FontViewState* state = StateOf(self);
+  FontViewState* state = FontViewStateOf(self);
   if (state == nullptr || !state->tracking) return 0;
   const Rect r = WindowRect(self);
   const Fixed y = args.Int(1);
@@ -227,7 +227,7 @@ intptr_t MouseIdleMethod(uint32_t self, MessageArgs args) {
 }
 
 intptr_t MouseUpMethod(uint32_t self, MessageArgs) {
-  FontViewState* state = StateOf(self);
+  FontViewState* state = FontViewStateOf(self);
   if (state == nullptr || !state->tracking) return 0;
   state->tracking = false;
   state->grid.selection().MouseUp();
@@ -236,7 +236,7 @@ intptr_t MouseUpMethod(uint32_t self, MessageArgs) {
 }
 
 intptr_t KeyDownMethod(uint32_t self, MessageArgs args) {
-  FontViewState* state = StateOf(self);
+  FontViewState* state = FontViewStateOf(self);
   if (state == nullptr) return 0;
   const int32_t key = args.Int(0);
   const GridKeyAction action = ClassifyGridKey(key, Modifiers(), FontViewColumns(self));
@@ -275,14 +275,14 @@ intptr_t KeyDownMethod(uint32_t self, MessageArgs args) {
 }
 
 intptr_t NewOutlineMethod(uint32_t self, MessageArgs) {
-  if (FontViewState* state = StateOf(self)) OpenOutlines(self, state->grid.selection().SelectedCells());
+  if (FontViewState* state = FontViewStateOf(self)) OpenOutlines(self, state->grid.selection().SelectedCells());
   return 0;
 }
 
 // Select All: every glyph of the font and of the document's background font, after the
 // document dropped its empty glyphs; with the menu key, every cell.
 intptr_t SelectAllMethod(uint32_t self, MessageArgs) {
-  FontViewState* state = StateOf(self);
+  FontViewState* state = FontViewStateOf(self);
   if (state == nullptr) return 0;
   const bool every_cell = (Modifiers() & kModMenuKey) != 0;
   const ObjRef document = FontWinDoc(fw::ViewWindow(self));
@@ -298,7 +298,7 @@ intptr_t SelectAllMethod(uint32_t self, MessageArgs) {
 }
 
 intptr_t StepMethod(ObjRef self, int32_t delta) {
-  FontViewState* state = StateOf(self);
+  FontViewState* state = FontViewStateOf(self);
   if (state == nullptr) return 0;
   const MoveResult moved = state->grid.selection().MoveSelection(delta, false);
   if (moved.moved) FontViewScrollCellIntoView(self, delta < 0 ? moved.first_selected : moved.last_selected);
@@ -309,7 +309,7 @@ intptr_t NextCharMethod(uint32_t self, MessageArgs) { return StepMethod(self, 1)
 intptr_t PrevCharMethod(uint32_t self, MessageArgs) { return StepMethod(self, -1); }
 
 intptr_t SelectSearchResultsMethod(uint32_t self, MessageArgs) {
-  FontViewState* state = StateOf(self);
+  FontViewState* state = FontViewStateOf(self);
   if (state == nullptr) return 0;
   state->grid.SelectSearchResults();
   FontViewSelectionChanged(self, true);
@@ -320,7 +320,7 @@ intptr_t SelectSearchResultsMethod(uint32_t self, MessageArgs) {
 // selected one join the selection first (one glyph selected, or the menu key held), so that
 // every item has a glyph to go to; then the document view's paste runs.
 intptr_t PasteMethod(uint32_t self, MessageArgs) {
-  FontViewState* state = StateOf(self);
+  FontViewState* state = FontViewStateOf(self);
   if (state == nullptr) return 0;
   const BusyCursor busy;
   const ObjRef items = app::documents::ImportClipboardItems(self);
@@ -339,7 +339,7 @@ intptr_t PasteCharMethod(uint32_t, MessageArgs args) {
 }
 
 intptr_t IsSingleSelectionMethod(uint32_t self, MessageArgs) {
-  const FontViewState* state = StateOf(self);
+  const FontViewState* state = FontViewStateOf(self);
   return state != nullptr && state->grid.selection().IsSingleSelection() ? 1 : 0;
 }
 
@@ -349,7 +349,7 @@ intptr_t SetFilterMethod(uint32_t self, MessageArgs args) {
   return 0;
 }
 
-intptr_t FreeMethod(uint32_t self, MessageArgs args) {
+intptr_t FreeFontViewMethod(uint32_t self, MessageArgs args) {
   GridKeyViewFreed(self);
   Views().erase(self);
   return LookupMethod(kClassQKView, kMsgFree)(self, args);
@@ -370,29 +370,29 @@ ObjRef NewFontView(const Rect& frame, ObjRef font) {
 }
 
 GlyphGrid* GridOfView(ObjRef view) {
-  FontViewState* state = StateOf(view);
+  FontViewState* state = FontViewStateOf(view);
   return state != nullptr ? &state->grid : nullptr;
 }
 
 int32_t FontViewColumns(ObjRef view) { return std::max(1, GridColumns(fw::ViewBounds(view).right - fw::ViewBounds(view).left)); }
 int32_t FontViewScroll(ObjRef view) { return (fw::ViewBounds(view).bottom - VisibleRect(view).bottom) >> 16; }
 int32_t FontViewLabelMode(ObjRef view) {
-  const FontViewState* state = StateOf(view);
+  const FontViewState* state = FontViewStateOf(view);
   return state != nullptr ? state->label_mode : kLabelCharacter;
 }
 void FontViewSetLabelMode(ObjRef view, int32_t mode) {
-  if (FontViewState* state = StateOf(view)) state->label_mode = mode;
+  if (FontViewState* state = FontViewStateOf(view)) state->label_mode = mode;
 }
 
 int32_t FontViewVisibleHeight(ObjRef view) { return HeightOf(VisibleRect(view)); }
 
 int32_t FontViewContentHeight(ObjRef view) {
-  const FontViewState* state = StateOf(view);
+  const FontViewState* state = FontViewStateOf(view);
   return state != nullptr ? GridRows(state->grid.count(), FontViewColumns(view)) * kCellHeight : 0;
 }
 
 bool FontViewScrollTo(ObjRef view, int32_t pixels) {
-  if (StateOf(view) == nullptr) return false;
+  if (FontViewStateOf(view) == nullptr) return false;
   const int32_t most = std::max(0, FontViewContentHeight(view) - FontViewVisibleHeight(view));
   const int32_t now = FontViewScroll(view);
   const int32_t scroll = std::clamp(pixels, 0, most);
@@ -406,7 +406,7 @@ bool FontViewScrollTo(ObjRef view, int32_t pixels) {
 }
 
 void FontViewScrollCellIntoView(ObjRef view, int32_t cell) {
-  FontViewState* state = StateOf(view);
+  FontViewState* state = FontViewStateOf(view);
   if (state == nullptr || cell < 0) return;
   const int32_t top = LayoutOf(view, *state).RowOf(cell) * kCellHeight;
   const int32_t visible = FontViewVisibleHeight(view);
@@ -420,7 +420,7 @@ void FontViewScrollCellIntoView(ObjRef view, int32_t cell) {
 }
 
 int32_t FontViewTopLeft(ObjRef view) {
-  const FontViewState* state = StateOf(view);
+  const FontViewState* state = FontViewStateOf(view);
   if (state == nullptr) return -1;
   const Rect visible = VisibleRect(view), bounds = fw::ViewBounds(view);
   const ViewPoint probe = TopLeftProbe(visible.left, visible.bottom);
@@ -428,14 +428,14 @@ int32_t FontViewTopLeft(ObjRef view) {
 }
 
 void FontViewKeepTopLeft(ObjRef view, int32_t cell) {
-  FontViewState* state = StateOf(view);
+  FontViewState* state = FontViewStateOf(view);
   if (state == nullptr) return;
   if (cell < 0) cell = std::max(0, FontViewTopLeft(view));
   FontViewScrollTo(view, LayoutOf(view, *state).RowOf(cell) * kCellHeight);
 }
 
 void FontViewGlyphChanged(ObjRef view, int32_t code) {
-  FontViewState* state = StateOf(view);
+  FontViewState* state = FontViewStateOf(view);
   if (state == nullptr) return;
   state->grid.images().Forget(code);
   const int32_t row_top = LayoutOf(view, *state).RowOf(code) * kCellHeight;
@@ -450,14 +450,14 @@ void FontViewGlyphChanged(ObjRef view, int32_t code) {
 }
 
 void FontViewPaintIfStale(ObjRef view) {
-  FontViewState* state = StateOf(view);
+  FontViewState* state = FontViewStateOf(view);
   if (state == nullptr || !state->stale) return;
   state->stale = false;
   Paint(view);
 }
 
 int32_t FontViewCellAtWindowPoint(ObjRef view, Fixed x, Fixed y) {
-  const FontViewState* state = StateOf(view);
+  const FontViewState* state = FontViewStateOf(view);
   if (state == nullptr) return -1;
   const FixedPoint p = fw::ViewPointFromView(view, kNullObject, FixedPoint{x, y});
   const Rect bounds = fw::ViewBounds(view);
@@ -465,7 +465,7 @@ int32_t FontViewCellAtWindowPoint(ObjRef view, Fixed x, Fixed y) {
 }
 
 void FontViewFitWidth(ObjRef view, Fixed width) {
-  const FontViewState* state = StateOf(view);
+  const FontViewState* state = FontViewStateOf(view);
   if (state == nullptr) return;
   // A window too narrow for its cells (a maximised one in a narrow frame is not held to the
   // window's size check) still gets as many columns as keep the grid within the tallest view,
@@ -479,7 +479,7 @@ void FontViewFitWidth(ObjRef view, Fixed width) {
 }
 
 void FontViewSetFilter(ObjRef view, int32_t kind, std::string_view text) {
-  FontViewState* state = StateOf(view);
+  FontViewState* state = FontViewStateOf(view);
   if (state == nullptr) return;
   const GlyphGrid::SearchOutcome outcome = state->grid.SetFilter(kind, text);
   if (outcome.scroll_to >= 0) FontViewScrollCellIntoView(view, outcome.scroll_to);
@@ -491,7 +491,7 @@ void FontViewSetFilter(ObjRef view, int32_t kind, std::string_view text) {
 }
 
 void FontViewRedraw(ObjRef view) {
-  FontViewState* state = StateOf(view);
+  FontViewState* state = FontViewStateOf(view);
   if (state == nullptr) return;
   // Painted once when the window next paints: the steps of one change (a resize, its scroll,
   // a new selection) each ask for a redraw.
@@ -500,7 +500,7 @@ void FontViewRedraw(ObjRef view) {
 }
 
 void FontViewSelectionChanged(ObjRef view, bool redraw) {
-  FontViewState* state = StateOf(view);
+  FontViewState* state = FontViewStateOf(view);
   if (state == nullptr) return;
   PostSelection(*state);
   const ObjRef window = fw::ViewWindow(view);
@@ -533,7 +533,7 @@ void InstallFontViewMethods() {
       {kMsgDoPaste, PasteMethod},
       {kMsgPasteChar, PasteCharMethod},
       {kMsgFontViewSetFilter, SetFilterMethod},
-      {kMsgFree, FreeMethod},
+      {kMsgFree, FreeFontViewMethod},
   };
   for (const Row& row : kRows) DefineMethod(kClassFontView, row.message, row.method);
   InstallGridKeyViewMethods();
