@@ -21,7 +21,7 @@ namespace app::outline {
 namespace fw = ui::framework;
 namespace {
 
-constexpr int16_t kOk = 1, kCancel = 2, kSpinOffset = 9;
+constexpr int16_t kOk = 1, kStemsCancel = 2, kSpinOffset = 9;
 constexpr int32_t kKeepStems = 0x1, kKeepFourEdge = 0x2;
 constexpr uint16_t kHandEdited = kHintSetFixed;
 
@@ -122,14 +122,14 @@ bool RunCommonStemsDialog(ObjRef view, ObjRef set, ObjRef character, ObjRef font
                                                                           : kDefaultHintOptions;
   StemsDialog& s = State();
   s = StemsDialog{};
-  int16_t answer = kCancel;
+  int16_t answer = kStemsCancel;
   WithCleanupOnFailure(
       [&] {
         s.computed = StandardStems(font);
         s.user = TagKnown(font, kTagUserStemSnapH);
         const Stems shown = s.user ? UserStems(font) : s.computed;
         const int32_t high = Whole(FontToInternalUnits(2 * GetFontUnitsPerEm()));
-        fw::BeginDialog(kOk, kCancel, 0, 0);
+        fw::BeginDialog(kOk, kStemsCancel, 0, 0);
         WithCleanupOnFailure(
             [&] {
               for (int16_t i = 0; i < 4; ++i) {

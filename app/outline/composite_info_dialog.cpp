@@ -25,10 +25,10 @@ namespace app::outline {
 namespace fw = ui::framework;
 namespace {
 
-constexpr int16_t kOk = 1, kCancel = 2, kXArrows = 14, kYArrows = 15;
+constexpr int16_t kCompositeOk = 1, kCompositeCancel = 2, kXArrows = 14, kYArrows = 15;
 constexpr int32_t kLargestGlyph = 0x7FFF;
 constexpr Fixed kPositionLimit = 8000 << 16;
-constexpr uint16_t kAlertCloseOnly = 0x20;
+constexpr uint16_t kCompositeAlertCloseOnly = 0x20;
 constexpr uint32_t kComponentSelected = 1;
 
 void PutNumber(ObjRef component, int32_t number) { Send(component, kMsgPutCharNum, number); }
@@ -83,13 +83,13 @@ struct CompositeDialog {
   FixedPoint position{};  // shown units, read on OK
 };
 
-CompositeDialog& State() {
+CompositeDialog& CompositeInfoState() {
   static CompositeDialog state;
   return state;
 }
 
 bool ValidateComposite(fw::DialogRecord*) {
-  CompositeDialog& s = State();
+  CompositeDialog& s = CompositeInfoState();
   int32_t a = 0;
   if (!fw::ReadDialogItemValue(kComponentNumber, &a)) return false;
   if (!fw::ReadDialogItemValue(kComponentX, &s.position.x) || !fw::ReadDialogItemValue(kComponentY, &s.position.y)) {
@@ -102,7 +102,7 @@ bool ValidateComposite(fw::DialogRecord*) {
   }
   PutNumber(s.component, a);
   if (GlyphExists(s.component)) return true;
-  fw::AlertForeground(kAlertCloseOnly, fw::kValueOutOfBounds, nullptr);
+  fw::AlertForeground(kCompositeAlertCloseOnly, fw::kValueOutOfBounds, nullptr);
   const int32_t nearest = NearestValidComponentGlyph(s.component, s.own, a);
   const int32_t shown = nearest >= 0 ? nearest : b;
   fw::SetDialogItemValue(kComponentNumber, shown);
@@ -156,14 +156,14 @@ bool CompositeInfoDialog(ObjRef view, ObjRef paths, ObjRef font, ObjRef characte
   const ObjRef component = SelectedComponent(paths);
   if (component == kNullObject) return false;
   FontUnitsScope units(font);
-  CompositeDialog& s = State();
+  CompositeDialog& s = CompositeInfoState();
   s = CompositeDialog{component, TagLong(character, kTagCharNum), CharCompNumber(component), {}};
   FixedPoint shown{};
   const FixedPoint offset = ComponentOffset(component);
   PointFontToInternalUnits(offset, shown);
   const int32_t max_chars = font != kNullObject && TagKnown(font, kTagMaxChars) ? TagLong(font, kTagMaxChars) : kLargestGlyph;
-  fw::BeginDialog(kOk, kCancel, 0, 0);
-  int16_t answer = kCancel;
+  fw::BeginDialog(kCompositeOk, kCompositeCancel, 0, 0);
+  int16_t answer = kCompositeCancel;
   WithCleanupOnFailure(
       [&] {
         const char* font_name = font != kNullObject ? TagDictGetCString(font, kTagName) : nullptr;
@@ -181,7 +181,7 @@ bool CompositeInfoDialog(ObjRef view, ObjRef paths, ObjRef font, ObjRef characte
         PutNumber(component, s.started);
       });
   fw::TearDownDialog();
-  if (answer != kOk) {
+  if (answer != kCompositeOk) {
     PutNumber(component, s.started);
     s = CompositeDialog{};
     return false;

@@ -23,7 +23,7 @@ namespace app::outline {
 namespace fw = ui::framework;
 namespace {
 
-constexpr int16_t kOk = 1, kCancel = 2;
+constexpr int16_t kGlyphInfoOk = 1, kGlyphInfoCancel = 2;
 constexpr int16_t kFillTintArrows = 50, kStrokeTintArrows = 51, kWeightArrows = 52;
 constexpr int16_t kLastCap = 18, kLastJoin = 22, kGraphicsLabel = 58, kSeparator = 55;
 constexpr int16_t kFillRuleList = 123;
@@ -48,7 +48,7 @@ struct GlyphDialog {
   int32_t unicode = -1;
 };
 
-GlyphDialog& State() {
+GlyphDialog& GlyphInfoState() {
   static GlyphDialog state;
   return state;
 }
@@ -83,7 +83,7 @@ RECT ItemRect(int16_t item) {
 // Shows the style section and the warnings as the boxes and the style ask, and gives the
 // dialog the height that fits them; OK, Cancel and the separator keep to the bottom edge.
 void ApplyLayout() {
-  const GlyphDialog& s = State();
+  const GlyphDialog& s = GlyphInfoState();
   const bool section = Checked(kStyleSection);
   const bool warnings = section && !IsPlainGlyphStyle(ShownStyle());
   fw::ShowDialogItemRange(section, kFillBox, kFirstJoin + 3);
@@ -95,11 +95,11 @@ void ApplyLayout() {
   const int dy = target - ClientHeight();
   if (dy == 0 || s.full == 0) return;
   fw::GrowDialogBy(0, dy);
-  for (const int16_t item : {kOk, kCancel, kSeparator}) fw::MoveDialogItemBy(item, 0, dy);
+  for (const int16_t item : {kGlyphInfoOk, kGlyphInfoCancel, kSeparator}) fw::MoveDialogItemBy(item, 0, dy);
 }
 
 void MeasureLayout() {
-  GlyphDialog& s = State();
+  GlyphDialog& s = GlyphInfoState();
   s.full = ClientHeight();
   const RECT first = ItemRect(kFirstWarning), second = ItemRect(kSecondWarning), fill = ItemRect(kFillBox);
   const int gap = std::max(0L, static_cast<long>(first.top - second.bottom));
@@ -132,10 +132,10 @@ void ShowUnicode(int32_t value) {
   fw::SetDialogItemText(kUnicodeName, GetUnicodeCharName(value));
 }
 
-bool ManyGlyphs() { return State().resource == kGlyphsInfoDialog; }
+bool ManyGlyphs() { return GlyphInfoState().resource == kGlyphsInfoDialog; }
 
 void NameFromUnicode() {
-  GlyphDialog& s = State();
+  GlyphDialog& s = GlyphInfoState();
   if (ManyGlyphs()) {
     fw::SetCheckBox(kNameButton, 0);
     s.choice = Checked(kUnicodeButton) ? 1 : 0;
@@ -152,7 +152,7 @@ void NameFromUnicode() {
 }
 
 void UnicodeFromName() {
-  GlyphDialog& s = State();
+  GlyphDialog& s = GlyphInfoState();
   if (ManyGlyphs()) {
     fw::SetCheckBox(kUnicodeButton, 0);
     s.choice = Checked(kNameButton) ? 3 : 0;
@@ -182,8 +182,8 @@ void GlyphItemProc(int16_t event, int16_t item) {
     case kStyleSection: return ApplyLayout();
     case kUnicodeButton: return NameFromUnicode();
     case kEncodingButton:
-      fw::SetDialogItemText(kGlyphName, State().opened_name);
-      State().choice = 2;
+      fw::SetDialogItemText(kGlyphName, GlyphInfoState().opened_name);
+      GlyphInfoState().choice = 2;
       return;
     case kNameButton: return UnicodeFromName();
     default: ApplyLayout();
@@ -224,7 +224,7 @@ constexpr SharedAlert kSharedBoth{
     u"current names and unicode codepoints of these two glyphs."};
 
 bool Accept(const std::string& name, int32_t unicode) {
-  GlyphDialog& s = State();
+  GlyphDialog& s = GlyphInfoState();
   s.style = ShownStyle();
   s.name = name;
   s.unicode = unicode;
@@ -237,7 +237,7 @@ bool ValidateGlyph(fw::DialogRecord*) {
     if (!fw::ReadDialogItemValue(item, &v)) return false;
   }
   if (ManyGlyphs()) return Accept({}, -1);
-  const app::documents::GlyphInfoRequest& r = *State().request;
+  const app::documents::GlyphInfoRequest& r = *GlyphInfoState().request;
   const std::string name = fw::ReadDialogItemText(kGlyphName);
   if (!GlyphNameAcceptable(name)) {
     fw::AlertForeground(kAlertCloseOnly, u"Cannot use glyph name",
@@ -333,13 +333,13 @@ bool IsPlainGlyphStyle(const GlyphStyleFields& f) {
 }
 
 bool GlyphInfoDialog(app::documents::GlyphInfoRequest& request) {
-  GlyphDialog& s = State();
+  GlyphDialog& s = GlyphInfoState();
   s = GlyphDialog{};
   s.request = &request;
   s.resource = request.with_name ? kGlyphInfoDialog : kGlyphsInfoDialog;
   s.opened_name = request.name;
-  fw::BeginDialog(kOk, kCancel, 0, 0);
-  int16_t answer = kCancel;
+  fw::BeginDialog(kGlyphInfoOk, kGlyphInfoCancel, 0, 0);
+  int16_t answer = kGlyphInfoCancel;
   WithCleanupOnFailure(
       [&] {
         DefineStyleItems(ReadGlyphStyle(request.style));
@@ -351,7 +351,7 @@ bool GlyphInfoDialog(app::documents::GlyphInfoRequest& request) {
       },
       [] { fw::CloseDialog(); });
   fw::TearDownDialog();
-  const bool ok = answer == kOk;
+  const bool ok = answer == kGlyphInfoOk;
   if (ok) {
     WriteGlyphStyle(s.style, request.style);
     if (request.with_name) {

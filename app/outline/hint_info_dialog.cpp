@@ -22,7 +22,7 @@ namespace app::outline {
 namespace fw = ui::framework;
 namespace {
 
-constexpr int16_t kOk = 1, kCancel = 2;
+constexpr int16_t kHintInfoOk = 1, kHintInfoCancel = 2;
 constexpr int16_t kTypeList = 120;
 constexpr std::array<int16_t, 4> kEdgeFields = {kHintFirstEdge, kHintSecondEdge, kHintThirdEdge, kHintFourthEdge};
 constexpr std::array<int16_t, 4> kEdgeArrows = {50, 52, 54, 56};
@@ -30,7 +30,7 @@ constexpr std::array<int16_t, 4> kEdgeLabels = {25, 26, 27, 28};
 constexpr uint16_t kNextBitmap = 328, kPreviousBitmap = 327;
 constexpr int kStepImageWidth = 16;
 constexpr int32_t kTidy = 8;
-constexpr uint16_t kHandEdited = kHintSetFixed, kAutomatic = kHintSetDerived;
+constexpr uint16_t kHintHandEdited = kHintSetFixed, kAutomatic = kHintSetDerived;
 constexpr int32_t kOutlineViewClass = 182;
 
 // An output check box: the flag that fixes its choice and the flag that turns it off.
@@ -58,7 +58,7 @@ struct HintDialog {
   bool changed = false;
 };
 
-HintDialog& State() {
+HintDialog& HintInfoState() {
   static HintDialog state;
   return state;
 }
@@ -67,12 +67,12 @@ bool FourEdges(int32_t type) { return type >= 2; }
 int EdgeCount(int32_t type) { return FourEdges(type) ? 4 : 2; }
 
 void Refresh() {
-  const ObjRef view = State().view;
+  const ObjRef view = HintInfoState().view;
   if (view != kNullObject && IsKindOf(view, static_cast<ClassId>(kOutlineViewClass))) app::documents::RedrawView(view);
 }
 
 void Show() {
-  HintDialog& s = State();
+  HintDialog& s = HintInfoState();
   s.list = GetHintOfType(s.set, s.type, 0);
   if (s.count != 0) GetNdxHint(s.list, s.index, &s.record);
   const int edges = EdgeCount(s.type);
@@ -121,7 +121,7 @@ Fixed ShownEdge(int i) { return InternalToFontUnits(fw::ReadDialogItemUnchecked(
 
 // Writes the fields and boxes into the current hint; a difference marks the set edited by hand.
 void Commit() {
-  HintDialog& s = State();
+  HintDialog& s = HintInfoState();
   if (s.count == 0) return;
   bool changed = false;
   for (int i = 0; i < EdgeCount(s.type); ++i) {
@@ -144,17 +144,17 @@ void Commit() {
     }
   }
   if (changed) {
-    SetCharHintFlags(s.set, kHandEdited);
+    SetCharHintFlags(s.set, kHintHandEdited);
     s.changed = true;
   }
   s.record.flags &= static_cast<uint16_t>(~kHintSelected);
   PutNdxHint(s.list, s.index, s.record);
 }
 
-void Tidy() { CharCleanupHints(State().set, kTidy); }
+void Tidy() { CharCleanupHints(HintInfoState().set, kTidy); }
 
 void TypeChosen() {
-  HintDialog& s = State();
+  HintDialog& s = HintInfoState();
   const int32_t type = std::clamp(fw::GetPopupSelection(kHintType) - 1, 0, 3);
   if (type == s.type) return;
   Commit();
@@ -166,12 +166,12 @@ void TypeChosen() {
 
 void StepTo(int32_t delta) {
   Commit();
-  State().index += delta;
+  HintInfoState().index += delta;
   Show();
 }
 
 void Flip() {
-  for (int i = 0; i + 1 < EdgeCount(State().type); i += 2) {
+  for (int i = 0; i + 1 < EdgeCount(HintInfoState().type); i += 2) {
     const std::string a = fw::ReadDialogItemText(kEdgeFields[i]), b = fw::ReadDialogItemText(kEdgeFields[i + 1]);
     fw::SetDialogItemText(kEdgeFields[i], b);
     fw::SetDialogItemText(kEdgeFields[i + 1], a);
@@ -182,7 +182,7 @@ void Flip() {
 }
 
 void AddOne() {
-  HintDialog& s = State();
+  HintDialog& s = HintInfoState();
   Commit();
   s.index = std::max(s.index, 0);
   Hint fresh;
@@ -197,7 +197,7 @@ void AddOne() {
 }
 
 void RemoveOne() {
-  HintDialog& s = State();
+  HintDialog& s = HintInfoState();
   if (s.count == 0) return;
   ArrayRemoveItems(s.list, s.index, 1);
   --s.count;
@@ -208,7 +208,7 @@ void RemoveOne() {
 }
 
 void Move(int32_t delta) {
-  HintDialog& s = State();
+  HintDialog& s = HintInfoState();
   const int32_t other = s.index + delta;
   if (s.count == 0 || other < 0 || other >= s.count) return;
   Commit();
@@ -222,7 +222,7 @@ void Move(int32_t delta) {
 // are copied into the set the dialog was given, which stays the glyph's entry: a caller that
 // swapped in a copy for the dialog's time keeps or drops that copy, fresh hints and all.
 void HintAutomatically() {
-  HintDialog& s = State();
+  HintDialog& s = HintInfoState();
   const int32_t defaults = CharGetHintDefaults(s.character);
   const ObjRef fresh = HintsFromCharacter(kClassCharHint, s.character, defaults);
   if (fresh != kNullObject) {
@@ -243,12 +243,12 @@ void HintAutomatically() {
   }
   Show();
   SetCharHintFlags(s.set, kAutomatic);
-  fw::FocusDialogItem(kOk);
+  fw::FocusDialogItem(kHintInfoOk);
   fw::EnableDialogItem(kHintAutomatically, false);
 }
 
 bool FieldDiffers(int16_t field) {
-  const HintDialog& s = State();
+  const HintDialog& s = HintInfoState();
   const auto at = std::find(kEdgeFields.begin(), kEdgeFields.end(), field);
   if (at == kEdgeFields.end() || s.count == 0) return false;
   const int i = static_cast<int>(at - kEdgeFields.begin());
@@ -256,7 +256,7 @@ bool FieldDiffers(int16_t field) {
 }
 
 void FieldFocused(int16_t field) {
-  HintDialog& s = State();
+  HintDialog& s = HintInfoState();
   if (field == s.focused) return;
   if (FieldDiffers(s.focused)) {
     fw::EnableDialogItem(kHintAutomatically, true);
@@ -271,7 +271,7 @@ void HintItemProc(int16_t event, int16_t item) {
     if (item == kHintNext) app::tools::LoadButtonPicture(item, kNextBitmap, kStepImageWidth);
     if (item == kHintPrevious) app::tools::LoadButtonPicture(item, kPreviousBitmap, kStepImageWidth);
     if (item == kHintType) Show();
-    if (item == kHintAutomatically) fw::EnableDialogItem(item, (GetCharHintFlags(State().set) & kHandEdited) != 0);
+    if (item == kHintAutomatically) fw::EnableDialogItem(item, (GetCharHintFlags(HintInfoState().set) & kHintHandEdited) != 0);
     return;
   }
   if (event == fw::kEventClosing) {
@@ -303,8 +303,8 @@ bool CommitOnOk(fw::DialogRecord*) {
   return true;
 }
 
-void DefineItems() {
-  const HintDialog& s = State();
+void DefineHintInfoItems() {
+  const HintDialog& s = HintInfoState();
   const Fixed u = GetFontUnitsPerEm();
   const Fixed low = FontToInternalUnits(-u), high = FontToInternalUnits(2 * u);
   fw::DefinePopupList(kHintType, kTypeList, static_cast<int16_t>(s.type + 1));
@@ -328,7 +328,7 @@ void DefineItems() {
 }  // namespace
 
 bool RunHintInfoDialog(ObjRef character, ObjRef view) {
-  HintDialog& s = State();
+  HintDialog& s = HintInfoState();
   s = HintDialog{};
   s.view = view;
   s.character = character;
@@ -344,16 +344,16 @@ bool RunHintInfoDialog(ObjRef character, ObjRef view) {
   s.type = type;
   s.count = CharHintCount(s.set, type);
   s.index = s.count == 0 ? -1 : std::clamp(index, 0, s.count - 1);
-  fw::BeginDialog(kOk, kCancel, 0, 0);
-  int16_t answer = kCancel;
+  fw::BeginDialog(kHintInfoOk, kHintInfoCancel, 0, 0);
+  int16_t answer = kHintInfoCancel;
   WithCleanupOnFailure(
       [&] {
-        DefineItems();
+        DefineHintInfoItems();
         answer = fw::RunModalDialog(kHintInfoDialog, CommitOnOk);
       },
       [] { fw::CloseDialog(); });
   fw::TearDownDialog();
-  const bool changed = answer == kOk && s.changed;
+  const bool changed = answer == kHintInfoOk && s.changed;
   // Hint Automatically marks the glyph's hints current; without OK the glyph keeps its mark as
   // it was, so that a Cancel leaves the document unchanged.
   const bool has_flags = TagKnown(character, kTagFlags);

@@ -24,7 +24,7 @@ namespace app::outline {
 namespace fw = ui::framework;
 namespace {
 
-constexpr int16_t kOk = 1, kCancel = 2;
+constexpr int16_t kHintingParamsOk = 1, kHintingParamsCancel = 2;
 constexpr int16_t kStemSpinOffset = 10;
 constexpr int32_t kStemsBit = 0x1, kZonesBit = 0x2;
 constexpr int32_t kEditedByHand = 0x1;
@@ -44,19 +44,19 @@ struct ParamsDialog {
   generate::ZoneFieldArrays zones;
 };
 
-ParamsDialog& State() {
+ParamsDialog& HintingParamsState() {
   static ParamsDialog state;
   return state;
 }
 
 
-ObjRef Zones() { return TagObjectIfKnown(State().font, kTagYZones); }
+ObjRef Zones() { return TagObjectIfKnown(HintingParamsState().font, kTagYZones); }
 
-void ShowStems(const Stems& s) {
+void ShowParamStems(const Stems& s) {
   for (int i = 0; i < 4; ++i) fw::SetDialogItemValue(static_cast<int16_t>(kFirstStemField + i), s[i]);
 }
 
-Stems ShownStems() {
+Stems ShownParamStems() {
   Stems s{};
   for (int i = 0; i < 4; ++i) s[i] = fw::ReadDialogItemUnchecked(static_cast<int16_t>(kFirstStemField + i));
   return s;
@@ -108,7 +108,7 @@ void NoteZoneEdits() {
     same = Whole(typed.bottom[i].low) == Whole(stored.bottom[i].low) &&
            Whole(typed.bottom[i].high) == Whole(stored.bottom[i].high);
   }
-  int32_t& flags = State().list_flags;
+  int32_t& flags = HintingParamsState().list_flags;
   flags = same ? (flags & ~kEditedByHand) : (flags | kEditedByHand);
 }
 
@@ -118,13 +118,13 @@ void RebuildFromFields() {
   if (zones == kNullObject) return;
   generate::ZoneFieldArrays arrays;
   generate::ReadZoneFields(arrays);
-  arrays.list_flags = State().list_flags;
+  arrays.list_flags = HintingParamsState().list_flags;
   generate::RebuildZones(zones, arrays);
 }
 
 void Preview(fw::DialogRecord*) {
   RebuildFromFields();
-  app::documents::RedrawView(State().view);
+  app::documents::RedrawView(HintingParamsState().view);
 }
 
 void StartPreviewTimer() {
@@ -134,13 +134,13 @@ void StartPreviewTimer() {
 
 void ParamsItemProc(int16_t event, int16_t item) {
   if (event != fw::kEventOpened && event != fw::kEventHit) return;
-  ParamsDialog& s = State();
+  ParamsDialog& s = HintingParamsState();
   if (item == kStemsAutomatic || item == kZonesAutomatic) {
     PutLong(s.font, kTagHintingOptions, 0, ShownOptions());
     const bool on = fw::GetCheckBox(item) != 0;
     if (item == kZonesAutomatic && event == fw::kEventOpened && !on) FillZonesFrom(Zones());
     if (item == kStemsAutomatic) {
-      if (on) ShowStems(StandardStems(s.font));
+      if (on) ShowParamStems(StandardStems(s.font));
       EnableStemFields(!on);
     } else {
       if (on) {
@@ -149,7 +149,7 @@ void ParamsItemProc(int16_t event, int16_t item) {
         FontBuildBlueZones(s.font, &zones);
         FillZonesFrom(zones);
         s.list_flags &= ~kEditedByHand;
-        fw::FocusDialogItem(kOk);
+        fw::FocusDialogItem(kHintingParamsOk);
       }
       EnableZoneFields(!on);
     }
@@ -163,7 +163,7 @@ void ParamsItemProc(int16_t event, int16_t item) {
 }
 
 bool ReadOnOk(fw::DialogRecord*) {
-  ParamsDialog& s = State();
+  ParamsDialog& s = HintingParamsState();
   for (int16_t i = 0; i < 4; ++i) {
     int32_t v = 0;
     if (!fw::ReadDialogItemValue(static_cast<int16_t>(kFirstStemField + i), &v)) return false;
@@ -172,7 +172,7 @@ bool ReadOnOk(fw::DialogRecord*) {
     int32_t v = 0;
     if (!fw::ReadDialogItemValue(item, &v)) return false;
   }
-  s.typed = ShownStems();
+  s.typed = ShownParamStems();
   s.options = ShownOptions();
   generate::ReadZoneFields(s.zones);
   s.zones.list_flags = s.list_flags;
@@ -180,7 +180,7 @@ bool ReadOnOk(fw::DialogRecord*) {
 }
 
 void DefineItems() {
-  ParamsDialog& s = State();
+  ParamsDialog& s = HintingParamsState();
   int32_t low = 0, high = 0;
   ZoneFieldRange(&low, &high);
   for (int16_t i = 0; i < 4; ++i) {
@@ -203,7 +203,7 @@ void DefineItems() {
 
 bool RunHintingParamsDialog(ObjRef font, ObjRef view) {
   if (font == kNullObject) return false;
-  ParamsDialog& s = State();
+  ParamsDialog& s = HintingParamsState();
   s = ParamsDialog{};
   s.font = font;
   s.view = view;
@@ -215,8 +215,8 @@ bool RunHintingParamsDialog(ObjRef font, ObjRef view) {
   s.shown = UserStems(font);
   s.list_flags = Zones() != kNullObject ? BlueZonesGetFlags(Zones()) : 0;
   generate::SetZoneFieldPlace({kZoneFieldBase, true});
-  fw::BeginDialog(kOk, kCancel, 0, 0);
-  int16_t answer = kCancel;
+  fw::BeginDialog(kHintingParamsOk, kHintingParamsCancel, 0, 0);
+  int16_t answer = kHintingParamsCancel;
   const auto put_back = [&] {
     if (s.options_known) {
       PutLong(font, kTagHintingOptions, 0, s.options_before);
@@ -236,7 +236,7 @@ bool RunHintingParamsDialog(ObjRef font, ObjRef view) {
         put_back();
       });
   fw::TearDownDialog();
-  if (answer != kOk) {
+  if (answer != kHintingParamsOk) {
     put_back();
     s = ParamsDialog{};
     return false;

@@ -114,7 +114,7 @@ intptr_t Receiver(uint32_t self, MessageArgs a) {
 }
 
 // The bar is painted straight onto the window's canvas at the view's place in the client area.
-intptr_t Draw(uint32_t self, MessageArgs) {
+intptr_t DrawInfoView(uint32_t self, MessageArgs) {
   FeedbackBar* bar = InfoViewBar(self);
   const ObjRef window = ui::framework::ViewWindow(self);
   const ObjRef canvas = window != kNullObject ? static_cast<ObjRef>(Send(window, kMsgMWinGetCanvas)) : kNullObject;
@@ -163,7 +163,7 @@ FeedbackBar* InfoViewBar(ObjRef view) {
 
 void InstallInfoViewMethods() {
   ui::framework::SetFrameworkInstanceSize(kClassInfoView, kInfoViewSize);
-  DefineMethod(kClassInfoView, kMsgMViewDraw, Draw);
+  DefineMethod(kClassInfoView, kMsgMViewDraw, DrawInfoView);
   DefineMethod(kClassInfoView, kMsgTIShowCenterAngle, ShowCenterAngle);
   DefineMethod(kClassInfoView, kMsgTIShowCenterScale, ShowCenterScale);
   DefineMethod(kClassInfoView, kMsgTIShowDoubleAngle, ShowDoubleAngle);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kPrefGeneral = 47;
+constexpr int kSnapPrefGeneral = 47;
 constexpr int kSoundByte = 17;
 
 struct SnapState {
@@ -61,7 +61,7 @@ bool SnapToGuidesOf(ObjRef character, Fixed tolerance, FixedPoint from, FixedPoi
 void PlayOnChange(int kind) {
   SnapState& s = State();
   if (kind != kSnapNone && kind != s.last_kind) {
-    const auto* general = static_cast<const uint8_t*>(GetPrefPtr(kPrefGeneral));
+    const auto* general = static_cast<const uint8_t*>(GetPrefPtr(kSnapPrefGeneral));
     if (general != nullptr && general[kSoundByte] != 0 && s.player) s.player(kind);
   }
   s.last_kind = kind;

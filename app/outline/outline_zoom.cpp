@@ -12,10 +12,10 @@ namespace {
 constexpr Fixed kSteps[9] = {kFixedOne / 16, kFixedOne / 8, kFixedOne / 4, kFixedOne / 2, kFixedOne,
                              2 << 16,        4 << 16,       8 << 16,       16 << 16};
 
-bool IsEmpty(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
+bool IsEmptyZoomRect(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
 
 void Include(Rect& area, const Rect& r) {
-  if (IsEmpty(r)) return;
+  if (IsEmptyZoomRect(r)) return;
   Rect a = area, b = r;
   RectUnion(a, b, area);
 }
@@ -80,7 +80,7 @@ Rect FitArea(const FitInput& in) {
     RectExtendByPoint(area, 0, 0);
     RectExtendByPoint(area, in.width, in.ascent);
   }
-  if (!IsEmpty(area)) {
+  if (!IsEmptyZoomRect(area)) {
     const Fixed mx = (area.right - area.left) / 10, my = (area.bottom - area.top) / 10;
     return {area.left - mx, area.top - my, area.right + mx, area.bottom + my};
   }

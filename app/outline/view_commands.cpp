@@ -33,7 +33,7 @@ bool AltHeld() {
   return app != kNullObject && RespondsTo(app, kMsgMAppGetModifiers) && (Send(app, kMsgMAppGetModifiers) & 0x02);
 }
 
-void Redraw(OutlineWindow& w) {
+void RedrawView(OutlineWindow& w) {
   w.View().SetStateBits(kViewRedraw | kViewSelectionChanged);
   InvalidateRect(w.Handle(), nullptr, FALSE);
 }
@@ -50,7 +50,7 @@ intptr_t StepGlyph(uint32_t self, MessageArgs) {
   if (character == kNullObject) return 0;
   OutlineSwitchToGlyph(view, character);
   w->Retitle();
-  Redraw(*w);
+  RedrawView(*w);
   // The font window shows the glyph that may have been made.
   if (const ObjRef parent = app::documents::WinGetParent(w->Object())) {
     fw::ViewInvalidate(static_cast<ObjRef>(Send(parent, kMsgMWinGetContentView)), nullptr);
@@ -68,7 +68,7 @@ intptr_t ViewSwitch(uint32_t self, MessageArgs) {
   } else {
     w->View().ClearStateBits(kBit);
   }
-  Redraw(*w);
+  RedrawView(*w);
   return 0;
 }
 
@@ -89,7 +89,7 @@ intptr_t SelectAll(uint32_t self, MessageArgs) {
     uint8_t inactive = 0;
     DMGetSetXForm(manager, nullptr, &inactive, false);
   }
-  Redraw(*w);
+  RedrawView(*w);
   return 0;
 }
 
@@ -100,7 +100,7 @@ intptr_t StepPoint(uint32_t self, MessageArgs) {
   const ObjRef edited = w->View().EditedCharacter();
   if (edited == kNullObject || !TagKnown(edited, kTagPath)) return 0;
   PathSelectNextPoint(TagObject(edited, kTagPath), kForward);
-  Redraw(*w);
+  RedrawView(*w);
   return 0;
 }
 
