@@ -177,7 +177,8 @@ intptr_t RemoveChildMethod(uint32_t self, MessageArgs args) {
 }  // namespace
 
 ObjRef DocumentWindowList() {
-  if (WindowLinks().list == kNullObject) WindowLinks().list = Retain(NewMList(kClassMList, kClassQKWindow));
+  if (WindowLinks().list == kNullObject)
+    WindowLinks().list = Retain(NewMList(kClassMList, kClassQKWindow));
   return WindowLinks().list;
 }
 

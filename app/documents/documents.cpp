@@ -163,11 +163,15 @@ void RefuseWhatBeginsAsNoDocument(const std::string& path) {
 // A file that is open already (failure -49) brings its window forward; the failure goes on.
 ObjRef ReadFontFile(ObjRef document, const std::string& path) {
   ObjRef read = kNullObject;
-  TryWithFrame([&] { read = (DocumentsState().reader ? DocumentsState().reader : fontio::OpenFontIntoDocument)(document, path); },
-               [&](int16_t code, int32_t extra) {
-                 if (code == kErrFileBusy) BringOpenFileForward(path);
-                 Failure(code, extra);
-               });
+  TryWithFrame(
+      [&] {
+        read = (DocumentsState().reader ? DocumentsState().reader : fontio::OpenFontIntoDocument)(
+            document, path);
+      },
+      [&](int16_t code, int32_t extra) {
+        if (code == kErrFileBusy) BringOpenFileForward(path);
+        Failure(code, extra);
+      });
   return read;
 }
 
@@ -198,7 +202,9 @@ ObjRef NewUntitledDocument() {
   return document;
 }
 
-void SetFontFileReader(FontFileReader reader) { DocumentsState().reader = reader; }
+void SetFontFileReader(FontFileReader reader) {
+  DocumentsState().reader = reader;
+}
 
 bool IsDocumentFile(const std::string& path) {
   std::vector<uint8_t> header;
@@ -258,10 +264,13 @@ ObjRef OpenDocumentFile(const std::string& path) {
   return result;
 }
 
-void SetDocumentWindowMaker(DocumentWindowMaker maker) { DocumentsState().maker = maker; }
+void SetDocumentWindowMaker(DocumentWindowMaker maker) {
+  DocumentsState().maker = maker;
+}
 
 ObjRef ShowDocumentWindow(ObjRef document) {
-  const ObjRef window = DocumentsState().maker ? DocumentsState().maker(document) : PlainDocumentWindow(document);
+  const ObjRef window =
+      DocumentsState().maker ? DocumentsState().maker(document) : PlainDocumentWindow(document);
   WithCleanupOnFailure(
       [&] {
         TitleWindow(window, document);
@@ -281,7 +290,8 @@ void AttachDocumentToWindow(ObjRef window, ObjRef document) {
 ObjRef DocumentOfWindow(ObjRef window) {
   const ObjRef top = WinGetTopParent(window, 0);
   for (ObjRef w : {window, top}) {
-    if (auto found = DocumentsState().documents.find(w); found != DocumentsState().documents.end()) return found->second;
+    if (auto found = DocumentsState().documents.find(w); found != DocumentsState().documents.end())
+      return found->second;
   }
   return kNullObject;
 }
@@ -330,7 +340,8 @@ ObjRef RevertDocumentWindow(ObjRef window) {
   const ObjRef top = WinGetTopParent(window, 0);
   ObjRef font = kNullObject;
   DocumentsState().reverting = document;
-  WithCleanupOnFailure([&] { font = OpenDocumentFile(path); }, [] { DocumentsState().reverting = kNullObject; });
+  WithCleanupOnFailure([&] { font = OpenDocumentFile(path); },
+                       [] { DocumentsState().reverting = kNullObject; });
   DocumentsState().reverting = kNullObject;
   if (font == kNullObject) return kNullObject;
   DocMakeDirty(document, false);

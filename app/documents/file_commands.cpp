@@ -126,7 +126,9 @@ void DoSetWidth(ObjRef view) {
   Fixed value = 0;
   const Fixed firstWidth = TagReal(first, kTagWidth);
   if (FileCommandsState().setWidth) {
-    if (!FileCommandsState().setWidth(&mode, &value, std::min(firstWidth, allowed), smallest, largest, allowed)) return;
+    if (!FileCommandsState().setWidth(&mode, &value, std::min(firstWidth, allowed), smallest,
+                                      largest, allowed))
+      return;
   } else {
     SetWidthOptions options = ReadSetWidthPreference();
     if (!RunSetWidthDialog(&value, &mode, {firstWidth, smallest, largest, allowed}, &options,
@@ -162,7 +164,9 @@ intptr_t SetWidthMethod(uint32_t self, MessageArgs) { return DoSetWidth(self), 0
 intptr_t CenterMethod(uint32_t self, MessageArgs) {
   CommandSelection record;
   if (!CommandSelectionSetup(self, &record)) return 0;
-  return EqualizeSidebearings(DVGetDocMan(self), record.selection, FileMenuModifierHeld(), record.whole_glyphs), 0;
+  return EqualizeSidebearings(DVGetDocMan(self), record.selection, FileMenuModifierHeld(),
+                              record.whole_glyphs),
+         0;
 }
 intptr_t ResetBasepointMethod(uint32_t self, MessageArgs) {
   return SetBasepoints(DVGetDocMan(self), CurrentSelection(), FixedPoint{0, 0}, true), 0;
@@ -185,7 +189,8 @@ intptr_t SetBasepointMethod(uint32_t self, MessageArgs) {
 intptr_t TransformMethod(uint32_t self, MessageArgs) {
   CommandSelection record;
   if (!CommandSelectionSetup(self, &record)) return 0;
-  if (!FileCommandsState().transform) PendingService("transform dialog (TransformDialog)", "the application shell (app/shell)");
+  if (!FileCommandsState().transform)
+    PendingService("transform dialog (TransformDialog)", "the application shell (app/shell)");
   FileCommandsState().transform(self, record.whole_glyphs);
   return 0;
 }
@@ -206,13 +211,20 @@ int32_t ImportMetricsMode(int32_t choice, bool pfmFile) {
   }
 }
 
-void SetSavePathPrompt(SavePathPrompt prompt) { FileCommandsState().savePath = std::move(prompt); }
-void SetTransformRunner(TransformRunner runner) { FileCommandsState().transform = std::move(runner); }
+void SetSavePathPrompt(SavePathPrompt prompt) {
+  FileCommandsState().savePath = std::move(prompt);
+}
+void SetTransformRunner(TransformRunner runner) {
+  FileCommandsState().transform = std::move(runner);
+}
 
 std::string AskSavePath(ObjRef document) {
-  return FileCommandsState().savePath ? FileCommandsState().savePath(document) : PromptDocumentSavePath(document);
+  return FileCommandsState().savePath ? FileCommandsState().savePath(document)
+                                      : PromptDocumentSavePath(document);
 }
-void SetSetWidthPrompt(SetWidthPrompt prompt) { FileCommandsState().setWidth = std::move(prompt); }
+void SetSetWidthPrompt(SetWidthPrompt prompt) {
+  FileCommandsState().setWidth = std::move(prompt);
+}
 
 void DoSave(ObjRef) {
   const ObjRef document = CurrentDocument();

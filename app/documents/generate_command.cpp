@@ -16,17 +16,23 @@ intptr_t GenerateFontsMethod(uint32_t, MessageArgs) { return DoGenerateFonts(), 
 
 }  // namespace
 
-void SetGenerateFontsRunner(GenerateFontsRunner runner) { GenerateRunner() = std::move(runner); }
+void SetGenerateFontsRunner(GenerateFontsRunner runner) {
+  GenerateRunner() = std::move(runner);
+}
 
 void DoGenerateFonts() {
   const ObjRef font = CurrentFont();
   if (font == kNullObject) return;
-  if (!GenerateRunner()) PendingService("font generation (GenerateFontFiles)", "font generation and printing (generate/)");
+  if (!GenerateRunner())
+    PendingService("font generation (GenerateFontFiles)",
+                   "font generation and printing (generate/)");
   GenerateRunner()(font);
 }
 
 void InstallGenerateFontsMethod() { DefineMethod(kClassQKView, kMsgDoGenerateFonts, GenerateFontsMethod); }
 
-void ResetGenerateFontsCommand() { GenerateRunner() = {}; }
+void ResetGenerateFontsCommand() {
+  GenerateRunner() = {};
+}
 
 }  // namespace app::documents

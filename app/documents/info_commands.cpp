@@ -23,8 +23,12 @@ intptr_t EULAInfoMethod(uint32_t self, MessageArgs) { return DoEULAInfo(self), 0
 
 }  // namespace
 
-void SetFontInfoRunner(FontInfoRunner runner) { InfoCommandsState().font_info = std::move(runner); }
-void SetLicenceEditor(LicenceEditor editor) { InfoCommandsState().licence_editor = std::move(editor); }
+void SetFontInfoRunner(FontInfoRunner runner) {
+  InfoCommandsState().font_info = std::move(runner);
+}
+void SetLicenceEditor(LicenceEditor editor) {
+  InfoCommandsState().licence_editor = std::move(editor);
+}
 
 void DoFontInfo(ObjRef) {
   const ObjRef font = CurrentFont();

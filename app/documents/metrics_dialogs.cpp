@@ -85,7 +85,9 @@ void MetricsExchange(uint8_t* bytes, SetWidthOptions& o, bool store) {
   o.percentage = fields[kPercentageOffset / 4];
 }
 
-uint8_t* MetricsRecord() { return static_cast<uint8_t*>(GetPrefPtr(kPrefSetWidth)); }
+uint8_t* MetricsRecord() {
+  return static_cast<uint8_t*>(GetPrefPtr(kPrefSetWidth));
+}
 
 }  // namespace
 
@@ -119,8 +121,8 @@ bool RunSetWidthDialog(Fixed* value, int32_t* mode, const SetWidthBounds& bounds
   if (o.mode < kSetWidthSetTo || o.mode > kSetWidthPercentage) o.mode = kSetWidthSetTo;
   o.amount = std::clamp(o.amount, SmallestAmount(bounds), LargestAmount(bounds));
   o.percentage = std::clamp(o.percentage, -kHundred, LargestPercentage(bounds));
-  const int16_t answer = fw::RunDefinedDialog(
-      kSetWidthDialog, kMetricsOk, kMetricsCancel, ReadSetWidthAnswer, [&] {
+  const int16_t answer =
+      fw::RunDefinedDialog(kSetWidthDialog, kMetricsOk, kMetricsCancel, ReadSetWidthAnswer, [&] {
         fw::DefineRadioGroup(kFirstRadio, kLastRadio, static_cast<int16_t>(o.mode));
         DefineUnitsField(kWidthField, std::min(bounds.first, bounds.allowed), 0, bounds.allowed);
         DefineUnitsField(kAmountField, o.amount, SmallestAmount(bounds), LargestAmount(bounds));
@@ -152,13 +154,14 @@ bool RunSetWidthDialog(Fixed* value, int32_t* mode, const SetWidthBounds& bounds
 }
 
 bool RunSetBasepointDialog(FixedPoint* point) {
-  const int16_t answer = fw::RunDefinedDialog(kBasepointDialog, kMetricsOk, kMetricsCancel, ReadBasepointAnswer, [&] {
-    DefineUnitsField(kXField, point->x, -kBasepointLimit, kBasepointLimit);
-    DefineUnitsField(kYField, point->y, -kBasepointLimit, kBasepointLimit);
-    fw::DefineSpinButtons(kXSpin, kXField);
-    fw::DefineSpinButtons(kYSpin, kYField);
-    fw::SetDialogStartFocus(kXField);
-  });
+  const int16_t answer =
+      fw::RunDefinedDialog(kBasepointDialog, kMetricsOk, kMetricsCancel, ReadBasepointAnswer, [&] {
+        DefineUnitsField(kXField, point->x, -kBasepointLimit, kBasepointLimit);
+        DefineUnitsField(kYField, point->y, -kBasepointLimit, kBasepointLimit);
+        fw::DefineSpinButtons(kXSpin, kXField);
+        fw::DefineSpinButtons(kYSpin, kYField);
+        fw::SetDialogStartFocus(kXField);
+      });
   if (answer != kMetricsOk) return false;
   PointInternalToFontUnits(Answer().point, *point);
   return true;

@@ -276,7 +276,8 @@ int32_t SetMetricsApply(ObjRef manager, ObjRef font, const SetMetricsSettings& s
   int32_t changed = 0;
   WithCleanupOnFailure(
       [&] {
-        ui::framework::ProgressOpen(kSetMetricsProgressDialog, kSetMetricsCountMode, int32_t(glyphs.size()), 0, 0, false, false);
+        ui::framework::ProgressOpen(kSetMetricsProgressDialog, kSetMetricsCountMode,
+                                    int32_t(glyphs.size()), 0, 0, false, false);
         ui::framework::ProgressSetTextKey(u"Setting metrics...");
         for (size_t i = 0; i < glyphs.size(); ++i) {
           ui::framework::ProgressSetValue(0, int32_t(i + 1));
@@ -288,9 +289,13 @@ int32_t SetMetricsApply(ObjRef manager, ObjRef font, const SetMetricsSettings& s
   return changed;
 }
 
-void SetSetMetricsPrompt(SetMetricsPrompt prompt) { SetMetricsPromptState().prompt = std::move(prompt); }
+void SetSetMetricsPrompt(SetMetricsPrompt prompt) {
+  SetMetricsPromptState().prompt = std::move(prompt);
+}
 
-SetMetricsSettings& LastSetMetricsSettings() { return SetMetricsPromptState().last; }
+SetMetricsSettings& LastSetMetricsSettings() {
+  return SetMetricsPromptState().last;
+}
 
 SetMetricsSettings OpeningSetMetricsSettings() {
   if (GetPref(kPrefRememberValues) == 0) return SetMetricsSettings{};
@@ -310,7 +315,9 @@ void KeepSetMetricsSettings(const SetMetricsSettings& settings) {
 void DoSetMetrics(ObjRef view) {
   const ObjRef font = CurrentFont();
   if (font == kNullObject) return;
-  if (!SetMetricsPromptState().prompt) PendingService("set-metrics dialog 149 (RunSetMetricsDialog)", "metrics and kerning (app/metrics)");
+  if (!SetMetricsPromptState().prompt)
+    PendingService("set-metrics dialog 149 (RunSetMetricsDialog)",
+                   "metrics and kerning (app/metrics)");
   SetMetricsSettings settings = OpeningSetMetricsSettings();
   SetMetricsAnswer answer;
   if (!SetMetricsPromptState().prompt(font, settings, answer)) return;
@@ -330,6 +337,8 @@ void DoSetMetrics(ObjRef view) {
 
 void InstallSetMetricsCommand() { DefineMethod(kClassQKView, kMsgDoSetMetrics, SetMetricsMethod); }
 
-void ResetSetMetrics() { SetMetricsPromptState() = SetMetricsState{}; }
+void ResetSetMetrics() {
+  SetMetricsPromptState() = SetMetricsState{};
+}
 
 }  // namespace app::documents

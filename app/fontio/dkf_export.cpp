@@ -52,18 +52,22 @@ int32_t WriteDkfExport(ObjRef font, const std::string& path) {
                                 transfer.get(), &options);
 }
 
-void SetDkfExportPrompt(DkfExportPrompt prompt) { DkfPrompt() = std::move(prompt); }
+void SetDkfExportPrompt(DkfExportPrompt prompt) {
+  DkfPrompt() = std::move(prompt);
+}
 
 void ExportZentrakFont(ObjRef font, const std::string& defaultName) {
   if (font == kNullObject) return;
-  const std::string path = DkfPrompt() ? DkfPrompt()(defaultName) : AskExportPath(kFilter, defaultName, "dkf");
+  const std::string path =
+      DkfPrompt() ? DkfPrompt()(defaultName) : AskExportPath(kFilter, defaultName, "dkf");
   if (path.empty()) return;
   // The library writes beside the target and renames when complete, so an existing file is
   // replaced only by a finished one and stays as it was when the export fails.
   int32_t status = 0;
   WithCleanupOnFailure(
       [&] {
-        ui::framework::ProgressOpen(kDkfProgressDialog, kDkfProgressCountMode, 0, 0, 0, true, false);
+        ui::framework::ProgressOpen(kDkfProgressDialog, kDkfProgressCountMode, 0, 0, 0, true,
+                                    false);
         ui::framework::ProgressSetText("Exporting Zentrak font file...");
         status = WriteDkfExport(font, path);
       },

@@ -85,16 +85,20 @@ bool GenerateFeatureFile(ObjRef font, const std::string& path) {
   return generator.Generate(path);
 }
 
-void SetFeatureFilePrompt(FeatureFilePrompt prompt) { FeaturePrompt() = std::move(prompt); }
+void SetFeatureFilePrompt(FeatureFilePrompt prompt) {
+  FeaturePrompt() = std::move(prompt);
+}
 
 void ExportOpenTypeLayout(ObjRef font) {
   if (font == kNullObject) return;
-  const std::string path = FeaturePrompt() ? FeaturePrompt()() : AskExportPath(kFeatureFilter, kDefaultName, "fea");
+  const std::string path =
+      FeaturePrompt() ? FeaturePrompt()() : AskExportPath(kFeatureFilter, kDefaultName, "fea");
   if (path.empty()) return;
   bool written = false;
   WithCleanupOnFailure(
       [&] {
-        ui::framework::ProgressOpen(kFeatureProgressDialog, ui::framework::kProgressMarqueeMode, 0, 0, 0, false, false);
+        ui::framework::ProgressOpen(kFeatureProgressDialog, ui::framework::kProgressMarqueeMode, 0,
+                                    0, 0, false, false);
         ui::framework::ProgressSetText("Exporting OpenType Layout...");
         written = GenerateFeatureFile(font, path);
       },

@@ -13,7 +13,8 @@ namespace {
 constexpr int16_t kErrReadResourceMemory = -1100;
 
 bool RaisedAgainByReaders(int16_t code, int32_t extra) {
-  return (code == kErrNone && extra == kExtraCancel) || code == kErrNotEnoughMemory || code == kErrReadResourceMemory;
+  return (code == kErrNone && extra == kExtraCancel) || code == kErrNotEnoughMemory ||
+         code == kErrReadResourceMemory;
 }
 
 // Class-level messages: the receiver is the class number, the arguments follow.

@@ -120,9 +120,15 @@ void PrepareForWriting(ObjRef document, ObjRef font) {
 
 }  // namespace
 
-void SetSaveServices(SaveServices services) { SaveHooks().services = std::move(services); }
-const SaveServices& CurrentSaveServices() { return SaveHooks().services; }
-void SetSaveWindowRefresher(WindowRefresher refresher) { SaveHooks().refresher = std::move(refresher); }
+void SetSaveServices(SaveServices services) {
+  SaveHooks().services = std::move(services);
+}
+const SaveServices& CurrentSaveServices() {
+  return SaveHooks().services;
+}
+void SetSaveWindowRefresher(WindowRefresher refresher) {
+  SaveHooks().refresher = std::move(refresher);
+}
 
 void RefreshDocumentWindow(ObjRef document, const WindowRefresh& how) {
   if (SaveHooks().refresher) SaveHooks().refresher(document, how);

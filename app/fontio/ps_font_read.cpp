@@ -126,7 +126,9 @@ bool IsOtherSignature(std::span<const uint8_t> file) {
 
 }  // namespace
 
-void SetGlyphOutlinesDialog(GlyphOutlinesDialog dialog) { GlyphOutlinesAsker() = dialog != nullptr ? dialog : OutlinesWithoutDialog; }
+void SetGlyphOutlinesDialog(GlyphOutlinesDialog dialog) {
+  GlyphOutlinesAsker() = dialog != nullptr ? dialog : OutlinesWithoutDialog;
+}
 
 ObjRef XReadFonts(ObjRef executive, std::span<const uint8_t> file) {
   if (IsOtherSignature(file)) return kNullObject;

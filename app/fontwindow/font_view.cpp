@@ -275,7 +275,8 @@ intptr_t KeyDownMethod(uint32_t self, MessageArgs args) {
 }
 
 intptr_t NewOutlineMethod(uint32_t self, MessageArgs) {
-  if (FontViewState* state = FontViewStateOf(self)) OpenOutlines(self, state->grid.selection().SelectedCells());
+  if (FontViewState* state = FontViewStateOf(self))
+    OpenOutlines(self, state->grid.selection().SelectedCells());
   return 0;
 }
 

@@ -95,7 +95,8 @@ void ApplyLayout() {
   const int dy = target - ClientHeight();
   if (dy == 0 || s.full == 0) return;
   fw::GrowDialogBy(0, dy);
-  for (const int16_t item : {kGlyphInfoOk, kGlyphInfoCancel, kSeparator}) fw::MoveDialogItemBy(item, 0, dy);
+  for (const int16_t item : {kGlyphInfoOk, kGlyphInfoCancel, kSeparator})
+    fw::MoveDialogItemBy(item, 0, dy);
 }
 
 void MeasureLayout() {
@@ -132,7 +133,9 @@ void ShowUnicode(int32_t value) {
   fw::SetDialogItemText(kUnicodeName, GetUnicodeCharName(value));
 }
 
-bool ManyGlyphs() { return GlyphInfoState().resource == kGlyphsInfoDialog; }
+bool ManyGlyphs() {
+  return GlyphInfoState().resource == kGlyphsInfoDialog;
+}
 
 void NameFromUnicode() {
   GlyphDialog& s = GlyphInfoState();

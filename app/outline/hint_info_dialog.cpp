@@ -151,7 +151,9 @@ void Commit() {
   PutNdxHint(s.list, s.index, s.record);
 }
 
-void Tidy() { CharCleanupHints(HintInfoState().set, kTidy); }
+void Tidy() {
+  CharCleanupHints(HintInfoState().set, kTidy);
+}
 
 void TypeChosen() {
   HintDialog& s = HintInfoState();
@@ -271,7 +273,8 @@ void HintItemProc(int16_t event, int16_t item) {
     if (item == kHintNext) app::tools::LoadButtonPicture(item, kNextBitmap, kStepImageWidth);
     if (item == kHintPrevious) app::tools::LoadButtonPicture(item, kPreviousBitmap, kStepImageWidth);
     if (item == kHintType) Show();
-    if (item == kHintAutomatically) fw::EnableDialogItem(item, (GetCharHintFlags(HintInfoState().set) & kHintHandEdited) != 0);
+    if (item == kHintAutomatically)
+      fw::EnableDialogItem(item, (GetCharHintFlags(HintInfoState().set) & kHintHandEdited) != 0);
     return;
   }
   if (event == fw::kEventClosing) {

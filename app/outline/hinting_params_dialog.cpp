@@ -49,8 +49,9 @@ ParamsDialog& HintingParamsState() {
   return state;
 }
 
-
-ObjRef Zones() { return TagObjectIfKnown(HintingParamsState().font, kTagYZones); }
+ObjRef Zones() {
+  return TagObjectIfKnown(HintingParamsState().font, kTagYZones);
+}
 
 void ShowParamStems(const Stems& s) {
   for (int i = 0; i < 4; ++i) fw::SetDialogItemValue(static_cast<int16_t>(kFirstStemField + i), s[i]);

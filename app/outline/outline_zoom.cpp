@@ -12,7 +12,9 @@ namespace {
 constexpr Fixed kSteps[9] = {kFixedOne / 16, kFixedOne / 8, kFixedOne / 4, kFixedOne / 2, kFixedOne,
                              2 << 16,        4 << 16,       8 << 16,       16 << 16};
 
-bool IsEmptyZoomRect(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
+bool IsEmptyZoomRect(const Rect& r) {
+  return r.right < r.left || r.bottom < r.top;
+}
 
 void Include(Rect& area, const Rect& r) {
   if (IsEmptyZoomRect(r)) return;

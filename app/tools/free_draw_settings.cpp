@@ -28,14 +28,16 @@ void FreeDrawToolPrefsInit(std::span<uint8_t> record) {
   FreeDrawRunningValues().fill(0);
   const FreeDrawSettings defaults;
   std::memcpy(record.data(), defaults.values.data(), sizeof defaults.values);
-  std::memcpy(record.data() + kSettingsSwitchesOffset, defaults.switches.data(), sizeof defaults.switches);
+  std::memcpy(record.data() + kSettingsSwitchesOffset, defaults.switches.data(),
+              sizeof defaults.switches);
 }
 
 FreeDrawSettings ReadFreeDrawSettings(std::span<const uint8_t> record) {
   FreeDrawSettings settings;
   if (record.size() < kFreeDrawSettingsSize) return settings;
   std::memcpy(settings.values.data(), record.data(), sizeof settings.values);
-  std::memcpy(settings.switches.data(), record.data() + kSettingsSwitchesOffset, sizeof settings.switches);
+  std::memcpy(settings.switches.data(), record.data() + kSettingsSwitchesOffset,
+              sizeof settings.switches);
   return settings;
 }
 

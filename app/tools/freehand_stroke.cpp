@@ -67,7 +67,9 @@ StrokeSample SampleAt(FixedPoint at, Fixed width) {
 }
 
 // The pen direction scaled: R·(w, 0).
-FixedPoint StrokeNib(Fixed angle, Fixed w) { return {FixedMultiply(w, FixedCosDeg(angle)), FixedMultiply(w, FixedSinDeg(angle))}; }
+FixedPoint StrokeNib(Fixed angle, Fixed w) {
+  return {FixedMultiply(w, FixedCosDeg(angle)), FixedMultiply(w, FixedSinDeg(angle))};
+}
 
 }  // namespace
 

@@ -29,7 +29,8 @@
 namespace app::tools {
 namespace {
 
-constexpr size_t kToolSwitchesOffset = 16, kPressureSwitch = 1, kCalligraphicSwitch = 2, kCapSwitch = 4, kJoinSwitch = 5;
+constexpr size_t kToolSwitchesOffset = 16, kPressureSwitch = 1, kCalligraphicSwitch = 2,
+                 kCapSwitch = 4, kJoinSwitch = 5;
 constexpr Fixed kSampleScale = 0x2000;  // 1/8: sample units back to path units
 constexpr int kSampleShift = 13;
 constexpr int16_t kSpacingPixels = 3;

@@ -13,7 +13,8 @@ namespace app::tools {
 namespace fw = ui::framework;
 namespace {
 
-constexpr int16_t kOk = 1, kPerspectiveCancel = 2, kKindItem = 3, kDistanceItem = 4, kDistanceLabel = 5;
+constexpr int16_t kOk = 1, kPerspectiveCancel = 2, kKindItem = 3, kDistanceItem = 4,
+                  kDistanceLabel = 5;
 constexpr int16_t kDistanceArrows = 6, kUnitLabel = 7;
 constexpr size_t kKindOffset = 4;
 

@@ -156,7 +156,8 @@ intptr_t PointGrafFeedbackMethod(uint32_t self, MessageArgs a) {
   Rect area = kEmptyRect;
   const PointToolState s = GetPointToolState(self);
   if (s.copy != kNullObject) {
-    CharDragFeedback(s.copy, s.kind, s.code, PointTranslation(GetToolPoints(self)), a.Int(1) != 0, area);
+    CharDragFeedback(s.copy, s.kind, s.code, PointTranslation(GetToolPoints(self)), a.Int(1) != 0,
+                     area);
   }
   if (out != nullptr) *out = area;
   return 0;
@@ -184,7 +185,8 @@ intptr_t FreeMethod(uint32_t self, MessageArgs a) {
 }  // namespace
 
 PointToolState GetPointToolState(ObjRef tool) {
-  return {{LoadInstanceI32(tool, kPointReferenceOffset), LoadInstanceI32(tool, kPointReferenceOffset + 4)},
+  return {{LoadInstanceI32(tool, kPointReferenceOffset),
+           LoadInstanceI32(tool, kPointReferenceOffset + 4)},
           static_cast<ObjRef>(LoadInstanceI32(tool, kCharacterOffset)),
           static_cast<ObjRef>(LoadInstanceI32(tool, kCopyOffset)),
           LoadInstanceI32(tool, kKindOffset),

@@ -150,7 +150,9 @@ intptr_t ConvertMembers(uint32_t self, MessageId message) {
   return out;
 }
 
-intptr_t CompToCubicMethod(uint32_t self, MessageArgs) { return ConvertMembers(self, kMsgToCubic); }
+intptr_t CompToCubicMethod(uint32_t self, MessageArgs) {
+  return ConvertMembers(self, kMsgToCubic);
+}
 intptr_t ToQuadMethod(uint32_t self, MessageArgs) { return ConvertMembers(self, kMsgToQuad); }
 intptr_t GetPathListMethod(uint32_t self, MessageArgs) { return ListOf(self); }
 

@@ -12,7 +12,9 @@
 namespace {
 
 bool IsComponent(ObjRef path) { return IsKindOf(path, kClassCharCompPath); }
-bool IsCompositeOutline(ObjRef path) { return IsKindOf(path, kClassGenericCompPath); }
+bool IsCompositeOutline(ObjRef path) {
+  return IsKindOf(path, kClassGenericCompPath);
+}
 
 bool StartListAtExtremes(ObjRef list, int direction) {
   bool moved = false;

@@ -55,7 +55,9 @@ FixedPoint AlongMeasured(FixedPoint from, FixedPoint d, Fixed norm, Fixed length
 }
 
 // from + length along the direction d (unchanged for a zero direction).
-FixedPoint Along(FixedPoint from, FixedPoint d, Fixed length) { return AlongMeasured(from, d, VectorLength(d), length); }
+FixedPoint Along(FixedPoint from, FixedPoint d, Fixed length) {
+  return AlongMeasured(from, d, VectorLength(d), length);
+}
 
 FixedPoint Reflect(FixedPoint a, FixedPoint c) {
   return PointSub(PointAdd(c, c), a);
@@ -129,7 +131,8 @@ bool CornerAutoHandle(const PathTriple* neighbour, int32_t neighbour_index, int3
   }
   FixedPoint d;
   SmoothDirection(beyond, on, near, d);
-  Place(handle, Along(on, d, FixedMultiply(VectorLength(PointSub(on, near)), kAutomaticHandleFactor)));
+  Place(handle,
+        Along(on, d, FixedMultiply(VectorLength(PointSub(on, near)), kAutomaticHandleFactor)));
   return true;
 }
 
@@ -308,7 +311,8 @@ bool MovePart(const Neighbours& path, PathTriple t, int32_t index, int part, uin
     if (d.x != 0 || d.y != 0) {
       const Fixed other_length = VectorLength(PointSub(At((constraint & 1) ? moved : other), on));
       if (collinear) {
-        const Fixed own_length = (constraint & 1) ? other_length : VectorLength(PointSub(At(moved), on));
+        const Fixed own_length =
+            (constraint & 1) ? other_length : VectorLength(PointSub(At(moved), on));
         Place(moved, Along(on, d, own_length));
       }
       Place(other, Along(on, FixedPoint{WrapNeg(d.x), WrapNeg(d.y)}, other_length));

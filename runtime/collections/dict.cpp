@@ -266,7 +266,9 @@ intptr_t DictFreeMethod(uint32_t self, MessageArgs) {
   ObjectFree(self);
   return 0;
 }
-intptr_t DictNewMethod(uint32_t cls, MessageArgs) { return NewDict(ClassId(cls), 0); }
+intptr_t DictNewMethod(uint32_t cls, MessageArgs) {
+  return NewDict(ClassId(cls), 0);
+}
 // Array's, with the shift resizing as the dictionaries' own shifts do.
 constexpr Method InsertItemMethod = ArrayInsertItemMethodWith<DictShiftResize>;
 constexpr Method ArrayDeleteMethod = ArrayDeleteMethodWith<DictShiftResize>;
@@ -275,8 +277,12 @@ intptr_t DictSortMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 intptr_t NewDictMethod(uint32_t cls, MessageArgs a) { return NewDict(ClassId(cls), a.Int(0)); }
-intptr_t DictCountMethod(uint32_t self, MessageArgs) { return DictGetCount(self); }
-intptr_t DictLengthMethod(uint32_t self, MessageArgs) { return Send(self, kMsgDictGetCount); }
+intptr_t DictCountMethod(uint32_t self, MessageArgs) {
+  return DictGetCount(self);
+}
+intptr_t DictLengthMethod(uint32_t self, MessageArgs) {
+  return Send(self, kMsgDictGetCount);
+}
 intptr_t SetSortRoutinesMethod(uint32_t cls, MessageArgs a) {
   InstallOrder(KindOfClass(ClassId(cls)), static_cast<int16_t>(a.Int(0)));
   return 0;
@@ -542,7 +548,8 @@ void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value) {
 bool DictKeyedPlainly(ObjRef dict, MessageId known, MessageId get, MessageId put) {
   const ClassId cls = ClassOf(dict);
   return AnswersWith(cls, known, DictKnownMethod) && AnswersWith(cls, get, DictGetMethod) &&
-         AnswersWith(cls, put, DictPutMethod) && !KindOfClass(cls).key_object && SortableMode(dict) == 0;
+         AnswersWith(cls, put, DictPutMethod) && !KindOfClass(cls).key_object &&
+         SortableMode(dict) == 0;
 }
 
 bool DictFindsObjectKeysPlainly(ObjRef dict, MessageId known, MessageId get) {

@@ -126,7 +126,9 @@ intptr_t FreeMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t MListNewMethod(uint32_t cls, MessageArgs) { return NewMList(ClassId(cls), 0); }
+intptr_t MListNewMethod(uint32_t cls, MessageArgs) {
+  return NewMList(ClassId(cls), 0);
+}
 
 // Lists read from a file start outside any walk and without holes, whatever the file says.
 intptr_t MListReadObjectMethod(uint32_t cls, MessageArgs args) {
