@@ -6,8 +6,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/fontlib/formats/t1_test_helpers.h"
@@ -55,30 +55,52 @@ inline std::string FreeTypeOutline(FT_Face face, const char* name) {
 }
 
 // The end point of a node line ("x y" at its end).
-inline std::string EndPoint(const std::string& line) {
-  size_t y = line.rfind(' ');
-  size_t x = y == std::string::npos || y == 0 ? std::string::npos : line.rfind(' ', y - 1);
-  return x == std::string::npos ? line : line.substr(x);
+inline std::string_view EndPoint(std::string_view line) {
+  const size_t y = line.rfind(' ');
+  const size_t x =
+      y == std::string_view::npos || y == 0 ? std::string_view::npos : line.rfind(' ', y - 1);
+  return x == std::string_view::npos ? line : line.substr(x);
+}
+
+// The lines of a text as getline gives them: a last line without its newline counts.
+inline std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
 }
 
 // Paths with a final line back to their start point dropped (the path closes anyway), lines
 // that stay where they are dropped (FreeType leaves them out), and paths of a single move
-// dropped (nothing is drawn).
+// dropped (nothing is drawn). The kept lines are views into the text; each path is a range of
+// them, so that long outlines cost no string per line.
 inline std::string Normalized(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::vector<std::string>> paths;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line[0] == 'M') paths.emplace_back();
-    if (paths.empty()) paths.emplace_back();
-    if (line[0] == 'L' && !paths.back().empty() && EndPoint(paths.back().back()) == EndPoint(line)) continue;
-    paths.back().push_back(line);
+  auto kind = [](std::string_view line) { return line.empty() ? '\0' : line[0]; };
+  std::vector<std::string_view> kept;
+  std::vector<size_t> starts;  // where each path begins in kept
+  for (const std::string_view line : Lines(text)) {
+    if (kind(line) == 'M' || starts.empty()) starts.push_back(kept.size());
+    if (kind(line) == 'L' && kept.size() > starts.back() && EndPoint(kept.back()) == EndPoint(line))
+      continue;
+    kept.push_back(line);
   }
   std::string out;
-  for (auto& path : paths) {
-    if (path.size() > 1 && path.back()[0] == 'L' && path.back().substr(1) == path.front().substr(1)) path.pop_back();
-    if (path.size() <= 1) continue;
-    for (const std::string& l : path) out += l + "\n";
+  out.reserve(text.size());
+  for (size_t p = 0; p < starts.size(); ++p) {
+    const size_t first = starts[p];
+    size_t end = p + 1 < starts.size() ? starts[p + 1] : kept.size();
+    if (end - first > 1 && kind(kept[end - 1]) == 'L' &&
+        kept[end - 1].substr(1) == kept[first].substr(1))
+      --end;
+    if (end - first <= 1) continue;
+    for (size_t k = first; k < end; ++k) {
+      out += kept[k];
+      out += '\n';
+    }
   }
   return out;
 }

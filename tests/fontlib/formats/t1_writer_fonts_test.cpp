@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/autohint.h"
@@ -39,51 +40,112 @@ bool HaveProgram(const char* name) {
   return quill::testing::RunProgram({"sh", "-c", std::string("command -v ") + name}).status == 0;
 }
 
-// A curve whose control points lie on its ends drawn as the line it is.
+// A curve whose control points lie on its ends drawn as the line it is. The lines are
+// "C x1 y1 x2 y2 x y" as Normalized gives them: numbers written in their shortest form, so
+// that equal numbers are equal text.
 std::string DegenerateCurvesAsLines(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, out, last;
-  while (std::getline(in, line)) {
-    if (line[0] == 'C') {
-      std::istringstream v(line.substr(1));
-      long x1, y1, x2, y2, x, y;
-      v >> x1 >> y1 >> x2 >> y2 >> x >> y;
-      const std::string end = " " + std::to_string(x) + " " + std::to_string(y);
-      if (" " + std::to_string(x1) + " " + std::to_string(y1) == last && x2 == x && y2 == y) line = "L" + end;
+  std::string out;
+  out.reserve(text.size());
+  std::string_view last;
+  for (const std::string_view line : Lines(text)) {
+    std::string_view drawn = line;
+    std::string_view end;
+    if (!line.empty() && line[0] == 'C') {
+      // The spaces before y1, x2 and x split the line into its three points.
+      size_t space[6] = {};
+      size_t found = 0;
+      for (size_t i = 0; i < line.size() && found < 6; ++i) {
+        if (line[i] == ' ') space[found++] = i;
+      }
+      if (found == 6) {
+        const std::string_view first = line.substr(space[0], space[2] - space[0]);
+        const std::string_view second = line.substr(space[2], space[4] - space[2]);
+        end = line.substr(space[4]);
+        if (first == last && second == end) drawn = {};
+      }
     }
     last = EndPoint(line);
-    out += line + "\n";
+    if (drawn.empty() && !end.empty()) {
+      out += 'L';
+      out += end;
+    } else {
+      out += line;
+    }
+    out += '\n';
   }
   return out;
 }
 
-// Glyph names whose FreeType outline or advance differs between the two faces.
-std::vector<std::string> OutlineDifferences(FT_Library library, const std::string& source, const std::string& written,
-                                            const FONT& font) {
-  std::vector<std::string> differing;
-  FT_Face a = nullptr, b = nullptr;
-  if (FT_New_Face(library, source.c_str(), 0, &a) != 0) return {"(source not opened)"};
-  if (FT_New_Face(library, written.c_str(), 0, &b) != 0) {
-    FT_Done_Face(a);
-    return {"(written not opened)"};
+// A glyph's outline as FreeType draws it, and its advance.
+struct FreeTypeGlyph {
+  std::string outline;  // degenerate curves drawn as lines
+  FT_Pos advance = 0;
+};
+
+// The glyph of that name in a face, looked up in a table of the face's names built once: a
+// name held twice finds its first glyph, as FT_Get_Name_Index does.
+class NamedGlyphs {
+ public:
+  explicit NamedGlyphs(FT_Face face) : face_(face) {
+    for (FT_Long i = 0; i < face->num_glyphs; ++i) {
+      char name[128] = {};
+      if (FT_Get_Glyph_Name(face, static_cast<FT_UInt>(i), name, sizeof name) == 0)
+        index_.emplace(name, static_cast<FT_UInt>(i));
+    }
   }
+  FreeTypeGlyph Glyph(const char* name) const {
+    const auto found = index_.find(name);
+    FreeTypeGlyph out;
+    out.outline = DegenerateCurvesAsLines(
+        Normalized(FreeTypeOutlineAt(face_, found != index_.end() ? found->second : 0)));
+    out.advance = face_->glyph->metrics.horiAdvance;
+    return out;
+  }
+
+ private:
+  FT_Face face_;
+  std::unordered_map<std::string, FT_UInt> index_;
+};
+
+// Each glyph of the font as the source file draws it in FreeType; a glyph drawn clockwise is
+// written counter-clockwise, so its expected outline is its own reversed (FreeType's advance
+// stays). Made once per font and compared with both written forms.
+std::vector<FreeTypeGlyph> SourceGlyphs(FT_Library library, const std::string& source,
+                                        const FONT& font) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, source.c_str(), 0, &face) != 0) return {};
+  const NamedGlyphs named(face);
+  std::vector<FreeTypeGlyph> out;
   for (int32_t i = 0; i < font.glyphs->count; ++i) {
-    const char* name = font.glyphs->data[i]->GetName();
-    const std::string ours = Normalized(FreeTypeOutline(b, name));
-    const FT_Pos ourAdvance = b->glyph->metrics.horiAdvance;
-    std::string theirs = Normalized(FreeTypeOutline(a, name));
-    const FT_Pos theirAdvance = a->glyph->metrics.horiAdvance;
     const GLYPH* g = font.glyphs->data[i];
+    FreeTypeGlyph theirs = named.Glyph(g->GetName());
     if (g->nodeCount > 0 && g->GetOuterDirection(0) != 0) {
-      // A glyph drawn clockwise is written counter-clockwise: its paths reversed.
       GLYPH reversed(g);
       reversed.ReverseContours();
-      theirs = Normalized(ComposedOutline(font, reversed));
+      theirs.outline = DegenerateCurvesAsLines(Normalized(ComposedOutline(font, reversed)));
     }
-    if (DegenerateCurvesAsLines(ours) != DegenerateCurvesAsLines(theirs) || ourAdvance != theirAdvance) differing.push_back(name);
+    out.push_back(std::move(theirs));
   }
-  FT_Done_Face(a);
-  FT_Done_Face(b);
+  FT_Done_Face(face);
+  return out;
+}
+
+// Glyph names whose FreeType outline or advance differs between the source and written faces.
+std::vector<std::string> OutlineDifferences(FT_Library library,
+                                            const std::vector<FreeTypeGlyph>& source,
+                                            const std::string& written, const FONT& font) {
+  if (source.size() != static_cast<size_t>(font.glyphs->count)) return {"(source not opened)"};
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, written.c_str(), 0, &face) != 0) return {"(written not opened)"};
+  const NamedGlyphs named(face);
+  std::vector<std::string> differing;
+  for (int32_t i = 0; i < font.glyphs->count; ++i) {
+    const char* name = font.glyphs->data[i]->GetName();
+    const FreeTypeGlyph ours = named.Glyph(name);
+    if (ours.outline != source[i].outline || ours.advance != source[i].advance)
+      differing.push_back(name);
+  }
+  FT_Done_Face(face);
   return differing;
 }
 
@@ -142,6 +204,7 @@ void JudgeFonts(const std::vector<Judged>& fonts) {
     for (GLYPH* g : clockwise) g->ReverseContours();
     const std::string picture = PictureWithoutHints(*read.font, regrouped);
     for (GLYPH* g : clockwise) g->ReverseContours();
+    const std::vector<FreeTypeGlyph> source = SourceGlyphs(library, f.source, *read.font);
     for (int ascii = 0; ascii <= 1; ++ascii) {
       const std::string path = scratch.Path(std::to_string(k) + (ascii ? ".pfa" : ".pfb"));
       {
@@ -156,7 +219,8 @@ void JudgeFonts(const std::vector<Judged>& fonts) {
         Disassembled(bytes, &status);
         EXPECT_EQ(status, 0) << f.label << (ascii ? " PFA" : " PFB");
       }
-      const std::vector<std::string> differing = OutlineDifferences(library, f.source, path, *read.font);
+      const std::vector<std::string> differing =
+          OutlineDifferences(library, source, path, *read.font);
       EXPECT_TRUE(differing.empty()) << f.label << (ascii ? " PFA" : " PFB") << ": " << differing.size()
                                      << " glyphs differ, first " << (differing.empty() ? "" : differing[0]);
       ReadResult back = ReadType1(bytes);
