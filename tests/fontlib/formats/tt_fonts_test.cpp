@@ -9,23 +9,24 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bytes/reader.h"
 #include "bytes/tag.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/font/name_table.h"
+#include "fontlib/formats/glyph_variations.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/tt_reader.h"
-#include "fontlib/formats/glyph_variations.h"
 #include "fontlib/formats/variation_tables.h"
-#include "bytes/reader.h"
-#include "fontlib/layout/ot_buffer.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/layout/ot_buffer.h"
 #include "sfnt/table_directory.h"
 #include "tests/fontlib/formats/freetype_outline.h"
 #include FT_MULTIPLE_MASTERS_H
@@ -63,9 +64,11 @@ std::vector<Path> Leftmost(std::vector<Path> paths) {
   return paths;
 }
 
-std::string Canonical(std::vector<Path> paths, bool leftAligned = false) {
+// Each path of an outline as its cycle (see Path), in the outline's order; paths of fewer
+// than two points left out.
+std::vector<Path> Cycles(std::vector<Path> paths, bool leftAligned = false) {
   if (leftAligned) paths = Leftmost(std::move(paths));
-  std::vector<std::string> texts;
+  std::vector<Path> cycles;
   for (Path& path : paths) {
     if (path.size() > 1 && path.back() == path.front()) path.pop_back();
     Path kept;
@@ -86,11 +89,31 @@ std::string Canonical(std::vector<Path> paths, bool leftAligned = false) {
       return (a.first == 'L') != (b.first == 'L') ? a.first == 'L' : a.second < b.second;
     });
     std::rotate(kept.begin(), start, kept.end());
+    cycles.push_back(std::move(kept));
+  }
+  return cycles;
+}
+
+// Two outlines' cycles hold the same paths in any order: what their Canonical texts being
+// equal says, without writing them.
+bool SameCycles(std::vector<Path> a, std::vector<Path> b) {
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return a == b;
+}
+
+// The outline as text: one line per point of each cycle, "Z" after each, the paths in the
+// order of their text (the order of the paths is not compared).
+std::string Canonical(std::vector<Path> paths, bool leftAligned = false) {
+  std::vector<std::string> texts;
+  for (const Path& cycle : Cycles(std::move(paths), leftAligned)) {
     std::string text;
-    for (const auto& p : kept) text += std::string(1, p.first) + " " + std::to_string(p.second.first) + " " + std::to_string(p.second.second) + "\n";
+    for (const auto& p : cycle)
+      text += std::string(1, p.first) + " " + std::to_string(p.second.first) + " " +
+              std::to_string(p.second.second) + "\n";
     texts.push_back(text + "Z\n");
   }
-  std::sort(texts.begin(), texts.end());  // the order of the paths is not compared
+  std::sort(texts.begin(), texts.end());
   std::string out;
   for (const std::string& t : texts) out += t;
   return out;
@@ -100,8 +123,10 @@ struct PathSink {
   std::vector<Path> paths;
 };
 
-std::string FreeTypePoints(FT_Face face, FT_UInt index, bool leftAligned = false) {
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return "(not loaded)";
+// FreeType's unscaled outline of a glyph as paths of on-curve and off-curve points; nullopt
+// when FreeType cannot load the glyph.
+std::optional<std::vector<Path>> FreeTypePaths(FT_Face face, FT_UInt index) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return std::nullopt;
   FT_Outline_Funcs funcs{};
   funcs.move_to = [](const FT_Vector* to, void* user) {
     static_cast<PathSink*>(user)->paths.push_back({{'L', {int(to->x), int(to->y)}}});
@@ -123,7 +148,12 @@ std::string FreeTypePoints(FT_Face face, FT_UInt index, bool leftAligned = false
   };
   PathSink sink;
   FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
-  return Canonical(sink.paths, leftAligned);
+  return sink.paths;
+}
+
+std::string FreeTypePoints(FT_Face face, FT_UInt index, bool leftAligned = false) {
+  std::optional<std::vector<Path>> paths = FreeTypePaths(face, index);
+  return paths ? Canonical(std::move(*paths), leftAligned) : "(not loaded)";
 }
 
 // Our glyph's quadratic outline of one master with its components placed (offset and scale).
@@ -147,10 +177,15 @@ void AddPoints(const FONT& font, const GLYPH& glyph, double sx, double sy, int d
   }
 }
 
-std::string OurPoints(const FONT& font, const GLYPH& glyph, bool leftAligned = false, int32_t master = 0) {
+std::vector<Path> OurPaths(const FONT& font, const GLYPH& glyph, int32_t master = 0) {
   std::vector<Path> paths;
   AddPoints(font, glyph, 1.0, 1.0, 0, 0, 0, &paths, master);
-  return Canonical(paths, leftAligned);
+  return paths;
+}
+
+std::string OurPoints(const FONT& font, const GLYPH& glyph, bool leftAligned = false,
+                      int32_t master = 0) {
+  return Canonical(OurPaths(font, glyph, master), leftAligned);
 }
 
 TEST(TrueTypeFonts, GlyphsEqualFreeTypes) {
@@ -191,13 +226,14 @@ TEST(TrueTypeFonts, GlyphsEqualFreeTypes) {
       } else if (name[0] != 0) {
         EXPECT_EQ(g->GetName(), expected) << path << " glyph " << i;
       }
-      const std::string theirs = FreeTypePoints(face, static_cast<FT_UInt>(i));
+      // The outlines are compared as cycles; their text is written only for a report.
+      const std::optional<std::vector<Path>> theirs = FreeTypePaths(face, static_cast<FT_UInt>(i));
       EXPECT_EQ(g->advances[0].x, face->glyph->advance.x) << path << " " << name;
-      const std::string ours = OurPoints(font, *g);
-      if (ours == theirs) continue;
+      const std::vector<Path> ours = OurPaths(font, *g);
+      if (theirs && SameCycles(Cycles(ours), Cycles(*theirs))) continue;
       // The library starts an outline at the glyph's left side bearing; FreeType keeps the
       // 'glyf' coordinates, which differ where 'hmtx' and the glyph's xMin disagree.
-      if (OurPoints(font, *g, true) == FreeTypePoints(face, static_cast<FT_UInt>(i), true)) {
+      if (theirs && SameCycles(Cycles(ours, true), Cycles(*theirs, true))) {
         ++shifted;
         continue;
       }
@@ -210,7 +246,10 @@ TEST(TrueTypeFonts, GlyphsEqualFreeTypes) {
         ++scaledParts;
         continue;
       }
-      if (++differing == 1) firstDifference = path + " " + name + "\nours:\n" + ours + "FreeType:\n" + theirs;
+      if (++differing == 1) {
+        firstDifference = path + " " + name + "\nours:\n" + Canonical(ours) + "FreeType:\n" +
+                          (theirs ? Canonical(*theirs) : std::string("(not loaded)"));
+      }
     }
     // One glyph of the oblique DejaVu Sans fonts (uniA78E) keeps an on-curve point there that
     // the library's outline walk drops.
