@@ -307,10 +307,15 @@ std::string DkfPicture(const FONT& font) {
              std::to_string(g->advances[m].y) + " b" + std::to_string(g->bottoms[m]) + ":";
       for (int32_t n = 0; n < g->nodeCount; ++n) {
         const NODE* node = g->GetNode(n);
-        out += " " + std::to_string(node->GetType());
+        // Appended piece by piece: the points are most of a real font's picture.
+        out += ' ';
+        out += std::to_string(node->GetType());
         for (int p = 0; p < node->PointCount(); ++p) {
           SHORTPOINT s = node->Point(g->masters, m, p);
-          out += " " + std::to_string(s.x) + "," + std::to_string(s.y);
+          out += ' ';
+          out += std::to_string(s.x);
+          out += ',';
+          out += std::to_string(s.y);
         }
       }
       out += "\n";

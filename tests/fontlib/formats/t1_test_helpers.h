@@ -38,17 +38,33 @@ inline std::string OutlineText(const CONTOUR& c, int32_t m, int dx = 0, int dy =
   std::string out;
   for (int32_t i = 0; i < c.nodeCount; ++i) {
     const NODE* node = c.GetNode(i);
+    // Appended piece by piece: the points are most of a real font's text.
     auto pt = [&](int p) {
       SHORTPOINT s = node->Point(c.masters, m, p);
-      const long x = std::lround(s.x * sx) + dx, y = std::lround(s.y * sy) + dy;
-      return " " + std::to_string(x) + " " + std::to_string(y);
+      out += ' ';
+      out += std::to_string(std::lround(s.x * sx) + dx);
+      out += ' ';
+      out += std::to_string(std::lround(s.y * sy) + dy);
     };
     switch (node->GetType()) {
-      case kNodeMove: out += "M" + pt(0) + "\n"; break;
-      case kNodeLine: out += "L" + pt(0) + "\n"; break;
-      case kNodeCubic: out += "C" + pt(1) + pt(2) + pt(0) + "\n"; break;
-      default: out += "?\n";
+      case kNodeMove:
+        out += 'M';
+        pt(0);
+        break;
+      case kNodeLine:
+        out += 'L';
+        pt(0);
+        break;
+      case kNodeCubic:
+        out += 'C';
+        pt(1);
+        pt(2);
+        pt(0);
+        break;
+      default:
+        out += '?';
     }
+    out += '\n';
   }
   return out;
 }
