@@ -53,8 +53,9 @@ constexpr int32_t kVerticalStemList = 0;
 
 std::uint32_t MakeTag(const char* text) { return bytes::Tag(text); }
 
+// The factory's table of the tag, made when it is missing, for the writer to fill.
 template <class T>
-T& Table(const char* tag) {
+T& FilledTable(const char* tag) {
   return *dynamic_cast<T*>(otf::TableFactory::Instance().GetTable(MakeTag(tag), true));
 }
 
@@ -238,7 +239,7 @@ void AddGlyphToOpenType(int32_t code, ObjRef character, GlyphContext& context) {
   if (!made) return;
   const uint16_t index = context.next;
   if (context.builder != nullptr) context.builder->AddGlyph(character != kNullObject ? &glyph : nullptr);
-  auto& cmap = Table<otf::CMAPTable>("cmap");
+  auto& cmap = FilledTable<otf::CMAPTable>("cmap");
   if (unicode && *unicode <= 0xFFFF && *unicode != 0xFFFF) {
     for (const int32_t subtable : {cmap.FindSubtable(0, 0), cmap.FindSubtable(3, 1)}) {
       if (subtable >= 0) cmap.AddMappingTo(index, *unicode, static_cast<uint16_t>(subtable));
@@ -251,7 +252,8 @@ void AddGlyphToOpenType(int32_t code, ObjRef character, GlyphContext& context) {
     const int32_t advance = static_cast<int32_t>(std::lround(FixedToDouble(glyph.width)));
     int32_t box[4] = {};
     const bool inked = OutlineBox(glyph.outline, box);
-    Table<otf::HMTXTable>("hmtx").SetMetric(index, static_cast<uint16_t>(std::max(advance, 0)), Clamp16(inked ? box[0] : 0));
+    FilledTable<otf::HMTXTable>("hmtx").SetMetric(
+        index, static_cast<uint16_t>(std::max(advance, 0)), Clamp16(inked ? box[0] : 0));
     t.maxAdvance = std::max<uint32_t>(t.maxAdvance, static_cast<uint32_t>(std::max(advance, 0)));
     if (advance > 0) t.advanceSum += advance, ++t.advanceCount;
     if (inked) {
@@ -290,12 +292,12 @@ bool SameWidths(ObjRef chars) {
 // average width, Windows metrics and character range, and the glyph counts when glyphs were
 // left out.
 void FillGlyphTotals(const GlyphTotals& t, uint16_t glyphCount) {
-  Table<otf::MAXPTable>("maxp").SetNumGlyphs(glyphCount);
-  Table<otf::HHEATable>("hhea").SetNumberOfHMetrics(glyphCount);
-  Table<otf::HMTXTable>("hmtx").SetNumberOfHMetrics(glyphCount);
-  auto& head = Table<otf::HEADTable>("head");
-  auto& hhea = Table<otf::HHEATable>("hhea");
-  auto& os2 = Table<otf::OS2Table>("OS/2");
+  FilledTable<otf::MAXPTable>("maxp").SetNumGlyphs(glyphCount);
+  FilledTable<otf::HHEATable>("hhea").SetNumberOfHMetrics(glyphCount);
+  FilledTable<otf::HMTXTable>("hmtx").SetNumberOfHMetrics(glyphCount);
+  auto& head = FilledTable<otf::HEADTable>("head");
+  auto& hhea = FilledTable<otf::HHEATable>("hhea");
+  auto& os2 = FilledTable<otf::OS2Table>("OS/2");
   if (t.anyBox) {
     head.SetBounds(Clamp16(t.box[0]), Clamp16(t.box[1]), Clamp16(t.box[2]), Clamp16(t.box[3]));
   } else {
@@ -367,24 +369,24 @@ void AddNameRecords(ObjRef font, otf::NAMETable& names, const std::string& produ
 void FillOpenTypeTables(ObjRef font, const std::string& product) {
   const ObjRef chars = TagKnown(font, kTagChars) ? TagObject(font, kTagChars) : kNullObject;
   const auto n = static_cast<uint16_t>(std::min(chars != kNullObject ? DictGetCount(chars) : 0, 0xFFFE));
-  Table<otf::MAXPTable>("maxp").SetNumGlyphs(static_cast<uint16_t>(n + 1));
+  FilledTable<otf::MAXPTable>("maxp").SetNumGlyphs(static_cast<uint16_t>(n + 1));
   const int16_t em = R(TagReal(font, kTagEm));
   const int32_t weight = TagKnown(font, kTagWeight) ? TagLong(font, kTagWeight) : 0;
   const bool italic = TagKnown(font, kTagItalicAngle) && TagReal(font, kTagItalicAngle) != 0;
   const uint16_t macStyle = static_cast<uint16_t>((weight >= 600 ? 1 : 0) | (italic ? 2 : 0));
-  auto& head = Table<otf::HEADTable>("head");
+  auto& head = FilledTable<otf::HEADTable>("head");
   head.SetUnitsPerEm(static_cast<uint16_t>(em));
   head.SetCreated(NowSince1904());
   head.SetModified(NowSince1904());
   head.SetMacStyle(macStyle);
-  auto& hhea = Table<otf::HHEATable>("hhea");
+  auto& hhea = FilledTable<otf::HHEATable>("hhea");
   hhea.SetAscender(R(TagReal(font, kTagAscent)));
   hhea.SetDescender(static_cast<int16_t>(-R(TagReal(font, kTagDescent))));
   hhea.SetLineGap(R(TagReal(font, kTagLeading)));
   hhea.SetNumberOfHMetrics(static_cast<uint16_t>(n + 1));
-  Table<otf::HMTXTable>("hmtx").SetNumberOfHMetrics(static_cast<uint16_t>(n + 1));
+  FilledTable<otf::HMTXTable>("hmtx").SetNumberOfHMetrics(static_cast<uint16_t>(n + 1));
 
-  auto& os2 = Table<otf::OS2Table>("OS/2");
+  auto& os2 = FilledTable<otf::OS2Table>("OS/2");
   os2.SetWeightClass(static_cast<uint16_t>(weight));
   // Fractions of a 2048-unit em, scaled to this em.
   const Fixed perUnit = static_cast<Fixed>((static_cast<int64_t>(em) * 65536) / 2048);
@@ -409,7 +411,7 @@ void FillOpenTypeTables(ObjRef font, const std::string& product) {
   os2.SetTypoLineGap(hhea.GetLineGap());
   os2.SetFsSelection(macStyle == 0 ? 0x40 : static_cast<uint16_t>(((macStyle & 1) ? 0x20 : 0) | ((macStyle & 2) ? 0x01 : 0)));
 
-  auto& names = Table<otf::NAMETable>("name");
+  auto& names = FilledTable<otf::NAMETable>("name");
   for (const auto [platform, encoding, language] : {std::array<uint16_t, 3>{1, 0, 0}, {3, 1, 1033}, {0, 3, 0}}) {
     names.SelectPlatform(platform);
     names.SelectEncoding(encoding);
@@ -417,18 +419,18 @@ void FillOpenTypeTables(ObjRef font, const std::string& product) {
     AddNameRecords(font, names, product);
   }
 
-  auto& post = Table<otf::POSTTable>("post");
+  auto& post = FilledTable<otf::POSTTable>("post");
   if (TagKnown(font, kTagItalicAngle)) post.SetItalicAngle(TagReal(font, kTagItalicAngle));
   if (TagKnown(font, kTagUnderlinePosition)) post.SetUnderlinePosition(R(TagReal(font, kTagUnderlinePosition)));
   if (TagKnown(font, kTagUnderlineThickness)) post.SetUnderlineThickness(R(TagReal(font, kTagUnderlineThickness)));
   post.SetIsFixedPitch(SameWidths(chars) ? 1 : 0);
 
-  auto& cff = Table<otf::CFFTable>("CFF ");
+  auto& cff = FilledTable<otf::CFFTable>("CFF ");
   auto cffFont = std::make_unique<otf::CFFFont>(NameToken(Text(font, kTagName)));
   cffFont->SetTopDict(std::make_unique<otf::TopDict>());
   cff.AddFont(std::move(cffFont));
-  Table<otf::GPOSTable>("GPOS").SelectDefaultScript();
-  Table<otf::GSUBTable>("GSUB").SelectDefaultScript();
+  FilledTable<otf::GPOSTable>("GPOS").SelectDefaultScript();
+  FilledTable<otf::GSUBTable>("GSUB").SelectDefaultScript();
 }
 
 void KerningToGPOS(ObjRef font, const GlyphMap& glyphs) {
@@ -442,7 +444,9 @@ void KerningToGPOS(ObjRef font, const GlyphMap& glyphs) {
     if (left < 0 || l == glyphs.end() || r == glyphs.end()) continue;
     pairs.push_back({l->second, r->second, R(GetPair(kerning, left, right))});
   }
-  if (!pairs.empty()) Table<otf::GPOSTable>("GPOS").AddKernPairs(pairs.data(), static_cast<uint32_t>(pairs.size()));
+  if (!pairs.empty())
+    FilledTable<otf::GPOSTable>("GPOS").AddKernPairs(pairs.data(),
+                                                     static_cast<uint32_t>(pairs.size()));
 }
 
 int32_t WriteOpenTypeFont(otf::IOStream& stream, ObjRef font, const std::string& product) {
@@ -456,12 +460,12 @@ int32_t WriteOpenTypeFont(otf::IOStream& stream, ObjRef font, const std::string&
     otf::TableFactory::Instance().GetTable(MakeTag(tag), true);
   }
   FillOpenTypeTables(font, product);
-  auto& cmap = Table<otf::CMAPTable>("cmap");
+  auto& cmap = FilledTable<otf::CMAPTable>("cmap");
   cmap.AddSubtable(0, 0, true);
   cmap.AddSubtable(3, 1, false);
   GlyphContext context;
   context.encoding = TagKnown(font, kTagEncoding) ? TagObject(font, kTagEncoding) : kNullObject;
-  auto& cff = Table<otf::CFFTable>("CFF ");
+  auto& cff = FilledTable<otf::CFFTable>("CFF ");
   if (otf::CFFFont* cffFont = cff.GetFontCount() > 0 ? cff.GetFont(cff.GetCurrentFontIndex()) : nullptr) {
     otf::CharstringBuilder builder(cff, *cffFont);
     context.builder = &builder;
