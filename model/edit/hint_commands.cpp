@@ -33,18 +33,24 @@ constexpr uint16_t kSetByHand = kHintSetFixed;       // and for hints edited by 
 constexpr uint16_t kMeasuresX = 0x2;
 constexpr uint16_t kMeasuresY = 0x4;
 
-ObjRef HintSet(ObjRef character) { return TagObjectIfKnown(character, kTagHints); }
+ObjRef CharacterHintSet(ObjRef character) {
+  return TagObjectIfKnown(character, kTagHints);
+}
 
-ObjRef ListOf(ObjRef set, int32_t type) { return set != kNullObject ? GetHintOfType(set, type, 1) : kNullObject; }
+ObjRef HintListOfType(ObjRef set, int32_t type) {
+  return set != kNullObject ? GetHintOfType(set, type, 1) : kNullObject;
+}
 
-int32_t CountOf(ObjRef set, int32_t type) { return ListOf(set, type) != kNullObject ? CharHintCount(set, type) : 0; }
+int32_t HintCountOfType(ObjRef set, int32_t type) {
+  return HintListOfType(set, type) != kNullObject ? CharHintCount(set, type) : 0;
+}
 
 int32_t SelectedOf(ObjRef set, int32_t type) {
-  const ObjRef list = ListOf(set, type);
+  const ObjRef list = HintListOfType(set, type);
   return list != kNullObject ? HintListCountSelected(list) : 0;
 }
 
-Hint HintAt(ObjRef list, int32_t i) {
+Hint HintAtIndex(ObjRef list, int32_t i) {
   Hint h;
   GetNdxHint(list, i, &h);
   return h;
@@ -89,7 +95,7 @@ bool KeepOnly(ObjRef list, const std::function<bool(const Hint&)>& keep) {
   std::vector<Hint> kept;
   const int32_t n = ArrayGetCount(list);
   for (int32_t i = 0; i < n; ++i) {
-    const Hint h = HintAt(list, i);
+    const Hint h = HintAtIndex(list, i);
     if (keep(h)) kept.push_back(h);
   }
   if (static_cast<int32_t>(kept.size()) == n) return false;
@@ -131,13 +137,13 @@ void MarkHintsCurrent(ObjRef character) { PutLong(character, kTagFlags, kTagComb
 }  // namespace
 
 bool SelectedHintsOverlap(ObjRef character) {
-  const ObjRef set = HintSet(character);
+  const ObjRef set = CharacterHintSet(character);
   const int32_t x = SelectedOf(set, 0), y = SelectedOf(set, 1);
   if (!((x == 2 && y == 0) || (x == 0 && y == 2))) return false;
-  const ObjRef list = ListOf(set, x == 2 ? 0 : 1);
+  const ObjRef list = HintListOfType(set, x == 2 ? 0 : 1);
   std::vector<Hint> two;
   for (int32_t i = 0, n = ArrayGetCount(list); i < n && two.size() < 2; ++i) {
-    const Hint h = HintAt(list, i);
+    const Hint h = HintAtIndex(list, i);
     if (h.flags & kHintSelected) two.push_back(h);
   }
   const auto [a1, b1] = std::minmax(two[0].v[0], two[0].v[1]);
@@ -165,11 +171,14 @@ uint16_t HintCommandState(ObjRef character) {
     if (IsFourEdgeSelection(p, bounds.low, bounds.high, kVerticalSerifHintNumber)) state |= kCanVerticalSerif;
     if (IsFourEdgeSelection(p, bounds.low, bounds.high, kHorizontalSerifHintNumber)) state |= kCanHorizontalSerif;
   }
-  const ObjRef set = HintSet(character);
+  const ObjRef set = CharacterHintSet(character);
   if (SelectedHintsOverlap(character)) state |= kCanBuildSerif;
   if (SelectedOf(set, 2) + SelectedOf(set, 3) > 0) state |= kCanSplitSerif;
   if (SelectedOf(set, 0) + SelectedOf(set, 1) > 0) state |= kCanChangeDirection;
-  if (CountOf(set, 0) + CountOf(set, 1) + CountOf(set, 2) + CountOf(set, 3) > 0) state |= kHasHints;
+  if (HintCountOfType(set, 0) + HintCountOfType(set, 1) + HintCountOfType(set, 2) +
+          HintCountOfType(set, 3) >
+      0)
+    state |= kHasHints;
   if (set != kNullObject && (GetCharHintFlags(set) & kSetByHand)) state |= kHintsByHand;
   return state;
 }
@@ -213,11 +222,11 @@ bool MakeFourEdgeHintFromPoints(ObjRef set, ObjRef character, int32_t options, i
 
 bool MakeFourEdgeHintFromStems(ObjRef set, ObjRef character, int32_t options) {
   const int32_t source_type = SelectedOf(set, 0) > 0 ? 0 : 1;
-  const ObjRef source = ListOf(set, source_type);
+  const ObjRef source = HintListOfType(set, source_type);
   if (source == kNullObject) return false;
   std::vector<Hint> stems;
   for (int32_t i = 0, n = ArrayGetCount(source); i < n && stems.size() < 2; ++i) {
-    const Hint h = HintAt(source, i);
+    const Hint h = HintAtIndex(source, i);
     if (h.flags & kHintSelected) stems.push_back(h);
   }
   if (stems.size() < 2) return false;
@@ -244,11 +253,11 @@ bool MakeFourEdgeHintFromStems(ObjRef set, ObjRef character, int32_t options) {
 bool BreakSelectedFourEdgeHints(ObjRef set, ObjRef character, int32_t options) {
   bool changed = false;
   for (int32_t type : {2, 3}) {
-    const ObjRef serifs = ListOf(set, type);
+    const ObjRef serifs = HintListOfType(set, type);
     if (serifs == kNullObject || HintListCountSelected(serifs) == 0) continue;
     const ObjRef stems = GetHintOfType(set, type - 2, 0);
     for (int32_t i = 0, n = ArrayGetCount(serifs); i < n; ++i) {
-      const Hint h = HintAt(serifs, i);
+      const Hint h = HintAtIndex(serifs, i);
       if (!(h.flags & kHintSelected)) continue;
       for (auto [a, b] : {std::pair{h.v[0], h.v[1]}, {h.v[0], h.v[3]}, {h.v[1], h.v[2]}}) {
         Hint stem;
@@ -266,9 +275,9 @@ bool BreakSelectedFourEdgeHints(ObjRef set, ObjRef character, int32_t options) {
 bool FlipSelectedStemHints(ObjRef set) {
   bool changed = false;
   for (int32_t type : {0, 1}) {
-    const ObjRef list = ListOf(set, type);
+    const ObjRef list = HintListOfType(set, type);
     for (int32_t i = 0, n = list != kNullObject ? ArrayGetCount(list) : 0; i < n; ++i) {
-      Hint h = HintAt(list, i);
+      Hint h = HintAtIndex(list, i);
       if (!(h.flags & kHintSelected) || h.v[0] == h.v[1]) continue;
       std::swap(h.v[0], h.v[1]);
       PutNdxHint(list, i, h);
@@ -295,7 +304,7 @@ ObjRef CommandWithHintHooks(ObjRef character, ObjRef change, ObjRef target, int1
 
 ObjRef MakeHintCommand(ObjRef character, ObjRef manager, int16_t number, int32_t option) {
   if (character == kNullObject) return kNullObject;
-  const ObjRef own = HintSet(character);
+  const ObjRef own = CharacterHintSet(character);
   ObjRef edited = own != kNullObject ? CharHintClone(own) : ObjectNew(kClassCharHint);
   bool kept = false;
   ObjRef command = kNullObject;

@@ -9,7 +9,7 @@
 namespace {
 
 // An inserted point is a plain smooth on-curve point, as the extremes the model adds.
-constexpr uint16_t kMatchedPointFlags = 2;
+constexpr uint16_t kCompatibleInsertFlags = 2;
 
 bool IsComposite(ObjRef path) { return IsKindOf(path, kClassGenericCompPath); }
 
@@ -29,7 +29,7 @@ void InsertMatching(ObjRef into, MeasuredPolyline& into_line, int32_t into_count
       const FixedPoint source = OnCurve(from, i);
       at = PolylinePointAt(into_line, PolylinePositionOf(from_line, source.x, source.y));
     }
-    PathInsertPointNear(into, at.x, at.y, kCompatibleInsertTolerance, kMatchedPointFlags);
+    PathInsertPointNear(into, at.x, at.y, kCompatibleInsertTolerance, kCompatibleInsertFlags);
   }
 }
 

@@ -101,7 +101,9 @@ void FilterContour(ObjRef contour, int mode, ObjRef into) {
   }
 }
 
-bool ComponentSelected(ObjRef comp) { return (Send(comp, kMsgGetUserPathFlags) & kUserPathSelected) != 0; }
+bool IsSelectedComponent(ObjRef comp) {
+  return (Send(comp, kMsgGetUserPathFlags) & kUserPathSelected) != 0;
+}
 
 void FilterInto(ObjRef outline, int mode, ObjRef into) {
   const ObjRef list = CompPathList(outline);
@@ -109,7 +111,8 @@ void FilterInto(ObjRef outline, int mode, ObjRef into) {
     const ObjRef item = MListAt(list, i);
     if (item == kNullObject) continue;
     if (IsKindOf(item, kClassCharCompPath)) {
-      const bool keep = mode == kFilterSplit || (mode == kFilterSelected) == ComponentSelected(item);
+      const bool keep =
+          mode == kFilterSplit || (mode == kFilterSelected) == IsSelectedComponent(item);
       if (keep) MListInsLast(into, static_cast<ObjRef>(Send(item, kMsgClone)));
     } else if (IsKindOf(item, kClassCompPath)) {
       MListInsLast(into, OutlineFilteredCopy(item, mode));
@@ -248,7 +251,8 @@ ObjRef OutlineDeleteSelected(ObjRef outline, bool cut) {
     const ObjRef list = CompPathList(copy);
     for (int32_t i = MListSize(list) - 1; i >= 0; --i) {
       const ObjRef item = MListAt(list, i);
-      if (item != kNullObject && IsKindOf(item, kClassCharCompPath) && ComponentSelected(item)) MListDelIndex(list, i);
+      if (item != kNullObject && IsKindOf(item, kClassCharCompPath) && IsSelectedComponent(item))
+        MListDelIndex(list, i);
     }
     DropEmptyPaths(copy);
   });
@@ -297,14 +301,14 @@ ObjRef CharSplitPointsCommand(ObjRef character, ObjRef target) {
 
 namespace {
 
-ObjRef NewDictCommand(ObjRef target, int16_t number) {
+ObjRef NewDeleteSelectionCommand(ObjRef target, int16_t number) {
   return static_cast<ObjRef>(SendToClass(kClassTDictCmd, kMsgNewCommand, target, int32_t(number)));
 }
 
 }  // namespace
 
 ObjRef CharDeleteSelectionCommand(ObjRef character, bool cut, ObjRef target, int16_t number) {
-  const ObjRef command = NewDictCommand(target, number);
+  const ObjRef command = NewDeleteSelectionCommand(target, number);
   bool hints_go = false;
   bool recorded = false;
   const auto put = [&](uint16_t tag, ObjRef value) {

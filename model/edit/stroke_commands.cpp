@@ -28,7 +28,7 @@ constexpr double kMiterLimit = 10.0;
 constexpr double kWeightMergeTolerance = 0.002;
 
 // Style flag bits: the paint mode (2 strokes) and the further paint flag.
-constexpr int32_t kPaintModeMask = 0x03;
+constexpr int32_t kPaintModeBits = 0x03;
 constexpr int32_t kPaintStroke = 0x02;
 constexpr int32_t kPaintExtra = 0x40;
 
@@ -99,7 +99,7 @@ bool CharStrokeNormalPen(ObjRef character, Fixed width, int cap, int join, bool 
                                  [&](BezPath* e, ObjRef p) { AppendStroke(e, p, width == 0); });
   if (engine == nullptr) return false;
   if (const ObjRef style = TagObjectIfKnown(character, kTagStyle)) {
-    PutLong(style, kTagFlags, 0, TagLong(style, kTagFlags) & ~(kPaintModeMask | kPaintExtra));
+    PutLong(style, kTagFlags, 0, TagLong(style, kTagFlags) & ~(kPaintModeBits | kPaintExtra));
     PutReal(style, kTagFillGray, 0, TagReal(style, kTagLineGray));
   }
   BezPath* result = EngineExpandStroke(engine, width, JoinCode(join), CapCode(cap));
@@ -151,7 +151,7 @@ bool ExpandStrokeChar(ObjRef character, const ExpandStrokeRun& run) {
   CharCleanupPaths(outline, CharFont(character));
   if (style != kNullObject) {
     int32_t flags = TagLong(style, kTagFlags);
-    if ((flags & kPaintModeMask) == kPaintStroke) flags &= ~kPaintModeMask;
+    if ((flags & kPaintModeBits) == kPaintStroke) flags &= ~kPaintModeBits;
     flags &= ~kPaintExtra;
     if (flags != flags_before) {
       PutLong(style, kTagFlags, 0, flags);
