@@ -21,7 +21,6 @@
 namespace bitmaps {
 namespace {
 
-constexpr Fixed kOne = 0x10000;
 constexpr int32_t kHintTypes = 4;
 constexpr int32_t kZoneTopCluster = 9, kZoneBottomCluster = 8;
 
@@ -31,7 +30,7 @@ Fixed ClusteredWidth(ObjRef font, int32_t type, Fixed width) {
   const ObjRef cluster = GetClustersOfTypeOf(font, type);
   if (cluster == kNullObject) return width;
   const Fixed em = TagReal(font, kTagEm);
-  const Fixed reach = FixedMultiply(em, type < 2 ? kOne / 50 : kOne / 25);
+  const Fixed reach = FixedMultiply(em, type < 2 ? kFixedOne / 50 : kFixedOne / 25);
   const int32_t nearest = ClusterFindNearest(cluster, width, reach);
   const Fixed value = HintClusterValue(cluster, nearest);
   return value > 0 ? value : width;
@@ -126,7 +125,7 @@ ScanGlyph GlyphOf(ObjRef character, ObjRef font, const XformRecord* t, uint32_t 
 
 ScanFont ScanFontOf(ObjRef font) {
   return {TagReal(font, kTagEm), TagReal(font, kTagAscent), TagReal(font, kTagDescent),
-          InternalToFontUnits(100 * kOne)};
+          InternalToFontUnits(100 * kFixedOne)};
 }
 
 ScanGlyph ScanGlyphOfCharacter(ObjRef character, ObjRef font, uint32_t options) {

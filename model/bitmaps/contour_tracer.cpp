@@ -361,7 +361,9 @@ namespace {
 struct Vec {
   double x, y;
 };
-Vec Of(const PathPoint& p) { return {FixedToDouble(p.x), FixedToDouble(p.y)}; }
+Vec TracedVec(const PathPoint& p) {
+  return {FixedToDouble(p.x), FixedToDouble(p.y)};
+}
 void Put(PathPoint& p, Vec v) {
   p.x = DoubleToFixed(v.x);
   p.y = DoubleToFixed(v.y);
@@ -378,7 +380,9 @@ void StoreTriples(ObjRef path, std::vector<PathTriple>& t) {
   for (size_t i = 0; i < t.size(); ++i) PathSetTriple(path, static_cast<int32_t>(i), t[i]);
 }
 
-bool SamePlace(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
+bool SameTracedPlace(const PathPoint& a, const PathPoint& b) {
+  return a.x == b.x && a.y == b.y;
+}
 
 // A boundary pushed outwards: each point moves so that the segments on both of its sides move by
 // their own distance d. On a smooth point that is d along the normal; at a corner the two offset
@@ -437,10 +441,10 @@ void OffsetTraceSegments(ObjRef path) {
   const std::vector<PathTriple> before = t;
   for (size_t i = 0; i < n; ++i) {
     const PathTriple& o = before[i];
-    Vec P = Of(o.on), A = Of(o.in), B = Of(o.out);
+    Vec P = TracedVec(o.on), A = TracedVec(o.in), B = TracedVec(o.out);
     if (!(o.on.flags & 4)) {
-      if (SamePlace(o.in, o.on)) A = Of(before[(i + n - 1) % n].on);
-      if (SamePlace(o.out, o.on)) B = Of(before[(i + 1) % n].on);
+      if (SameTracedPlace(o.in, o.on)) A = TracedVec(before[(i + n - 1) % n].on);
+      if (SameTracedPlace(o.out, o.on)) B = TracedVec(before[(i + 1) % n].on);
     }
     const Vec shift = MitreShift({P.x - A.x, P.y - A.y}, {B.x - P.x, B.y - P.y});
     if (shift.x == 0 && shift.y == 0) continue;
@@ -456,8 +460,8 @@ void StraightenTraceSegments(ObjRef path) {
   constexpr Fixed kLimit = 4 * 65536;
   for (size_t i = 0; i < segments; ++i) {
     PathTriple &a = t[i], &b = t[(i + 1) % n];
-    if (!SamePlace(a.out, a.on) || !SamePlace(b.in, b.on)) continue;
-    const bool aIn = SamePlace(a.in, a.on), bOut = SamePlace(b.out, b.on);
+    if (!SameTracedPlace(a.out, a.on) || !SameTracedPlace(b.in, b.on)) continue;
+    const bool aIn = SameTracedPlace(a.in, a.on), bOut = SameTracedPlace(b.out, b.on);
     auto align = [&](Fixed PathPoint::*axis) {
       const Fixed mid = a.on.*axis / 2 + b.on.*axis / 2;
       a.on.*axis = a.out.*axis = b.on.*axis = b.in.*axis = mid;
@@ -474,8 +478,10 @@ void StraightenTraceSegments(ObjRef path) {
 void AlignSmoothHandles(ObjRef path) {
   std::vector<PathTriple> t = Triples(path);
   for (PathTriple& tr : t) {
-    if ((tr.on.flags & ~kPointSelected) != 2 || SamePlace(tr.in, tr.on) || SamePlace(tr.out, tr.on)) continue;
-    Vec P = Of(tr.on), I = Of(tr.in), O = Of(tr.out);
+    if ((tr.on.flags & ~kPointSelected) != 2 || SameTracedPlace(tr.in, tr.on) ||
+        SameTracedPlace(tr.out, tr.on))
+      continue;
+    Vec P = TracedVec(tr.on), I = TracedVec(tr.in), O = TracedVec(tr.out);
     Vec D{I.x - O.x, I.y - O.y};
     const double ld = Len(D);
     if (ld == 0) continue;

@@ -16,8 +16,8 @@ constexpr int kRunSteps = 3;     // equal axial steps that make a straight run
 // A run this long is straight whatever follows it: the treads of a staircase as long as this
 // lean less than 7 degrees off the axis.
 constexpr int kLongRun = 8;
-constexpr int kEdgeReach = 8;    // points of the slanted edge its line is fitted through
-constexpr int kEdgeLeast = 3;    // fewer points give no direction worth the name
+constexpr int kCrotchEdgeReach = 8;  // points of the slanted edge its line is fitted through
+constexpr int kCrotchEdgeLeast = 3;  // fewer points give no direction worth the name
 // The clear wedge between the slanted edge and the run, from its sharpest to its bluntest: a
 // blunter turn is no corner the fitter would keep, and in a straight edge's staircase a run of
 // three or more steps joins the edge before it at 162 degrees or more.
@@ -29,7 +29,9 @@ constexpr double kBluntestWedge = 160.0;
 constexpr double kLeastBehind = 0.25;
 constexpr double kMostBehind = 6.0;
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int CrotchStep(int v) {
+  return (v > 0) - (v < 0);
+}
 
 // Finds the crotches of the walk read in one sense: +1 as it runs (the region on the right of
 // each step), -1 against it (the region on the left). A run is looked for from its first point
@@ -64,19 +66,19 @@ void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<
     // The edge comes from the side of the run away from the region: the corner is concave.
     if (sense * ((Q0.x - S.x) * -Dy + (Q0.y - S.y) * Dx) <= 0) continue;
     // The edge's points back from the run, while its steps keep their signs in x and in y.
-    std::array<EdgePoint, kEdgeReach> edge;
+    std::array<EdgePoint, kCrotchEdgeReach> edge;
     edge[0] = {double(Q0.x), double(Q0.y)};
     size_t count = 1;
     int sx = 0, sy = 0;
-    for (long k = 2; k <= kEdgeReach && k < n - kRunSteps - 1; ++k) {
+    for (long k = 2; k <= kCrotchEdgeReach && k < n - kRunSteps - 1; ++k) {
       const SamplePoint &p = walk(j - k), &q = walk(j - k + 1);
-      const int stepX = Sign(q.x - p.x), stepY = Sign(q.y - p.y);
+      const int stepX = CrotchStep(q.x - p.x), stepY = CrotchStep(q.y - p.y);
       if ((stepX && sx && stepX != sx) || (stepY && sy && stepY != sy)) break;
       sx = stepX ? stepX : sx;
       sy = stepY ? stepY : sy;
       edge[count++] = {double(p.x), double(p.y)};
     }
-    if (count < size_t(kEdgeLeast)) continue;
+    if (count < size_t(kCrotchEdgeLeast)) continue;
     const EdgeLine line = FitEdgeLine(edge.data(), count);
     const EdgePoint m = line.through, e = line.direction;
     // The turn from the edge to the run is concave, and the wedge between them neither too
@@ -101,7 +103,7 @@ void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<
 
 std::vector<CrotchCorner> FindCrotchCorners(const std::vector<SamplePoint>& pts) {
   std::vector<CrotchCorner> found;
-  if (pts.size() < size_t(kRunSteps + kEdgeLeast + 2)) return found;
+  if (pts.size() < size_t(kRunSteps + kCrotchEdgeLeast + 2)) return found;
   FindInOneSense(pts, 1, found);
   FindInOneSense(pts, -1, found);
   std::stable_sort(found.begin(), found.end(), [](const CrotchCorner& a, const CrotchCorner& b) { return a.after < b.after; });

@@ -7,9 +7,9 @@
 namespace bitmaps {
 namespace {
 
-constexpr Fixed kOne = 0x10000;
-
-Fixed FloorHalf(Fixed v) { return static_cast<Fixed>((int64_t{v} + kOne / 2) & ~int64_t{0xFFFF}); }
+Fixed NearestWhole(Fixed v) {
+  return static_cast<Fixed>((int64_t{v} + kFixedOne / 2) & ~int64_t{0xFFFF});
+}
 
 Fixed Scaled(Fixed v, Fixed scale) {
   return static_cast<Fixed>((int64_t{v} * scale) >> 16);
@@ -44,28 +44,28 @@ void GridMap::Append(Fixed key, Fixed value) {
 }
 
 Fixed GridMap::FittedPosition(Fixed v) const {
-  Fixed f = FloorHalf(Scaled(v, scale_));
+  Fixed f = NearestWhole(Scaled(v, scale_));
   // Zones are outline coordinates: compared in pixels, so that a position within a pixel of
   // a zone's scaled value lands on it.
   for (int z = 0; z < zone_count_; ++z) {
     const Fixed zone = Scaled(zones_[z], scale_);
-    if (std::llabs(int64_t{f} - zone) < kOne) {
+    if (std::llabs(int64_t{f} - zone) < kFixedOne) {
       f = zone;
       break;
     }
   }
-  return FloorHalf(f);
+  return NearestWhole(f);
 }
 
 void GridMap::AddStem(Fixed a, Fixed b, Fixed width) {
   const int ka = FindKey(a);
-  const Fixed f = ka >= 0 ? FloorHalf(values_[ka]) : FittedPosition(a);
+  const Fixed f = ka >= 0 ? NearestWhole(values_[ka]) : FittedPosition(a);
   if (ka < 0) Append(a, f);
   if (FindKey(b) >= 0) return;
   const Fixed g = Scaled(static_cast<Fixed>(std::llabs(int64_t{b} - a)), scale_);
   const Fixed w = Scaled(width, scale_);
-  Fixed h = std::llabs(int64_t{g} - w) >= kOne ? FloorHalf(g) : FloorHalf(w);
-  h = std::max(h, kOne);
+  Fixed h = std::llabs(int64_t{g} - w) >= kFixedOne ? NearestWhole(g) : NearestWhole(w);
+  h = std::max(h, kFixedOne);
   Append(b, a < b ? f + h : f - h);
 }
 
@@ -94,7 +94,7 @@ void GridMap::Finalize() {
   for (int i = 0; i < count_; ++i) {
     const Fixed key = keys_[i], value = values_[i];
     // Of two keys closer than a quarter unit, the upper one stays.
-    if (n > 0 && int64_t{key} - keys_[n - 1] < kOne / 4) --n;
+    if (n > 0 && int64_t{key} - keys_[n - 1] < kFixedOne / 4) --n;
     keys_[n] = key;
     values_[n] = value;
     ++n;
