@@ -80,36 +80,37 @@ function(quill_test name)
 endfunction()
 
 # CTest runs the tests side by side by the share of a processor each keeps busy, counted in
-# thirds: a test that computes takes a whole processor (three thirds); a test that drives the
-# program under Xvfb (SCREEN) spends most of its time waiting for the program to answer and takes
-# one third. The pool, written by quill_test_processor_pool(), holds three thirds for every
-# processor the configure step may run on, so on two processors two computing tests, or one and
-# three screen tests, or six screen tests run at once: a waiting test no longer holds a processor
-# idle, and computing tests never outnumber the processors.
+# halves: a test that computes takes a whole processor (two halves). The pool, written by
+# quill_test_processor_pool(), holds two halves for every processor the configure step may run
+# on, so computing tests never outnumber the processors. A test that drives the program under
+# Xvfb (SCREEN) spends most of its time waiting for the program to answer, but it types and
+# clicks after fixed pauses, and beside other tests on two processors its program fell behind
+# them (a keystroke lost in a dialog): until the road tests wait for what they check instead of
+# for a time, a screen test keeps a whole processor too.
 function(quill_test_processor_share test kind)
   if(kind STREQUAL "COMPUTE")
-    set(thirds 3)
+    set(halves 2)
   elseif(kind STREQUAL "SCREEN")
-    set(thirds 1)
+    set(halves 2)
   else()
     message(FATAL_ERROR "quill_test_processor_share: ${kind} is neither COMPUTE nor SCREEN")
   endif()
-  set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "processor_thirds:${thirds}")
+  set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "processor_halves:${halves}")
 endfunction()
 
-# quill_test_processor_pool(): writes the pool of processor thirds for this build folder and names
-# it to CTest. The processors are those `nproc` sees, so a configure step pinned to two cores
-# (taskset) schedules the tests for two.
+# quill_test_processor_pool(): writes the pool of processor halves for this build folder and
+# names it to CTest. The processors are those `nproc` sees, so a configure step pinned to two
+# cores (taskset) schedules the tests for two.
 function(quill_test_processor_pool)
   execute_process(COMMAND nproc OUTPUT_VARIABLE processors OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE failed)
   if(failed OR NOT processors MATCHES "^[1-9][0-9]*$")
     cmake_host_system_information(RESULT processors QUERY NUMBER_OF_LOGICAL_CORES)
   endif()
-  math(EXPR thirds "${processors} * 3")
+  math(EXPR halves "${processors} * 2")
   set(pool ${CMAKE_BINARY_DIR}/test_processor_pool.json)
-  file(WRITE ${pool} "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"processor_thirds\": "
-                     "[{\"id\": \"0\", \"slots\": ${thirds}}]}]}\n")
+  file(WRITE ${pool} "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"processor_halves\": "
+                     "[{\"id\": \"0\", \"slots\": ${halves}}]}]}\n")
   set(CTEST_RESOURCE_SPEC_FILE ${pool} PARENT_SCOPE)
 endfunction()
 
