@@ -7,10 +7,6 @@
 namespace bitmaps {
 namespace {
 
-Fixed NearestWhole(Fixed v) {
-  return static_cast<Fixed>((int64_t{v} + kFixedOne / 2) & ~int64_t{0xFFFF});
-}
-
 Fixed Scaled(Fixed v, Fixed scale) {
   return static_cast<Fixed>((int64_t{v} * scale) >> 16);
 }
@@ -44,7 +40,7 @@ void GridMap::Append(Fixed key, Fixed value) {
 }
 
 Fixed GridMap::FittedPosition(Fixed v) const {
-  Fixed f = NearestWhole(Scaled(v, scale_));
+  Fixed f = FixedRoundHalfUp(Scaled(v, scale_));
   // Zones are outline coordinates: compared in pixels, so that a position within a pixel of
   // a zone's scaled value lands on it.
   for (int z = 0; z < zone_count_; ++z) {
@@ -54,17 +50,17 @@ Fixed GridMap::FittedPosition(Fixed v) const {
       break;
     }
   }
-  return NearestWhole(f);
+  return FixedRoundHalfUp(f);
 }
 
 void GridMap::AddStem(Fixed a, Fixed b, Fixed width) {
   const int ka = FindKey(a);
-  const Fixed f = ka >= 0 ? NearestWhole(values_[ka]) : FittedPosition(a);
+  const Fixed f = ka >= 0 ? FixedRoundHalfUp(values_[ka]) : FittedPosition(a);
   if (ka < 0) Append(a, f);
   if (FindKey(b) >= 0) return;
   const Fixed g = Scaled(static_cast<Fixed>(std::llabs(int64_t{b} - a)), scale_);
   const Fixed w = Scaled(width, scale_);
-  Fixed h = std::llabs(int64_t{g} - w) >= kFixedOne ? NearestWhole(g) : NearestWhole(w);
+  Fixed h = std::llabs(int64_t{g} - w) >= kFixedOne ? FixedRoundHalfUp(g) : FixedRoundHalfUp(w);
   h = std::max(h, kFixedOne);
   Append(b, a < b ? f + h : f - h);
 }

@@ -12,8 +12,9 @@ constexpr Fixed kMinEdge = kOne / 32;  // shorter edges cross nothing
 constexpr Fixed kFlatChord = 2 * kOne;
 constexpr int kMaxFlattenDepth = 6;
 
-Fixed FloorFixed(Fixed v) { return v & ~Fixed{0xFFFF}; }
-Fixed FloorHalf(Fixed v) { return static_cast<Fixed>((int64_t{v} + kHalf) & ~int64_t{0xFFFF}); }
+Fixed FloorFixed(Fixed v) {
+  return v & ~Fixed{0xFFFF};
+}
 int32_t PixelOf(Fixed v) { return v >> 16; }
 
 // The coordinate at `at` along the edge from (a0, b0) to (a1, b1), a0 != a1, rounded down
@@ -240,7 +241,7 @@ class Walker {
   // pixel (outline mode) or inverts the row from its column to the spare column.
   void Cross(Fixed y, Fixed x, bool downward) {
     MonoBitmap& bm = *c_.target;
-    const int32_t column = PixelOf(FloorHalf(x)), row = PixelOf(y);
+    const int32_t column = PixelOf(FixedRoundHalfUp(x)), row = PixelOf(y);
     if (downward && c_.downward.size() < ScanContext::kMaxCrossings) c_.downward.push_back({column, row});
     if (c_.paint == ScanPaint::kOutline) {
       bm.Pixel(column * kOne, row * kOne, 0);
@@ -474,12 +475,14 @@ ScanResult RenderOutline(const ScanGlyph& glyph, const ScanFont& font, const Sca
     provisional = {FixedMultiply(box.left, scale), -strike.descent * kOne, FixedMultiply(box.right, scale),
                    strike.ascent * kOne};
   }
-  result.width = FloorHalf(FixedMultiply(scale, glyph.width));
+  result.width = FixedRoundHalfUp(FixedMultiply(scale, glyph.width));
   if (box.IsEmpty() || provisional.IsEmpty() || paint == ScanPaint::kNothing) return result;
 
   PrepareGrid(context, glyph, font, scale, options);
-  GlyphRect pixels{FloorHalf(context.x_map.Map(box.left)), FloorHalf(context.y_map.Map(box.bottom)),
-                   FloorHalf(context.x_map.Map(box.right)) + kOne, FloorHalf(context.y_map.Map(box.top))};
+  GlyphRect pixels{FixedRoundHalfUp(context.x_map.Map(box.left)),
+                   FixedRoundHalfUp(context.y_map.Map(box.bottom)),
+                   FixedRoundHalfUp(context.x_map.Map(box.right)) + kOne,
+                   FixedRoundHalfUp(context.y_map.Map(box.top))};
   if (pixels.IsEmpty()) return result;
   result.bitmap = FillOver(context, pixels, paint, [&] {
     WalkMapped(context, glyph.contours);
