@@ -182,6 +182,8 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
     return 0;
   }
 
+  // A signal to end the program, from here on, is kept until the frame can answer it.
+  ui::framework::WatchStopSignals();
   ULONG_PTR gdiplus = 0;
   const Gdiplus::GdiplusStartupInput gdiplus_input;
   Gdiplus::GdiplusStartup(&gdiplus, &gdiplus_input, nullptr);
@@ -198,7 +200,9 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
           if (Send(app, kMsgMAppNeedsUpdate) != 0) Send(app, kMsgMAppUpdate);
           Send(app, kMsg_MAppSetCmdLine, command_line.c_str());
           // From here on a later start may hand its command line over.
-          if (listener) ui::framework::ServeInstanceHandOver(ui::framework::MainFrameWindowHandle(), std::move(listener));
+          if (listener)
+            ui::framework::ServeInstanceHandOver(ui::framework::MainFrameWindowHandle(),
+                                                 std::move(listener));
           // A signal to end the program takes the Quit road, as File ▸ Exit does.
           ui::framework::ServeStopSignals(ui::framework::MainFrameWindowHandle());
           // The floating tool palettes, hidden until a view of their kind becomes key.
@@ -210,12 +214,12 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
         [](int16_t code, int32_t extra) {
           if (IsReportableFailure(code)) ReportFailure(code, extra != 0 ? extra : kStartUpExtra);
         });
-    ui::framework::EndStopSignals();
     fontwindow::FreeLayerPalette();
     ui::framework::FreeToolWindows();
     FreeApplication(app);
     if (ran) exit_code = 0;
   }
+  ui::framework::EndStopSignals();
   FreeGlobals();
   SetOpenFilesStream(nullptr);
   RemovePrivateFonts();

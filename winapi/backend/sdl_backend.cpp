@@ -486,6 +486,9 @@ std::unique_ptr<Backend> MakeSdl() {
   // back when it ends, just before closing the connection that may still hold a lost wake-up.
   TolerateLostWakeups();
 #endif
+  // SDL would turn SIGINT and SIGTERM into a quit event that nothing here reads, swallowing
+  // them; the program answers its stop signals itself, and other callers keep the default.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   return std::make_unique<SdlBackend>(GetCurrentThreadId());
 }

@@ -543,6 +543,19 @@ TEST_F(StartUpTest, AStopSignalEndsTheProgramCleanlyWhenNothingIsUnsaved) {
   }
 }
 
+// A signal sent while the program starts, before its frame exists, is kept and answered
+// once the frame runs: the program neither dies of it nor goes on as if it never came.
+TEST_F(StartUpTest, AStopSignalSentWhileTheProgramStartsEndsItOnceItRuns) {
+  SetClassInitializer(219, [](ClassId) { ::kill(::getpid(), SIGTERM); });
+  bool waited_out = false;
+  script = {ExitAfterTenSeconds(waited_out)};
+  StartScript();
+  const ProgramRun run = RunWith({"quillamander"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_FALSE(waited_out) << "the signal sent during the start was lost";
+  EXPECT_TRUE(alerts_.empty());
+}
+
 // With an unsaved document a signal takes the Quit road: the document's question comes up;
 // Cancel keeps the program running, and a later signal asks again, where Don't Save ends it.
 TEST_F(StartUpTest, AStopSignalWithAnUnsavedDocumentAsksAndCancelKeepsTheProgram) {

@@ -1,6 +1,7 @@
 #include "ui/framework/windows/main_frame.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -32,11 +33,20 @@ constexpr UINT kStopRetryMs = 250;
 constexpr WPARAM kPasteCommand = 160;
 constexpr int kWindowMenuPosition = 7;  // the Window menu on the frame's bar, which lists documents
 
+// Where the watch's thread hands stop requests: the frame once it is served; before that a
+// request is kept and posted when the frame is named.
+struct StopRequests {
+  std::mutex mutex;
+  HWND frame = nullptr;
+  bool kept = false;
+};
+
 struct MainFrameState {
   DropQueue drops;
   ClipboardViewer clipboard;
   std::unique_ptr<InstanceListener> listener;
   HWND servedFrame = nullptr;
+  StopRequests stopRequests;  // outlives the watch below, whose thread uses it
   std::unique_ptr<StopSignalWatch> stopSignals;
   bool stopping = false;  // the Quit road asked for by a signal is running
 };
@@ -252,10 +262,27 @@ void PollInstanceHandOver() {
       [frame] { RaiseFrame(frame); });
 }
 
+void WatchStopSignals() {
+  MainFrameState& state = State();
+  if (state.stopSignals) return;
+  StopRequests* requests = &state.stopRequests;
+  state.stopSignals = StopSignalWatch::Start([requests](int) {
+    std::lock_guard lock(requests->mutex);
+    if (requests->frame != nullptr) {
+      PostMessageW(requests->frame, kStopRequestMessage, 0, 0);
+    } else {
+      requests->kept = true;
+    }
+  });
+}
+
 void ServeStopSignals(HWND frame) {
-  State().stopSignals.reset();
-  State().stopSignals =
-      StopSignalWatch::Start([frame](int) { PostMessageW(frame, kStopRequestMessage, 0, 0); });
+  WatchStopSignals();
+  StopRequests& requests = State().stopRequests;
+  std::lock_guard lock(requests.mutex);
+  requests.frame = frame;
+  if (requests.kept && frame != nullptr) PostMessageW(frame, kStopRequestMessage, 0, 0);
+  requests.kept = false;
 }
 
 void EndStopSignals() { State().stopSignals.reset(); }

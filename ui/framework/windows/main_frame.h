@@ -52,8 +52,11 @@ void ServeInstanceHandOver(HWND frame, std::unique_ptr<InstanceListener> listene
 void PollInstanceHandOver();
 
 // SIGTERM, SIGINT and SIGHUP quit the program through the frame, as File ▸ Exit does (see
-// stop_signals.h), until EndStopSignals (or the frame state's reset) gives the signals back
-// their previous handlers.
+// stop_signals.h). WatchStopSignals listens from before any window exists, so that a signal
+// sent while the program starts is kept rather than lost; ServeStopSignals names the frame
+// that answers (starting the watch if need be) and posts it a request kept till then.
+// EndStopSignals (or the frame state's reset) gives the signals back their previous handlers.
+void WatchStopSignals();
 void ServeStopSignals(HWND frame);
 void EndStopSignals();
 
