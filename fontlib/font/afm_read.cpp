@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bytes/whole_file.h"
@@ -141,15 +142,27 @@ void ReadCharacters(FONTMETRICS& m, AfmWords& in) {
   }
 }
 
-int32_t GlyphNamed(const FONTMETRICS& m, const std::string& name) {
-  for (int32_t i = 0; i < m.glyphs.count; ++i) {
-    const CHARMETRICS* g = m.glyphs.data[i];
-    if (g->name != nullptr && name == g->name) return i;
+// The first glyph of each name, for the kerning pairs. The record only grows while it is
+// read and a glyph's name is set before the glyph joins it, so the glyphs appended since the
+// last look-up are taken in as they come.
+class GlyphsByName {
+ public:
+  // The position of the first glyph of the name, or -1.
+  int32_t Find(const FONTMETRICS& m, const std::string& name) {
+    for (; taken_ < m.glyphs.count; ++taken_) {
+      const char* glyphName = m.glyphs.data[taken_]->name;
+      if (glyphName != nullptr) first_.emplace(glyphName, taken_);
+    }
+    const auto found = first_.find(name);
+    return found != first_.end() ? found->second : -1;
   }
-  return -1;
-}
 
-void ReadKerning(FONTMETRICS& m, AfmWords& in) {
+ private:
+  std::unordered_map<std::string, int32_t> first_;
+  int32_t taken_ = 0;
+};
+
+void ReadKerning(FONTMETRICS& m, AfmWords& in, GlyphsByName& names) {
   in.SkipLine();
   std::string line;
   while (in.Line(&line)) {
@@ -157,8 +170,8 @@ void ReadKerning(FONTMETRICS& m, AfmWords& in) {
     if (tokens.empty()) continue;
     if (AfmKeyword(tokens[0]) != kKPX) return;
     if (tokens.size() < 4) continue;
-    const int32_t first = GlyphNamed(m, tokens[1]);
-    const int32_t second = GlyphNamed(m, tokens[2]);
+    const int32_t first = names.Find(m, tokens[1]);
+    const int32_t second = names.Find(m, tokens[2]);
     if (first < 0 || second < 0) continue;
     m.glyphs.data[first]->SetPairValue(second, static_cast<int32_t>(std::strtol(tokens[3].c_str(), nullptr, 10)));
   }
@@ -193,6 +206,7 @@ int32_t AfmKeyword(std::string_view word) {
 void ReadAfmText(FONTMETRICS* metrics, std::string_view text) {
   FONTMETRICS& m = *metrics;
   AfmWords in(text);
+  GlyphsByName names;
   while (!in.AtEnd()) {
     const std::string_view word = in.Word();
     if (word.empty()) break;
@@ -238,7 +252,9 @@ void ReadAfmText(FONTMETRICS* metrics, std::string_view text) {
       case kDescender: m.master.descender = static_cast<int32_t>(in.Integer()); break;
       case kAscender: m.master.ascender = static_cast<int32_t>(in.Integer()); break;
       case kStartCharMetrics: ReadCharacters(m, in); break;
-      case kStartKernPairs: ReadKerning(m, in); break;
+      case kStartKernPairs:
+        ReadKerning(m, in, names);
+        break;
       case kEncodingScheme:
         switch (AfmKeyword(in.Word())) {
           case kStandardEncoding:

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font_fixtures.h"
@@ -113,6 +114,47 @@ TEST(AfmRead, KeywordsCharactersAndKerning) {
   EXPECT_EQ(AfmKeyword("KPY"), -1);
   FONTMETRICS none;
   EXPECT_EQ(ReadAfmFile(&none, "/no/such/file.afm"), 1);
+}
+
+// Kerning names the glyphs read so far: a pair is dropped while a name is still to come, and
+// a name given twice means its first glyph.
+TEST(AfmRead, KerningNamesTheFirstGlyphReadSoFar) {
+  testing::LibraryScope library;
+  FONTMETRICS m;
+  ReadAfmText(&m,
+              "StartKernPairs 1\n"
+              "KPX A B 5\n"
+              "EndKernPairs\n"
+              "StartCharMetrics 3\n"
+              "C -1 ; WX 1 ; N A ;\n"
+              "C -1 ; WX 2 ; N B ;\n"
+              "C -1 ; WX 3 ; N A ;\n"
+              "EndCharMetrics\n"
+              "StartKernPairs 3\n"
+              "KPX A B -10\n"
+              "KPX B A -20\n"
+              "KPX A C -30\n"
+              "EndKernPairs\n"
+              "StartCharMetrics 1\n"
+              "C -1 ; WX 4 ; N C ;\n"
+              "EndCharMetrics\n"
+              "StartKernPairs 2\n"
+              "KPX C A 7\n"
+              "KPX A C 8\n"
+              "EndKernPairs\n");
+  ASSERT_EQ(m.GlyphCount(), 4);
+  struct Pairs {
+    int32_t glyph;
+    std::vector<std::pair<int32_t, int32_t>> partnerAndValue;
+  };
+  const Pairs expected[] = {{0, {{1, -10}, {3, 8}}}, {1, {{0, -20}}}, {2, {}}, {3, {{0, 7}}}};
+  for (const Pairs& e : expected) {
+    const CHARMETRICS* g = m.Glyph(e.glyph);
+    std::vector<std::pair<int32_t, int32_t>> read;
+    for (int32_t i = 0; i < g->pairs.count; ++i)
+      read.emplace_back(g->pairs.data[i].x, g->pairs.data[i].y);
+    EXPECT_EQ(read, e.partnerAndValue) << "glyph " << e.glyph;
+  }
 }
 
 // A font of A and V at 2048 units per em, with its own widths and a pair the file lacks.
