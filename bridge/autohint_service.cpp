@@ -34,10 +34,6 @@
 namespace bridge {
 namespace {
 
-constexpr uint16_t kHorizontalStemKind = 4;
-constexpr uint16_t kVerticalStemKind = 2;
-constexpr int32_t kHorizontalStemList = 1;
-constexpr int32_t kVerticalStemList = 0;
 constexpr uint32_t kBlueValueZones = 0x3;  // top and baseline zones; the rest are other blues
 constexpr int32_t kLibraryHintDefaults = 0x2210F;
 
@@ -351,11 +347,11 @@ ZT2QlmAutohintTransfer::ZT2QlmAutohintTransfer(ObjRef hintSet) {
 }
 
 void ZT2QlmAutohintTransfer::AddHorizontalStem(int32_t position, int32_t width) {
-  AppendStem(horizontal_, kHorizontalStemKind, position, width);
+  AppendStem(horizontal_, kHintMeasuresY, position, width);
 }
 
 void ZT2QlmAutohintTransfer::AddVerticalStem(int32_t position, int32_t width) {
-  AppendStem(vertical_, kVerticalStemKind, position, width);
+  AppendStem(vertical_, kHintMeasuresX, position, width);
 }
 
 bool AutohintCharacter(ObjRef character, ObjRef set) {

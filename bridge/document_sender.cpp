@@ -47,8 +47,6 @@
 namespace bridge {
 namespace {
 
-constexpr int32_t kSentHorizontalStemList = 1;
-constexpr int32_t kSentVerticalStemList = 0;
 constexpr uint32_t kUnmarkedPathFlag = 1u << 29;
 constexpr int kPrefVerticalMetrics = 25;
 constexpr uint16_t kAlertWarning = 0x20;
@@ -427,13 +425,13 @@ void Qlm2ZTTransfer::SendGlyph(ObjRef character, int32_t code, const char* nameO
 }
 
 void Qlm2ZTTransfer::SendStems(ObjRef hints) {
-  for (const int32_t type : {kSentHorizontalStemList, kSentVerticalStemList}) {
+  for (const int32_t type : {kHorizontalStemList, kVerticalStemList}) {
     const ObjRef list = GetHintOfType(hints, type, 1);
     for (int32_t k = 0; list != kNullObject && k < ArrayGetCount(list); ++k) {
       Hint hint;
       if (!GetNdxHint(list, k, &hint)) continue;
       const int32_t start = Length(hint.v[0]), end = Length(hint.v[1]);
-      if (type == kSentHorizontalStemList) {
+      if (type == kHorizontalStemList) {
         AddHorizontalStem(start, end - start);
       } else {
         AddVerticalStem(start, end - start);

@@ -47,10 +47,6 @@
 namespace bridge {
 namespace {
 
-// The stem lists of a character's hint set.
-constexpr int32_t kHorizontalStemList = 1;
-constexpr int32_t kVerticalStemList = 0;
-
 std::uint32_t MakeTag(const char* text) { return bytes::Tag(text); }
 
 // The factory's table of the tag, made when it is missing, for the writer to fill.

@@ -30,10 +30,6 @@ namespace {
 
 constexpr uint16_t kTagGuides = 32;
 constexpr int32_t kReceivedHintDefaults = 0x2210F;
-constexpr uint16_t kReceivedHorizontalStemKind = 4;
-constexpr uint16_t kReceivedVerticalStemKind = 2;
-constexpr int32_t kReceivedHorizontalStemList = 1;
-constexpr int32_t kReceivedVerticalStemList = 0;
 
 ObjRef BackgroundFontOf(ObjRef font) {
   const ObjRef document = TagKnown(font, kTagDocument) ? TagObject(font, kTagDocument) : kNullObject;
@@ -247,10 +243,10 @@ void ZT2QlmTransfer::AddHorizontalStem(int32_t position, int32_t width) {
   _Impl& r = *impl_;
   if (r.character == kNullObject || r.hintSet == kNullObject) return;
   if (r.horizontalStems == kNullObject)
-    r.horizontalStems = GetHintOfType(r.hintSet, kReceivedHorizontalStemList, 0);
+    r.horizontalStems = GetHintOfType(r.hintSet, kHorizontalStemList, 0);
   if (r.horizontalStems == kNullObject) return;
   Hint hint;
-  hint.flags = kReceivedHorizontalStemKind;
+  hint.flags = kHintMeasuresY;
   hint.v[0] = r.Length(position);
   hint.v[1] = r.Length(static_cast<double>(position) + width);
   r.pendingHorizontalStems.push_back(hint);
@@ -260,10 +256,10 @@ void ZT2QlmTransfer::AddVerticalStem(int32_t position, int32_t width) {
   _Impl& r = *impl_;
   if (r.character == kNullObject || r.hintSet == kNullObject) return;
   if (r.verticalStems == kNullObject)
-    r.verticalStems = GetHintOfType(r.hintSet, kReceivedVerticalStemList, 0);
+    r.verticalStems = GetHintOfType(r.hintSet, kVerticalStemList, 0);
   if (r.verticalStems == kNullObject) return;
   Hint hint;
-  hint.flags = kReceivedVerticalStemKind;
+  hint.flags = kHintMeasuresX;
   hint.v[0] = r.Length(position);
   hint.v[1] = r.Length(static_cast<double>(position) + width);
   r.pendingVerticalStems.push_back(hint);

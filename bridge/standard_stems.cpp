@@ -16,8 +16,6 @@ namespace bridge {
 namespace {
 
 constexpr int32_t kMostStandardStems = 6;
-constexpr int32_t kCollectedHorizontalStemList = 1;
-constexpr int32_t kCollectedVerticalStemList = 0;
 
 // A document coordinate in font units, the integer part of the 16.16 result.
 int32_t FontUnitsInteger(Fixed v) {
@@ -37,14 +35,14 @@ void DocFontStandardStems(ObjRef font, int32_t* horizontalOut, int32_t* vertical
     if (character == kNullObject || !TagKnown(character, kTagHints)) continue;
     const ObjRef hints = TagObject(character, kTagHints);
     if (hints == kNullObject) continue;
-    for (const int32_t type : {kCollectedHorizontalStemList, kCollectedVerticalStemList}) {
+    for (const int32_t type : {kHorizontalStemList, kVerticalStemList}) {
       const ObjRef list = GetHintOfType(hints, type, 1);
       for (int32_t k = 0; list != kNullObject && k < ArrayGetCount(list); ++k) {
         Hint hint;
         if (!GetNdxHint(list, k, &hint)) continue;
         const int32_t start = FontUnitsInteger(hint.v[0]);
         const int32_t width = FontUnitsInteger(hint.v[1] - hint.v[0]);
-        if (type == kCollectedHorizontalStemList) {
+        if (type == kHorizontalStemList) {
           collector.AddHorizontalStem(start, width);
         } else {
           collector.AddVerticalStem(start, width);

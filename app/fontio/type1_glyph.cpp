@@ -25,10 +25,6 @@ namespace fontio {
 namespace {
 
 constexpr int32_t kHintDefaults = 0x2210F;
-constexpr uint16_t kHorizontalStemKind = 4;
-constexpr uint16_t kVerticalStemKind = 2;
-constexpr int32_t kVerticalStemList = 0;
-constexpr int32_t kHorizontalStemList = 1;
 
 void AddStem(PSReadContext& c, bool horizontal, Fixed at, Fixed width) {
   if (c.hints == kNullObject) return;
@@ -39,7 +35,7 @@ void AddStem(PSReadContext& c, bool horizontal, Fixed at, Fixed width) {
     if (list == kNullObject) return;
   }
   Hint hint;
-  hint.flags = horizontal ? kHorizontalStemKind : kVerticalStemKind;
+  hint.flags = horizontal ? kHintMeasuresY : kHintMeasuresX;
   const Fixed origin = horizontal ? c.sideBearing.y : c.sideBearing.x;
   hint.v[0] = SaturateFixed(int64_t{at} + origin);
   hint.v[1] = SaturateFixed(int64_t{hint.v[0]} + width);

@@ -29,9 +29,6 @@ namespace {
 constexpr int32_t kWholeCharacter = 127;
 constexpr uint16_t kSetAutomatic = kHintSetDerived;  // the set's flags for automatic hints
 constexpr uint16_t kSetByHand = kHintSetFixed;       // and for hints edited by hand
-// The hint's flags for the axis it measures.
-constexpr uint16_t kMeasuresX = 0x2;
-constexpr uint16_t kMeasuresY = 0x4;
 
 ObjRef CharacterHintSet(ObjRef character) {
   return TagObjectIfKnown(character, kTagHints);
@@ -189,7 +186,7 @@ bool AddStemHintFromPoints(ObjRef set, ObjRef character, int32_t options, int16_
   const bool x_axis = axis == kVerticalStemHintNumber;
   const int32_t type = x_axis ? 0 : 1;
   Hint h;
-  h.flags = x_axis ? kMeasuresX : kMeasuresY;
+  h.flags = x_axis ? kHintMeasuresX : kHintMeasuresY;
   h.v[0] = x_axis ? p[0].x : p[0].y;
   h.v[1] = x_axis ? p[1].x : p[1].y;
   Rect box = kEmptyRect;
@@ -209,7 +206,7 @@ bool MakeFourEdgeHintFromPoints(ObjRef set, ObjRef character, int32_t options, i
   const bool x_axis = axis == kVerticalSerifHintNumber;
   const std::array<Fixed, 4> c = SortedAxis(p, x_axis);
   Hint h;
-  h.flags = x_axis ? kMeasuresX : kMeasuresY;
+  h.flags = x_axis ? kHintMeasuresX : kHintMeasuresY;
   h.v[0] = c[1];
   h.v[1] = c[2];
   h.v[2] = c[0];
@@ -236,7 +233,7 @@ bool MakeFourEdgeHintFromStems(ObjRef set, ObjRef character, int32_t options) {
   if (a2 > b1) std::swap(a2, b1);
   if (b1 > b2) std::swap(b1, b2);
   Hint serif;
-  serif.flags = source_type == 0 ? kMeasuresX : kMeasuresY;
+  serif.flags = source_type == 0 ? kHintMeasuresX : kHintMeasuresY;
   serif.v[0] = a2;
   serif.v[1] = b1;
   serif.v[2] = a1;
@@ -261,7 +258,7 @@ bool BreakSelectedFourEdgeHints(ObjRef set, ObjRef character, int32_t options) {
       if (!(h.flags & kHintSelected)) continue;
       for (auto [a, b] : {std::pair{h.v[0], h.v[1]}, {h.v[0], h.v[3]}, {h.v[1], h.v[2]}}) {
         Hint stem;
-        stem.flags = type == 2 ? kMeasuresX : kMeasuresY;
+        stem.flags = type == 2 ? kHintMeasuresX : kHintMeasuresY;
         stem.v[0] = a;
         stem.v[1] = b;
         AddHint(stems, character, options, stem);

@@ -24,7 +24,7 @@ constexpr Fixed kRowPixels = 8 << 16;
 // The hint layer's place in a view's layer list.
 constexpr int32_t kHintLayer = 3;
 constexpr uint16_t kHintMoved = 0x200;
-constexpr uint16_t kHintSetEditedByHand = 2;
+constexpr uint16_t kHintSetEditedByHand = kHintSetFixed;
 constexpr int32_t kCleanupConflicts = 8;
 
 ObjRef HintSet(ObjRef character) { return TagKnown(character, kTagHints) ? TagObject(character, kTagHints) : kNullObject; }

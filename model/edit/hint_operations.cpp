@@ -4,6 +4,7 @@
 
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr uint32_t kExtendModifier = 0x1;
-constexpr uint16_t kHintOnX = 0x2;
 constexpr uint16_t kHandEdited = kHintSetFixed;
 constexpr int32_t kTidy = 8;
 constexpr Fixed kToleranceUserUnits = 2 << 16;
@@ -29,7 +29,7 @@ bool NearEdge(Fixed value, const Fixed* edges, int count) {
 }
 
 bool SelectPointOnEdges(TripleWalkRecord& r, const Hint& h, int edges) {
-  const Fixed value = (h.flags & kHintOnX) ? r.triple.on.x : r.triple.on.y;
+  const Fixed value = (h.flags & kHintMeasuresX) ? r.triple.on.x : r.triple.on.y;
   if (!NearEdge(value, h.v, edges)) return false;
   r.triple.on.flags |= kPointSelected;
   r.changed = 1;

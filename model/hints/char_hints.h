@@ -9,6 +9,11 @@
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
+// Hint types: the index of each list in a set. The stem lists' hints carry kHintMeasuresX
+// (vertical stems) or kHintMeasuresY (horizontal stems) among their flags.
+inline constexpr int32_t kVerticalStemList = 0;    // both edges are x positions
+inline constexpr int32_t kHorizontalStemList = 1;  // both edges are y positions
+
 // Bits of a hint set's flags.
 inline constexpr uint16_t kHintSetDerived = 1;  // made by HintsFromCharacter
 inline constexpr uint16_t kHintSetFixed = 2;    // CharUpdateHints leaves it alone

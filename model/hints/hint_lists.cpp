@@ -110,7 +110,7 @@ void HintsTransform(ObjRef list, const XformRecord& record) {
   for (int32_t i = 0; i < ArrayGetCount(list); ++i) {
     Hint h;
     GetNdxHint(list, i, &h);
-    const bool is_y = (h.flags & kHintSecondGroup) == 0;
+    const bool is_y = (h.flags & kHintMeasuresX) == 0;
     for (int32_t k = 0; k < n; ++k) h.v[k] = TransformCoord(record, h.v[k], is_y);
     PutNdxHint(list, i, h);
   }
@@ -177,7 +177,7 @@ bool HintsInOrder(ObjRef list, ObjRef character, int32_t options, const Hint& fr
   if (IsDiagonal(list)) {
     return ClusterOrder(character, HintWidth(list, fresh), HintWidth(list, existing), kClusterDiagonalWidths);
   }
-  const bool second = (fresh.flags & kHintSecondGroup) != 0;
+  const bool second = (fresh.flags & kHintMeasuresX) != 0;
   const int32_t group = options & (second ? kGroupSet : kGroupClear);
   Fixed a = 0, b = 0;
   if ((group & kByWidth) != 0) {

@@ -12,8 +12,10 @@
 
 // Hint flags.
 inline constexpr uint16_t kHintSelected = 0x1;
-inline constexpr uint16_t kHintSecondGroup = 0x2;  // second group of ordering options, width cluster 0
-inline constexpr uint16_t kHintOtherDirection = 0x4;
+// The axis a hint measures: x for vertical hints (ordered by the second group of ordering
+// options, widths in width cluster 0), y for horizontal ones.
+inline constexpr uint16_t kHintMeasuresX = 0x2;
+inline constexpr uint16_t kHintMeasuresY = 0x4;
 inline constexpr uint16_t kHintConflicts = 0x8;
 inline constexpr uint16_t kHintNoConflictTest = 0x10;
 inline constexpr uint16_t kHintNotMerged = 0x100;

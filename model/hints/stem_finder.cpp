@@ -15,10 +15,12 @@ namespace {
 
 struct Direction {
   int32_t first, second;  // vector types of the two opposite edge directions
-  uint16_t hintType;      // 2 vertical stem, 4 horizontal stem
+  uint16_t hintFlags;     // the axis the stems measure
   int32_t middleBits, nearerBits;
 };
-constexpr Direction kDirections[] = {{0, 1, 2, 0x60000, 0xC0000}, {2, 3, 4, 0x6000, 0xC000}};
+// By hint type: vertical stems, then horizontal stems.
+constexpr Direction kDirections[] = {{0, 1, kHintMeasuresX, 0x60000, 0xC0000},
+                                     {2, 3, kHintMeasuresY, 0x6000, 0xC000}};
 
 ObjRef VectorList(ObjRef vectors, int32_t type) {
   if (vectors == kNullObject || type >= ArrayGetCount(vectors)) return kNullObject;
@@ -34,16 +36,17 @@ int32_t Whole(Fixed v) {
 }  // namespace
 
 void FindStemHints(ObjRef character, ObjRef vectors, int32_t kind, ObjRef hintSet) {
-  if (kind != 0 && kind != 1) return;
+  if (kind != kVerticalStemList && kind != kHorizontalStemList) return;
   const ObjRef list = GetHintOfType(hintSet, kind, 0);
   if (list == kNullObject) return;
   const int32_t defaults = GetCharHintDefaults(hintSet);
   AtomSetSize(list, 0);
   if ((defaults & 1) == 0) return;
   const Direction& d = kDirections[kind];
+  const bool vertical = kind == kVerticalStemList;
   Rect box{};
   CharGetBBox(character, &box);
-  const Fixed lo = kind == 0 ? box.left : box.bottom, hi = kind == 0 ? box.right : box.top;
+  const Fixed lo = vertical ? box.left : box.bottom, hi = vertical ? box.right : box.top;
   const Fixed reference =
       (defaults & d.middleBits) != 0 ? static_cast<Fixed>((int64_t{lo} + hi) >> 1) : lo;
   const bool nearerLast = (defaults & d.nearerBits) == 0;
@@ -61,16 +64,16 @@ void FindStemHints(ObjRef character, ObjRef vectors, int32_t kind, ObjRef hintSe
       HintVector eb;
       GetNdxVector(b, j, &eb);
       // Vector values: x0, y0, x1, y1.
-      Fixed start = kind == 0 ? ea.v[0] : ea.v[1];
-      Fixed end = kind == 0 ? eb.v[2] : eb.v[3];
-      const bool overlap = kind == 0
+      Fixed start = vertical ? ea.v[0] : ea.v[1];
+      Fixed end = vertical ? eb.v[2] : eb.v[3];
+      const bool overlap = vertical
                                ? Whole(ea.v[3]) > Whole(eb.v[3]) && Whole(ea.v[1]) < Whole(eb.v[1])
                                : Whole(ea.v[2]) < Whole(eb.v[2]) && Whole(ea.v[0]) > Whole(eb.v[0]);
       const int64_t width = int64_t{end} - start;
       if (width < least || width > most || !overlap) continue;
       OrderByNearness(&start, &end, reference, nearerLast);
       Hint hint;
-      hint.flags = d.hintType;
+      hint.flags = d.hintFlags;
       hint.v[0] = start;
       hint.v[1] = end;
       AddHint(list, character, defaults, hint);

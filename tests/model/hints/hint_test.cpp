@@ -248,7 +248,7 @@ TEST_F(HintTest, SamenessIsStrictlyBelowTheToleranceOnEveryPair) {
 // nearness helper orders the edges of every hint.
 TEST_F(HintTest, ListsMoveByEachHintsDirectionAndOrderEdgesByNearness) {
   const ObjRef stems = Retain(ObjectNew(kClassStemHint));
-  AppendHint(stems, Stem(0, 10, kHintSecondGroup));
+  AppendHint(stems, Stem(0, 10, kHintMeasuresX));
   AppendHint(stems, Stem(100, 110));
   XformRecord shift;
   XformSetTranslate(shift, U(10), U(20));
