@@ -14,6 +14,7 @@
 #include "model/edit/hint_markers.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
+#include "model/hints/hint_lookup.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
 #include "model/tag_numbers.h"
@@ -30,27 +31,9 @@ constexpr int32_t kWholeCharacter = 127;
 constexpr uint16_t kSetAutomatic = kHintSetDerived;  // the set's flags for automatic hints
 constexpr uint16_t kSetByHand = kHintSetFixed;       // and for hints edited by hand
 
-ObjRef CharacterHintSet(ObjRef character) {
-  return TagObjectIfKnown(character, kTagHints);
-}
-
-ObjRef HintListOfType(ObjRef set, int32_t type) {
-  return set != kNullObject ? GetHintOfType(set, type, 1) : kNullObject;
-}
-
-int32_t HintCountOfType(ObjRef set, int32_t type) {
-  return HintListOfType(set, type) != kNullObject ? CharHintCount(set, type) : 0;
-}
-
 int32_t SelectedOf(ObjRef set, int32_t type) {
-  const ObjRef list = HintListOfType(set, type);
+  const ObjRef list = ExistingHintList(set, type);
   return list != kNullObject ? HintListCountSelected(list) : 0;
-}
-
-Hint HintAtIndex(ObjRef list, int32_t i) {
-  Hint h;
-  GetNdxHint(list, i, &h);
-  return h;
 }
 
 // The selected on-curve points of the character's outline in walk order, the first four kept.
@@ -137,7 +120,7 @@ bool SelectedHintsOverlap(ObjRef character) {
   const ObjRef set = CharacterHintSet(character);
   const int32_t x = SelectedOf(set, 0), y = SelectedOf(set, 1);
   if (!((x == 2 && y == 0) || (x == 0 && y == 2))) return false;
-  const ObjRef list = HintListOfType(set, x == 2 ? 0 : 1);
+  const ObjRef list = ExistingHintList(set, x == 2 ? 0 : 1);
   std::vector<Hint> two;
   for (int32_t i = 0, n = ArrayGetCount(list); i < n && two.size() < 2; ++i) {
     const Hint h = HintAtIndex(list, i);
@@ -172,8 +155,8 @@ uint16_t HintCommandState(ObjRef character) {
   if (SelectedHintsOverlap(character)) state |= kCanBuildSerif;
   if (SelectedOf(set, 2) + SelectedOf(set, 3) > 0) state |= kCanSplitSerif;
   if (SelectedOf(set, 0) + SelectedOf(set, 1) > 0) state |= kCanChangeDirection;
-  if (HintCountOfType(set, 0) + HintCountOfType(set, 1) + HintCountOfType(set, 2) +
-          HintCountOfType(set, 3) >
+  if (ExistingHintCount(set, 0) + ExistingHintCount(set, 1) + ExistingHintCount(set, 2) +
+          ExistingHintCount(set, 3) >
       0)
     state |= kHasHints;
   if (set != kNullObject && (GetCharHintFlags(set) & kSetByHand)) state |= kHintsByHand;
@@ -219,7 +202,7 @@ bool MakeFourEdgeHintFromPoints(ObjRef set, ObjRef character, int32_t options, i
 
 bool MakeFourEdgeHintFromStems(ObjRef set, ObjRef character, int32_t options) {
   const int32_t source_type = SelectedOf(set, 0) > 0 ? 0 : 1;
-  const ObjRef source = HintListOfType(set, source_type);
+  const ObjRef source = ExistingHintList(set, source_type);
   if (source == kNullObject) return false;
   std::vector<Hint> stems;
   for (int32_t i = 0, n = ArrayGetCount(source); i < n && stems.size() < 2; ++i) {
@@ -250,7 +233,7 @@ bool MakeFourEdgeHintFromStems(ObjRef set, ObjRef character, int32_t options) {
 bool BreakSelectedFourEdgeHints(ObjRef set, ObjRef character, int32_t options) {
   bool changed = false;
   for (int32_t type : {2, 3}) {
-    const ObjRef serifs = HintListOfType(set, type);
+    const ObjRef serifs = ExistingHintList(set, type);
     if (serifs == kNullObject || HintListCountSelected(serifs) == 0) continue;
     const ObjRef stems = GetHintOfType(set, type - 2, 0);
     for (int32_t i = 0, n = ArrayGetCount(serifs); i < n; ++i) {
@@ -272,7 +255,7 @@ bool BreakSelectedFourEdgeHints(ObjRef set, ObjRef character, int32_t options) {
 bool FlipSelectedStemHints(ObjRef set) {
   bool changed = false;
   for (int32_t type : {0, 1}) {
-    const ObjRef list = HintListOfType(set, type);
+    const ObjRef list = ExistingHintList(set, type);
     for (int32_t i = 0, n = list != kNullObject ? ArrayGetCount(list) : 0; i < n; ++i) {
       Hint h = HintAtIndex(list, i);
       if (!(h.flags & kHintSelected) || h.v[0] == h.v[1]) continue;

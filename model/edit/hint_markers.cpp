@@ -11,6 +11,7 @@
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
+#include "model/hints/hint_lookup.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
 #include "postscript/graphics/graphics_state.h"
@@ -26,18 +27,6 @@ constexpr int32_t kHintLayer = 3;
 constexpr uint16_t kHintMoved = 0x200;
 constexpr uint16_t kHintSetEditedByHand = kHintSetFixed;
 constexpr int32_t kCleanupConflicts = 8;
-
-ObjRef HintSet(ObjRef character) { return TagKnown(character, kTagHints) ? TagObject(character, kTagHints) : kNullObject; }
-
-ObjRef ListOf(ObjRef set, int32_t type) { return set != kNullObject ? GetHintOfType(set, type, 1) : kNullObject; }
-
-int32_t CountOf(ObjRef set, int32_t type) { return ListOf(set, type) != kNullObject ? CharHintCount(set, type) : 0; }
-
-Hint HintAt(ObjRef list, int32_t i) {
-  Hint h;
-  GetNdxHint(list, i, &h);
-  return h;
-}
 
 // The span of a hint's edges: a stem's two, a four-value hint's four.
 void Span(ObjRef list, const Hint& h, Fixed& lo, Fixed& hi) {
@@ -68,10 +57,10 @@ void WalkMarkers(ObjRef set, int direction, Fixed base, Fixed row, Band band, Vi
   if (int64_t{band.hi} < int64_t{base} + 2 * int64_t{row}) return;
   int64_t position = int64_t{base} + row;  // the first marker takes the second row
   for (int32_t type : {direction, direction + 2}) {
-    const ObjRef list = ListOf(set, type);
-    for (int32_t i = 0, n = CountOf(set, type); i < n; ++i) {
+    const ObjRef list = ExistingHintList(set, type);
+    for (int32_t i = 0, n = ExistingHintCount(set, type); i < n; ++i) {
       position += row;
-      const Hint h = HintAt(list, i);
+      const Hint h = HintAtIndex(list, i);
       Fixed lo = 0, hi = 0;
       Span(list, h, lo, hi);
       const bool on_row = position >= band.lo && position <= band.hi;
@@ -84,18 +73,20 @@ void WalkMarkers(ObjRef set, int direction, Fixed base, Fixed row, Band band, Vi
 void SelectDirection(ObjRef set, int direction, Fixed base, Fixed row, Band band, bool extend, HintHit& hit,
                      int32_t& recorded) {
   const Fixed centre = static_cast<Fixed>((int64_t{band.a} + band.b) / 2);
-  WalkMarkers(set, direction, base, row, band, [&](int32_t type, int32_t i, Hint h, bool hit_now, Fixed, Fixed, Fixed) {
-    const ObjRef list = ListOf(set, type);
-    const uint16_t old = h.flags;
-    if (hit_now) {
-      ++hit.hits;
-      h.flags = extend ? h.flags ^ kHintSelected : h.flags | kHintSelected;
-      if (type == direction && std::llabs(int64_t{h.v[0]} - centre) <= row) recorded = direction << 16 | i;
-    } else if (!extend) {
-      h.flags &= ~kHintSelected;
-    }
-    if (h.flags != old) SetHintNdxFlags(list, i, h.flags);
-  });
+  WalkMarkers(set, direction, base, row, band,
+              [&](int32_t type, int32_t i, Hint h, bool hit_now, Fixed, Fixed, Fixed) {
+                const ObjRef list = ExistingHintList(set, type);
+                const uint16_t old = h.flags;
+                if (hit_now) {
+                  ++hit.hits;
+                  h.flags = extend ? h.flags ^ kHintSelected : h.flags | kHintSelected;
+                  if (type == direction && std::llabs(int64_t{h.v[0]} - centre) <= row)
+                    recorded = direction << 16 | i;
+                } else if (!extend) {
+                  h.flags &= ~kHintSelected;
+                }
+                if (h.flags != old) SetHintNdxFlags(list, i, h.flags);
+              });
 }
 
 Band RowBand(const Rect& area) { return {area.top, area.bottom, area.left, area.right}; }
@@ -108,10 +99,10 @@ bool OnEdge(const std::vector<Fixed>& edges, Fixed v) {
 std::vector<Fixed> SelectedEdges(ObjRef set, int direction) {
   std::vector<Fixed> edges;
   for (int32_t type : {direction, direction + 2}) {
-    const ObjRef list = ListOf(set, type);
+    const ObjRef list = ExistingHintList(set, type);
     const int32_t values = std::min<int32_t>(HintValueCount(list), 4);
-    for (int32_t i = 0, n = CountOf(set, type); i < n; ++i) {
-      const Hint h = HintAt(list, i);
+    for (int32_t i = 0, n = ExistingHintCount(set, type); i < n; ++i) {
+      const Hint h = HintAtIndex(list, i);
       if (h.flags & kHintSelected) edges.insert(edges.end(), h.v, h.v + std::max<int32_t>(values, 2));
     }
   }
@@ -136,7 +127,7 @@ void SelectPointsOnHints(ObjRef character, ObjRef set, bool extend) {
 // Moves hint `from` of the list `places` places on, keeping its record.
 void MoveHint(ObjRef list, int32_t count, int32_t from, int32_t places) {
   std::vector<Hint> hints;
-  for (int32_t i = 0; i < count; ++i) hints.push_back(HintAt(list, i));
+  for (int32_t i = 0; i < count; ++i) hints.push_back(HintAtIndex(list, i));
   const int32_t to = std::clamp(from + places, 0, count - 1);
   const Hint moved = hints[from];
   hints.erase(hints.begin() + from);
@@ -149,7 +140,7 @@ bool DragList(ObjRef list, int32_t count, int64_t first, Fixed row, Fixed d) {
   bool moved_any = false;
   const int64_t last = first + int64_t{count - 1} * row;
   for (int32_t i = 0; i < count;) {
-    Hint h = HintAt(list, i);
+    Hint h = HintAtIndex(list, i);
     if (!(h.flags & kHintSelected) || (h.flags & kHintMoved)) {
       ++i;
       continue;
@@ -189,17 +180,17 @@ HintRows HintMarkerRows(ObjRef character) {
 }
 
 int32_t HintMarkerExtent(ObjRef character, Rect& out, int32_t which) {
-  const ObjRef set = HintSet(character);
+  const ObjRef set = CharacterHintSet(character);
   if (set == kNullObject) return 0;
   const HintRows rows = HintMarkerRows(character);
   int32_t counted = 0;
   for (int direction : {0, 1}) {
     int64_t position = direction == 0 ? rows.x_base : rows.y_base;
     for (int32_t type : {direction, direction + 2}) {
-      const ObjRef list = ListOf(set, type);
-      for (int32_t i = 0, n = CountOf(set, type); i < n; ++i) {
+      const ObjRef list = ExistingHintList(set, type);
+      for (int32_t i = 0, n = ExistingHintCount(set, type); i < n; ++i) {
         position += rows.row;
-        const Hint h = HintAt(list, i);
+        const Hint h = HintAtIndex(list, i);
         const bool counts = which < 0 || ((which & (0x10 << type)) != 0 && (h.flags & kHintSelected) != 0);
         if (!counts) continue;
         ++counted;
@@ -230,10 +221,10 @@ int32_t HintMarkerExtentIfShown(ObjRef character, ObjRef layers, Rect& out, int3
 }
 
 void HintsSetSelected(ObjRef character, bool on) {
-  const ObjRef set = HintSet(character);
+  const ObjRef set = CharacterHintSet(character);
   for (int32_t type = 0; type < 4; ++type) {
-    const ObjRef list = ListOf(set, type);
-    for (int32_t i = 0, n = CountOf(set, type); i < n; ++i) {
+    const ObjRef list = ExistingHintList(set, type);
+    for (int32_t i = 0, n = ExistingHintCount(set, type); i < n; ++i) {
       const uint16_t f = HintNdxFlags(list, i);
       SetHintNdxFlags(list, i, on ? f | kHintSelected : f & ~kHintSelected);
     }
@@ -241,7 +232,7 @@ void HintsSetSelected(ObjRef character, bool on) {
 }
 
 bool SelectHintsInRect(ObjRef character, const Rect& area, int32_t mode, HintHit* hit) {
-  const ObjRef set = HintSet(character);
+  const ObjRef set = CharacterHintSet(character);
   if (set == kNullObject) return false;
   const bool extend = (mode & kHintSelectExtend) != 0;
   if (!extend) HintsSetSelected(character, false);
@@ -263,7 +254,7 @@ bool SelectHintsInRect(ObjRef character, const Rect& area, int32_t mode, HintHit
 
 std::vector<HintMarker> HintMarkersHitRect(ObjRef character, const Rect& area) {
   std::vector<HintMarker> hit;
-  const ObjRef set = HintSet(character);
+  const ObjRef set = CharacterHintSet(character);
   if (set == kNullObject) return hit;
   const HintRows rows = HintMarkerRows(character);
   const auto collect = [&](int direction) {
@@ -285,28 +276,29 @@ std::vector<HintMarker> HintMarkersHitRect(ObjRef character, const Rect& area) {
 }
 
 void HintWidthsBeforeChange(ObjRef character) {
-  const ObjRef font = CharFont(character), set = HintSet(character);
+  const ObjRef font = CharFont(character), set = CharacterHintSet(character);
   if (font != kNullObject && set != kNullObject) RemoveHintSetsAll(font, set);
 }
 
 void HintWidthsAfterChange(ObjRef character) {
-  const ObjRef font = CharFont(character), set = HintSet(character);
+  const ObjRef font = CharFont(character), set = CharacterHintSet(character);
   if (font != kNullObject && set != kNullObject) CopyHintSetsAll(font, set);
 }
 
 bool FlipCharHint(ObjRef character, int32_t type, int32_t index) {
-  const ObjRef list = ListOf(HintSet(character), type);
-  if (list == kNullObject || index < 0 || index >= CountOf(HintSet(character), type)) return false;
-  Hint h = HintAt(list, index);
+  const ObjRef set = CharacterHintSet(character);
+  const ObjRef list = ExistingHintList(set, type);
+  if (list == kNullObject || index < 0 || index >= ExistingHintCount(set, type)) return false;
+  Hint h = HintAtIndex(list, index);
   std::swap(h.v[0], type < 2 ? h.v[1] : h.v[2]);
   if (type >= 2) std::swap(h.v[1], h.v[3]);
   PutNdxHint(list, index, h);
-  SetCharHintFlags(HintSet(character), kHintSetEditedByHand);
+  SetCharHintFlags(set, kHintSetEditedByHand);
   return true;
 }
 
 bool DragHintMarkers(ObjRef character, Fixed dx, Fixed dy) {
-  const ObjRef set = HintSet(character);
+  const ObjRef set = CharacterHintSet(character);
   if (set == kNullObject) return false;
   const HintRows rows = HintMarkerRows(character);
   if (rows.row <= 0) return false;
@@ -314,9 +306,10 @@ bool DragHintMarkers(ObjRef character, Fixed dx, Fixed dy) {
   const int direction = vertical ? 0 : 1;
   const Fixed d = vertical ? dy : dx;
   const Fixed base = vertical ? rows.x_base : rows.y_base;
-  const int32_t stems = CountOf(set, direction);
-  bool moved = DragList(ListOf(set, direction), stems, int64_t{base} + 2 * int64_t{rows.row}, rows.row, d);
-  moved |= DragList(ListOf(set, direction + 2), CountOf(set, direction + 2),
+  const int32_t stems = ExistingHintCount(set, direction);
+  bool moved = DragList(ExistingHintList(set, direction), stems,
+                        int64_t{base} + 2 * int64_t{rows.row}, rows.row, d);
+  moved |= DragList(ExistingHintList(set, direction + 2), ExistingHintCount(set, direction + 2),
                     int64_t{base} + (2 + int64_t{stems}) * rows.row, rows.row, d);
   if (moved) {
     CharCleanupHints(set, kCleanupConflicts);

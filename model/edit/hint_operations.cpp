@@ -5,6 +5,7 @@
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
+#include "model/hints/hint_lookup.h"
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
@@ -81,7 +82,7 @@ bool SelectPointOnFourEdgeHint(TripleWalkRecord& record, const Hint& hint) {
 }
 
 void SelectPointsOnHintsOfType(ObjRef character, int32_t type) {
-  const ObjRef set = TagObjectIfKnown(character, kTagHints);
+  const ObjRef set = CharacterHintSet(character);
   const ObjRef outline = TagObjectIfKnown(character, kTagPath);
   if (set == kNullObject || outline == kNullObject) return;
   PointsOnHints walk{GetHintOfType(set, type, 0), 0, type >= 2};
@@ -95,7 +96,7 @@ void TransformCharHints(ObjRef set, const XformRecord& transform) {
 }
 
 ObjRef GetHandEditedHints(ObjRef character) {
-  const ObjRef set = TagObjectIfKnown(character, kTagHints);
+  const ObjRef set = CharacterHintSet(character);
   return set != kNullObject && (GetCharHintFlags(set) & kHandEdited) ? set : kNullObject;
 }
 
