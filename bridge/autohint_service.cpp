@@ -18,6 +18,7 @@
 #include "fontlib/glyph/library_options.h"
 #include "fontlib/outline/contour.h"
 #include "model/document/characters.h"
+#include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
@@ -35,7 +36,6 @@ namespace bridge {
 namespace {
 
 constexpr uint32_t kBlueValueZones = 0x3;  // top and baseline zones; the rest are other blues
-constexpr int32_t kLibraryHintDefaults = 0x2210F;
 
 // A document length (16.16) in whole library units, the integer part kept.
 int16_t LibraryUnits(Fixed v) {
@@ -341,7 +341,7 @@ int32_t CQlmAutohint::HintGlyph(fontlib::GLYPH* glyph) const {
 }
 
 ZT2QlmAutohintTransfer::ZT2QlmAutohintTransfer(ObjRef hintSet) {
-  SetCharHintDefaults(hintSet, kLibraryHintDefaults);
+  SetCharHintDefaults(hintSet, kDefaultHintOptions);
   horizontal_ = GetHintOfType(hintSet, kHorizontalStemList, 0);
   vertical_ = GetHintOfType(hintSet, kVerticalStemList, 0);
 }

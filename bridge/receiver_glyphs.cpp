@@ -29,7 +29,6 @@ namespace bridge {
 namespace {
 
 constexpr uint16_t kTagGuides = 32;
-constexpr int32_t kReceivedHintDefaults = 0x2210F;
 
 ObjRef BackgroundFontOf(ObjRef font) {
   const ObjRef document = TagKnown(font, kTagDocument) ? TagObject(font, kTagDocument) : kNullObject;
@@ -144,7 +143,7 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
 
   r.hintSet = started ? parts.hints : TagObject(character, kTagHints);
   if (r.hintSet != kNullObject) {
-    SetCharHintDefaults(r.hintSet, kReceivedHintDefaults);
+    SetCharHintDefaults(r.hintSet, kDefaultHintOptions);
     SetCharHintFlags(r.hintSet, r.fileKind == 4 || r.fileKind == 10 ? 1 : 2);
   }
   r.horizontalStems = r.verticalStems = kNullObject;

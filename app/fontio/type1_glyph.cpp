@@ -7,6 +7,7 @@
 
 #include "fontlib/formats/t1_program.h"
 #include "model/document/characters.h"
+#include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
@@ -23,8 +24,6 @@
 
 namespace fontio {
 namespace {
-
-constexpr int32_t kHintDefaults = 0x2210F;
 
 void AddStem(PSReadContext& c, bool horizontal, Fixed at, Fixed width) {
   if (c.hints == kNullObject) return;
@@ -296,7 +295,7 @@ ObjRef ConvertType1Glyph(std::string_view charstring, int32_t code, PSReadContex
   return c.BuildCharacter(code, [&] {
     c.hintFlags = 0;
     if (c.hints != kNullObject) {
-      SetCharHintDefaults(c.hints, kHintDefaults);
+      SetCharHintDefaults(c.hints, kDefaultHintOptions);
       SetCharHintFlags(c.hints, 2);
     }
     if (c.style != kNullObject) PutLong(c.style, kTagFlags, 0, TagLong(c.style, kTagFlags) & ~3);

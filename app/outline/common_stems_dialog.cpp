@@ -5,6 +5,7 @@
 #include "app/documents/zone_commands.h"
 #include "app/outline/font_units_scope.h"
 #include "app/outline/standard_stems.h"
+#include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"

@@ -15,8 +15,6 @@ inline constexpr int32_t kCommonStemsDialog = 162;
 inline constexpr int16_t kFirstCommonStem = 17, kRecalculateStems = 21;
 // The hint options word that OK stores.
 inline constexpr int32_t kCommonStemsOptions = 0x22109;
-// The options a hint set without its own starts from.
-inline constexpr int32_t kDefaultHintOptions = 0x2210F;
 
 // Runs the dialog for the glyph's hint set (may be none) in the font; `options_out`, when
 // given, receives the options word on OK, else the hint set does. Answers whether OK was

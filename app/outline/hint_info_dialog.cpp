@@ -41,8 +41,6 @@ struct OutputBox {
 };
 constexpr OutputBox kOutputBoxes[] = {{kHintType1Box, 0x08, 0x10}, {kHintTrueTypeBox, 0x20, 0x40}, {kHintBitmapBox, 0, 0x80}};
 
-constexpr int32_t kHintListTypes = 4;  // horizontal and vertical stems and serifs
-
 struct HintDialog {
   ObjRef view = kNullObject;
   ObjRef character = kNullObject;
@@ -229,7 +227,7 @@ void HintAutomatically() {
   const ObjRef fresh = HintsFromCharacter(kClassCharHint, s.character, defaults);
   if (fresh != kNullObject) {
     Retain(fresh);
-    for (int32_t type = 0; type < kHintListTypes; ++type) {
+    for (int32_t type = 0; type < kHintTypeCount; ++type) {
       const ObjRef list = GetHintOfType(s.set, type, 0);
       ArrayRemoveItems(list, 0, ArrayGetCount(list));
       HintListCopy(GetHintOfType(fresh, type, 0), list);

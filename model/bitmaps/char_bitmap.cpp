@@ -21,7 +21,6 @@
 namespace bitmaps {
 namespace {
 
-constexpr int32_t kHintTypes = 4;
 constexpr int32_t kZoneTopCluster = 9, kZoneBottomCluster = 8;
 
 // The stem's width replaced by the nearest of the font's width clusters of the hint type,
@@ -60,7 +59,7 @@ GlyphRect PlacedBox(const XformRecord* t, const Rect& r) {
 void CollectStems(ObjRef character, ObjRef font, const XformRecord* t, ScanGlyph& glyph) {
   const ObjRef set = TagObject(character, kTagHints);
   if (set == kNullObject) return;
-  for (int32_t type = 0; type < kHintTypes; ++type) {
+  for (int32_t type = 0; type < kHintTypeCount; ++type) {
     const ObjRef list = GetHintOfType(set, type, 1);
     if (list == kNullObject) continue;
     const bool across = type % 2 == 0;

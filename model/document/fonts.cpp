@@ -97,7 +97,7 @@ intptr_t OutlineDictInitMethod(uint32_t self, MessageArgs a) {
   }
   PutObject(self, kTagNotice, kFontKeepHandOver, NewString(""));
   PutObject(self, kTagYZones, kFontKeepHandOver, ObjectNew(kClassBlueZone));
-  PutLong(self, kTagHintDefaults, kKeep, 0x2210F);
+  PutLong(self, kTagHintDefaults, kKeep, kDefaultHintOptions);
   PutLong(self, kTagEmbedding, kKeep, 4);
   PutLong(self, kTagAscent, kKeep, 100);
   PutLong(self, kTagDescent, kKeep, 25);

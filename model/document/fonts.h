@@ -17,6 +17,10 @@ struct ReceivedCharParts;
 inline constexpr Fixed kInternalEm = 0x7D0000;  // 125.0
 
 // A new font of the class; ascent, descent and em are taken as signed 16-bit values.
+// The hint options word a new font keeps under its hint defaults tag, and the word a hint set
+// without options of its own starts from.
+inline constexpr int32_t kDefaultHintOptions = 0x2210F;
+
 ObjRef NewFont(ClassId cls, std::string_view name, int32_t ascent, int32_t descent, int32_t em,
                int32_t max_chars);
 void AddCharList(ObjRef font, ClassId character_class);

@@ -24,9 +24,6 @@ constexpr uint32_t kZoneBottomSelected = 0x8;
 // The markers of the zones stand this many device pixels left of the glyph, odd zones twice.
 constexpr Fixed kZoneMarkerPixels = 16 << 16;
 
-// A character's hint lists: x and y stems, x and y four-edge hints.
-constexpr int32_t kHintListTypes = 4;
-
 // An empty operand leaves the other as it is.
 void Unite(Rect& into, Rect r) {
   Rect out{};

@@ -29,7 +29,6 @@ namespace {
 // Fields after the OidArray fields.
 constexpr int32_t kHintFlagsOffset = 14;
 constexpr int32_t kDefaultsOffset = 16;
-constexpr int32_t kHintTypes = 4;
 
 AutohintService& Autohinter() {
   static AutohintService service;
@@ -188,7 +187,7 @@ int32_t CharHintCount(ObjRef set, int32_t type) {
 }
 
 void CharHintCopy(ObjRef source, ObjRef destination) {
-  for (int32_t type = 0; type < kHintTypes; ++type) {
+  for (int32_t type = 0; type < kHintTypeCount; ++type) {
     const ObjRef list = GetHintOfType(source, type, 1);
     if (list != kNullObject) HintListCopy(list, GetHintOfType(destination, type, 0));
   }
@@ -196,12 +195,13 @@ void CharHintCopy(ObjRef source, ObjRef destination) {
 
 int32_t CharHintCountSelected(ObjRef set) {
   int32_t count = 0;
-  for (int32_t type = 0; type < kHintTypes; ++type) count += HintListCountSelected(GetHintOfType(set, type, 1));
+  for (int32_t type = 0; type < kHintTypeCount; ++type)
+    count += HintListCountSelected(GetHintOfType(set, type, 1));
   return count;
 }
 
 bool CharHintFirstSelected(ObjRef set, int32_t* type, int32_t* index) {
-  for (int32_t t = 0; t < kHintTypes; ++t) {
+  for (int32_t t = 0; t < kHintTypeCount; ++t) {
     if (HintListFirstSelected(GetHintOfType(set, t, 1), index)) {
       *type = t;
       return true;
@@ -233,7 +233,7 @@ void ApplyHintDefaults(ObjRef set, ObjRef character, int32_t options) {
   CharGetBBox(character, &box);
   const ObjRef source = CharHintClone(set);
   FreeUnlessKept source_guard(source);
-  for (int32_t type = 0; type < kHintTypes; ++type) AtomSetSize(GetHintOfType(set, type, 0), 0);
+  for (int32_t type = 0; type < kHintTypeCount; ++type) AtomSetSize(GetHintOfType(set, type, 0), 0);
   Hint buffer;
   if ((options & 1) != 0) {
     const ObjRef x_from = GetHintOfType(source, 0, 1);
@@ -252,7 +252,7 @@ void ApplyHintDefaults(ObjRef set, ObjRef character, int32_t options) {
     }
   }
   if ((options & 2) != 0) {
-    for (int32_t type = 2; type < kHintTypes; ++type) {
+    for (int32_t type = 2; type < kHintTypeCount; ++type) {
       const ObjRef from = GetHintOfType(source, type, 1);
       const ObjRef to = GetHintOfType(set, type, 1);
       if (from != kNullObject && to != kNullObject) HintsCopy(from, to, character, options, &buffer);
@@ -302,7 +302,8 @@ void CopyHintSet(ObjRef font, ObjRef set, int32_t type, int32_t cluster_type, bo
 }
 
 void CopyHintSetsAll(ObjRef font, ObjRef set) {
-  for (int32_t type = 0; type < kHintTypes; ++type) CopyHintSet(font, set, type, type, type == 1);
+  for (int32_t type = 0; type < kHintTypeCount; ++type)
+    CopyHintSet(font, set, type, type, type == 1);
 }
 
 void RemoveHintSet(ObjRef font, ObjRef set, int32_t type, int32_t cluster_type, bool skip_flagged) {
@@ -310,7 +311,8 @@ void RemoveHintSet(ObjRef font, ObjRef set, int32_t type, int32_t cluster_type, 
 }
 
 void RemoveHintSetsAll(ObjRef font, ObjRef set) {
-  for (int32_t type = 0; type < kHintTypes; ++type) RemoveHintSet(font, set, type, type, type == 1);
+  for (int32_t type = 0; type < kHintTypeCount; ++type)
+    RemoveHintSet(font, set, type, type, type == 1);
 }
 
 void CharUpdateHints(ObjRef character) {
@@ -371,7 +373,7 @@ void CharMergeHints(ObjRef character) {
     PutObject(character, kTagHints, kTagHandOver, set);
   }
   Hint h;
-  for (int32_t type = 0; type < kHintTypes; ++type) {
+  for (int32_t type = 0; type < kHintTypeCount; ++type) {
     const ObjRef list = GetHintOfType(from, type, 1);
     if (list == kNullObject) continue;
     const ObjRef into = GetHintOfType(set, type, 0);

@@ -13,6 +13,8 @@
 // (vertical stems) or kHintMeasuresY (horizontal stems) among their flags.
 inline constexpr int32_t kVerticalStemList = 0;    // both edges are x positions
 inline constexpr int32_t kHorizontalStemList = 1;  // both edges are y positions
+// Types 2 and 3 hold the four-edge hints (x and y); a set has this many lists.
+inline constexpr int32_t kHintTypeCount = 4;
 
 // Bits of a hint set's flags.
 inline constexpr uint16_t kHintSetDerived = 1;  // made by HintsFromCharacter
