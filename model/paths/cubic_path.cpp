@@ -527,6 +527,15 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
   return true;
 }
 
+bool CubicTriplesUnflagged(ObjRef path, uint16_t flags) {
+  if (!CubicTriplesFitInPlace(path)) return false;
+  const int32_t n = Count(path);
+  const auto* points = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
+  uint16_t any = 0;
+  for (int32_t i = 0; i < n; ++i) any |= points[i].flags;
+  return (any & flags) == 0;
+}
+
 bool CubicPathExtendByPoints(ObjRef path, Rect& box) {
   StoredCubicPoints stored;
   if (!ReadStoredCubicPoints(path, &stored)) return false;

@@ -142,6 +142,10 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
 inline bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
   return CubicTriplesInPlace(path, &step, 1, data);
 }
+// Whether a path that fits the in-place walk holds no point with any of `flags` set: a step
+// that acts only on triples carrying one of them finds nothing to do there. False for a path
+// that does not fit.
+bool CubicTriplesUnflagged(ObjRef path, uint16_t flags);
 
 // Extends `box` by every stored point of a cubic path whose class walks it as this file does:
 // they hold all its walk draws, the ends and controls of its segments and so every curve.

@@ -725,7 +725,24 @@ bool CleanupAndReverseMembers(ObjRef outline) {
 
 }  // namespace
 
-void OutlineRefreshHandles(ObjRef outline) { CleanupWalk<RefreshHandles>(outline); }
+namespace {
+
+// A refresh places only tangent points' handles and automatic ones: a contour with no point
+// flagged either way keeps every triple as it is, and is not walked.
+bool RefreshContour(ObjRef path, void* data) {
+  if (CubicTriplesUnflagged(path, kPointTangent | kHandleAutomatic)) return false;
+  return StepContour<RefreshHandles>(path, data);
+}
+
+}  // namespace
+
+void OutlineRefreshHandles(ObjRef outline) {
+  if (outline != kNullObject && IsKindOf(outline, kClassCompPath)) {
+    CompPathForEachContour(outline, RefreshContour, nullptr);
+  } else {
+    RefreshContour(outline, nullptr);
+  }
+}
 
 void CharCleanupPaths(ObjRef outline, ObjRef font) {
   OutlineCheckStructure(outline, font);
