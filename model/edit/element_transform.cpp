@@ -112,8 +112,10 @@ void MoveVerticalAdvance(ObjRef copy, const XformRecord& t) {
 
 void OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code, const XformRecord& t) {
   if (kind == kElementAll || (KindIs(kind, kTagPath) && (code & kCodeWholeOutline))) {
-    PathTransform(outline, t);
-  } else if (kind != kElementSelection) {
+    OutlineTransformAndRefresh(outline, t);
+    return;
+  }
+  if (kind != kElementSelection) {
     if (code & kCodeItemIndex) {
       const ObjRef comp = OutlineComponentAt(outline, static_cast<int32_t>(code & 0x7FFF));
       if (comp != kNullObject) {

@@ -510,6 +510,11 @@ ObjRef NewXformObject(const XformRecord& matrix) {
   return x;
 }
 
+bool CompPathTransformsMembers(ClassId cls) {
+  return AnswersWith(cls, kMsgTransform, PerformOnMembers<kMsgTransform>) &&
+         AnswersWith(cls, kMsgGetPathList, GetPathListMethod);
+}
+
 void XformObjectMatrix(ObjRef xform, XformRecord* matrix, XformRecord* inverse) {
   if (matrix != nullptr) *matrix = IdentityXform;
   if (inverse != nullptr) *inverse = IdentityXform;

@@ -37,6 +37,9 @@ struct TripleInfoRecord {
 // A new empty composite (count 0).
 ObjRef NewCompPath();
 ObjRef CompPathList(ObjRef comp);
+// Whether the class transforms a composite as this file does: every path of its own list (the
+// one CompPathList reads) in turn, by the transform message.
+bool CompPathTransformsMembers(ClassId cls);
 // The triple walk of every path the composite's own walk visits, in the same order, each
 // path numbering its triples from 0 and handing itself as the record's path. For routines
 // that look only at a triple and its connected neighbours (which never leave their path),

@@ -528,7 +528,10 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
 }
 
 bool CubicTriplesUnflagged(ObjRef path, uint16_t flags) {
-  if (!CubicTriplesFitInPlace(path)) return false;
+  return CubicTriplesFitInPlace(path) && CubicPointsUnflagged(path, flags);
+}
+
+bool CubicPointsUnflagged(ObjRef path, uint16_t flags) {
   const int32_t n = Count(path);
   const auto* points = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
   uint16_t any = 0;

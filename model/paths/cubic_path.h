@@ -146,6 +146,8 @@ inline bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
 // that acts only on triples carrying one of them finds nothing to do there. False for a path
 // that does not fit.
 bool CubicTriplesUnflagged(ObjRef path, uint16_t flags);
+// The same for a path known to fit.
+bool CubicPointsUnflagged(ObjRef path, uint16_t flags);
 
 // Extends `box` by every stored point of a cubic path whose class walks it as this file does:
 // they hold all its walk draws, the ends and controls of its segments and so every curve.

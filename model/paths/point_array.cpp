@@ -174,13 +174,8 @@ intptr_t IsOnCurveMethod(uint32_t self, MessageArgs a) {
   return p.type == kPointOnCurve ? 1 : 0;
 }
 
-// Maps the stored points in one pass (a count past the storage maps only what is stored, as
-// points outside it are never written).
 intptr_t TransformMethod(uint32_t self, MessageArgs a) {
-  const int32_t n = std::min(PointArrayGetCount(self), ElementCount(self));
-  if (n <= 0) return 0;
-  auto* const points = reinterpret_cast<PathPoint*>(IndexedElements(HandleData(self)));
-  XformPointsInPlace(*a.Ptr<const XformRecord>(0), std::span<PathPoint>(points, size_t(n)));
+  PointArrayMapPoints(self, *a.Ptr<const XformRecord>(0));
   return 0;
 }
 
@@ -383,6 +378,19 @@ void PointArrayReverseRange(ObjRef path, int32_t first, int32_t last) {
 }
 
 void TogglePathDirection(ObjRef path) { StorePathFlags(path, PathFlags(path) ^ kPathCounterClockwise); }
+
+// Maps the stored points in one pass (a count past the storage maps only what is stored, as
+// points outside it are never written).
+void PointArrayMapPoints(ObjRef path, const XformRecord& t) {
+  const int32_t n = std::min(PointArrayGetCount(path), ElementCount(path));
+  if (n <= 0) return;
+  auto* const points = reinterpret_cast<PathPoint*>(IndexedElements(HandleData(path)));
+  XformPointsInPlace(t, std::span<PathPoint>(points, size_t(n)));
+}
+
+bool PointArrayTransformsAsStored(ClassId cls) {
+  return AnswersWith(cls, kMsgTransform, TransformMethod);
+}
 
 void InstallPointArrayMethods() {
   struct Row {

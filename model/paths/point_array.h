@@ -12,6 +12,7 @@
 
 #include "model/paths/path_types.h"
 #include "runtime/core/object.h"
+#include "runtime/numeric/transform_record.h"
 
 inline constexpr int32_t kPointCountOffset = 12;
 
@@ -49,6 +50,10 @@ void PointArrayInsert(ObjRef path, int32_t n, int32_t at);
 void PointArrayDelete(ObjRef path, int32_t n, int32_t index);
 // Reverses points first..last in place (no flag change).
 void PointArrayReverseRange(ObjRef path, int32_t first, int32_t last);
+// Maps the stored points by `t`, as the transform message of a point array does.
+void PointArrayMapPoints(ObjRef path, const XformRecord& t);
+// Whether the class answers the transform message as a point array does (PointArrayMapPoints).
+bool PointArrayTransformsAsStored(ClassId cls);
 void TogglePathDirection(ObjRef path);
 
 void InstallPointArrayMethods();

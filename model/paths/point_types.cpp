@@ -10,6 +10,7 @@
 #include "model/paths/comp_path.h"
 #include "model/paths/fixed_geometry.h"
 #include "model/paths/path_messages.h"
+#include "model/paths/point_array.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"
@@ -729,8 +730,10 @@ namespace {
 
 // A refresh places only tangent points' handles and automatic ones: a contour with no point
 // flagged either way keeps every triple as it is, and is not walked.
+constexpr uint16_t kRefreshedFlags = kPointTangent | kHandleAutomatic;
+
 bool RefreshContour(ObjRef path, void* data) {
-  if (CubicTriplesUnflagged(path, kPointTangent | kHandleAutomatic)) return false;
+  if (CubicTriplesUnflagged(path, kRefreshedFlags)) return false;
   return StepContour<RefreshHandles>(path, data);
 }
 
@@ -742,6 +745,52 @@ void OutlineRefreshHandles(ObjRef outline) {
   } else {
     RefreshContour(outline, nullptr);
   }
+}
+
+namespace {
+
+// A plain composite whose members are distinct cubic contours mapping their own stored points:
+// each contour is mapped and its handles refreshed in one visit. A contour's mapping and its
+// refresh read and write its own points alone, so this stores what mapping every member and
+// then refreshing every contour stores. A flat record maps every point without fail, and a
+// refresh cannot fail, so no failure leaves the contours in a state the two passes would not.
+// Answers false, having done nothing, for a three-dimensional record or any other outline.
+bool TransformAndRefreshContours(ObjRef outline, const XformRecord& t) {
+  if (XformIs3D(t) || outline == kNullObject || ClassOf(outline) != kClassCompPath ||
+      !CompPathTransformsMembers(kClassCompPath) ||
+      !PointArrayTransformsAsStored(kClassCubicPath) ||
+      !ClassRespondsTo(kClassCubicPath, kMsgPathCountTriples)) {
+    return false;
+  }
+  const ObjRef list = CompPathList(outline);
+  if (list == kNullObject) return false;
+  Contours contours;
+  for (int32_t i = 0, n = MListSize(list); i < n; ++i) {
+    const ObjRef member = MListAt(list, i);
+    if (member == kNullObject || member == kListHole || ClassOf(member) != kClassCubicPath ||
+        !CubicTriplesFitInPlace(member)) {
+      return false;
+    }
+    contours.Add(member);
+  }
+  if (!contours.Distinct()) return false;
+  // The member walks count one more level of nesting, and fail there before anything moves.
+  ComponentNesting nesting;
+  for (const ObjRef path : contours) {
+    PointArrayMapPoints(path, t);
+    // Mapping keeps the count: the contour fits the in-place walk still.
+    if (!CubicPointsUnflagged(path, kRefreshedFlags))
+      CubicTriplesInPlace(path, InPlaceStep<RefreshHandles>, nullptr);
+  }
+  return true;
+}
+
+}  // namespace
+
+void OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t) {
+  if (TransformAndRefreshContours(outline, t)) return;
+  PathTransform(outline, t);
+  OutlineRefreshHandles(outline);
 }
 
 void CharCleanupPaths(ObjRef outline, ObjRef font) {

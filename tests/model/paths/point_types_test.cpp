@@ -379,6 +379,61 @@ TEST(PointTypes, CleanupOfAMemberAtATimeMatchesTheCompositeWalk) {
   EXPECT_EQ(visits, expected);
 }
 
+// The mixed outline with its contours as direct members: the whole-outline transform maps and
+// refreshes them one contour at a time.
+ObjRef FlatOutline() {
+  const ObjRef outline = MixedOutline();
+  const ObjRef list = CompPathList(outline);
+  const ObjRef nested = MListAt(list, 2);
+  const ObjRef open = Retain(MListAt(CompPathList(nested), 0));
+  MListDelIndex(list, 2);
+  MListInsLast(list, open);
+  Release(open);
+  const ObjRef box = NewCubic();
+  PathMoveto(box, U(700), 0);
+  PathLineto(box, U(800), 0);
+  PathLineto(box, U(800), U(100));
+  PathLineto(box, U(700), U(100));
+  PathClose(box);
+  MListInsLast(list, box);
+  CharCleanupPaths(outline, kNullObject);
+  return outline;
+}
+
+// An outline transformed whole and its handles refreshed leave every point as the composite's
+// transform message and the triple walk's refresh do: members mapped and refreshed one at a
+// time, contours without automatic handles or tangent points passed over by the refresh, and a
+// nested composite taken the long way.
+TEST(PointTypes, WholeOutlineTransformAndRefreshMatchesTheTripleWalk) {
+  XformRecord turn = IdentityXform;
+  XformSetRotate(turn, 30 * kFixedOne);
+  struct Case {
+    const char* what;
+    ObjRef (*make)();
+  };
+  for (const Case& c : {Case{"contours", FlatOutline}, Case{"nested composite", MixedOutline}}) {
+    SCOPED_TRACE(c.what);
+    Owned transformed(c.make());
+    Owned walked(c.make());
+    const std::vector<PathPoint> before = AllPoints(transformed);
+    OutlineTransformAndRefresh(transformed, turn);
+    PathTransform(walked, turn);
+    PathTripleForAll(walked, RefreshTriple, nullptr);
+    ASSERT_NE(AllPoints(transformed), before);
+    ExpectSamePoints(transformed, walked);
+  }
+  // The contours give the refresh work of both kinds.
+  Owned flat(FlatOutline());
+  int32_t passed_over = 0;
+  const ObjRef list = CompPathList(flat);
+  for (int32_t i = 0; i < MListSize(list); ++i) {
+    passed_over +=
+        CubicTriplesUnflagged(MListAt(list, i), kPointTangent | kHandleAutomatic) ? 1 : 0;
+  }
+  EXPECT_GT(passed_over, 0);
+  EXPECT_LT(passed_over, MListSize(list));
+}
+
 // Small contours where a triple's neighbours run out or wrap round to itself: a closed contour
 // of one triple, one of two, an open lone point, and open contours whose end points carry
 // automatic handles or continue a line into a curve. The clean-up of each, as a member of an
