@@ -194,9 +194,8 @@ uint8_t* TakeBlockAndNumber(uint32_t room, ObjRef* obj) {
   return base + kDataOffset;
 }
 
-}  // namespace
-
-ObjRef NewHandleWithRoom(int32_t size, int32_t room_size) {
+// A new bare object of `size` data bytes, copied from `source` or zeroed when it is null.
+ObjRef NewBlock(int32_t size, int32_t room_size, const uint8_t* source) {
   int32_t capacity = 0;
   const int32_t room = NewBlockRoom(size, room_size, &capacity);
   ObjRef obj = kNullObject;
@@ -205,11 +204,25 @@ ObjRef NewHandleWithRoom(int32_t size, int32_t room_size) {
     Failure(kErrNotEnoughMemory, 0);
     return kNullObject;
   }
-  std::memset(data, 0, size_t(size));
+  if (source != nullptr) {
+    std::memcpy(data, source, size_t(size));
+  } else {
+    std::memset(data, 0, size_t(size));
+  }
   WriteHeader(data, {obj, size, capacity});
   Record(obj) = {data, kNoClass, 0};
   ++Table().live;
   return obj;
+}
+
+}  // namespace
+
+ObjRef NewHandleWithRoom(int32_t size, int32_t room_size) {
+  return NewBlock(size, room_size, nullptr);
+}
+
+ObjRef NewHandleCopy(const uint8_t* data, int32_t size) {
+  return NewBlock(size, size, data);
 }
 
 namespace {

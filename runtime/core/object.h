@@ -120,6 +120,9 @@ ObjRef NewHandle(int32_t size);
 // capacity and data are those NewHandle(size) gives; only the allocation behind them is
 // larger. A room below the size (or beyond what a block can hold) reserves nothing more.
 ObjRef NewHandleWithRoom(int32_t size, int32_t room_size);
+// NewHandle whose `size` data bytes are a copy of `data` instead of zeros (`data` may be another
+// object's block: making the new one moves no other).
+ObjRef NewHandleCopy(const uint8_t* data, int32_t size);
 // Sets the logical size, growing the block when needed (new bytes are not cleared; a
 // shrunk object keeps its old bytes beyond the size). Raises -108 and leaves the object as
 // it was when the block cannot grow. Returns obj.

@@ -6,11 +6,9 @@
 #include "runtime/core/object_class.h"
 
 ObjRef ObjectClone(ObjRef obj) {
-  const int32_t size = HandleSize(obj);
-  const ObjRef copy = NewHandle(size);
+  const ObjRef copy = NewHandleCopy(HandleData(obj), HandleSize(obj));
   if (copy == kNullObject) return copy;
-  std::memcpy(HandleData(copy), HandleData(obj), size_t(size));
-  // NewHandle makes a bare block; the copy takes the original's class.
+  // NewHandleCopy makes a bare block; the copy takes the original's class.
   SetHandleClass(copy, ClassOf(obj));
   return copy;
 }
