@@ -110,10 +110,9 @@ void MoveVerticalAdvance(ObjRef copy, const XformRecord& t) {
 
 }  // namespace
 
-void OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code, const XformRecord& t) {
+bool OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code, const XformRecord& t) {
   if (kind == kElementAll || (KindIs(kind, kTagPath) && (code & kCodeWholeOutline))) {
-    OutlineTransformAndRefresh(outline, t);
-    return;
+    return OutlineTransformAndRefresh(outline, t);
   }
   if (kind != kElementSelection) {
     if (code & kCodeItemIndex) {
@@ -131,6 +130,7 @@ void OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code, const
     TransformSelection(outline, t);
   }
   OutlineRefreshHandles(outline);
+  return false;
 }
 
 bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const XformRecord& t) {
@@ -139,12 +139,20 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
   const bool outline_and_bits = kind == OutlineAndBitsKind();
   const ObjRef outline = TagObjectIfKnown(copy, kTagPath);
   if ((all || kind == kElementSelection || KindIs(kind, kTagPath) || outline_and_bits) && outline != kNullObject) {
-    OutlineTransformElements(outline, outline_and_bits ? ElementKind(kTagPath) : kind, code, t);
-    // Hints follow the outline when every point of it moved.
+    const bool contours_alone =
+        OutlineTransformElements(outline, outline_and_bits ? ElementKind(kTagPath) : kind, code, t);
+    // Hints follow the outline when every point of it moved. Neither walk changes anything; over
+    // contours alone neither can fail either, so there the one that mostly stops at the first
+    // triple goes first and the count is taken only when needed.
     const ObjRef hints = TagObjectIfKnown(copy, kTagHints);
-    const int32_t triples = PathCountTriples(outline);
-    if (hints != kNullObject && triples > 0 && PathAllSelected(outline) &&
-        RespondsTo(hints, kMsgTransform)) {
+    bool all_moved = false;
+    if (contours_alone) {
+      all_moved = hints != kNullObject && PathAllSelected(outline) && PathCountTriples(outline) > 0;
+    } else {
+      const int32_t triples = PathCountTriples(outline);
+      all_moved = hints != kNullObject && triples > 0 && PathAllSelected(outline);
+    }
+    if (all_moved && RespondsTo(hints, kMsgTransform)) {
       Send(hints, kMsgTransform, &t);
       hints_moved = true;
     }

@@ -17,5 +17,7 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
 // The outline part: the whole outline, one triple (part 1 all three points, parts 0 and 2 a
 // constrained handle move), one component (part 4 whole, 0-3 a corner of its box dragged
 // while the opposite corner stays) or the selection; the automatic handles are then
-// refreshed.
-void OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code, const XformRecord& transform);
+// refreshed. Answers whether the outline was found to be a composite of distinct cubic contours
+// alone (OutlineTransformAndRefresh).
+bool OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code,
+                              const XformRecord& transform);

@@ -787,10 +787,11 @@ bool TransformAndRefreshContours(ObjRef outline, const XformRecord& t) {
 
 }  // namespace
 
-void OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t) {
-  if (TransformAndRefreshContours(outline, t)) return;
+bool OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t) {
+  if (TransformAndRefreshContours(outline, t)) return true;
   PathTransform(outline, t);
   OutlineRefreshHandles(outline);
+  return false;
 }
 
 void CharCleanupPaths(ObjRef outline, ObjRef font) {

@@ -64,8 +64,10 @@ bool RefreshTriple(TripleWalkRecord& record, void* data);
 // What PathTripleForAll with RefreshTriple does to the outline, its cubic contours walked in
 // place one by one.
 void OutlineRefreshHandles(ObjRef outline);
-// PathTransform of the whole outline, then OutlineRefreshHandles.
-void OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t);
+// PathTransform of the whole outline, then OutlineRefreshHandles. Answers whether the outline is
+// a composite of distinct cubic contours alone: its walks then visit one level of paths, nest
+// no deeper and stop nowhere but where their routines stop.
+bool OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t);
 bool AlignSmoothHandles(TripleWalkRecord& record, void* data);
 // Mask bits of ClearTripleFlags (data points to the mask): the incoming handle's flags, the
 // on-curve point's, the outgoing handle's; and, for ClearFlagsAndCleanup, a clean-up after.

@@ -1,11 +1,14 @@
+#include "model/edit/edit_command.h"
+
 #include <gtest/gtest.h>
 
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
-#include "model/edit/edit_command.h"
+#include "model/document/characters.h"
 #include "model/edit/element_query.h"
 #include "model/edit/element_refs.h"
-#include "model/document/characters.h"
+#include "model/paths/point_types.h"
+#include "runtime/collections/mlist.h"
 #include "tests/model/edit/edit_environment.h"
 #include "tests/model/edit/edit_test_support.h"
 
@@ -67,26 +70,42 @@ TEST_F(EditCommandTest, WidthNeverGoesBelowZeroAndAnUnmovedWidthRecordsOnlyANoti
   }
 }
 
+// Whether the selection or the whole outline is moved, with or without a component, the hints
+// follow only when every point is selected.
 TEST_F(EditCommandTest, HintsFollowOnlyADragOfEveryPoint) {
   // A path stands in for the hints: it answers Transform as a hint set does.
   PutObject(glyph.character, kTagHints, kTagHandOver, Square(0, 0, 10, 10));
-  for (bool all : {true, false}) {
-    SCOPED_TRACE(all);
-    const ObjRef hints = TagObject(glyph.character, kTagHints);
-    PathTriple before{};
-    PathGetTriple(hints, 0, before);
-    if (all) {
-      Select(glyph.character, {0, 1, 2, 3, 4, 5, 6, 7});
-    } else {
-      PathTriple t = Triple(glyph.character, 7);
-      t.on.flags &= ~kPointSelected;
-      PathSetTriple(Outline(glyph.character), 7, t);
+  struct Case {
+    const char* what;
+    int32_t kind;
+    bool contours_alone;
+  };
+  for (const Case& c :
+       {Case{"selection", kElementSelection, false}, Case{"whole outline", kElementAll, false},
+        Case{"whole outline of contours", kElementAll, true}}) {
+    if (c.contours_alone) {
+      // Cleaned up, the contours are stored as whole triples.
+      MListDelIndex(CompPathList(Outline(glyph.character)), 2);
+      CharCleanupPaths(Outline(glyph.character), kNullObject);
     }
-    const ObjRef command = Move(kElementSelection, 0, 20, 0);
-    PathTriple after{};
-    PathGetTriple(TagObject(glyph.character, kTagHints), 0, after);
-    EXPECT_EQ(after.on.x, before.on.x + (all ? U(20) : 0));
-    Send(command, kMsgFree);
+    for (bool all : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", every point selected " << all);
+      const ObjRef hints = TagObject(glyph.character, kTagHints);
+      PathTriple before{};
+      PathGetTriple(hints, 0, before);
+      if (all) {
+        Select(glyph.character, {0, 1, 2, 3, 4, 5, 6, 7});
+      } else {
+        PathTriple t = Triple(glyph.character, 7);
+        t.on.flags &= ~kPointSelected;
+        PathSetTriple(Outline(glyph.character), 7, t);
+      }
+      const ObjRef command = Move(c.kind, 0, 20, 0);
+      PathTriple after{};
+      PathGetTriple(TagObject(glyph.character, kTagHints), 0, after);
+      EXPECT_EQ(after.on.x, before.on.x + (all ? U(20) : 0));
+      Send(command, kMsgFree);
+    }
   }
 }
 
