@@ -18,9 +18,10 @@
 #include "fontlib/font/master_info.h"
 #include "fontlib/formats/t1_charstring_buffer.h"
 #include "fontlib/formats/t1_fixed_text.h"
+#include "fontlib/formats/t1_outline_steps.h"
 #include "fontlib/formats/t1_parser.h"
-#include "fontlib/outline/mm_weights.h"
 #include "fontlib/outline/glyph_parts.h"
+#include "fontlib/outline/mm_weights.h"
 #include "fontlib/outline/points.h"
 
 namespace fontlib {
@@ -166,6 +167,7 @@ class T1ESTREAM {
   struct PreparedGlyph {
     GLYPH* glyph = nullptr;
     bool isCopy = false;
+    bool reversed = false;  // the glyph's own outline, written with every path reversed
     bool seac = false;
     std::vector<int32_t> hintSubrs;     // one Subr per hint group after the first
     std::vector<uint8_t> initialHints;  // the first group's stems, unencrypted
@@ -204,7 +206,11 @@ class T1ESTREAM {
   std::vector<int32_t> GlyphsToWrite(FONT* font) const;
   void AssignWrittenNames(FONT* font);
   const std::string& WrittenName(int32_t index) const;
-  GLYPH* PrepareOne(FONT* font, GLYPH* source, bool* isCopy, bool* seac);
+  // The glyph as written: the source, or a copy when it must change beyond reversing its paths.
+  GLYPH* PrepareOne(FONT* font, GLYPH* source, PreparedGlyph* prepared);
+  // The steps of a prepared glyph's outline (reversed as prepared) into steps_; with a node map
+  // when reversed.
+  const std::vector<OutlineStep>& StepsOf(const GLYPH& glyph, const PreparedGlyph& prepared);
   void EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyph& prepared, CHARSTRING_BUFFER& cs,
                      const char* name);
   void EncodeSeac(FONT* font, const GLYPH& glyph, CHARSTRING_BUFFER& cs);
@@ -238,6 +244,8 @@ class T1ESTREAM {
   CHARSTRING_BUFFER hintBuffer_;           // the first hint group being gathered
   std::vector<STEM> collected_[2];         // a glyph's stems, 16 masters each: horizontal, vertical
   std::vector<STEM> instanceStems_[2];     // the same at the instance, one per stem
+  std::vector<OutlineStep> steps_;         // the outline being written, as drawn
+  std::vector<int32_t> stepOfNode_;        // its reversed step per node, for a reversed outline
   std::vector<uint8_t> encoded_;           // the last one encoded, encrypted
   bool anyTooLong_ = false;
   T1Progress progress_;

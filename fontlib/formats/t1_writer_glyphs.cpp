@@ -54,14 +54,7 @@ std::string_view FirstToken(const char* name) {
   return std::string_view(name, static_cast<size_t>(p - name));
 }
 
-struct Point {
-  int32_t x = 0, y = 0;
-};
-
-Point On(const CONTOUR& c, const NODE* node, int p) {
-  const SHORTPOINT s = node->Point(c.masters, 0, p);
-  return {s.x, s.y};
-}
+using Point = StepPoint;
 
 // A stem blended over the masters with weights w (one value per master).
 STEM BlendStem(const STEM* stems, int32_t masters, const double* w) {
@@ -190,8 +183,34 @@ static bool KeepsForSeac(FONT* font, const GLYPH* g, uint32_t options, bool hasO
   return standardCode(baseGlyph) && standardCode(accentGlyph);
 }
 
-GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, bool* isCopy, bool* seac) {
+// Whether the glyph's hint groups and links all keep their places once its nodes are
+// renumbered: renumbering drops a group or a link that names no node.
+static bool HintsFollowRenumbering(const GLYPH& g, const std::vector<int32_t>& nodeMap) {
+  if (g.hints == nullptr) return true;
+  const HintProgram& program = g.hints->program;
+  int32_t renumbered = 0;
+  for (int32_t k = 0; k < program.count; ++k) {
+    if (program.data[k].code == kStepGroup &&
+        !RenumberedGroupKey(program.data[k].value, nodeMap, g.nodeCount, &renumbered)) {
+      return false;
+    }
+  }
+  const auto names = [&](int32_t node) {
+    return node >= 0 && node < static_cast<int32_t>(nodeMap.size());
+  };
+  for (const int32_t direction : {kHorizontal, kVertical}) {
+    const HintLinks* links = g.hints->Links(direction);
+    for (int32_t i = 0; links != nullptr && i < links->count; ++i) {
+      const HINT_LINK& link = links->data[i];
+      if (!names(link.first) || (link.second >= 0 && !names(link.second))) return false;
+    }
+  }
+  return true;
+}
+
+GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, PreparedGlyph* prepared) {
   GLYPH* g = source;
+  bool* isCopy = &prepared->isCopy;
   auto own = [&]() {
     if (!*isCopy) {
       g = new GLYPH(source);
@@ -202,7 +221,7 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, bool* isCopy, bool* seac
   GLYPH_LIST list{font->glyphs->data, font->glyphs->count};
   if (g->components != nullptr && g->components->count > 0) {
     if (KeepsForSeac(font, g, options, hasGlyphOrder, standardEncoding_)) {
-      *seac = true;
+      prepared->seac = true;
     } else {
       own()->DecomposeComponents(&list, 7);
     }
@@ -213,9 +232,27 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, bool* isCopy, bool* seac
     own()->ToCubic();
     if (g->hints != nullptr) g->hints->ClearProgram();
   }
-  if (g->nodeCount > 0 && g->GetOuterDirection(0) != 0) own()->ReverseContours();
-  if ((options & kT1Autohint) && g->nodeCount > 0 &&
-      !g->HasParts(kPartHorizontalStems | kPartVerticalStems | kPartHorizontalLinks | kPartVerticalLinks)) {
+  const bool autohint = (options & kT1Autohint) && g->nodeCount > 0 &&
+                        !g->HasParts(kPartHorizontalStems | kPartVerticalStems |
+                                     kPartHorizontalLinks | kPartVerticalLinks);
+  // Stems that meet are regrouped on the glyph as written; reversing its paths neither moves
+  // a stem nor reorders the program, so the question has the same answer either way.
+  bool regroup = !autohint && g->hints != nullptr && HasConflictingHints(g);
+  if (g->nodeCount > 0 && g->GetOuterDirection(0) != 0) {
+    // A glyph written as it stands but for its direction is read reversed while it is
+    // written, instead of being copied and reversed.
+    const bool inPlace =
+        !*isCopy && !autohint && !regroup && masters_ <= 1 && !mmForm_ && ReadableReversed(*g);
+    if (inPlace) ReadStepsReversed(*g, &steps_, &stepOfNode_);
+    if (inPlace && HintsFollowRenumbering(*g, stepOfNode_)) {
+      prepared->reversed = true;
+    } else {
+      own()->ReverseContours();
+      // Renumbering may have dropped groups or links the answer counted.
+      regroup = !autohint && g->hints != nullptr && HasConflictingHints(g);
+    }
+  }
+  if (autohint) {
     int32_t pairs[2 * kMostZones];
     const int32_t zones = font->GetAutohintZones(pairs, kMostZones - 2, 0);
     HINT_ZONE table[kMostZones];
@@ -225,9 +262,20 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, bool* isCopy, bool* seac
     const LIBRARY_OPTIONS* lib = LibraryOptions();
     AutohintGlyph(own(), 0, table, zones, font->info.unitsPerEm, lib != nullptr ? lib->AutohintParams() : AUTOHINT_PARAMS{},
                   0);
+    regroup = g->hints != nullptr && HasConflictingHints(g);
   }
-  if (g->hints != nullptr && HasConflictingHints(g)) BuildHintReplacement(own());
+  if (regroup) BuildHintReplacement(own());
   return g;
+}
+
+const std::vector<OutlineStep>& T1ESTREAM::StepsOf(const GLYPH& glyph,
+                                                   const PreparedGlyph& prepared) {
+  if (prepared.reversed) {
+    ReadStepsReversed(glyph, &steps_, &stepOfNode_);
+  } else {
+    ReadSteps(glyph, &steps_);
+  }
+  return steps_;
 }
 
 void T1ESTREAM::PrepareGlyphs(FONT* font, const T1Progress& progress) {
@@ -247,7 +295,7 @@ void T1ESTREAM::PrepareGlyphs(FONT* font, const T1Progress& progress) {
     GLYPH* source = font->GetGlyph(index);
     if (source == nullptr || prepared_[index].glyph != nullptr) continue;
     PreparedGlyph& p = prepared_[index];
-    p.glyph = PrepareOne(font, source, &p.isCopy, &p.seac);
+    p.glyph = PrepareOne(font, source, &p);
   }
   if (deriveZones) info.blueValuesCount = info.otherBluesCount = 0;
 }
@@ -270,6 +318,8 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
     int32_t sbx = 0;
     if (masters_ > 1) {
       sbx = measuredLeft(GLYPH(g, -1, &weights_));
+    } else if (p.reversed) {
+      sbx = StepsLeftEdge(StepsOf(*g, p));  // the outline as written, as a reversed copy's
     } else if (!p.isCopy && index < static_cast<int32_t>(sourceBounds_.size())) {
       sbx = leftOf(sourceBounds_[index]);  // the font's own glyph, measured for the font's box
     } else if (g->components == nullptr || g->components->count == 0) {
@@ -436,11 +486,12 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
   const bool skipMarked = (options & kT1SkipMarkedContours) && glyph.HasMarkedContour();
   const bool replacing = !skipMarked && !prepared.hintSubrs.empty() && prepared.glyph->hints != nullptr;
   HintGroupCalls groups(replacing ? &prepared.glyph->hints->program : nullptr, prepared.hintSubrs);
+  const std::vector<OutlineStep>& steps = StepsOf(glyph, prepared);
+  if (prepared.reversed) groups.Renumber(stepOfNode_, glyph.nodeCount);
   auto replaceHints = [&](int32_t key) { return groups.Call(key, cs); };
   auto startsGroup = [&](int32_t key) { return groups.StartsAt(key); };
 
-  const int32_t n = glyph.nodeCount;
-  const NODE* nextNode = nullptr;
+  const auto n = static_cast<int32_t>(steps.size());
   Point cur{sbx, 0};
   int32_t lastMove = 0;
   bool skipping = false;
@@ -449,19 +500,18 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
       ReportTooLong(name, n);
       break;
     }
-    const NODE* node = i == 0 ? reinterpret_cast<const NODE*>(glyph.nodes) : nextNode;
-    nextNode = node->Next(glyph.masters);
-    const int type = node->GetType();
+    const OutlineStep& step = steps[static_cast<size_t>(i)];
+    const int type = step.type;
     if (type == kNodeMove) {
       if (i - lastMove > 1 && !skipping) {
         replaceHints(-(i - 1));
         cs.WriteOperator(kCsClosepath);
       }
       lastMove = i;
-      skipping = skipMarked && (node->Flags() & kNodeMark);
+      skipping = skipMarked && step.marked;
       if (skipping) continue;
       replaceHints(i);
-      const Point to = On(glyph, node, 0);
+      const Point to = step.end;
       if (to.x == cur.x) {
         cs.WriteNumber(to.y - cur.y);
         cs.WriteOperator(kCsVmoveto);
@@ -479,12 +529,13 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
     if (skipping) continue;
     replaceHints(i);
     if (type == kNodeCubic) {
-      const Point c1 = On(glyph, node, 1), c2 = On(glyph, node, 2), e = On(glyph, node, 0);
-      const NODE* next = i + 1 < n ? nextNode : nullptr;
+      const Point c1 = step.c1, c2 = step.c2, e = step.end;
+      const OutlineStep* next = i + 1 < n ? &steps[static_cast<size_t>(i) + 1] : nullptr;
       // A hint group that starts at the second curve keeps the two curves apart: flex would
       // pass over the node where the group is called.
-      if ((options & kT1Flex) && next != nullptr && next->GetType() == kNodeCubic && !startsGroup(i + 1)) {
-        const Point c3 = On(glyph, next, 1), c4 = On(glyph, next, 2), e2 = On(glyph, next, 0);
+      if ((options & kT1Flex) && next != nullptr && next->type == kNodeCubic &&
+          !startsGroup(i + 1)) {
+        const Point c3 = next->c1, c4 = next->c2, e2 = next->end;
         const bool horizontal = cur.y == e2.y && c2.y == e.y && e.y == c3.y && std::abs(e.y - cur.y) < flexThreshold_;
         const bool vertical = cur.x == e2.x && c2.x == e.x && e.x == c3.x && std::abs(e.x - cur.x) < flexThreshold_;
         if (horizontal || vertical) {
@@ -506,7 +557,6 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
           cs.WriteNumber(0);
           cs.WriteOperator(kCsCallsubr);
           cur = e2;
-          nextNode = next->Next(glyph.masters);
           ++i;
           continue;
         }
@@ -535,7 +585,7 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
       cur = e;
       continue;
     }
-    const Point to = On(glyph, node, 0);
+    const Point to = step.end;
     if (to.x == cur.x) {
       cs.WriteNumber(to.y - cur.y);
       cs.WriteOperator(kCsVlineto);

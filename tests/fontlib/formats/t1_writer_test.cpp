@@ -556,5 +556,93 @@ TEST(Type1Writer, ThousandsOfStemsInOneGlyphAreBounded) {
   EXPECT_EQ(stems, 1000u);
 }
 
+// A clockwise glyph is written counter-clockwise: read reversed in place when nothing else
+// changes it, or through a reversed copy otherwise. Either way the font written is the one
+// written from the same glyph reversed beforehand, side bearing, hint groups (keyed by node,
+// by the closepath before a path and past the last node), flex and marked paths included.
+GLYPH* ClockwiseGlyph(const char* name, const std::vector<int32_t>& groupKeys, bool meetingStems) {
+  GLYPH* g = NewGlyph(name, 900);
+  // The outer path, its left side a curve bulging out between its points.
+  AddNode(g, kNodeMove, {50, 0});
+  AddNode(g, kNodeCubic, {50, 600, 1, 200, 3, 401});
+  AddNode(g, kNodeCubic, {250, 800, 50, 700, 150, 800});
+  AddNode(g, kNodeLine, {450, 800});
+  AddNode(g, kNodeLine, {600, 600});
+  AddNode(g, kNodeLine, {600, 0});
+  // A hole, and a marked path the skip option leaves out.
+  AddNode(g, kNodeMove, {200, 200});
+  AddNode(g, kNodeLine, {400, 200});
+  AddNode(g, kNodeLine, {400, 500});
+  AddNode(g, kNodeLine, {200, 500});
+  AddNode(g, kNodeMove | kNodeMark, {700, 0});
+  AddNode(g, kNodeLine, {700, 100});
+  AddNode(g, kNodeLine, {800, 100});
+  AddNode(g, kNodeLine, {800, 0});
+  // Two curves below the baseline that flex draws.
+  AddNode(g, kNodeMove, {100, -10});
+  AddNode(g, kNodeCubic, {200, -5, 130, -10, 170, -5});
+  AddNode(g, kNodeCubic, {300, -10, 230, -5, 270, -10});
+  AddNode(g, kNodeLine, {200, -300});
+  g->hints = new HINTS(1);
+  for (const auto& [position, width] :
+       {std::pair{0, 50}, {750, 50}, {meetingStems ? 20 : 300, 50}}) {
+    STEM s;
+    s.position = static_cast<int16_t>(position), s.width = static_cast<int16_t>(width);
+    g->hints->horizontal->Append(&s, 1);
+  }
+  for (const auto& [position, width] : {std::pair{50, 60}, {540, 60}}) {
+    STEM s;
+    s.position = static_cast<int16_t>(position), s.width = static_cast<int16_t>(width);
+    g->hints->vertical->Append(&s, 1);
+  }
+  std::vector<HINTSTEP> steps(2);
+  steps[0].Set(kStepHorizontal, 0);
+  steps[1].Set(kStepVertical, 0);
+  if (meetingStems)
+    steps.emplace_back().Set(kStepHorizontal, 2);  // meets stem 0 in the first group
+  int16_t stem = 1;
+  for (const int32_t key : groupKeys) {
+    steps.emplace_back().Set(kStepGroup, key);
+    steps.emplace_back().Set(kStepHorizontal, stem);
+    steps.emplace_back().Set(kStepVertical, static_cast<int16_t>(stem % 2));
+    stem = static_cast<int16_t>(1 + stem % 2);
+  }
+  g->hints->program.Append(steps.data(), static_cast<int32_t>(steps.size()));
+  return g;
+}
+
+TEST(Type1Writer, AClockwiseGlyphIsWrittenAsItsReversedCopy) {
+  struct Case {
+    const char* label;
+    std::vector<int32_t> groupKeys;
+    bool meetingStems;
+  };
+  const Case cases[] = {
+      {"no hint groups", {}, false},
+      {"groups at nodes, closepaths and the end", {3, -5, 11, -13, 18}, false},
+      {"a group keyed past every node", {2, -40}, false},
+      {"stems that meet, regrouped on a copy", {3}, true},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<FONT> clockwise = BaseFont();
+    std::unique_ptr<FONT> reversed = BaseFont();
+    GLYPH* g = ClockwiseGlyph("g", c.groupKeys, c.meetingStems);
+    ASSERT_NE(g->GetOuterDirection(0), 0) << c.label;
+    Add(clockwise.get(), g);
+    GLYPH* copy = new GLYPH(g);
+    copy->ReverseContours();
+    ASSERT_EQ(copy->GetOuterDirection(0), 0) << c.label;
+    Add(reversed.get(), copy);
+    for (const uint32_t options : {0x400u | 0x20u, 0u}) {
+      const Written a = WriteType1(clockwise.get(), options, 0);
+      const Written b = WriteType1(reversed.get(), options, 0);
+      ASSERT_EQ(a.result, 1) << c.label;
+      ASSERT_EQ(b.result, 1) << c.label;
+      EXPECT_EQ(DecryptedPart(a.bytes), DecryptedPart(b.bytes))
+          << c.label << ", options " << options;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fontlib::test::t1write

@@ -1,0 +1,48 @@
+// An outline as the Type 1 writer draws it: one step per node (a move, a line or a cubic
+// curve, with its end point and handles), read from the glyph's nodes either in order or
+// with every path reversed, as reversing the glyph's contours would leave them, without
+// copying the glyph.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fontlib/outline/contour.h"
+
+namespace fontlib {
+
+struct StepPoint {
+  int32_t x = 0, y = 0;
+};
+
+struct OutlineStep {
+  uint16_t type = kNodeLine;  // kNodeMove, kNodeLine or kNodeCubic (the node's type byte)
+  bool marked = false;        // a move whose path is marked
+  StepPoint end, c1, c2;      // c1 and c2: a curve's handles
+};
+
+// Whether the outline can be read reversed in place: one master, a move first, and nothing
+// but moves, lines and cubic curves (the nodes whose reversal keeps one node per node).
+bool ReadableReversed(const CONTOUR& outline);
+
+// The outline's steps in master 0, in order.
+void ReadSteps(const CONTOUR& outline, std::vector<OutlineStep>* steps);
+
+// The steps of an outline ReadableReversed accepts with every path reversed: the paths from
+// the last, each starting with a move to its last point and running back to its first.
+// nodeMap gets, for each node and for the two places after the last node, its index among
+// the reversed steps.
+void ReadStepsReversed(const CONTOUR& outline, std::vector<OutlineStep>* steps,
+                       std::vector<int32_t>* nodeMap);
+
+// A hint group's key (the node it starts at, negative for the closepath before it) once the
+// nodes are renumbered by nodeMap, as renumbering a glyph's nodes moves its hint program's
+// groups; false when the key names no node left, and the renumbering would drop the group.
+bool RenumberedGroupKey(int32_t key, const std::vector<int32_t>& nodeMap, int32_t nodeCount,
+                        int32_t* renumbered);
+
+// The left edge of the steps' outline along x, each curve measured through its extremes
+// from the end of the step before it.
+int32_t StepsLeftEdge(const std::vector<OutlineStep>& steps);
+
+}  // namespace fontlib
