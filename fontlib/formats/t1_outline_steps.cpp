@@ -21,15 +21,6 @@ StepPoint PointOf(const NODE* node, int masters, int p) {
   return {s.x, s.y};
 }
 
-// The outline's nodes in order, read where they lie.
-void ListNodes(const CONTOUR& outline, std::vector<const NODE*>* list) {
-  list->clear();
-  list->reserve(static_cast<size_t>(outline.nodeCount));
-  const NODE* node = reinterpret_cast<const NODE*>(outline.nodes);
-  for (int32_t i = 0; i < outline.nodeCount; ++i, node = node->Next(outline.masters))
-    list->push_back(node);
-}
-
 }  // namespace
 
 bool ReadableReversed(const CONTOUR& outline) {
@@ -60,41 +51,43 @@ void ReadSteps(const CONTOUR& outline, std::vector<OutlineStep>* steps) {
 
 void ReadStepsReversed(const CONTOUR& outline, std::vector<OutlineStep>* steps,
                        std::vector<int32_t>* nodeMap) {
-  thread_local std::vector<const NODE*> nodes;
-  ListNodes(outline, &nodes);
-  const auto n = static_cast<int32_t>(nodes.size());
-  steps->resize(nodes.size());
-  nodeMap->assign(nodes.size() + 2, -1);
-  (*nodeMap)[nodes.size()] = n;
-  (*nodeMap)[nodes.size() + 1] = n + 1;
-  int32_t out = 0;
-  // Each path runs from its move to the node before the next move; the last path comes first.
-  for (int32_t last = n - 1, first = last; last >= 0; last = first - 1) {
-    first = last;
-    while (first > 0 && StepType(nodes[static_cast<size_t>(first)]) != kNodeMove) --first;
-    // The move goes to the path's last point, marked as the path's own move is.
-    OutlineStep& move = (*steps)[static_cast<size_t>(out)];
-    move = OutlineStep{kNodeMove,
-                       (nodes[static_cast<size_t>(first)]->Flags() & kNodeMark) != 0,
-                       PointOf(nodes[static_cast<size_t>(last)], 1, 0),
-                       {},
-                       {}};
-    (*nodeMap)[static_cast<size_t>(last)] = out++;
-    // Then each segment backwards: it ends at the point its segment started from, a curve with
-    // its handles swapped.
-    for (int32_t j = last; j > first; --j) {
-      const NODE* segment = nodes[static_cast<size_t>(j)];
-      OutlineStep& step = (*steps)[static_cast<size_t>(out)];
-      step.type = StepType(segment);
+  const int32_t n = outline.nodeCount;
+  steps->resize(static_cast<size_t>(n));
+  nodeMap->resize(static_cast<size_t>(n) + 2);
+  OutlineStep* out = steps->data();
+  int32_t* map = nodeMap->data();
+  map[n] = n;
+  map[n + 1] = n + 1;
+  // The paths come from the last, each a move to its last point and then its segments
+  // backwards. Read in order, the segment of node i lands at n - i whatever path it is in,
+  // and a path's move just before its last node's segment, once its last node is known.
+  StepPoint previous;
+  bool marked = false;
+  const auto endPath = [&](int32_t last) {
+    out[n - 1 - last] = OutlineStep{kNodeMove, marked, previous, {}, {}};
+    map[last] = n - 1 - last;
+  };
+  const NODE* node = reinterpret_cast<const NODE*>(outline.nodes);
+  for (int32_t i = 0; i < n; ++i, node = node->Next(1)) {
+    const uint16_t type = StepType(node);
+    if (type == kNodeMove) {
+      if (i > 0) endPath(i - 1);
+      marked = (node->Flags() & kNodeMark) != 0;
+    } else {
+      // The segment backwards ends where it started, a curve with its handles swapped.
+      OutlineStep& step = out[n - i];
+      step.type = type;
       step.marked = false;
-      step.end = PointOf(nodes[static_cast<size_t>(j - 1)], 1, 0);
-      if (step.type == kNodeCubic) {
-        step.c1 = PointOf(segment, 1, 2);
-        step.c2 = PointOf(segment, 1, 1);
+      step.end = previous;
+      if (type == kNodeCubic) {
+        step.c1 = PointOf(node, 1, 2);
+        step.c2 = PointOf(node, 1, 1);
       }
-      (*nodeMap)[static_cast<size_t>(j - 1)] = out++;
+      map[i - 1] = n - i;
     }
+    previous = PointOf(node, 1, 0);
   }
+  if (n > 0) endPath(n - 1);
 }
 
 bool RenumberedGroupKey(int32_t key, const std::vector<int32_t>& nodeMap, int32_t nodeCount,
@@ -109,17 +102,22 @@ bool RenumberedGroupKey(int32_t key, const std::vector<int32_t>& nodeMap, int32_
   return true;
 }
 
-int32_t StepsLeftEdge(const std::vector<OutlineStep>& steps) {
-  if (steps.empty()) return 0;
+int32_t ReversedLeftEdge(const CONTOUR& outline) {
+  if (outline.nodeCount == 0) return 0;
+  // Reversed, each point is still some step's end and each curve runs from its end back to
+  // its start: the least of those is found in order.
   int32_t left = INT32_MAX;
   POINT previous;
-  for (const OutlineStep& step : steps) {
-    const POINT end(step.end.x, step.end.y);
+  const NODE* node = reinterpret_cast<const NODE*>(outline.nodes);
+  for (int32_t i = 0; i < outline.nodeCount; ++i, node = node->Next(outline.masters)) {
+    const SHORTPOINT s = node->Point(outline.masters, 0, 0);
+    const POINT end(s.x, s.y);
     int32_t x = end.x;
-    if (step.type == kNodeCubic) {
+    if (StepType(node) == kNodeCubic) {
+      const SHORTPOINT c1 = node->Point(outline.masters, 0, 1),
+                       c2 = node->Point(outline.masters, 0, 2);
       int32_t high = 0;
-      CURVE(previous, POINT(step.c1.x, step.c1.y), POINT(step.c2.x, step.c2.y), end)
-          .AxisBounds(0, &x, &high);
+      CURVE(end, POINT(c2.x, c2.y), POINT(c1.x, c1.y), previous).AxisBounds(0, &x, &high);
     }
     left = std::min(left, static_cast<int32_t>(LowShort(x)));
     previous = end;

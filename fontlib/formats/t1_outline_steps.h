@@ -41,8 +41,8 @@ void ReadStepsReversed(const CONTOUR& outline, std::vector<OutlineStep>* steps,
 bool RenumberedGroupKey(int32_t key, const std::vector<int32_t>& nodeMap, int32_t nodeCount,
                         int32_t* renumbered);
 
-// The left edge of the steps' outline along x, each curve measured through its extremes
-// from the end of the step before it.
-int32_t StepsLeftEdge(const std::vector<OutlineStep>& steps);
+// The left edge along x of an outline ReadableReversed accepts once its paths are reversed,
+// each curve measured through its extremes as it runs reversed.
+int32_t ReversedLeftEdge(const CONTOUR& outline);
 
 }  // namespace fontlib

@@ -183,26 +183,25 @@ static bool KeepsForSeac(FONT* font, const GLYPH* g, uint32_t options, bool hasO
   return standardCode(baseGlyph) && standardCode(accentGlyph);
 }
 
-// Whether the glyph's hint groups and links all keep their places once its nodes are
-// renumbered: renumbering drops a group or a link that names no node.
-static bool HintsFollowRenumbering(const GLYPH& g, const std::vector<int32_t>& nodeMap) {
+// Whether reversing the paths of a glyph ReadableReversed accepts keeps every hint group and
+// link: reversal renumbers each node and the two places after the last, and drops a group or
+// a link that names any other place.
+static bool HintsSurviveReversal(const GLYPH& g) {
   if (g.hints == nullptr) return true;
+  const int64_t places = int64_t{g.nodeCount} + 2;
+  const auto placed = [&](int64_t node) { return node >= 0 && node < places; };
   const HintProgram& program = g.hints->program;
-  int32_t renumbered = 0;
   for (int32_t k = 0; k < program.count; ++k) {
-    if (program.data[k].code == kStepGroup &&
-        !RenumberedGroupKey(program.data[k].value, nodeMap, g.nodeCount, &renumbered)) {
+    const int32_t key = program.data[k].value;
+    if (program.data[k].code == kStepGroup && key < g.nodeCount &&
+        !placed(key < 0 ? -int64_t{key} : key))
       return false;
-    }
   }
-  const auto names = [&](int32_t node) {
-    return node >= 0 && node < static_cast<int32_t>(nodeMap.size());
-  };
   for (const int32_t direction : {kHorizontal, kVertical}) {
     const HintLinks* links = g.hints->Links(direction);
     for (int32_t i = 0; links != nullptr && i < links->count; ++i) {
       const HINT_LINK& link = links->data[i];
-      if (!names(link.first) || (link.second >= 0 && !names(link.second))) return false;
+      if (!placed(link.first) || (link.second >= 0 && !placed(link.second))) return false;
     }
   }
   return true;
@@ -241,10 +240,8 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, PreparedGlyph* prepared)
   if (g->nodeCount > 0 && g->GetOuterDirection(0) != 0) {
     // A glyph written as it stands but for its direction is read reversed while it is
     // written, instead of being copied and reversed.
-    const bool inPlace =
-        !*isCopy && !autohint && !regroup && masters_ <= 1 && !mmForm_ && ReadableReversed(*g);
-    if (inPlace) ReadStepsReversed(*g, &steps_, &stepOfNode_);
-    if (inPlace && HintsFollowRenumbering(*g, stepOfNode_)) {
+    if (!*isCopy && !autohint && !regroup && masters_ <= 1 && !mmForm_ && ReadableReversed(*g) &&
+        HintsSurviveReversal(*g)) {
       prepared->reversed = true;
     } else {
       own()->ReverseContours();
@@ -319,7 +316,7 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
     if (masters_ > 1) {
       sbx = measuredLeft(GLYPH(g, -1, &weights_));
     } else if (p.reversed) {
-      sbx = StepsLeftEdge(StepsOf(*g, p));  // the outline as written, as a reversed copy's
+      sbx = ReversedLeftEdge(*g);  // the outline as written, as a reversed copy's
     } else if (!p.isCopy && index < static_cast<int32_t>(sourceBounds_.size())) {
       sbx = leftOf(sourceBounds_[index]);  // the font's own glyph, measured for the font's box
     } else if (g->components == nullptr || g->components->count == 0) {
