@@ -30,6 +30,8 @@ class HintGroupCalls {
   // Calls the groups keyed by `key` that come next (two groups may switch at one place);
   // true when one did.
   bool Call(int32_t key, CHARSTRING_BUFFER& cs) {
+    // Asked at every node: most nodes start no group, and are answered here.
+    if (!StartsAt(key)) return false;
     bool called = false;
     while (called_ < markers_.size() && called_ < subrs_.size() && markers_[called_] == key) {
       const int32_t n = subrs_[called_++];
