@@ -446,11 +446,20 @@ void CollectStems(const HINTS& hints, const GLYPH* glyph, std::vector<STEM>* hor
   for (int32_t direction : {kHorizontal, kVertical}) {
     std::vector<STEM>* out = direction == kHorizontal ? horizontal : vertical;
     // A row of 16 values, the masters' first and zeros after them (which normalising leaves
-    // as they are), written in place.
+    // as they are), written in place: the rows are made all at once, as many as there are stems
+    // and links, and those of links that give no stem are dropped at the end.
+    size_t rows = 0;
+    for (const HINTS* record : {other, &hints}) {
+      if (record == nullptr) continue;
+      rows += static_cast<size_t>(record->Stems(direction)->count);
+      const HintLinks* links = record->Links(direction);
+      if (glyph != nullptr && links != nullptr) rows += static_cast<size_t>(links->count);
+    }
+    out->resize(16 * rows, STEM{0, 0});
+    size_t used = 0;
     auto add = [&](const STEM* values, int32_t masters) {
-      const size_t at = out->size();
-      out->resize(at + 16, STEM{0, 0});
-      STEM* row = out->data() + at;
+      STEM* row = out->data() + used;
+      used += 16;
       const int32_t given = std::clamp(masters, 0, 16);
       std::copy(values, values + given, row);
       for (int32_t m = 0; normalise && m < given; ++m) {
@@ -471,6 +480,7 @@ void CollectStems(const HINTS& hints, const GLYPH* glyph, std::vector<STEM>* hor
         if (links->data[i].ToStem(outline, values, direction)) add(values, outline->masters);
       }
     }
+    out->resize(used);
   }
 }
 
