@@ -176,11 +176,6 @@ Qlm2ZTTransfer* CurrentQlm2ZTTransfer() { return Current(); }
 
 // A document length in the font's units per em, rounded to the nearest unit (halves up:
 // floor(x + 0.5), so that negative values round as positive ones do).
-int32_t Qlm2ZTTransfer::Length(Fixed v) const {
-  if (!walking_) return ConvertLength(v);
-  return lengths_.Get(v, [this](Fixed value) { return ConvertLength(value); });
-}
-
 int32_t Qlm2ZTTransfer::ConvertLength(Fixed v) const {
   return static_cast<int32_t>(std::floor(FixedToDouble(FontToInternalUnits(v)) + 0.5));
 }

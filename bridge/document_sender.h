@@ -69,7 +69,11 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   // The name the encoding gives the code (empty for none), read from the document once per
   // code: the walk asks for the same codes again and again.
   const std::string& EncodingName(int32_t code) const;
-  int32_t Length(Fixed v) const;
+  // A length in the library's units: inline, as the walk converts every point it sends.
+  int32_t Length(Fixed v) const {
+    if (!walking_) return ConvertLength(v);
+    return lengths_.Get(v, [this](Fixed value) { return ConvertLength(value); });
+  }
   int32_t ConvertLength(Fixed v) const;
 
   ObjRef font_;
