@@ -5,6 +5,7 @@
 
 #include "geometry/fitting/fit_measure.h"
 #include "geometry/fitting/sample_sequence.h"
+#include "geometry/fitting/tangent_table.h"
 
 namespace {
 
@@ -131,28 +132,33 @@ void ClassifyCorners(SampleFitContext& cx) {
   // place or kind has changed since (its angle is not read by them).
   bool aheadKnown = false;
   SampleVector aheadBack, aheadFwd;
+  // The tangents of the points as they stand before the pass, told of every point it changes.
+  TangentTable tangents(cx);
   for (int i = 0; i < cx.count; ++i) {
-    SampleVector back = aheadKnown ? aheadBack : BackwardTangent(cx, i);
-    SampleVector fwd = aheadKnown ? aheadFwd : ForwardTangent(cx, i);
+    SampleVector back = aheadKnown ? aheadBack : tangents.Backward(cx, i);
+    SampleVector fwd = aheadKnown ? aheadFwd : tangents.Forward(cx, i);
     aheadKnown = false;
     int turn = TurnDegrees(back, fwd);
     pts[i].angle = static_cast<uint8_t>(turn);
     if (turn > cx.params.cornerAngle) {
       pts[i].kind = kSampleCorner;
+      tangents.Changed(i);
     } else if (exact && i + 1 < cx.count) {
-      SampleVector nextFwd = ForwardTangent(cx, i + 1), nextBack = BackwardTangent(cx, i + 1);
+      SampleVector nextFwd = tangents.Forward(cx, i + 1), nextBack = tangents.Backward(cx, i + 1);
       SampleVector in = AxisOnly(back), out = AxisOnly(nextFwd);
       bool inSet = in.x != 0 || in.y != 0, outSet = out.x != 0 || out.y != 0;
-      if (inSet && outSet && in.x == 0 && out.y == 0 && fwd.y != 0 && nextBack.x != 0) {
-        pts[i].y = pts[i + 1].y;
+      const bool level =
+          inSet && outSet && in.x == 0 && out.y == 0 && fwd.y != 0 && nextBack.x != 0;
+      if (level || (inSet && outSet && in.y == 0 && out.x == 0 && fwd.x != 0 && nextBack.y != 0)) {
+        if (level)
+          pts[i].y = pts[i + 1].y;
+        else
+          pts[i].x = pts[i + 1].x;
         pts[i].kind = kSampleCorner;
         pts[i].angle = 90;
         pts[i + 1].kind = kSamplePlain;
-      } else if (inSet && outSet && in.y == 0 && out.x == 0 && fwd.x != 0 && nextBack.y != 0) {
-        pts[i].x = pts[i + 1].x;
-        pts[i].kind = kSampleCorner;
-        pts[i].angle = 90;
-        pts[i + 1].kind = kSamplePlain;
+        tangents.Changed(i);
+        tangents.Changed(i + 1);
       } else {
         aheadKnown = true;
         aheadBack = nextBack;
