@@ -145,6 +145,13 @@ SampleVector TangentSum(const SampleFitContext& cx, int i, int step, int maxPoin
   return {Saturate16(sx), Saturate16(sy)};
 }
 
+SampleVector KeepAxis(const SampleFitContext& cx, int i, SampleVector t) {
+  uint8_t kind = cx.at(i).kind;
+  if (kind == kSampleHorizontalExtreme) t.y = 0;
+  if (kind == kSampleVerticalExtreme) t.x = 0;
+  return t;
+}
+
 bool SharesAxis(const SamplePoint& a, const SamplePoint& b) { return a.x == b.x || a.y == b.y; }
 
 SampleVector ConnectorTangent(const SampleFitContext& cx, int i, bool forward) {
@@ -167,17 +174,17 @@ bool IsOpenFirst(const SampleFitContext& cx, int i) { return cx.closed == kSeque
 }  // namespace
 
 SampleVector ForwardTangent(const SampleFitContext& cx, int i) {
-  if (KindBits(cx.at(i).kind) == 1) return KeepAxis(cx.at(i).kind, ConnectorTangent(cx, i, true));
+  if (KindBits(cx.at(i).kind) == 1) return KeepAxis(cx, i, ConnectorTangent(cx, i, true));
   if (IsOpenLast(cx, i) && cx.count > 1)
-    return KeepAxis(cx.at(i).kind, TangentSum(cx, i, -1, cx.params.tangentPoints));
-  return KeepAxis(cx.at(i).kind, TangentSum(cx, i, +1, cx.params.tangentPoints + 1));
+    return KeepAxis(cx, i, TangentSum(cx, i, -1, cx.params.tangentPoints));
+  return KeepAxis(cx, i, TangentSum(cx, i, +1, cx.params.tangentPoints + 1));
 }
 
 SampleVector BackwardTangent(const SampleFitContext& cx, int i) {
-  if (KindBits(cx.at(i).kind) == 1) return KeepAxis(cx.at(i).kind, ConnectorTangent(cx, i, false));
+  if (KindBits(cx.at(i).kind) == 1) return KeepAxis(cx, i, ConnectorTangent(cx, i, false));
   if (IsOpenFirst(cx, i) && cx.count > 1)
-    return KeepAxis(cx.at(i).kind, TangentSum(cx, i, +1, cx.params.tangentPoints + 1));
-  return KeepAxis(cx.at(i).kind, TangentSum(cx, i, -1, cx.params.tangentPoints));
+    return KeepAxis(cx, i, TangentSum(cx, i, +1, cx.params.tangentPoints + 1));
+  return KeepAxis(cx, i, TangentSum(cx, i, -1, cx.params.tangentPoints));
 }
 
 namespace {

@@ -50,15 +50,8 @@ inline int16_t PointDistance(const SamplePoint& a, const SamplePoint& b) {
 // to the end) by moving the tail down; returns the new index of b.
 int16_t DeleteSamplesBetween(SampleFitContext& cx, int a, int b);
 
-// The tangents of point i: the sums of the steps to its next or previous few points.
 SampleVector ForwardTangent(const SampleFitContext& cx, int i);
 SampleVector BackwardTangent(const SampleFitContext& cx, int i);
-// Tangent t of a point of kind `kind` with the component across an extreme's axis cleared.
-inline SampleVector KeepAxis(uint8_t kind, SampleVector t) {
-  if (kind == kSampleHorizontalExtreme) t.y = 0;
-  if (kind == kSampleVerticalExtreme) t.x = 0;
-  return t;
-}
 
 // Direction of a vector in whole degrees, 0 to 359 (0 for the zero vector).
 int DirectionDegrees(int32_t x, int32_t y);

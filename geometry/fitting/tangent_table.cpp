@@ -25,10 +25,11 @@ Lanes Smaller(Lanes a, Lanes b) {
 
 // The coordinates and corner marks of the points in lists of their own, so that eight
 // neighbouring points are one load; `margin` unused entries either side let the walks of the
-// points near the ends read past them.
+// points near the ends read past them. The largest span of the coordinates on either axis
+// comes with them.
 struct Columns {
   std::vector<int16_t> x, y, corner;
-  int margin;
+  int margin, span = 0;
 
   Columns(const SampleFitContext& cx, int margin) : margin(margin) {
     const size_t size = static_cast<size_t>(cx.count + 2 * margin);
@@ -36,11 +37,17 @@ struct Columns {
     y.assign(size, 0);
     corner.assign(size, 0);
     const SamplePoint* pts = cx.points->data();
+    int left = pts[0].x, right = left, bottom = pts[0].y, top = bottom;
     for (int i = 0; i < cx.count; ++i) {
       x[size_t(i + margin)] = pts[i].x;
       y[size_t(i + margin)] = pts[i].y;
       corner[size_t(i + margin)] = KindBits(pts[i].kind) == 0 ? -1 : 0;
+      left = std::min<int>(left, pts[i].x);
+      right = std::max<int>(right, pts[i].x);
+      bottom = std::min<int>(bottom, pts[i].y);
+      top = std::max<int>(top, pts[i].y);
     }
+    span = std::max(right - left, top - bottom);
   }
   const int16_t* X(int i) const { return &x[size_t(i + margin)]; }
   const int16_t* Y(int i) const { return &y[size_t(i + margin)]; }
@@ -92,47 +99,32 @@ std::vector<SampleVector> SumAll(const Columns& c, int count, int first, int las
   return sums;
 }
 
-// Whether the walks' differences, distances and sums all fit 16 bits: the points' coordinates
-// span no more than a 16-bit value shared among the steps of a walk (and at least two, for the
-// octagonal distance's half), and no distance past the reach reaches the overflow value, so
-// that the distances are those the sequence works out.
-bool FitsSixteenBits(const SampleFitContext& cx, int most) {
-  const SamplePoint* pts = cx.points->data();
-  int left = pts[0].x, right = left, bottom = pts[0].y, top = bottom;
-  for (int i = 1; i < cx.count; ++i) {
-    left = std::min<int>(left, pts[i].x);
-    right = std::max<int>(right, pts[i].x);
-    bottom = std::min<int>(bottom, pts[i].y);
-    top = std::max<int>(top, pts[i].y);
-  }
-  const int span = std::max(right - left, top - bottom), share = INT16_MAX / std::max(most, 2);
-  return span <= share && cx.params.tangentReach + 20 <= kDistanceOverflow;
-}
-
 }  // namespace
 
 TangentTable::TangentTable(const SampleFitContext& cx)
     : aheadPoints_(cx.params.tangentPoints + 1), behindPoints_(cx.params.tangentPoints) {
   const int most = std::max(aheadPoints_, behindPoints_);
-  // Nothing is held where a walk could wrap round from every point, nor where 16 bits would
-  // not hold the walks.
-  if (cx.count <= 0 || most >= cx.count || !FitsSixteenBits(cx, most)) return;
+  // Nothing is held where a walk could wrap round from every point, or where a distance past
+  // the reach could count as the overflow value.
+  if (cx.count <= 0 || most >= cx.count || cx.params.tangentReach + 20 > kDistanceOverflow) return;
+  // The last lanes of a block may lie past the points held: they read up to the whole walk
+  // plus a block past the end.
+  const Columns columns(cx, most + kLanes);
+  // Nor where the walks' differences, distances and sums could pass 16 bits: a walk's steps
+  // share the span (at least two of them, for the octagonal distance's half).
+  if (columns.span > INT16_MAX / std::max(most, 2)) return;
   aheadFirst_ = 0;
   aheadLast_ = cx.count - 1 - aheadPoints_;
   behindFirst_ = behindPoints_;
   behindLast_ = cx.count - 1;
-  // The last lanes of a block may lie past the points held: they read up to the whole walk
-  // plus a block past the end.
-  const Columns columns(cx, most + kLanes);
   const int16_t reach = cx.params.tangentReach;
   ahead_ = SumAll(columns, cx.count, aheadFirst_, aheadLast_, +1, aheadPoints_, reach);
   behind_ = SumAll(columns, cx.count, behindFirst_, behindLast_, -1, behindPoints_, reach);
-  connector_.resize(static_cast<size_t>(cx.count));
+  afresh_.resize(static_cast<size_t>(cx.count));
   for (int i = 0; i < cx.count; ++i) {
     const uint8_t kind = cx.at(i).kind;
-    connector_[size_t(i)] = KindBits(kind) == 1;
-    ahead_[size_t(i)] = KeepAxis(kind, ahead_[size_t(i)]);
-    behind_[size_t(i)] = KeepAxis(kind, behind_[size_t(i)]);
+    afresh_[size_t(i)] =
+        KindBits(kind) == 1 || kind == kSampleHorizontalExtreme || kind == kSampleVerticalExtreme;
   }
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "geometry/fitting/sample_sequence.h"
-#include "geometry/fitting/sample_types.h"
 
 class TangentTable {
  public:
@@ -34,10 +33,10 @@ class TangentTable {
 
  private:
   // Whether the table holds point i's tangent towards a side whose points it holds from
-  // `first` to `last`: a connector's tangents read the classified points around it, which
-  // the pass may change anywhere, and are always worked out afresh.
+  // `first` to `last`. A connector's tangents read the classified points around it, which the
+  // pass may change anywhere, and an extreme's keep to its axis: both are worked out afresh.
   bool Kept(int i, int first, int last) const {
-    return i >= first && i <= last && !connector_[size_t(i)];
+    return i >= first && i <= last && !afresh_[size_t(i)];
   }
   // Whether no point from `from` to `to` has changed.
   bool Unchanged(int from, int to) const { return to < changedFrom_ || from > changedTo_; }
@@ -45,7 +44,7 @@ class TangentTable {
   // The tangents towards each side, held for the points whose walk to that side neither wraps
   // round nor reaches an end of the sequence: from the first to the last of them.
   std::vector<SampleVector> ahead_, behind_;
-  std::vector<uint8_t> connector_;
+  std::vector<uint8_t> afresh_;
   int aheadPoints_ = 0, behindPoints_ = 0;
   int aheadFirst_ = 0, aheadLast_ = -1, behindFirst_ = 0, behindLast_ = -1;
   int changedFrom_ = 0, changedTo_ = -1;
