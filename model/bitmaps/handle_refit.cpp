@@ -37,8 +37,31 @@ struct Curve {
   }
 };
 
-// A curve readied for many Newton steps along it: the control differences of its first and
-// second derivatives worked out once instead of at every step.
+// Two lanes of doubles, for two points worked on side by side: each lane goes through the
+// same operations in the same order as one point alone would.
+using Lanes = double __attribute__((vector_size(16)));
+
+// Points i and i + 1 of a list side by side, their x in one pair of lanes and their y in
+// another; the last point of a list of odd length is paired with itself.
+struct PointPair {
+  Lanes x, y;
+};
+size_t Partner(size_t i, size_t n) {
+  return i + 1 < n ? i + 1 : i;
+}
+PointPair PairAt(const std::vector<Pt>& pts, size_t i) {
+  const Pt &a = pts[i], &b = pts[Partner(i, pts.size())];
+  return {Lanes{a.x, b.x}, Lanes{a.y, b.y}};
+}
+Lanes PairAt(const std::vector<double>& t, size_t i) {
+  return Lanes{t[i], t[Partner(i, t.size())]};
+}
+Lanes Clamp01(Lanes v) {
+  return v < 0.0 ? Lanes{} : (1.0 < v ? Lanes{} + 1.0 : v);
+}
+
+// A curve readied for many Newton steps along it, two points at a time: the control
+// differences of its first and second derivatives worked out once instead of at every step.
 struct Stepper {
   const Curve& c;
   Pt d1, d2, d3, a1, a2;
@@ -51,28 +74,50 @@ struct Stepper {
         a1(curve.c2 - 2 * curve.c1 + curve.p0),
         a2(curve.p3 - 2 * curve.c2 + curve.c1) {}
 
-  // The parameter of p moved one Newton step towards its nearest place on the curve.
-  double Step(Pt p, double t) const {
-    const double s = 1 - t;
-    const Pt off = c.At(t) - p;
-    const Pt v = (3 * s * s) * d1 + (6 * s * t) * d2 + (3 * t * t) * d3;
-    const Pt a = (6 * (1 - t)) * a1 + (6 * t) * a2;
-    const double slope = Dot(v, v) + Dot(off, a);
-    return slope > 0 ? std::clamp(t - Dot(off, v) / slope, 0.0, 1.0) : t;
+  // The curve's points at parameters t less the points p.
+  PointPair Off(PointPair p, Lanes t) const {
+    const Lanes s = 1 - t;
+    const Lanes b0 = s * s * s, b1 = 3 * s * s * t, b2 = 3 * s * t * t, b3 = t * t * t;
+    return {b0 * c.p0.x + b1 * c.c1.x + b2 * c.c2.x + b3 * c.p3.x - p.x,
+            b0 * c.p0.y + b1 * c.c1.y + b2 * c.c2.y + b3 * c.p3.y - p.y};
   }
 
-  // The distance of p from the curve at its parameter after `steps` Newton steps from t. Each
-  // point's steps depend on its own parameter only, so points may be measured one at a time.
-  double DistanceAfter(Pt p, double t, int steps) const {
-    for (int k = 0; k < steps; ++k) t = Step(p, t);
-    return Length(c.At(t) - p);
+  // The parameters of points p moved one Newton step towards their nearest places on the curve.
+  Lanes Step(PointPair p, Lanes t) const {
+    const Lanes s = 1 - t;
+    const PointPair off = Off(p, t);
+    const Lanes e1 = 3 * s * s, e2 = 6 * s * t, e3 = 3 * t * t;
+    const PointPair v{e1 * d1.x + e2 * d2.x + e3 * d3.x, e1 * d1.y + e2 * d2.y + e3 * d3.y};
+    const Lanes f1 = 6 * (1 - t), f2 = 6 * t;
+    const PointPair a{f1 * a1.x + f2 * a2.x, f1 * a1.y + f2 * a2.y};
+    const Lanes slope = (v.x * v.x + v.y * v.y) + (off.x * a.x + off.y * a.y);
+    return slope > 0.0 ? Clamp01(t - (off.x * v.x + off.y * v.y) / slope) : t;
+  }
+
+  // The distances of points p from the curve at their parameters after `steps` Newton steps
+  // from t. Each point's steps depend on its own parameter only, so points may be measured
+  // two at a time. A step that leaves a parameter where it was would leave it there again:
+  // the steps end once neither moves.
+  void DistancesAfter(PointPair p, Lanes t, int steps, double (&d)[2]) const {
+    for (int k = 0; k < steps; ++k) {
+      const Lanes next = Step(p, t);
+      const auto same = next == t;
+      if (same[0] && same[1]) break;
+      t = next;
+    }
+    const PointPair off = Off(p, t);
+    for (int lane = 0; lane < 2; ++lane) d[lane] = std::hypot(off.x[lane], off.y[lane]);
   }
 };
 
 // Moves each point's parameter to the nearest place on the curve by one Newton step.
 void Reparametrise(const Curve& c, const std::vector<Pt>& pts, std::vector<double>& t) {
   const Stepper stepper(c);
-  for (size_t i = 0; i < pts.size(); ++i) t[i] = stepper.Step(pts[i], t[i]);
+  for (size_t i = 0; i < pts.size(); i += 2) {
+    const Lanes next = stepper.Step(PairAt(pts, i), PairAt(t, i));
+    t[i] = next[0];
+    if (i + 1 < pts.size()) t[i + 1] = next[1];
+  }
 }
 
 Pt Direction(Pt from, Pt to) {
@@ -117,16 +162,30 @@ template <int N>
 void SumNormalEquations(const Curve& c, const Unknown* unknowns, const std::vector<Pt>& pts,
                         const std::vector<double>& t, double (&m)[4][4], double (&r)[4]) {
   double sums[N][N] = {}, rights[N] = {};
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const double s = 1 - t[i], b1 = 3 * s * s * t[i], b2 = 3 * s * t[i] * t[i];
+  // Two points' terms are worked out side by side and added in the points' order. The last
+  // point of a list of odd length, paired with itself, has that lane's columns zeroed: adding
+  // its zero products leaves the sums as they are (finite, starting at +0, never -0).
+  for (size_t i = 0; i < pts.size(); i += 2) {
+    const Lanes u = PairAt(t, i), s = 1 - u, alone = i + 1 < pts.size() ? Lanes{1, 1} : Lanes{1, 0};
+    const Lanes b1 = 3 * s * s * u, b2 = 3 * s * u * u;
+    const PointPair p = PairAt(pts, i);
     // The curve with both controls on their ends, and what the unknowns must add to it.
-    const Pt rest = pts[i] - ((s * s * s + b1) * c.p0 + (b2 + t[i] * t[i] * t[i]) * c.p3);
-    Pt column[N];
-    for (int j = 0; j < N; ++j)
-      column[j] = (unknowns[j].control == 1 ? b1 : b2) * unknowns[j].along;
+    const Lanes onStart = s * s * s + b1, onEnd = b2 + u * u * u;
+    const PointPair rest{p.x - (onStart * c.p0.x + onEnd * c.p3.x),
+                         p.y - (onStart * c.p0.y + onEnd * c.p3.y)};
+    PointPair column[N];
     for (int j = 0; j < N; ++j) {
-      for (int k = j; k < N; ++k) sums[j][k] += Dot(column[j], column[k]);
-      rights[j] += Dot(column[j], rest);
+      const Lanes b = (unknowns[j].control == 1 ? b1 : b2) * alone;
+      column[j] = {b * unknowns[j].along.x, b * unknowns[j].along.y};
+    }
+    auto add = [](double& sum, Lanes terms) {
+      sum += terms[0];
+      sum += terms[1];
+    };
+    for (int j = 0; j < N; ++j) {
+      for (int k = j; k < N; ++k)
+        add(sums[j][k], column[j].x * column[k].x + column[j].y * column[k].y);
+      add(rights[j], column[j].x * rest.x + column[j].y * rest.y);
     }
   }
   for (int j = 0; j < N; ++j) {
@@ -184,10 +243,13 @@ Spread Measure(const Curve& c, const std::vector<Pt>& pts, const std::vector<dou
                int steps) {
   const Stepper stepper(c);
   Spread s;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const double d = stepper.DistanceAfter(pts[i], t[i], steps);
-    s.squares += d * d;
-    s.largest = std::max(s.largest, d);
+  for (size_t i = 0; i < pts.size(); i += 2) {
+    double d[2];
+    stepper.DistancesAfter(PairAt(pts, i), PairAt(t, i), steps, d);
+    for (size_t lane = 0; lane < 2 && i + lane < pts.size(); ++lane) {
+      s.squares += d[lane] * d[lane];
+      s.largest = std::max(s.largest, d[lane]);
+    }
   }
   return s;
 }
@@ -199,10 +261,13 @@ bool Nearer(const Curve& c, const std::vector<Pt>& pts, const std::vector<double
             Spread before, double reach) {
   const Stepper stepper(c);
   double squares = 0;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const double d = stepper.DistanceAfter(pts[i], t[i], steps);
-    squares += d * d;
-    if (squares >= before.squares || d > reach) return false;
+  for (size_t i = 0; i < pts.size(); i += 2) {
+    double d[2];
+    stepper.DistancesAfter(PairAt(pts, i), PairAt(t, i), steps, d);
+    for (size_t lane = 0; lane < 2 && i + lane < pts.size(); ++lane) {
+      squares += d[lane] * d[lane];
+      if (squares >= before.squares || d[lane] > reach) return false;
+    }
   }
   return true;
 }
