@@ -1,0 +1,40 @@
+#include "geometry/fitting/fit_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+// The length is the floor of the root exactly: r² ≤ x² + y² < (r + 1)², checked in 128 bits,
+// for sums either side of perfect squares and just short of the next one, from small ones to
+// past 2^52, where the root of a double no longer truncates to the floor by itself, and up to
+// the largest 32-bit sides.
+TEST(FitMeasure, ExactLengthIsTheFloorOfTheRoot) {
+  const int32_t sides[] = {
+      0,     1,        2,        3,        7,        255,      4095,    46340,         46341,
+      65535, 94906265, 94906266, 67108863, 67108864, 67108865, 1 << 30, INT32_MAX - 1, INT32_MAX};
+  for (int32_t x : sides) {
+    // The largest y with x² + y² below (x + 1)²: the sum just short of the next square.
+    int32_t shy = 0;
+    while (int64_t{shy + 1} * (shy + 1) <= 2 * int64_t{x}) ++shy;
+    for (int32_t y : {0, 1, 2, 3, shy}) {
+      for (int32_t dx : {-1, 0}) {
+        const int32_t sx = x + dx < 0 ? 0 : x + dx;
+        const __int128 n = __int128{sx} * sx + __int128{y} * y;
+        const __int128 r = ExactLength(sx, y);
+        EXPECT_TRUE(r * r <= n && n < (r + 1) * (r + 1))
+            << sx << "," << y << " gave " << int64_t(r);
+      }
+    }
+  }
+  // (2j²)² + (2j)² is one short of (2j² + 1)²: past 2^53 the sum rounds up to that square as a
+  // double, whose root is then a whole number too large.
+  for (int64_t j : {1, 100, 5000, 6000, 20000, 32000}) {
+    const int32_t x = int32_t(2 * j * j), y = int32_t(2 * j);
+    EXPECT_EQ(ExactLength(x, y), x) << j;
+    EXPECT_EQ(ExactLength(y, x), x) << j;
+  }
+}
+
+}  // namespace
