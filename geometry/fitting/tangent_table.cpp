@@ -77,8 +77,8 @@ void SumLanes(const Columns& c, int i, int step, int most, int16_t reach, Lanes&
 
 // Stores the eight tangents (sx, sy) from `to` on.
 void StoreLanes(Lanes sx, Lanes sy, SampleVector* to) {
-  const Lanes low = __builtin_shuffle(sx, sy, Lanes{0, 8, 1, 9, 2, 10, 3, 11});
-  const Lanes high = __builtin_shuffle(sx, sy, Lanes{4, 12, 5, 13, 6, 14, 7, 15});
+  const Lanes low = __builtin_shufflevector(sx, sy, 0, 8, 1, 9, 2, 10, 3, 11);
+  const Lanes high = __builtin_shufflevector(sx, sy, 4, 12, 5, 13, 6, 14, 7, 15);
   std::memcpy(static_cast<void*>(to), &low, sizeof low);
   std::memcpy(static_cast<void*>(to + kLanes / 2), &high, sizeof high);
 }
