@@ -104,9 +104,10 @@ std::vector<SampleVector> SumAll(const Columns& c, int count, int first, int las
 TangentTable::TangentTable(const SampleFitContext& cx)
     : aheadPoints_(cx.params.tangentPoints + 1), behindPoints_(cx.params.tangentPoints) {
   const int most = std::max(aheadPoints_, behindPoints_);
-  // Nothing is held where a walk could wrap round from every point, or where a distance past
-  // the reach could count as the overflow value.
-  if (cx.count <= 0 || most >= cx.count || cx.params.tangentReach + 20 > kDistanceOverflow) return;
+  // Nothing is held where a walk takes no points (its sum is zero), where it could wrap round
+  // from every point, or where a distance past the reach could count as the overflow value.
+  if (behindPoints_ < 1 || most >= cx.count || cx.params.tangentReach + 20 > kDistanceOverflow)
+    return;
   // The last lanes of a block may lie past the points held: they read up to the whole walk
   // plus a block past the end.
   const Columns columns(cx, most + kLanes);

@@ -49,10 +49,10 @@ void ExpectSameTangents(const TangentTable& table, const SampleFitContext& cx, c
 
 }  // namespace
 
-// Walks of every length round the walk limits, open and closed, short steps and steps that
-// pass the reach, coordinates that reach 16 bits and reaches up to and past the distance's
-// overflow value: every tangent is the one asked for alone. Points changed afterwards and
-// reported give the tangents of the changed sequence.
+// Walks of every length round the walk limits (and limits of no points or fewer), open and
+// closed, short steps and steps that pass the reach, coordinates that reach 16 bits and reaches up
+// to and past the distance's overflow value: every tangent is the one asked for alone. Points
+// changed afterwards and reported give the tangents of the changed sequence.
 TEST(TangentTable, AnswersAsEachPointAlone) {
   std::mt19937 random(20261217);
   struct Case {
@@ -60,7 +60,8 @@ TEST(TangentTable, AnswersAsEachPointAlone) {
   };
   const Case cases[] = {{5, 6, 3, 0},         {5, 48, 12, 100},     {3, 200, 90, 0},
                         {8, 28980, 30000, 0}, {8, 28981, 30000, 0}, {1, 32767, 40000, 32000},
-                        {12, 48, 8, -32700},  {5, 9000, 1200, 0},   {1, 28980, 8000, 0}};
+                        {12, 48, 8, -32700},  {5, 9000, 1200, 0},   {1, 28980, 8000, 0},
+                        {0, 48, 8, 0},        {-3, 48, 8, 0},       {-32768, 48, 8, 0}};
   for (const Case& c : cases) {
     for (int n : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 14, 17, 40}) {
       for (bool closed : {false, true}) {
