@@ -179,7 +179,7 @@ void ZT2QlmTransfer::Reset() {
   SetError(0);
   _Impl& r = *impl_;
   ReleaseAndClear(&r.heldBackgroundPath);
-  ReleaseAndClear(&r.encodingNames);
+  r.encodingNames.Forget();
   LeaveEncodingSlot(&r.slotEncoding);
   const bool choosable = r.mastersChoosable;
   ZT2QLMTransferReaderThread* thread = r.readerThread;
@@ -245,7 +245,7 @@ void ZT2QlmTransfer::NewFont(const char* name) {
   const int32_t length = dense && EncodingVectorLength(old) > 0 ? EncodingVectorLength(old) : kEncodingCodes;
   const ObjRef encoding = ObjectNew(kClassPSArray);
   PutObject(font, kTagEncoding, kRetained, encoding);
-  ReleaseAndClear(&r.encodingNames);
+  r.encodingNames.Forget();
   ArrayEnsureIndex(encoding, length - 1);
   SetEncodingSlot(encoding, kReceivedEncodingSlot);
   r.slotEncoding = encoding;
@@ -374,11 +374,7 @@ void ZT2QlmTransfer::SetEncoding(int32_t code, const char* glyphName) {
   const ObjRef original = TagKnown(r.font, kTagOriginalEncoding) ? TagObject(r.font, kTagOriginalEncoding) : kNullObject;
   if (original == kNullObject) return;
   const ObjRef name = MakeName(glyphName);
-  if (r.encodingNames == kNullObject) {
-    EncodingSlotScope own(TagObject(r.font, kTagEncoding), kOwnEncodingSlot);
-    r.encodingNames = Retain(GetEncodingLookup(kOwnEncodingSlot));
-  }
-  const bool received = r.encodingNames != kNullObject && Send(r.encodingNames, kMsgOLDictKnown, name) != 0;
+  const bool received = r.encodingNames.Holds(TagObject(r.font, kTagEncoding), name);
   if (received) {
     EncodingVectorPut(original, code, name);
     if (r.encodingId != 1 && r.encodingId != 2) r.encodingId = 0;
@@ -401,7 +397,7 @@ bool ZT2QlmTransfer::ReserveGlyphs(int32_t count) {
       }
     }
     LeaveEncodingSlot(&r.slotEncoding);
-    ReleaseAndClear(&r.encodingNames);
+    r.encodingNames.Forget();
     FreeFontDocument(r.font);
     r.font = r.characters = r.kerning = r.verticalKerning = kNullObject;
     r.receivedFont = ReceivedFontParts{};

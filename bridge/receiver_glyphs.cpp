@@ -104,7 +104,7 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
     const ObjRef atom = MakeName(glyphName);
     EncodingVectorPut(encoding, n, atom);
     Release(atom);
-    ReleaseAndClear(&r.encodingNames);
+    r.encodingNames.Forget();
   }
 
   // A character made earlier by a component that named this glyph is filled now. One made

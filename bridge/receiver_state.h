@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/document_receiver.h"
+#include "bridge/received_encoding_names.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
 #include "model/hints/hint_lists.h"
@@ -61,9 +62,9 @@ struct ZT2QlmTransfer::_Impl {
   ObjRef characters = kNullObject;
   ReceivedFontParts receivedFont;  // what the font's characters share, kept while it is read
   ObjRef slotEncoding = kNullObject;  // the font's encoding while it sits in its slot
-  // The names of the font's encoding as a lookup, retained from the first SetEncoding until the
+  // The names of the font's encoding, read at the first SetEncoding and kept until the
   // encoding changes (a glyph named, a new font): a file's encoding entries arrive in a burst.
-  ObjRef encodingNames = kNullObject;
+  ReceivedEncodingNames encodingNames;
   uint32_t dateHigh = 0;
   uint32_t dateLow = 0;
   int32_t announcedGlyphs = 0;

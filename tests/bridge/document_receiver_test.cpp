@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "bridge/received_encoding_names.h"
 #include "model/document/encodings.h"
 #include "model/document/kerning.h"
 #include "model/document/tag_values.h"
 #include "model/hints/blue_zones.h"
+#include "runtime/collections/arrays.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
@@ -145,6 +147,34 @@ TEST_F(DocumentReceiver, FileKindsOutsideTheCaptionTableAreRefused) {
   ZT2QlmTransfer r;
   for (int32_t kind : {1, 2, 3, 4, 7, 10}) EXPECT_TRUE(r.BeginFileKind(kind)) << kind;
   for (int32_t kind : {-1, 5, 11, 12, 17}) EXPECT_FALSE(r.BeginFileKind(kind)) << kind;
+}
+
+// The encoding's names answer by name atom whether they are read as atoms or, with a name of
+// another class among them, through the encoding's lookup; forgotten, they are read again.
+TEST_F(DocumentReceiver, ReceivedEncodingNamesAnswerForEveryKindOfEncoding) {
+  for (bool plainStringAmongThem : {false, true}) {
+    SCOPED_TRACE(plainStringAmongThem ? "a plain string among the names" : "name atoms only");
+    const ObjRef encoding = Retain(ObjectNew(kClassPSArray));  // held as a font holds its encoding
+    ArrayEnsureIndex(encoding, 255);
+    const ObjRef a = MakeName("A"), b = MakeName("B"), c = MakeName("C");
+    EncodingVectorPut(encoding, 65, a);
+    EncodingVectorPut(encoding, 200, b);
+    EncodingVectorPut(encoding, 66, b);
+    if (plainStringAmongThem) EncodingVectorPut(encoding, 90, NewMString(kClassMString, "Z"));
+    ReceivedEncodingNames names;
+    EXPECT_TRUE(names.Holds(encoding, a));
+    EXPECT_TRUE(names.Holds(encoding, b));
+    EXPECT_FALSE(names.Holds(encoding, c));
+    EncodingVectorPut(encoding, 67, c);
+    EXPECT_FALSE(names.Holds(encoding, c));  // read once, until forgotten
+    names.Forget();
+    EXPECT_TRUE(names.Holds(encoding, c));
+    ReceivedEncodingNames moved = std::move(names);
+    EXPECT_TRUE(moved.Holds(encoding, a));
+    moved.Forget();
+    for (ObjRef name : {a, b, c}) Release(name);
+    Release(encoding);
+  }
 }
 
 TEST_F(DocumentReceiver, EncodingEntriesOfReceivedGlyphsRenumberTheCharacters) {
