@@ -5,6 +5,7 @@
 // point's outgoing control, the new point's incoming control, the new point), gathered as they
 // come and stored into the contour's path when it closes. Every outline received is reversed
 // once at its end: contours reach the document in the opposite direction from the library's.
+#include <algorithm>
 #include <cstdio>
 
 #include "bridge/document_receiver.h"
@@ -20,6 +21,7 @@
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/arrays.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/message_numbers.h"
@@ -60,6 +62,27 @@ void AddGuide(ObjRef font, Fixed at, bool horizontal) {
   if (lines == kNullObject || !RespondsTo(lines, kMsgGLAdd)) return;
   Send(lines, kMsgGLAdd, at, horizontal ? 1 : 0);
   if (!horizontal) PutObject(guides, kTagFont, 0, font);
+}
+
+// Whether a list of the set whose widths join the clusters holds a hint.
+bool HoldsClusteredHints(ObjRef set) {
+  const int32_t lists = std::min(ArrayGetCount(set), kHintTypeCount);
+  for (int32_t type = 0; type < lists; ++type) {
+    const ObjRef list = OidArrayGet(set, static_cast<uint16_t>(type));
+    if (list != kNullObject && ArrayGetCount(list) > 0) return true;
+  }
+  return false;
+}
+
+// The widths of the set's hints join the font's width clusters. A set without hints adds
+// none: walking its lists would only give the set a place for each of them, which one
+// sizing does (most glyphs of a large font come without hints).
+void AddWidthsToClusters(ObjRef font, ObjRef set) {
+  if (HoldsClusteredHints(set)) {
+    CopyHintSetsAll(font, set);
+  } else if (ArrayGetCount(set) < kHintTypeCount) {
+    GetHintOfType(set, kHintTypeCount - 1, 1);
+  }
 }
 
 }  // namespace
@@ -203,7 +226,7 @@ void ZT2QlmTransfer::EndGlyph() {
     // The glyph's stem widths join the font's width clusters, as every other road that gives
     // a character hints adds them: a later edit of the hints takes the old widths out of the
     // clusters again, and finds them there.
-    if (r.hintSet != kNullObject && r.font != kNullObject) CopyHintSetsAll(r.font, r.hintSet);
+    if (r.hintSet != kNullObject && r.font != kNullObject) AddWidthsToClusters(r.font, r.hintSet);
     Send(r.character, kMsgPreWrite);
   }
   r.character = r.backgroundCharacter = kNullObject;

@@ -18,6 +18,7 @@
 #include "model/document/encodings.h"
 #include "model/document/font_document.h"
 #include "model/hints/char_hints.h"
+#include "model/hints/clusters.h"
 #include "model/hints/hint_lists.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
@@ -471,6 +472,33 @@ TEST_F(ReceiverGlyphs, StemsReachTheirGlyphWhenItEndsOrTheNextBegins) {
   EXPECT_EQ(stems(0, 1), (std::vector<std::pair<double, double>>{{0, 10}, {25, 30}}));
   EXPECT_EQ(stems(0, 0), (std::vector<std::pair<double, double>>{}));
   EXPECT_EQ(stems(1, 0), (std::vector<std::pair<double, double>>{{12.5, 20}}));
+}
+
+// Every received glyph's hint set has a place for each list whose widths join the font's
+// clusters, whether stems came or not (the document saves the set as it is); only the widths
+// of stems received join the clusters.
+TEST_F(ReceiverGlyphs, HintSetsTakeAPlaceForEachClusteredListWithOrWithoutStems) {
+  ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(3);
+  d.receiver.BeginGlyph("plain", nullptr, 0, 500, 0, 0, false);
+  d.receiver.EndGlyph();
+  d.receiver.BeginGlyph("stemmed", nullptr, 0, 500, 0, 0, false);
+  d.receiver.AddVerticalStem(100, 80);
+  d.receiver.EndGlyph();
+  d.receiver.BeginGlyph("plain2", nullptr, 0, 500, 0, 0, false);
+  d.receiver.EndGlyph();
+  for (int32_t glyph : {0, 1, 2}) {
+    const ObjRef set = TagObject(d.Char(glyph), kTagHints);
+    ASSERT_NE(set, kNullObject);
+    EXPECT_EQ(ArrayGetCount(set), 4) << "glyph " << glyph;
+    for (int32_t type : {1, 2, 3})
+      EXPECT_EQ(OidArrayGet(set, static_cast<uint16_t>(type)), kNullObject);
+  }
+  ClusterElement element;
+  ASSERT_TRUE(GetNdxCluster(GetClustersOfTypeOf(d.Font(), 0), 0, &element));
+  EXPECT_EQ(element.count, 1);
+  EXPECT_EQ(FixedToDouble(element.low), 10.0);
+  EXPECT_FALSE(GetNdxCluster(GetClustersOfTypeOf(d.Font(), 1), 0, &element));
 }
 
 // A whole length converts by one multiplication when 125 × 65536 units divide by the em;
