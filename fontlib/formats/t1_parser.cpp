@@ -132,9 +132,29 @@ uint8_t T1_PARSER::ReadByte() {
   return b;
 }
 
+size_t T1_PARSER::PlainRun(size_t wanted) const {
+  if (ended_ || noMoreData_ || error != 0 || (decrypting != 0 && hexMode != 0)) return 0;
+  const uint64_t pos = in_.pos();
+  if (progress && (pos / 1024 != progressBlock_ || pos == 0)) return 0;
+  uint64_t run = in_.remaining();
+  // The byte that ends a segment reads the next one's header.
+  if (!plain && nextSegment > pos) run = std::min<uint64_t>(run, nextSegment - pos - 1);
+  // The first byte of the next 1,024 reports progress.
+  if (progress) run = std::min<uint64_t>(run, 1024 - pos % 1024);
+  return static_cast<size_t>(std::min<uint64_t>(run, wanted));
+}
+
 bool T1_PARSER::ReadBlock(uint8_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    out[i] = ReadByte();
+  // Charstrings and subroutines are read here: runs of bytes that need nothing but copying (and
+  // decrypting) are taken at once, the others byte by byte.
+  for (size_t i = 0; i < n;) {
+    if (const size_t run = PlainRun(n - i); run > 0) {
+      in_.Bytes(out + i, run);
+      if (decrypting != 0) eexecR = sfnt::DecryptType1({out + i, run}, eexecR);
+      i += run;
+      continue;
+    }
+    out[i++] = ReadByte();
     if (ended_ || error != 0) return false;
   }
   return true;

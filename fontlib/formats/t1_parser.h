@@ -131,6 +131,9 @@ class T1_PARSER {
 
  private:
   uint8_t RawByte();
+  // How many of the next `wanted` bytes ReadByte would read one raw byte each for, with nothing
+  // else to do: no segment header after them, no progress report and no hexadecimal text.
+  size_t PlainRun(size_t wanted) const;
   void ReadSegmentHeaders();
   template <typename T, typename Convert>
   bool ReadArray(std::vector<T>* out, ArrayShape* shape, size_t room, Convert convert);

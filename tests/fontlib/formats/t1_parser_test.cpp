@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,73 @@ TEST(T1Parser, HexadecimalAndBinaryEncryptionGiveTheSameBytes) {
   highBit.ReadByte();
   highBit.ReadByte();
   EXPECT_EQ(highBit.error, kT1HexHighBit);
+}
+
+// A block reads what as many single bytes read: the same bytes, the same progress reports
+// at the same positions, the same segment headers crossed and decryption switched on, and the
+// same stop at the end or at a cancel. Blocks of several sizes over a segmented file whose
+// sections cross 1,024-byte marks.
+TEST(T1Parser, BlocksReadAsTheirBytesOneByOne) {
+  std::vector<uint8_t> text(1500), binary(2600);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>('a' + i % 26);
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<uint8_t>(i * 7 + i / 256);
+  std::vector<uint8_t> pfb;
+  AppendSegment(&pfb, 1, text);
+  AppendSegment(&pfb, 2, binary);
+  AppendSegment(&pfb, 1, std::vector<uint8_t>(text.begin(), text.begin() + 700));
+  pfb.insert(pfb.end(), {0x80, 0x03});
+  struct Run {
+    std::vector<uint8_t> bytes;
+    std::vector<intptr_t> reports;
+    std::vector<uint32_t> decrypting;
+    bool ended = false;
+    uint16_t error = 0;
+    uint64_t position = 0;
+  };
+  const auto read = [&](const std::vector<uint8_t>& input, size_t block, intptr_t cancelAt) {
+    T1_PARSER parser(input);
+    Run run;
+    parser.progress = [&run, cancelAt](int32_t, intptr_t value) {
+      run.reports.push_back(value);
+      return cancelAt >= 0 && value >= cancelAt ? 1 : 0;
+    };
+    for (size_t total = 0; total < input.size() + block; total += block) {
+      std::vector<uint8_t> out(block);
+      bool whole = true;
+      if (block == 1) {
+        out[0] = parser.ReadByte();
+        whole = !parser.Ended() && parser.error == 0;
+      } else {
+        whole = parser.ReadBlock(out.data(), out.size());
+      }
+      run.bytes.insert(run.bytes.end(), out.begin(), out.end());
+      run.decrypting.push_back(parser.decrypting);
+      if (!whole) break;
+    }
+    run.ended = parser.Ended();
+    run.error = parser.error;
+    run.position = parser.Position();
+    return run;
+  };
+  for (intptr_t cancelAt : {intptr_t{-1}, intptr_t{3000}}) {
+    for (const std::vector<uint8_t>* input : {&pfb, &text}) {
+      const Run single = read(*input, 1, cancelAt);
+      for (size_t block : {size_t{4}, size_t{37}, size_t{1024}, size_t{5000}}) {
+        SCOPED_TRACE("block " + std::to_string(block) + ", cancel at " + std::to_string(cancelAt) +
+                     (input == &pfb ? ", segmented" : ", plain text"));
+        const Run blocks = read(*input, block, cancelAt);
+        // A block that stops keeps what it read before the stop: the shorter run's bytes lead.
+        const size_t shared = std::min(single.bytes.size(), blocks.bytes.size());
+        EXPECT_TRUE(
+            std::equal(blocks.bytes.begin(), blocks.bytes.begin() + shared, single.bytes.begin()));
+        EXPECT_EQ(blocks.reports, single.reports);
+        EXPECT_EQ(blocks.ended, single.ended);
+        EXPECT_EQ(blocks.error, single.error);
+        EXPECT_EQ(blocks.position, single.position);
+        EXPECT_EQ(blocks.decrypting.back(), single.decrypting.back());
+      }
+    }
+  }
 }
 
 TEST(T1Parser, CancelStopsWithinTheNext1024Bytes) {
