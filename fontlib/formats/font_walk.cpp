@@ -287,6 +287,9 @@ void SendUnicodeGlyphs(FONT* font, zt2qlm_transfer* receiver, uint32_t flags) {
   const NAMETABLE* table = LibraryNameTable();
   std::vector<ExtraGlyph> extras;
   int32_t next = 0;  // the index a receiver counting glyphs gives the next one
+  // A glyph's values and the table's name of one, their room kept from glyph to glyph.
+  std::vector<uint32_t> values;
+  std::string tableName;
   for (int32_t index = 0; index < font->GlyphCount(); ++index) {
     const GLYPH* glyph = font->GetGlyph(index);
     if (!glyph) continue;
@@ -295,7 +298,7 @@ void SendUnicodeGlyphs(FONT* font, zt2qlm_transfer* receiver, uint32_t flags) {
     if (index != next) receiver->AnnounceGlyphIndex(index);
     next = index + 1;
     int32_t count = glyph->GetUnicodeCount();
-    std::vector<uint32_t> values(static_cast<size_t>(count));
+    values.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) values[static_cast<size_t>(i)] = glyph->GetUnicode(i);
     if (!(flags & kReadNamesFromUnicode)) {
       WalkGlyph(font, glyph, glyph->GetName(), values.data(), count, receiver);
@@ -303,7 +306,7 @@ void SendUnicodeGlyphs(FONT* font, zt2qlm_transfer* receiver, uint32_t flags) {
     }
     int32_t main = 0;
     for (int32_t i = 0; i < count && table && glyph->GetName(); ++i) {
-      std::string tableName;
+      tableName.clear();
       if (table->GetName(&tableName, values[static_cast<size_t>(i)]) && tableName == glyph->GetName()) {
         main = i;
         break;
