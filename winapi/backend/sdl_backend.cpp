@@ -16,8 +16,9 @@
 #include "winapi/backend/input_router.h"
 #include "winapi/backend/sdl_audio.h"
 #if QUILL_WINAPI_X11
-#include "winapi/backend/x11_window_manager.h"
+#include "winapi/backend/x11_lost_display.h"
 #include "winapi/backend/x11_lost_wakeups.h"
+#include "winapi/backend/x11_window_manager.h"
 #endif
 #include "winapi/clipboard.h"
 #include "winapi/shell_drop.h"
@@ -485,6 +486,7 @@ std::unique_ptr<Backend> MakeSdl() {
   // Before the video driver starts: the X driver remembers the handler it finds and puts it
   // back when it ends, just before closing the connection that may still hold a lost wake-up.
   TolerateLostWakeups();
+  EndWhenTheDisplayIsLost();
 #endif
   // SDL would turn SIGINT and SIGTERM into a quit event that nothing here reads, swallowing
   // them; the program answers its stop signals itself, and other callers keep the default.
