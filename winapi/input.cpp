@@ -164,6 +164,28 @@ void UpdateKeyStateFromMessage(ThreadQueue& q, const MSG& m) {
   }
 }
 
+MSG RouteKeyToFocus(DWORD thread, const MSG& queued) {
+  if (queued.message != WM_KEYDOWN && queued.message != WM_KEYUP &&
+      queued.message != WM_SYSKEYDOWN && queued.message != WM_SYSKEYUP) {
+    return queued;
+  }
+  const auto& in = GetState().input;
+  const auto ofThread = [thread](HWND h) {
+    const Window* w = h != nullptr ? PeekWindowLocked(h) : nullptr;
+    return w != nullptr && w->thread == thread;
+  };
+  MSG routed = queued;
+  if (ofThread(in.focus)) {
+    routed.hwnd = in.focus;
+  } else if (ofThread(in.active)) {
+    // With no focus the active window hears every key as a system key.
+    routed.hwnd = in.active;
+    if (routed.message == WM_KEYDOWN) routed.message = WM_SYSKEYDOWN;
+    if (routed.message == WM_KEYUP) routed.message = WM_SYSKEYUP;
+  }
+  return routed;
+}
+
 void CheckHover(std::uint64_t now) {
   auto& in = GetState().input;
   auto& t = in.tracking;
@@ -279,15 +301,13 @@ void Key(int virtualKey, bool down) {
   const bool wasDown = AsyncDown(virtualKey);
   SetKeyWithSides(in.asyncKeys, virtualKey, down);
   HWND target = in.focus;
-  bool noFocus = false;
-  if (target == nullptr || !IsWindow(target)) {
-    target = in.active;
-    noFocus = true;
-  }
+  if (target == nullptr || !IsWindow(target)) target = in.active;
   if (target == nullptr || !IsWindow(target)) return;
   const bool alt = AsyncDown(VK_MENU);
   const bool ctrl = AsyncDown(VK_CONTROL);
-  const bool system = noFocus || virtualKey == VK_F10 || (alt && !ctrl) || (virtualKey == VK_MENU);
+  // Whether the key is a system key for want of a focus is decided when it is read
+  // (RouteKeyToFocus); here only by the keys themselves.
+  const bool system = virtualKey == VK_F10 || (alt && !ctrl) || (virtualKey == VK_MENU);
   const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
   LPARAM lParam = 1;
   if (alt) lParam |= 1L << 29;

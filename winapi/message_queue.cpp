@@ -81,8 +81,9 @@ bool Fetch(ThreadQueue& q, std::unique_lock<std::recursive_mutex>& lock, MSG* ou
   q.arrived = 0;
   auto take = [&](std::deque<MSG>& from, bool input) {
     for (auto it = from.begin(); it != from.end(); ++it) {
-      if (!InRange(it->message, min, max) || !MatchesWindowFilter(filter, it->hwnd)) continue;
-      *out = *it;
+      const MSG m = input ? RouteKeyToFocus(q.thread, *it) : *it;
+      if (!InRange(m.message, min, max) || !MatchesWindowFilter(filter, m.hwnd)) continue;
+      *out = m;
       if (remove) {
         from.erase(it);
         if (input) UpdateKeyStateFromMessage(q, *out);

@@ -185,6 +185,57 @@ TEST_F(Input, KeysGoToTheFocusWithStateAtRetrievalAndAltMakesSystemKeys) {
   EXPECT_NE(downs[1] & (1 << 30), 0);
 }
 
+TEST_F(Input, KeysTypedAheadGoToTheFocusTheyAreReadWith) {
+  // Tab moves the focus when its press is read; the keys typed after it, already queued by
+  // then, belong to the window that has the focus when they are read, as a user typing ahead
+  // of a slow program expects. With no focus they go to the active window as system keys.
+  HWND main = Make("main", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND first = Make("first", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, main);
+  HWND second = Make("second", WS_CHILD | WS_VISIBLE, 0, 30, 50, 20, main);
+  SetFocus(first);
+  hl::RunUntilIdle();
+  HWND next = second;
+  rec().handlers[{first, WM_KEYDOWN}] = [&](HWND, UINT, WPARAM key, LPARAM) {
+    if (key == VK_TAB) SetFocus(next);
+    return LRESULT{0};
+  };
+  struct Case {
+    HWND focusAfterTab;
+    Strings expected;
+  };
+  const Case cases[] = {
+      {second,
+       {"first:WM_KEYDOWN", "first:WM_CHAR", "second:WM_KEYUP", "second:WM_KEYDOWN",
+        "second:WM_CHAR", "second:WM_KEYUP"}},
+      {nullptr,
+       {"first:WM_KEYDOWN", "first:WM_CHAR", "main:WM_SYSKEYUP", "main:WM_SYSKEYDOWN",
+        "main:WM_SYSCHAR", "main:WM_SYSKEYUP"}},
+  };
+  for (const Case& c : cases) {
+    SetFocus(first);
+    hl::RunUntilIdle();
+    rec().Clear();
+    next = c.focusAfterTab;
+    hl::PressKey(VK_TAB);
+    hl::PressKey(VK_OEM_MINUS);
+    hl::RunUntilIdle();
+    EXPECT_EQ(
+        rec().Sequence({WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR}),
+        c.expected);
+  }
+  // A key typed while nothing had the focus is an ordinary key for the window focused before
+  // it is read.
+  SetFocus(nullptr);
+  hl::RunUntilIdle();
+  rec().Clear();
+  hl::KeyDown('Q');
+  SetFocus(second);
+  hl::KeyUp('Q');
+  hl::RunUntilIdle();
+  EXPECT_EQ(rec().Sequence({WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR}),
+            (Strings{"second:WM_KEYDOWN", "second:WM_CHAR", "second:WM_KEYUP"}));
+}
+
 TEST_F(Input, AKeyReleasedWhileItsWindowGoesComesUpAllTheSame) {
   // Ctrl+F4 closes the window that has the focus before Ctrl's release is taken from the
   // queue; Ctrl must not stay down for the window that has the focus next.
