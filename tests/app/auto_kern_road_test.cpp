@@ -8,22 +8,20 @@
 // folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "tests/app/e2e/afm_kerning.h"
 #include "tests/app/e2e/font_window_grid.h"
+#include "tests/app/e2e/metrics_window_screen.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 
 namespace {
 
 using Pairs = e2e::AfmPairs;
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool Capital(const std::string& name) { return name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z'; }
 bool Small(const std::string& name) { return name.size() == 1 && name[0] >= 'a' && name[0] <= 'z'; }
@@ -36,7 +34,7 @@ class AutoKernRoad : public e2e::RoadTest {
   void ClickInDialog(int x, int y, int du_x, int du_y) {
     constexpr int kCaption = 22;
     screen_.Click(x + width_ * du_x / 300, y + kCaption + (height_ - kCaption) * du_y / 240);
-    Pause(300);
+    e2e::Settle(300);
   }
 
   int width_ = 0, height_ = 0;
@@ -48,7 +46,7 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKernedAndUndoTakesThemBack) {
   const Window frame = StartFrame(program);
   ASSERT_NE(frame, 0u);
   ASSERT_GE(e2e::WaitForGrid(screen_, frame, e2e::kStartMs).columns, 4) << program.Output();
-  Pause(1000);
+  ASSERT_TRUE(WaitForRest(frame)) << program.Output();
 
   // The kerning as DejaVu Sans brings it, exported before the run.
   const std::string original = home_.root() + "/original.afm";
@@ -57,13 +55,13 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKernedAndUndoTakesThemBack) {
   // Metrics ▸ Auto kern… (the menu's second item).
   screen_.Focus(frame);
   screen_.KeyChord({"Alt_L", "m"});
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Down"});
   screen_.KeyChord({"Return"});
   const Window dialog = screen_.WaitForWindow("Auto Kern", 10000);
   ASSERT_NE(dialog, 0u) << program.Output();
   screen_.Focus(dialog);
-  Pause(400);
+  e2e::Settle(400);
   int x = 0, y = 0;
   ASSERT_TRUE(screen_.Geometry(dialog, &x, &y, &width_, &height_));
   Keep("easy");
@@ -74,11 +72,11 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKernedAndUndoTakesThemBack) {
   ClickInDialog(x, y, 14, 26);
   screen_.KeyChord({"Tab"});
   screen_.KeyChord({"Up"});
-  Pause(300);
+  e2e::Settle(300);
   Keep("as-many");
   ClickInDialog(x, y, 14, 26);
   screen_.KeyChord({"Right"});
-  Pause(400);
+  e2e::Settle(400);
   // From the tab control the keyboard walks the Glyphs page: past the source's radio buttons,
   // to the first letter's choices (Down: "These glyphs:"), its text, the second letter's
   // choices and text.
@@ -91,11 +89,11 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKernedAndUndoTakesThemBack) {
   screen_.KeyChord({"Down"});
   screen_.KeyChord({"Tab"});
   screen_.TypeText("abcdefghijklmnopqrstuvwxyz");
-  Pause(300);
+  e2e::Settle(300);
   Keep("glyphs");
   screen_.KeyChord({"Return"});
   ASSERT_TRUE(screen_.WaitUntilGone("Auto Kern", 60000)) << program.Output();
-  Pause(1000);
+  e2e::Settle(1000);
   Keep("kerned");
 
   const std::string kerned = home_.root() + "/kerned.afm";
@@ -106,23 +104,23 @@ TEST_F(AutoKernRoad, CapitalsAgainstSmallLettersAreKernedAndUndoTakesThemBack) {
   const std::string undone_here = home_.root() + "/undone-in-font-window.afm";
   const std::string redone = home_.root() + "/redone.afm";
   screen_.Focus(frame);
-  Pause(500);
+  e2e::Settle(500);
   screen_.KeyChord({"Control_L", "z"});
-  Pause(1500);
+  e2e::Settle(1500);
   Keep("undone-in-font-window");
   ASSERT_TRUE(e2e::ExportMetrics(screen_, frame, undone_here)) << program.Output();
   screen_.Focus(frame);
-  Pause(500);
+  e2e::Settle(500);
   screen_.KeyChord({"Control_L", "y"});
-  Pause(1500);
+  e2e::Settle(1500);
   ASSERT_TRUE(e2e::ExportMetrics(screen_, frame, redone)) << program.Output();
   const std::string undone = home_.root() + "/undone.afm";
-  screen_.Focus(frame);
-  Pause(500);
-  screen_.KeyChord({"Control_L", "k"});
-  Pause(2000);
+  int metrics_x = 0, metrics_y = 0, metrics_length = 0;
+  ASSERT_TRUE(e2e::OpenMetricsWindow(screen_, frame, e2e::kStartMs, &metrics_x, &metrics_y, &metrics_length))
+      << "no metrics window came up\n"
+      << program.Output();
   screen_.KeyChord({"Control_L", "z"});
-  Pause(1500);
+  e2e::Settle(1500);
   Keep("undone");
   ASSERT_TRUE(e2e::ExportMetrics(screen_, frame, undone)) << program.Output();
 

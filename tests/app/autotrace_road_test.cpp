@@ -9,17 +9,16 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/generate_font.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -50,8 +49,6 @@ for op, args in pen.value:
         points = []
 print(len(areas), sum(1 for a in areas[1:] if (a > 0) != (areas[0] > 0)))
 )";
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class AutotraceRoad : public e2e::RoadTest {
  protected:
@@ -86,16 +83,16 @@ class AutotraceRoad : public e2e::RoadTest {
   // Element ▸ Auto trace…: the fourth menu of the bar, its sixth item that can be chosen.
   void ChooseAutoTrace() {
     screen_.KeyChord({"Alt_L"});
-    Pause(300);
+    e2e::Settle(300);
     for (int i = 0; i < 3; ++i) {
       screen_.KeyChord({"Right"});
-      Pause(150);
+      e2e::Settle(150);
     }
     screen_.KeyChord({"Down"});
-    Pause(300);
+    e2e::Settle(300);
     for (int i = 0; i < 5; ++i) {
       screen_.KeyChord({"Down"});
-      Pause(150);
+      e2e::Settle(150);
     }
     screen_.KeyChord({"Return"});
   }
@@ -114,7 +111,7 @@ TEST_F(AutotraceRoad, RingBehindOTracedTightFromTheMenuGivesTwoContoursThatUndoR
   ASSERT_NE(frame, 0u);
   const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
   ASSERT_GT(grid.columns, 0) << program.Output();
-  Pause(1000);
+  ASSERT_TRUE(WaitForRest(frame)) << program.Output();
 
   // Before the trace the glyph has no outline.
   const std::string untraced = Generate(frame);
@@ -127,33 +124,33 @@ TEST_F(AutotraceRoad, RingBehindOTracedTightFromTheMenuGivesTwoContoursThatUndoR
   ASSERT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &grid_x, &grid_y)) << program.Output();
   screen_.Focus(frame);
   screen_.DoubleClick(grid.CentreX(kGlyphCell), grid.CentreY(kGlyphCell));
-  bool outline = false;
-  for (int waited = 0; waited < 10000 && !outline; waited += 200) {
-    int x = -1, y = -1;
-    outline = e2e::FindActiveDocumentCaption(screen_, frame, &x, &y) && !(x == grid_x && y == grid_y);
-    if (!outline) Pause(200);
-  }
+  const bool outline = e2e::WaitUntil(
+      [&] {
+        int x = -1, y = -1;
+        return e2e::FindActiveDocumentCaption(screen_, frame, &x, &y) && !(x == grid_x && y == grid_y);
+      },
+      10000);
   ASSERT_TRUE(outline) << "no outline window of O\n" << program.Output();
-  Pause(1000);
+  ASSERT_TRUE(WaitForRest(frame)) << program.Output();
   ChooseAutoTrace();
   const Window dialog = screen_.WaitForWindow(kDialogTitle, 10000);
   ASSERT_NE(dialog, 0u) << program.Output();
   screen_.Focus(dialog);
-  Pause(500);
+  e2e::Settle(500);
   // The dialog opens in Easy mode with the focus on its radio buttons: the arrow key checks
   // Advanced, Tab goes on to the preset list, "T" picks Tight, Return is Trace.
   screen_.KeyChord({"Right"});
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Tab"});
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"t"});
-  Pause(300);
+  e2e::Settle(300);
   KeepPicture("choosing-tight");
   screen_.KeyChord({"Return"});
   const bool gone = screen_.WaitUntilGone(kDialogTitle, 60000);
   if (!gone) KeepPicture("dialog-stayed");
   ASSERT_TRUE(gone) << program.Output();
-  Pause(3000);  // the trace and the outline window's redraw
+  e2e::Settle(3000);  // the trace and the outline window's redraw
   KeepPicture("trace");
 
   const std::string traced = Generate(frame);
@@ -166,9 +163,9 @@ TEST_F(AutotraceRoad, RingBehindOTracedTightFromTheMenuGivesTwoContoursThatUndoR
 
   // Edit ▸ Undo in the outline window, which Generate left in front, takes the trace back.
   screen_.Focus(frame);
-  Pause(500);
+  e2e::Settle(500);
   screen_.KeyChord({"Control_L", "z"});
-  Pause(2000);
+  e2e::Settle(2000);
   KeepPicture("undo");
   const std::string undone = Generate(frame);
   ASSERT_FALSE(undone.empty()) << "no font generated after the undo\n" << program.Output();

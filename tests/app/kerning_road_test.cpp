@@ -7,21 +7,18 @@
 // edits. Pictures of the screen are kept in the temporary folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/afm_kerning.h"
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/metrics_window_screen.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 
 namespace {
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 constexpr double kAfmUnits = 1000.0 / 2048;  // DejaVu Sans has 2048 units per em
 // DejaVu Sans: T's advance and left edge, o's right edge, and the font's own T o kerning.
@@ -36,13 +33,13 @@ class KerningRoad : public e2e::RoadTest {
   Window OpenMetricsItem(Window frame, int steps, const char* title) {
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "m"});
-    Pause(300);
+    e2e::Settle(300);
     for (int i = 0; i < std::abs(steps); ++i) screen_.KeyChord({steps < 0 ? "Up" : "Down"});
     screen_.KeyChord({"Return"});
     const Window dialog = screen_.WaitForWindow(title, 10000);
     if (dialog == 0) return 0;
     screen_.Focus(dialog);
-    Pause(500);
+    e2e::Settle(500);
     return dialog;
   }
 
@@ -58,16 +55,16 @@ class KerningRoad : public e2e::RoadTest {
     if (!screen_.Geometry(dialog, &dx, &dy, &dw, &dh)) return false;
     constexpr int kDialogCaption = 22;
     screen_.Click(dx + dw * 60 / 330, dy + kDialogCaption + (dh - kDialogCaption) * 100 / 236);
-    Pause(500);
+    e2e::Settle(500);
     screen_.KeyChord({"Home"});
     screen_.TypeText(first);
-    Pause(300);
+    e2e::Settle(300);
     for (int i = 0; i < down; ++i) screen_.KeyChord({"Down"});
-    Pause(500);
+    e2e::Settle(500);
     Keep(picture + "-row");
     for (int i = 0; i < 3; ++i) screen_.KeyChord({"Tab"});
     screen_.TypeText(offset);
-    Pause(500);
+    e2e::Settle(500);
     Keep(picture);
     screen_.KeyChord({"Return"});
     return screen_.WaitUntilGone("Kerning Pairs", 10000);
@@ -83,9 +80,12 @@ TEST_F(KerningRoad, PairsEditedInTheirDialogShowInTheMetricsWindowAndPassThrough
   int x = 0, y = 0, length = 0;
   ASSERT_TRUE(e2e::OpenMetricsWindow(screen_, frame, e2e::kStartMs, &x, &y, &length)) << "no metrics window came up\n"
                                                                         << program.Output();
-  Pause(500);
+  const e2e::ScreenArea line = e2e::MetricsLineArea(x, y, length);
+  ASSERT_TRUE(e2e::WaitForStillArea(screen_, line)) << "the line never came to rest";
+  const std::vector<unsigned long> untyped = e2e::AreaPixels(screen_, line);
   screen_.TypeText("To");
-  Pause(1000);
+  ASSERT_TRUE(e2e::WaitForRedrawnArea(screen_, line, untyped))
+      << "the line never showed the text typed";
   Keep("to-before");
   const int before = e2e::MetricsLineInkWidth(screen_, x, y, length);
   ASSERT_GT(before, 20) << "the line shows T and o";
@@ -93,14 +93,20 @@ TEST_F(KerningRoad, PairsEditedInTheirDialogShowInTheMetricsWindowAndPassThrough
   // Edit kerning…: T o, whose pair the font has, gets the offset −60; of the 59 pairs of T
   // in DejaVu Sans, 34 come before it.
   ASSERT_TRUE(EditPair(frame, "T", 34, "-60", "pairs-to")) << program.Output();
-  Pause(1000);
-  Keep("to-after");
   // The line's ink runs from T's left edge to o's right edge; at the window's scale (read off
-  // the line before the edit) it grows by the change of the pair.
+  // the line before the edit) it grows by the change of the pair, once the line is redrawn.
   const double units_before = kAdvanceT + kKernTo + kRightO - kLeftT;
   const double scale = before / units_before;
-  const int after = e2e::MetricsLineInkWidth(screen_, x, y, length);
-  EXPECT_NEAR(after - before, (-60 - kKernTo) * scale, 3)
+  const double growth = (-60 - kKernTo) * scale;
+  int after = before;
+  e2e::WaitUntil(
+      [&] {
+        after = e2e::MetricsLineInkWidth(screen_, x, y, length);
+        return std::abs(after - before - growth) <= 3;
+      },
+      e2e::kRedrawMs);
+  Keep("to-after");
+  EXPECT_NEAR(after - before, growth, 3)
       << "the o moved by the change of the pair: " << before << " then " << after << " pixels";
 
   // Kerning assistance…: a new row (Ctrl+I opens its first cell), "A À Á" by glyph text, the
@@ -113,44 +119,48 @@ TEST_F(KerningRoad, PairsEditedInTheirDialogShowInTheMetricsWindowAndPassThrough
   const auto at_x = [&](int du) { return dx + dw * du / 340; };
   const auto at_y = [&](int du) { return dy + kDialogCaption + (dh - kDialogCaption) * du / 220; };
   screen_.KeyChord({"Control_L", "i"});
-  Pause(500);
+  e2e::Settle(500);
   screen_.TypeText("A/Agrave/Aacute");
   screen_.KeyChord({"Return"});
-  Pause(300);
+  e2e::Settle(300);
   // The table starts 7 units in; the second class's column 125 units further, 100 wide.
   screen_.Click(at_x(7 + 125 + 50), at_y(7) + 2 + kHeader + kRow / 2);
-  Pause(800);
+  e2e::Settle(800);
   screen_.TypeText("V W");
   screen_.KeyChord({"Return"});
-  Pause(500);
+  e2e::Settle(500);
   Keep("assistance");
   screen_.Click(at_x(221 + 25), at_y(199 + 7));
   ASSERT_TRUE(screen_.WaitUntilGone("Kerning Assistance", 10000)) << program.Output();
-  Pause(800);
+  e2e::Settle(800);
 
   // A V set to −200 in the metrics window: "AV" typed over its text line, the Kerning cell of
   // V clicked twice to open its editor. The edit is passed on to the other glyphs of A's class.
   screen_.Click(x + 446, y + 49);  // the text line's field, in the toolbar under the caption
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Home"});
   screen_.KeyChord({"Shift_L", "End"});
+  const std::vector<unsigned long> with_to = e2e::AreaPixels(screen_, line);
   screen_.TypeText("AV");
-  Pause(1000);
+  ASSERT_TRUE(e2e::WaitForRedrawnArea(screen_, line, with_to))
+      << "the line never showed the text typed";
   int cell_x = 0, cell_y = 0;
   constexpr int kSecondGlyph = 1, kKerningRow = 4;
   ASSERT_TRUE(e2e::MetricsTableCell(screen_, x, y, kSecondGlyph, kKerningRow, &cell_x, &cell_y)) << program.Output();
   screen_.Click(cell_x, cell_y);
-  Pause(1500);
+  e2e::Settle(1500);  // longer than a double click: the second click opens the cell's editor
   Keep("dbg-click1");
   screen_.Click(cell_x, cell_y);
-  Pause(800);
+  e2e::Settle(800);
   Keep("dbg-click2");
-  Pause(800);
+  e2e::Settle(800);
   screen_.TypeText("-200");
-  Pause(300);
+  e2e::Settle(300);
   Keep("kerning-typed");
+  const std::vector<unsigned long> unkerned = e2e::AreaPixels(screen_, line);
   screen_.KeyChord({"Return"});
-  Pause(1000);
+  // The exported file below shows whether the pair changed.
+  e2e::WaitForRedrawnArea(screen_, line, unkerned);
   Keep("edited");
 
   const std::string exported = home_.root() + "/kerned.afm";

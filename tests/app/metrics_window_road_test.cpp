@@ -12,25 +12,22 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/menu_file_dialog.h"
 #include "tests/app/e2e/metrics_window_screen.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 constexpr int kCodeOfA = 65;  // the grid opens at its top with "A" selected
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // "name width left" of every glyph of an AFM file as fontTools' afmLib reads it (the left edge
 // of its bounding box); empty when it cannot be run.
@@ -62,14 +59,14 @@ class MetricsWindowRoad : public e2e::RoadTest {
     const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
     XTestFakeKeyEvent(display, control, True, CurrentTime);
     XFlush(display);
-    Pause(100);
+    e2e::Settle(100);
     for (int i = 0; i < notches; ++i) {
       screen_.Click(x, y, 4);
-      Pause(60);
+      e2e::Settle(60);
     }
     XTestFakeKeyEvent(display, control, False, CurrentTime);
     XFlush(display);
-    Pause(100);
+    e2e::Settle(100);
   }
 
   // Saves a picture of the screen for a person to look at.
@@ -128,18 +125,21 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   ASSERT_NE(frame, 0u);
   const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
   ASSERT_GE(grid.columns, 4) << program.Output();
-  Pause(1000);
+  ASSERT_TRUE(WaitForRest(frame)) << program.Output();
   ASSERT_EQ(e2e::SelectedCell(screen_, grid, kCodeOfA + 1), kCodeOfA);
   int x = 0, y = 0, length = 0;
   const bool opened = e2e::OpenMetricsWindow(screen_, frame, e2e::kStartMs, &x, &y, &length);
-  Pause(500);
+  const e2e::ScreenArea line = e2e::MetricsLineArea(x, y, length);
+  const bool drawn = opened && e2e::WaitForStillArea(screen_, line);
   Keep("opened");
   ASSERT_TRUE(opened) << "no metrics window came up\n" << program.Output();
+  ASSERT_TRUE(drawn) << "the line never came to rest\n" << program.Output();
   const int one = InkWidth(x, y, length);
   EXPECT_GT(one, 10) << "the line shows the selected A";
 
+  std::vector<unsigned long> shown = e2e::AreaPixels(screen_, line);
   screen_.TypeText("AVA");
-  Pause(1000);
+  e2e::WaitForRedrawnArea(screen_, line, shown);
   Keep("typed");
   const int three = InkWidth(x, y, length);
   EXPECT_GT(three, one * 5 / 2) << "the line shows three glyphs: " << one << " then " << three;
@@ -155,20 +155,21 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   const int grab_y = y + e2e::kMetricsCaptionHeight + e2e::kMetricsToolbarHeight + 30;
   // A notch at a time, the pointer kept on the line: while the line is shorter than the
   // window it does not scroll, and the zoom cannot keep the point under the pointer.
-  for (int notch = 0, line = right_line; notch < 16 && line > 0; ++notch) {
-    WheelWithControl(line, grab_y, 1);
-    Pause(150);
+  for (int notch = 0, right = right_line; notch < 16 && right > 0; ++notch) {
+    WheelWithControl(right, grab_y, 1);
+    e2e::Settle(150);
     const std::vector<int> columns = DottedColumns(x, y, length);
-    line = columns.empty() ? 0 : columns.back();
+    right = columns.empty() ? 0 : columns.back();
   }
-  Pause(500);
+  ASSERT_TRUE(e2e::WaitForStillArea(screen_, line)) << program.Output();
   Keep("magnified");
   const std::vector<int> lines = DottedColumns(x, y, length);
   ASSERT_EQ(lines.size(), 1u) << "A's right metric line alone in view\n" << program.Output();
   constexpr double kPixelsPerUnit = 128.0 * 125 / 2048;
   constexpr int kDragged = 150;
+  shown = e2e::AreaPixels(screen_, line);
   screen_.Drag(lines[0], grab_y, lines[0] + kDragged, grab_y);
-  Pause(800);
+  e2e::WaitForRedrawnArea(screen_, line, shown);
   Keep("dragged");
   const std::vector<int> moved = DottedColumns(x, y, length);
   ASSERT_EQ(moved.size(), 1u) << program.Output();
@@ -176,8 +177,9 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
       << "A's advance grew by the dragged distance in units";
 
   // Ctrl+T fits the line in the window again.
+  shown = e2e::AreaPixels(screen_, line);
   screen_.KeyChord({"Control_L", "t"});
-  Pause(800);
+  e2e::WaitForRedrawnArea(screen_, line, shown);
   const int dragged = DrawnAdvance(x, y, length);
   EXPECT_GT(dragged, advance) << "the dragged A is wider at the fitted scale too";
 
@@ -187,24 +189,27 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   constexpr int kFirstGlyph = 0, kWidthRow = 1;
   ASSERT_TRUE(e2e::MetricsTableCell(screen_, x, y, kFirstGlyph, kWidthRow, &cell_x, &cell_y));
   screen_.Click(cell_x, cell_y);
-  Pause(800);
+  e2e::Settle(800);  // longer than a double click: the second click opens the cell's editor
   screen_.Click(cell_x, cell_y);
-  Pause(500);
+  e2e::Settle(500);
   screen_.TypeText("600");
+  shown = e2e::AreaPixels(screen_, line);
   screen_.KeyChord({"Return"});
-  Pause(1000);
+  e2e::WaitForRedrawnArea(screen_, line, shown);
   Keep("width");
   const int narrowed = InkWidth(x, y, length);
   EXPECT_LT(narrowed, three - 20) << "the first A's advance went from 1401 to 600: " << three << " then " << narrowed;
   EXPECT_TRUE(program.Running()) << program.Output();
 
   // Ctrl+Z takes back the typed width, then the drag: the A is as wide as at the start.
+  shown = e2e::AreaPixels(screen_, line);
   screen_.KeyChord({"Control_L", "z"});
-  Pause(800);
+  e2e::WaitForRedrawnArea(screen_, line, shown);
   Keep("undone-width");
   EXPECT_NEAR(DrawnAdvance(x, y, length), dragged, 1) << "the first undo gives the dragged width back";
+  shown = e2e::AreaPixels(screen_, line);
   screen_.KeyChord({"Control_L", "z"});
-  Pause(800);
+  e2e::WaitForRedrawnArea(screen_, line, shown);
   Keep("undone-drag");
   EXPECT_NEAR(DrawnAdvance(x, y, length), advance, 1) << "the second undo takes the drag back";
 
@@ -216,33 +221,33 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   const Window dialog = screen_.WaitForWindow("Set Metrics", 10000);
   ASSERT_NE(dialog, 0u) << program.Output();
   screen_.Focus(dialog);
-  Pause(400);
+  e2e::Settle(400);
   int dialog_x = 0, dialog_y = 0, dialog_width = 0, dialog_height = 0;
   ASSERT_TRUE(screen_.Geometry(dialog, &dialog_x, &dialog_y, &dialog_width, &dialog_height));
   constexpr int kDialogCaption = 22;
   screen_.Click(dialog_x + dialog_width * 35 / 258, dialog_y + kDialogCaption + (dialog_height - kDialogCaption) * 41 / 207);
-  Pause(300);
+  e2e::Settle(300);
   for (int i = 0; i < 9; ++i) screen_.KeyChord({"Tab"});
   screen_.KeyChord({"Down"});
   screen_.KeyChord({"Tab"});
   screen_.TypeText("50");
-  Pause(300);
+  e2e::Settle(300);
   Keep("set-metrics");
   screen_.KeyChord({"Return"});
   ASSERT_TRUE(screen_.WaitUntilGone("Set Metrics", 10000)) << program.Output();
-  Pause(1000);
+  WaitForRest(frame);
   Keep("metrics-set");
 
   // File ▸ Save as… keeps the font as a document.
   const std::string document = home_.root() + "/spaced.qlm";
   ASSERT_TRUE(e2e::ChooseThroughDialog(screen_, frame, {{"Control_L", "Shift_L", "s"}}, "Save As", document))
       << program.Output();
-  for (int waited = 0; waited < 10000 && !std::filesystem::exists(document); waited += 200) Pause(200);
+  e2e::WaitUntil([&] { return std::filesystem::exists(document); }, 10000);
   ASSERT_TRUE(std::filesystem::exists(document)) << program.Output();
 
   screen_.Focus(frame);
   screen_.KeyChord({"Alt_L", "f"});
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"x"});
   if (program.WaitExit(10000) != 0) program.Kill();
 
@@ -253,12 +258,12 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   const Window second = StartFrame(again);
   ASSERT_NE(second, 0u);
   ASSERT_GE(e2e::WaitForGrid(screen_, second, e2e::kStartMs).columns, 4) << again.Output();
-  Pause(1000);
+  ASSERT_TRUE(WaitForRest(second)) << again.Output();
   const std::string exported = home_.root() + "/spaced.afm";
   ASSERT_TRUE(e2e::ChooseThroughDialog(screen_, second, {{"Alt_L", "f"}, {"Up"}, {"Up"}, {"Up"}, {"Up"}, {"Right"}, {"m"}},
                                        "Save As", exported))
       << again.Output();
-  for (int waited = 0; waited < 10000 && !std::filesystem::exists(exported); waited += 200) Pause(200);
+  e2e::WaitUntil([&] { return std::filesystem::exists(exported); }, 10000);
   ASSERT_TRUE(std::filesystem::exists(exported)) << again.Output();
   const auto glyphs = AfmWidthsAndLefts(exported);
   if (glyphs.empty()) GTEST_SKIP() << "fontTools is not installed";
@@ -271,7 +276,7 @@ TEST_F(MetricsWindowRoad, CtrlKOpensTheLineOfTheSelectedGlyphAndTypingSetsIt) {
   EXPECT_NEAR(glyphs.at("A").first, (1401 + 50 - 16) * kPerEm, 1);
   screen_.Focus(second);
   screen_.KeyChord({"Alt_L", "f"});
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"x"});
   if (again.WaitExit(10000) != 0) again.Kill();
 }

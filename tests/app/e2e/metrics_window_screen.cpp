@@ -22,12 +22,16 @@ bool OpenMetricsWindow(quill::testing::XScreen& screen, Window frame, int wait_m
   return !same();
 }
 
+ScreenArea MetricsLineArea(int x, int y, int length) {
+  return {x + 6, y + kMetricsCaptionHeight + kMetricsToolbarHeight + 4, length - 12, 100};
+}
+
 int MetricsLineInkWidth(quill::testing::XScreen& screen, int x, int y, int length) {
   if (!screen.Grab()) return -1;
   int first = -1, last = -1;
-  const int top = y + kMetricsCaptionHeight + kMetricsToolbarHeight + 4;
-  for (int column = x + 6; column < x + length - 6; ++column) {
-    for (int row = top; row < top + 100; ++row) {
+  const ScreenArea line = MetricsLineArea(x, y, length);
+  for (int column = line.x; column < line.x + line.width; ++column) {
+    for (int row = line.y; row < line.y + line.height; ++row) {
       const unsigned long p = screen.Pixel(column, row);
       if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) {
         if (first < 0) first = column;

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include "tests/app/e2e/wait.h"
 #include "tests/support/x_screen.h"
 
 namespace e2e {
@@ -16,6 +17,10 @@ inline constexpr int kMetricsCaptionHeight = 20, kMetricsToolbarHeight = 59;
 // caption is told by its length too. False when the font window's caption is not found or no
 // other caption came.
 bool OpenMetricsWindow(quill::testing::XScreen& screen, Window frame, int wait_ms, int* x, int* y, int* length);
+
+// The glyph line of the metrics window whose caption is at (x, y) and `length` wide, its dark
+// edges left out: where the line's ink is read and its redrawing watched.
+ScreenArea MetricsLineArea(int x, int y, int length);
 
 // The width of the ink (near-black pixels) in the glyph line of the metrics window whose
 // caption is at (x, y) and `length` wide: from the leftmost to the rightmost inked column, the

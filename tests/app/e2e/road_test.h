@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/x_screen.h"
 
 namespace e2e {
@@ -47,8 +46,8 @@ class RoadTest : public ::testing::Test {
     return frame;
   }
 
-  // The frame with its font window's glyph grid drawn, given a moment to settle; 0 (the test
-  // failed) when either did not come.
+  // The frame with its font window's glyph grid drawn and the frame come to rest (its cells
+  // all painted); 0 (the test failed) when either did not come.
   Window StartFrameWithGrid(ProgramProcess& program) {
     const Window frame = StartFrame(program);
     if (frame == 0) return 0;
@@ -56,8 +55,24 @@ class RoadTest : public ::testing::Test {
       ADD_FAILURE() << "no glyph grid\n" << program.Output();
       return 0;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    if (!WaitForRest(frame)) {
+      ADD_FAILURE() << "the frame never came to rest\n" << program.Output();
+      return 0;
+    }
     return frame;
+  }
+
+  // The window's rectangle on the screen; empty when it cannot be read.
+  ScreenArea AreaOf(Window w) {
+    ScreenArea area;
+    if (!screen_.Geometry(w, &area.x, &area.y, &area.width, &area.height)) return {};
+    return area;
+  }
+
+  // Waits until the window (the frame: all the program's windows inside it) has shown the same
+  // pixels for a moment, the program done painting it; false when it did not within `ms`.
+  bool WaitForRest(Window w, int ms = kStartMs) {
+    return WaitForStillArea(screen_, AreaOf(w), kStillMs, ms);
   }
 
   // Saves a picture of the screen, named after the test's prefix, for a person to look at.
@@ -70,7 +85,7 @@ class RoadTest : public ::testing::Test {
   void Quit(ProgramProcess& program, Window frame) {
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Settle(300);
     screen_.KeyChord({"x"});
     if (program.WaitExit(10000) != 0) program.Kill();
   }
