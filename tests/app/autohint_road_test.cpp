@@ -9,16 +9,15 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <vector>
 #include <string>
-#include <thread>
 
 #include "tests/app/e2e/font_judges.h"
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/generate_font.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -26,8 +25,6 @@ namespace {
 constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kKitFolder = "/usr/libexec/afdko";
 constexpr int kCodeOfH = 'H';
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class AutohintRoad : public e2e::RoadTest {
  protected:
@@ -48,15 +45,15 @@ class AutohintRoad : public e2e::RoadTest {
   // Hints), the menu opened on its first item and one step up to its last, Autohint.
   void ChooseAutohint() {
     screen_.KeyChord({"Alt_L"});
-    Pause(300);
+    e2e::Settle(300);
     for (int i = 0; i < 3; ++i) {
       screen_.KeyChord({"Left"});
-      Pause(150);
+      e2e::Settle(150);
     }
     screen_.KeyChord({"Down"});
-    Pause(300);
+    e2e::Settle(300);
     screen_.KeyChord({"Up"});
-    Pause(300);
+    e2e::Settle(300);
     Keep("menu");
     screen_.KeyChord({"Return"});
   }
@@ -79,23 +76,23 @@ TEST_F(AutohintRoad, HintsAGlyphFromTheMenuWithTheKitsStems) {
   ASSERT_NE(frame, 0u);
   const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
   ASSERT_GT(grid.columns, 0) << program.Output();
-  Pause(1000);
+  ASSERT_TRUE(WaitForRest(frame)) << program.Output();
 
   // The outline window of H (a document window of its own: the active caption moves).
   int grid_x = -1, grid_y = -1;
   ASSERT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &grid_x, &grid_y)) << program.Output();
   screen_.Focus(frame);
   screen_.DoubleClick(grid.CentreX(kCodeOfH), grid.CentreY(kCodeOfH));
-  bool outline = false;
-  for (int waited = 0; waited < 10000 && !outline; waited += 200) {
-    int x = -1, y = -1;
-    outline = e2e::FindActiveDocumentCaption(screen_, frame, &x, &y) && !(x == grid_x && y == grid_y);
-    if (!outline) Pause(200);
-  }
+  const bool outline = e2e::WaitUntil(
+      [&] {
+        int x = -1, y = -1;
+        return e2e::FindActiveDocumentCaption(screen_, frame, &x, &y) && !(x == grid_x && y == grid_y);
+      },
+      10000);
   ASSERT_TRUE(outline) << "no outline window of H\n" << program.Output();
-  Pause(1000);
+  ASSERT_TRUE(WaitForRest(frame)) << program.Output();
   ChooseAutohint();
-  Pause(3000);  // the kit's run and the outline window's redraw
+  e2e::Settle(3000);  // the kit's run and the outline window's redraw
   // The hints are not drawn (the Hints layer stays off): the generated font takes the
   // command's automatic hints as they are.
   Keep("autohinted");

@@ -4,14 +4,13 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/x_screen.h"
 
 namespace {
@@ -22,8 +21,6 @@ using e2e::kStartMs;
 const std::vector<std::string> kFonts = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                                          "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"};
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class FrameLayoutRoad : public e2e::RoadTest {
  protected:
@@ -80,11 +77,11 @@ TEST_F(FrameLayoutRoad, CascadedDocumentsKeepTheirTitlesInViewBesideThePalette) 
   const int titles = top + 2 * kCaption + 6 * kCaption;
   std::vector<Band> behind;
   for (int waited = 0; waited < kStartMs && behind.size() != 2; waited += 250) {
-    Pause(250);
+    e2e::Settle(250);
     ASSERT_TRUE(screen_.Grab());
     behind = BandsDown(screen_, across, top, titles, kInactiveCaption);
   }
-  Pause(500);  // the cells of the last window painted
+  ASSERT_TRUE(WaitForRest(frame)) << "the cells of the last window painted\n" << program.Output();
   ASSERT_TRUE(screen_.Grab());
   behind = BandsDown(screen_, across, top, titles, kInactiveCaption);
   ASSERT_EQ(behind.size(), 2u) << "the captions of the two windows behind";
@@ -93,8 +90,17 @@ TEST_F(FrameLayoutRoad, CascadedDocumentsKeepTheirTitlesInViewBesideThePalette) 
   ASSERT_EQ(front.size(), 2u) << "the frame's caption and the front window's";
   EXPECT_GE(front.back().rows, kTitleRows);
 
+  int font_x = -1, font_y = -1;
+  ASSERT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &font_x, &font_y)) << program.Output();
   screen_.DoubleClick(grid.CentreX(36), grid.CentreY(36));
-  Pause(3000);
+  // The outline window comes in front (the active caption moves) and is drawn.
+  e2e::WaitUntil(
+      [&] {
+        int x = -1, y = -1;
+        return e2e::FindActiveDocumentCaption(screen_, frame, &x, &y) && !(x == font_x && y == font_y);
+      },
+      e2e::kStartMs);
+  WaitForRest(frame);
   ASSERT_TRUE(screen_.Grab());
   // The documents' title bars, down a column clear of the palette (after the frame's caption),
   // show in every row down a column through the palette too: its face is in none of them.
