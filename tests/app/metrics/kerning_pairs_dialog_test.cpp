@@ -205,6 +205,25 @@ TEST_F(KerningPairsDialogTest, TypingInAGlyphBoxChoosesTheNameItBegins) {
   EXPECT_FALSE(EditKerningPairs(glyph.font));
 }
 
+// A Tab from the second glyph box and "-60" typed before the dialog has read any of them, as a
+// quick typist on a busy machine types: the Tab takes the focus to the offset field and the
+// keys behind it land there, over the field's text.
+TEST_F(KerningPairsDialogTest, AnOffsetTypedAheadOfATabLandsInTheOffsetField) {
+  quill_test::ModalScript script({[] { SetFocus(fw::DialogItemWindow(106)); },
+                                  [] {
+                                    // All queued at once; the dialog's own loop reads them.
+                                    for (const int key : {VK_TAB, VK_OEM_MINUS, int{'6'}, int{'0'}})
+                                      winapi::headless::PressKey(key);
+                                  },
+                                  [] {
+                                    EXPECT_EQ(GetFocus(), fw::DialogItemWindow(107));
+                                    EXPECT_EQ(Text(107), "-60");
+                                    Click(1);
+                                  }});
+  EXPECT_TRUE(EditKerningPairs(glyph.font));
+  EXPECT_EQ(All(), (PairTable{{{'A', 'V'}, -60}, {{'T', 'o'}, -60}}));
+}
+
 // The "Vertical" box switched by a click shows the other list at once.
 TEST_F(KerningPairsDialogTest, AClickOnVerticalSwitchesTheList) {
   g_vertical_pref = 1;
