@@ -859,11 +859,18 @@ TEST_F(MainRoad, RemoveOverlapAndExpandStrokeRunOverEverySelectedGlyph) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     screen_.KeyChord({"Return"});
     EXPECT_TRUE(screen_.WaitUntilGone("Expand Stroke", 5000));
+    // The stroke's progress window comes up late and takes the keys pressed while the work runs:
+    // as above, the test presses Ctrl+S again once the work is over, until Save As comes.
     EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 60000)) << program.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
-    screen_.Focus(frame);
-    screen_.KeyChord({"Control_L", "s"});
+    Window save = 0;
+    for (int attempt = 0; attempt < 3 && save == 0; ++attempt) {
+      EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 60000)) << program.Output();
+      screen_.Focus(frame);
+      screen_.KeyChord({"Control_L", "s"});
+      save = screen_.WaitForWindow("Save As", 10000);
+    }
     ASSERT_TRUE(AnswerSaveAs(program, "Stroked.qlm"));
     ASSERT_TRUE(QuitThroughTheFileMenu(program, frame));
   }
