@@ -13,12 +13,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "tests/app/e2e/menu_file_dialog.h"
 #include "tests/app/e2e/pointer_drag.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 
 namespace {
 
@@ -41,8 +40,6 @@ struct PixelGrid {
   int Y(int j) const { return y + j * scale; }
 };
 constexpr int kLeft = -12, kRight = 12, kTop = -5, kBottom = 12;  // the glyph pixels compared
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool Black(unsigned long p) { return ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) < 40; }
 
@@ -114,7 +111,7 @@ class BitmapWindowRoad : public e2e::RoadTest {
 
   void Keys(std::vector<std::string> chord, int ms = 800) {
     screen_.KeyChord(chord);
-    Pause(ms);
+    e2e::Settle(ms);
   }
 
   // DejaVu Sans opened, Ctrl+J on "A" answered with bitmaps of 12 and 16 pixels: the bitmap
@@ -124,7 +121,7 @@ class BitmapWindowRoad : public e2e::RoadTest {
     ASSERT_NE(*frame, 0u);
     const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, *frame, e2e::kStartMs);
     ASSERT_GE(grid.columns, 4) << program.Output();
-    Pause(1000);
+    ASSERT_TRUE(WaitForRest(*frame)) << program.Output();
     ASSERT_EQ(e2e::SelectedCell(screen_, grid, kCodeOfA + 1), kCodeOfA);
     int font_x = 0, font_y = 0, font_length = 0;
     ASSERT_TRUE(e2e::FindActiveDocumentCaption(screen_, *frame, &font_x, &font_y, &font_length));
@@ -132,12 +129,12 @@ class BitmapWindowRoad : public e2e::RoadTest {
     // The font has no bitmaps: Ctrl+J offers to make them, and Bitmap Information takes the sizes.
     screen_.Focus(*frame);
     screen_.KeyChord({"Control_L", "j"});
-    Pause(1500);
+    e2e::Settle(1500);
     screen_.KeyChord({"Return"});
     const Window sizes = screen_.WaitForWindow("Bitmap Information", 10000);
     ASSERT_NE(sizes, 0u) << "no Bitmap Information dialog\n" << program.Output();
     screen_.Focus(sizes);
-    Pause(300);
+    e2e::Settle(300);
     screen_.TypeText("12,16");
     screen_.KeyChord({"Return"});
     ASSERT_TRUE(screen_.WaitUntilGone("Bitmap Information", 10000));
@@ -145,10 +142,10 @@ class BitmapWindowRoad : public e2e::RoadTest {
     *x = font_x, *y = font_y, *length = font_length;
     const auto same = [&] { return *x == font_x && *y == font_y && *length == font_length; };
     for (int waited = 0; waited < 60000 && same(); waited += 250) {
-      Pause(250);
+      e2e::Settle(250);
       if (!e2e::FindActiveDocumentCaption(screen_, *frame, x, y, length)) *x = font_x, *y = font_y, *length = font_length;
     }
-    Pause(1000);
+    e2e::Settle(1000);
     Keep("opened");
     ASSERT_FALSE(same()) << "no bitmap window came up\n" << program.Output();
   }
@@ -157,9 +154,9 @@ class BitmapWindowRoad : public e2e::RoadTest {
   void Quit(e2e::ProgramProcess& program, Window frame) {
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
-    Pause(300);
+    e2e::Settle(300);
     screen_.KeyChord({"x"});
-    Pause(1500);
+    e2e::Settle(1500);
     if (program.Running()) {
       screen_.KeyChord({"Tab"});
       screen_.KeyChord({"Return"});
@@ -198,9 +195,9 @@ class BitmapWindowRoad : public e2e::RoadTest {
   bool ExportBDF(e2e::ProgramProcess& program, Window frame, const std::string& path) {
     const bool chosen = e2e::ChooseThroughDialog(screen_, frame, {{"Alt_L", "f"}, {"Up"}, {"Up"}, {"Up"}, {"Up"}, {"Right"}, {"b"}},
                                                  "Save As", path);
-    for (int waited = 0; waited < 20000 && !std::filesystem::exists(path); waited += 200) Pause(200);
+    e2e::WaitUntil([&] { return std::filesystem::exists(path); }, 20000);
     EXPECT_TRUE(chosen && std::filesystem::exists(path)) << path << "\n" << program.Output();
-    Pause(500);
+    e2e::Settle(500);
     return std::filesystem::exists(path);
   }
 };
@@ -218,17 +215,17 @@ TEST_F(BitmapWindowRoad, CtrlJOpensTheBitmapWindowWhereThePencilInksAPixelThatTh
   int px = 0, py = 0;
   ASSERT_TRUE(ClearPixelBesideTheInk(x, y, length, &px, &py)) << "no glyph pixels in the bitmap window";
   screen_.Click(px, py);
-  Pause(800);
+  e2e::Settle(800);
   Keep("pencil");
   ASSERT_TRUE(screen_.Grab());
   EXPECT_TRUE(Black(screen_.Pixel(px, py))) << "the Pencil inks the pixel under the pointer";
   screen_.KeyChord({"Control_L", "z"});
-  Pause(800);
+  e2e::Settle(800);
   Keep("undone");
   ASSERT_TRUE(screen_.Grab());
   EXPECT_FALSE(Black(screen_.Pixel(px, py))) << "Ctrl+Z takes the pixel back";
   screen_.Click(px, py);
-  Pause(800);
+  e2e::Settle(800);
   ASSERT_TRUE(screen_.Grab());
   EXPECT_TRUE(Black(screen_.Pixel(px, py))) << "a second click inks it again";
   Keep("drawn-again");
@@ -267,7 +264,7 @@ TEST_F(BitmapWindowRoad, LineAndMarqueeDragsEditThePixelsAndRecalculateAndTheSte
   screen_.Focus(frame);
   Keys({"1"}, 300);
   e2e::Drag(screen_, g.X(-1), g.Y(0), g.X(-4), g.Y(0));
-  Pause(800);
+  e2e::Settle(800);
   Keep("line");
   const std::vector<bool> lined = Picture(g);
   for (int i = -4; i <= -1; ++i) EXPECT_TRUE(At(lined, i, 0)) << "the Line inks pixel " << i << " of its run";
@@ -284,9 +281,9 @@ TEST_F(BitmapWindowRoad, LineAndMarqueeDragsEditThePixelsAndRecalculateAndTheSte
   Keys({"5"}, 300);
   const int in = g.scale / 2 - 2;
   e2e::Drag(screen_, g.X(-2) - in, g.Y(-2) - in, g.X(3) + in, g.Y(2) + in);
-  Pause(600);
+  e2e::Settle(600);
   e2e::Drag(screen_, g.X(0) - in, g.Y(0) - in, g.X(-6) - in, g.Y(0) - in);
-  Pause(800);
+  e2e::Settle(800);
   Keep("marquee");
   const std::vector<bool> moved = Picture(g);
   for (int j = -2; j <= 2; ++j) {
@@ -302,10 +299,10 @@ TEST_F(BitmapWindowRoad, LineAndMarqueeDragsEditThePixelsAndRecalculateAndTheSte
   // A line drawn again, then Recalculate from Outline renders the glyph as the strike update did.
   Keys({"1"}, 300);
   e2e::Drag(screen_, g.X(-1), g.Y(0), g.X(-4), g.Y(0));
-  Pause(800);
+  e2e::Settle(800);
   ASSERT_NE(Picture(g), drawn);
   screen_.Click(x + kRecalculateButtonCentre, y + kCaptionHeight + kBandHeight / 2);
-  Pause(1500);
+  e2e::Settle(1500);
   Keep("recalculated");
   EXPECT_EQ(Picture(g), drawn) << "Recalculate from Outline matches the strike update";
 

@@ -13,17 +13,16 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/run_program.h"
 #include "tests/support/x_screen.h"
 
@@ -34,8 +33,6 @@ using quill::testing::XScreen;
 constexpr const char* kFrameTitle = "Quillamander 5.2";
 constexpr int kStartMs = 20000;  // a sanitizer build starts slowly
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class BlendMenuRoad : public ::testing::Test {
  protected:
@@ -53,10 +50,10 @@ class BlendMenuRoad : public ::testing::Test {
   void ElementMenuItem(Window frame, const char* key) {
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
-    Pause(300);
+    e2e::Settle(300);
     for (int i = 0; i < 3; ++i) {
       screen_.KeyChord({"Right"});
-      Pause(150);
+      e2e::Settle(150);
     }
     screen_.KeyChord({key});
   }
@@ -73,7 +70,7 @@ class BlendMenuRoad : public ::testing::Test {
   Window Start(e2e::ProgramProcess& program) {
     const Window frame = program.started() ? screen_.WaitForWindow(kFrameTitle, kStartMs) : 0;
     if (frame == 0 || e2e::WaitForGrid(screen_, frame, 20000).columns <= 0) return 0;
-    Pause(1500);  // the second font's window
+    e2e::Settle(1500);  // the second font's window
     return frame;
   }
   // Keeps a picture of the screen for a person to look at; its path is printed.
@@ -115,14 +112,14 @@ TEST_F(BlendMenuRoad, TwoOpenFontsBlendIntoANewFontWindow) {
   const Window frame = program.started() ? screen_.WaitForWindow(kFrameTitle, kStartMs) : 0;
   ASSERT_NE(frame, 0u) << program.Output();
   ASSERT_GT(e2e::WaitForGrid(screen_, frame, 20000).columns, 0) << program.Output();
-  Pause(1500);  // the second font's window
+  e2e::Settle(1500);  // the second font's window
 
   // Element ▸ Multiple master…: the dialog comes; Cancel closes it.
   ElementMenuItem(frame, "m");
   const Window mm = screen_.WaitForWindow("Multiple Master", 10000);
   ASSERT_NE(mm, 0u) << program.Output();
   screen_.Focus(mm);
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Escape"});
   EXPECT_TRUE(screen_.WaitUntilGone("Multiple Master", 5000)) << program.Output();
 
@@ -133,7 +130,7 @@ TEST_F(BlendMenuRoad, TwoOpenFontsBlendIntoANewFontWindow) {
   const Window dialog = screen_.WaitForWindow("Blend Fonts", 10000);
   ASSERT_NE(dialog, 0u) << program.Output();
   screen_.Focus(dialog);
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Return"});
   EXPECT_TRUE(screen_.WaitUntilGone("Blend Fonts", 5000)) << program.Output();
   // The new font's window comes to the front: the active caption is another window's, and its
@@ -142,7 +139,7 @@ TEST_F(BlendMenuRoad, TwoOpenFontsBlendIntoANewFontWindow) {
   for (int waited = 0; waited < 15000 && !moved; waited += 250) {
     int x = -1, y = -1;
     moved = e2e::FindActiveDocumentCaption(screen_, frame, &x, &y) && !(x == old_x && y == old_y);
-    if (!moved) Pause(250);
+    if (!moved) e2e::Settle(250);
   }
   EXPECT_TRUE(moved) << program.Output();
   EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
@@ -171,7 +168,7 @@ TEST_F(BlendMenuRoad, TwoOpenFontsBecomeAWindowsMultipleMasterFont) {
     ASSERT_NE(frame, 0u) << first.Output();
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
-    Pause(300);
+    e2e::Settle(300);
     screen_.KeyChord({"x"});
     if (first.WaitExit(20000) != 0) first.Kill();
   }
@@ -196,35 +193,35 @@ TEST_F(BlendMenuRoad, TwoOpenFontsBecomeAWindowsMultipleMasterFont) {
   const Window mm = screen_.WaitForWindow("Multiple Master", 10000);
   ASSERT_NE(mm, 0u) << program.Output();
   screen_.Focus(mm);
-  Pause(500);
+  e2e::Settle(500);
   for (int i = 0; i < 4; ++i) {
     screen_.KeyChord({"Tab"});
-    Pause(150);
+    e2e::Settle(150);
   }
   screen_.KeyChord({"End"});
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Tab"});
-  Pause(150);
+  e2e::Settle(150);
   screen_.KeyChord({"End"});
-  Pause(500);
+  e2e::Settle(500);
   // Ctrl+F, the dialog's shortcut for the first axis kind, keeps the dialog and its choices.
   screen_.KeyChord({"Control_L", "f"});
-  Pause(500);
+  e2e::Settle(500);
   ASSERT_TRUE(program.Running()) << program.Output();
   Capture("multiple-master-dialog");
   screen_.KeyChord({"Return"});  // OK
   ASSERT_TRUE(screen_.WaitUntilGone("Multiple Master", 10000)) << "OK did not close the dialog\n" << program.Output();
-  Pause(1000);
+  e2e::Settle(1000);
   EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
 
   // File ▸ Generate Font Files opens on Windows Multiple Master; Generate is its default button.
   const std::set<std::string> before = Files(".pfb");
   screen_.Focus(frame);
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Control_L", "Alt_L", "g"});
   const Window generate = screen_.WaitForWindow("Generate Font Files", 10000);
   ASSERT_NE(generate, 0u) << program.Output();
-  Pause(700);
+  e2e::Settle(700);
   Capture("generate-multiple-master");
   screen_.KeyChord({"Return"});
   std::string pfb;
@@ -232,11 +229,11 @@ TEST_F(BlendMenuRoad, TwoOpenFontsBecomeAWindowsMultipleMasterFont) {
     for (const std::string& name : Files(".pfb")) {
       if (!before.count(name) && std::filesystem::file_size(home_.root() + "/" + name) > 0) pfb = home_.root() + "/" + name;
     }
-    if (pfb.empty()) Pause(250);
+    if (pfb.empty()) e2e::Settle(250);
   }
   ASSERT_FALSE(pfb.empty()) << "no font file was written\n" << program.Output();
   ASSERT_TRUE(screen_.WaitUntilGone("Please Wait", 30000));
-  Pause(1000);  // the file complete
+  e2e::Settle(1000);  // the file complete
   EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
 
   FT_Library library;

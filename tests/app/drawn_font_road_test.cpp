@@ -17,28 +17,25 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_judges.h"
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/pointer_drag.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
 using quill::testing::XScreen;
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The outline view's guides as the screen shows them: the dotted grey columns of the origin
 // and of the advance width, and the baseline, the dotted row through the origin's mark.
@@ -174,7 +171,7 @@ class DrawnFontRoad : public e2e::RoadTest {
     const std::string path = home_.root() + "/" + name;
     for (int waited = 0; waited < ms; waited += 200) {
       if (!before.count(name) && std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) return true;
-      Pause(200);
+      e2e::Settle(200);
     }
     return false;
   }
@@ -185,10 +182,10 @@ class DrawnFontRoad : public e2e::RoadTest {
     int left = 0, top = 0, width = 0, height = 0;
     ASSERT_TRUE(screen_.Geometry(dialog, &left, &top, &width, &height));
     screen_.Click(left + x, top + y);
-    Pause(500);
+    e2e::Settle(500);
     for (int i = 0; i < std::abs(downs); ++i) screen_.KeyChord({downs > 0 ? "Down" : "Up"});
     screen_.KeyChord({"Return"});
-    Pause(500);
+    e2e::Settle(500);
   }
 
   // File ▸ Generate Font Files, the platform and format moved `platform_downs` and
@@ -199,7 +196,7 @@ class DrawnFontRoad : public e2e::RoadTest {
     screen_.KeyChord({"Control_L", "Alt_L", "g"});
     const Window dialog = screen_.WaitForWindow(kGenerateTitle, 10000);
     ASSERT_NE(dialog, 0u) << program.Output();
-    Pause(500);
+    e2e::Settle(500);
     if (platform_downs != 0) ChooseInPopup(dialog, 280, 75, platform_downs);
     if (format_downs != 0) ChooseInPopup(dialog, 280, 106, format_downs);
     screen_.Focus(dialog);
@@ -212,7 +209,7 @@ class DrawnFontRoad : public e2e::RoadTest {
   double DrawANewFont(e2e::ProgramProcess& program, Window* frame) {
     *frame = StartFrame(program);
     if (*frame == 0) return 0;
-    Pause(1000);
+    e2e::Settle(1000);
     screen_.Focus(*frame);
     screen_.KeyChord({"Control_L", "n"});
     const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, *frame, e2e::kStartMs);
@@ -226,14 +223,14 @@ class DrawnFontRoad : public e2e::RoadTest {
   // Draws every glyph of kDrawings in its outline window, opened from its cell; answers the
   // font units per screen pixel of the outline view (0 when a step failed, and the test with it).
   double DrawTheGlyphs(e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid) {
-    Pause(1000);  // the new font window's cells painting
+    e2e::Settle(1000);  // the new font window's cells painting
     screen_.Focus(frame);
     screen_.DoubleClick(grid.CentreX('A'), grid.CentreY('A'));
     int left = 0, top = 0, width = 0, height = 0;
     screen_.Geometry(frame, &left, &top, &width, &height);
     ViewGuides guides;
     for (int waited = 0; waited < e2e::kStartMs && !guides.found(); waited += 500) {
-      Pause(500);
+      e2e::Settle(500);
       if (screen_.Grab()) guides = FindGuides(screen_, left, top + 60, left + width, top + height - 40);
     }
     if (!guides.found()) {
@@ -245,10 +242,10 @@ class DrawnFontRoad : public e2e::RoadTest {
     for (const Drawing& drawing : kDrawings) {
       if (drawing.code != 'A') {
         screen_.KeyChord({"Control_L", "bracketright"});  // the next glyph in the same window
-        Pause(700);
+        e2e::Settle(700);
       }
       screen_.KeyChord({drawing.tool_key});
-      Pause(300);
+      e2e::Settle(300);
       const auto at = [&](std::size_t i) {
         return std::pair{guides.origin_x + drawing.points[i].first, guides.baseline_y + drawing.points[i].second};
       };
@@ -258,13 +255,13 @@ class DrawnFontRoad : public e2e::RoadTest {
         for (std::size_t i = 0; i <= drawing.points.size(); ++i) {
           const auto [x, y] = at(i % drawing.points.size());
           screen_.Click(x, y);
-          Pause(300);
+          e2e::Settle(300);
         }
       }
-      Pause(500);
+      e2e::Settle(500);
     }
     screen_.KeyChord({"Control_L", "F4"});  // the outline window goes; the font keeps the glyphs
-    Pause(800);
+    e2e::Settle(800);
     return units_per_pixel;
   }
 
@@ -282,15 +279,15 @@ class DrawnFontRoad : public e2e::RoadTest {
       return false;
     }
     screen_.Focus(dialog);
-    Pause(300);
+    e2e::Settle(300);
     screen_.TypeText(kFamily);
     if (units_per_em != nullptr) {
       int left = 0, top = 0, width = 0, height = 0;
       if (!screen_.Geometry(dialog, &left, &top, &width, &height)) return false;
       screen_.Click(left + 106, top + 73);  // the Dimensions tab
-      Pause(400);
+      e2e::Settle(400);
       screen_.KeyChord({"Tab"});  // into the page: the units per em, its text selected
-      Pause(300);
+      e2e::Settle(300);
       screen_.TypeText(units_per_em);
     }
     screen_.KeyChord({"Return"});
@@ -320,7 +317,7 @@ void DrawnFontRoad::ExpectCellsAsFreeTypeDrawsThem(const std::string& font, cons
   ASSERT_NE(frame, 0u);
   const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, e2e::kStartMs);
   ASSERT_GE(grid.columns, 4) << program.Output();
-  Pause(1500);  // the cells painting
+  ASSERT_TRUE(WaitForRest(frame)) << program.Output();
   ASSERT_TRUE(screen_.Grab());
   fontwindow::testing::FreeTypeCells judge(font.c_str());
   const FT_Face face = judge.face();
@@ -397,7 +394,7 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeType1AndTrueTypeWithTheBo
   const std::string otf = std::string(kPostScriptName) + ".otf";
   ASSERT_TRUE(WaitForNewFile(before, otf, 90000)) << ::testing::PrintToString(Files()) << program.Output();
   ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
-  Pause(1000);
+  e2e::Settle(1000);
   ExpectTheDrawnFont(home_.root() + "/" + otf, {e2e::Sanitizer, e2e::FreeTypeLoadsEveryGlyph}, units_per_pixel, 2048);
 
   // Windows Type 1 (the platform's next entry, its format's third) with its PFM file.
@@ -407,7 +404,7 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeType1AndTrueTypeWithTheBo
   ASSERT_TRUE(WaitForNewFile(before, pfb, 90000)) << ::testing::PrintToString(Files()) << program.Output();
   EXPECT_TRUE(WaitForNewFile(before, std::string(kPostScriptName) + ".pfm", 20000));
   ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
-  Pause(1000);
+  e2e::Settle(1000);
   ExpectTheDrawnFont(home_.root() + "/" + pfb,
                      {e2e::Disassembler, e2e::Type1Lint, e2e::Ghostscript, e2e::FreeTypeLoadsEveryGlyph},
                      units_per_pixel, 2048);
@@ -419,7 +416,7 @@ TEST_F(DrawnFontRoad, AFontDrawnFromNewLeavesAsOpenTypeType1AndTrueTypeWithTheBo
   const std::string ttf = std::string(kPostScriptName) + ".ttf";
   ASSERT_TRUE(WaitForNewFile(before, ttf, 90000)) << ::testing::PrintToString(Files()) << program.Output();
   ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
-  Pause(1000);
+  e2e::Settle(1000);
   ExpectTheDrawnFont(home_.root() + "/" + ttf, {e2e::Sanitizer, e2e::FreeTypeLoadsEveryGlyph}, units_per_pixel, 2048);
   EXPECT_TRUE(program.Running()) << program.Output();
   program.Kill();  // the drawn font is not saved: quitting would ask
@@ -501,24 +498,24 @@ TEST_F(DrawnFontRoad, TheDrawnFontsStrikesExportAsBdfFilesAsFreeTypeRendersTheOu
   const std::string otf = home_.root() + "/" + kPostScriptName + ".otf";
   ASSERT_TRUE(WaitForNewFile(before, std::string(kPostScriptName) + ".otf", 90000)) << program.Output();
   ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
-  Pause(1000);
+  e2e::Settle(1000);
 
   // Element ▸ Bitmap info… (the Element menu's fifth item).
   screen_.Focus(frame);
   screen_.MoveTo(screen_.width() - 5, screen_.height() - 5);  // a menu follows the pointer too
   screen_.KeyChord({"Alt_L", "f"});
-  Pause(300);
-  for (int i = 0; i < 3; ++i) screen_.KeyChord({"Right"}), Pause(200);
-  for (int i = 0; i < 4; ++i) screen_.KeyChord({"Down"}), Pause(200);
+  e2e::Settle(300);
+  for (int i = 0; i < 3; ++i) screen_.KeyChord({"Right"}), e2e::Settle(200);
+  for (int i = 0; i < 4; ++i) screen_.KeyChord({"Down"}), e2e::Settle(200);
   screen_.KeyChord({"Return"});
   const Window sizes = screen_.WaitForWindow("Bitmap Information", 10000);
   ASSERT_NE(sizes, 0u) << program.Output();
   screen_.Focus(sizes);
-  Pause(300);
+  e2e::Settle(300);
   screen_.TypeText("12,24,72");
   screen_.KeyChord({"Return"});
   ASSERT_TRUE(screen_.WaitUntilGone("Bitmap Information", 60000)) << program.Output();
-  Pause(1000);
+  e2e::Settle(1000);
 
   const int kSizes[] = {12, 24, 72};
   for (int i = 0; i < 3; ++i) {
@@ -528,28 +525,28 @@ TEST_F(DrawnFontRoad, TheDrawnFontsStrikesExportAsBdfFilesAsFreeTypeRendersTheOu
     // File ▸ Export ▸ BDF…: up from the bottom of the File menu past Exit, Print and Print setup.
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
-    Pause(300);
-    for (int up = 0; up < 4; ++up) screen_.KeyChord({"Up"}), Pause(200);
+    e2e::Settle(300);
+    for (int up = 0; up < 4; ++up) screen_.KeyChord({"Up"}), e2e::Settle(200);
     screen_.KeyChord({"Right"});
-    Pause(200);
+    e2e::Settle(200);
     screen_.KeyChord({"b"});
     const Window dialog = screen_.WaitForWindow("Save As", 10000);
     ASSERT_NE(dialog, 0u) << program.Output();
     screen_.Focus(dialog);
-    Pause(300);
+    e2e::Settle(300);
     // The size first (choosing one renames the file), then the name typed over the whole field.
     if (i > 0) ChooseInPopup(dialog, 241, 305, i);
     int left = 0, top = 0, width = 0, height = 0;
     ASSERT_TRUE(screen_.Geometry(dialog, &left, &top, &width, &height));
     screen_.Click(left + 241, top + 243);
-    Pause(200);
+    e2e::Settle(200);
     screen_.KeyChord({"End"});
     screen_.KeyChord({"Shift_L", "Home"});
     screen_.TypeText(home_.root() + "/" + name);
     screen_.KeyChord({"Return"});
     ASSERT_TRUE(WaitForNewFile(before, name, 30000)) << ::testing::PrintToString(Files()) << program.Output();
     ASSERT_TRUE(screen_.WaitUntilGone("Save As", 10000));
-    Pause(500);
+    e2e::Settle(500);
     if (e2e::HaveProgram("bdftopcf")) {
       EXPECT_EQ(e2e::BdfCompiler(home_.root() + "/" + name, kPostScriptName), "");
     }
@@ -575,7 +572,7 @@ Window WaitForAlert(XScreen& screen, int ms) {
   for (int waited = 0; waited < ms; waited += 100) {
     for (Window w : screen.FindWindows("Quillamander"))
       if (screen.Title(w) == "Quillamander") return w;
-    Pause(100);
+    e2e::Settle(100);
   }
   return 0;
 }
@@ -595,7 +592,7 @@ TEST_F(DrawnFontRoad, GeneratingIntoAFolderThatCannotBeWrittenGivesOneAlertAndNo
   const std::string earlier = "Untitled-Regular.otf";
   ASSERT_TRUE(WaitForNewFile(before, earlier, 90000)) << ::testing::PrintToString(Files()) << program.Output();
   ASSERT_TRUE(screen_.WaitUntilGone(kGenerateTitle, 20000));
-  Pause(1000);
+  e2e::Settle(1000);
   const std::vector<uint8_t> earlier_bytes = quill::testing::ReadFileBytes(home_.root() + "/" + earlier);
 
   // Browse… and the folder "gone" chosen in its list (the fourth entry: "..", config, data,
@@ -606,16 +603,16 @@ TEST_F(DrawnFontRoad, GeneratingIntoAFolderThatCannotBeWrittenGivesOneAlertAndNo
   screen_.KeyChord({"Control_L", "Alt_L", "g"});
   const Window dialog = screen_.WaitForWindow(kGenerateTitle, 10000);
   ASSERT_NE(dialog, 0u) << program.Output();
-  Pause(500);
+  e2e::Settle(500);
   int left = 0, top = 0, width = 0, height = 0;
   ASSERT_TRUE(screen_.Geometry(dialog, &left, &top, &width, &height));
   screen_.Click(left + 440, top + 141);
   const Window browse = screen_.WaitForWindow("Browse For Folder", 10000);
   ASSERT_NE(browse, 0u) << program.Output();
-  Pause(500);
+  e2e::Settle(500);
   ASSERT_TRUE(screen_.Geometry(browse, &left, &top, &width, &height));
   screen_.Click(left + 28, top + 137);
-  Pause(700);
+  e2e::Settle(700);
   screen_.KeyChord({"Return"});  // OK, from the list: the folder selected there is chosen
   ASSERT_TRUE(screen_.WaitUntilGone("Browse For Folder", 5000));
   std::filesystem::remove(gone);
@@ -625,7 +622,7 @@ TEST_F(DrawnFontRoad, GeneratingIntoAFolderThatCannotBeWrittenGivesOneAlertAndNo
   screen_.Click(left + 344, top + 227);
   const Window alert = WaitForAlert(screen_, 30000);
   ASSERT_NE(alert, 0u) << "no alert\n" << program.Output();
-  Pause(500);
+  e2e::Settle(500);
   int alerts = 0;
   for (Window w : screen_.FindWindows("Quillamander")) alerts += screen_.Title(w) == "Quillamander";
   EXPECT_EQ(alerts, 1);
@@ -636,9 +633,9 @@ TEST_F(DrawnFontRoad, GeneratingIntoAFolderThatCannotBeWrittenGivesOneAlertAndNo
   EXPECT_EQ(Files(), before) << "a file was written";
   EXPECT_EQ(quill::testing::ReadFileBytes(home_.root() + "/" + earlier), earlier_bytes);
   screen_.Focus(alert);
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Return"});
-  for (int waited = 0; waited < 5000 && WaitForAlert(screen_, 0) != 0; waited += 200) Pause(200);
+  e2e::WaitUntil([&] { return WaitForAlert(screen_, 0) == 0; }, 5000);
   EXPECT_EQ(WaitForAlert(screen_, 0), 0u) << "the alert stayed";
   EXPECT_TRUE(program.Running()) << program.Output();
   program.Kill();  // the drawn font is not saved: quitting would ask

@@ -5,17 +5,16 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/menu_file_dialog.h"
 #include "tests/app/e2e/program_process.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/run_program.h"
 #include "tests/support/x_screen.h"
 
@@ -26,8 +25,6 @@ using quill::testing::XScreen;
 constexpr const char* kFrameTitle = "Quillamander 5.2";
 constexpr int kStartMs = 20000;  // a sanitizer build starts slowly
 constexpr const char* kTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // A triangle filling the cell: much darker than any glyph it replaces.
 const char kArtwork[] =
@@ -68,7 +65,7 @@ class EpsMenuRoad : public ::testing::Test {
     for (int waited = 0; waited < 10000; waited += 200) {
       dark = DarkPixels(grid, cell);
       if (done(dark)) return dark;
-      Pause(200);
+      e2e::Settle(200);
     }
     return dark;
   }
@@ -108,11 +105,11 @@ TEST_F(EpsMenuRoad, ArtworkComesInThroughTheMenuGoesWithUndoAndGlyphsGoOutAsEps)
   for (int waited = 0; waited < 10000 && screen_.Title(frame).find("A[0041]") == std::string::npos &&
                        screen_.FindWindows("A[0041]").empty();
        waited += 200) {
-    Pause(200);
+    e2e::Settle(200);
   }
-  Pause(1000);
+  e2e::Settle(1000);
   screen_.KeyChord({"Control_L", "z"});
-  Pause(1000);
+  e2e::Settle(1000);
   screen_.KeyChord({"Control_L", "F4"});
   const int undone = WaitForCell(grid, cell, [&](int dark) { return dark <= before + 10; });
   EXPECT_LE(undone, before + 10) << program.Output();
@@ -121,7 +118,7 @@ TEST_F(EpsMenuRoad, ArtworkComesInThroughTheMenuGoesWithUndoAndGlyphsGoOutAsEps)
   ASSERT_TRUE(ChooseThroughDialog(frame, {{"Alt_L", "f"}, {"Up"}, {"Up"}, {"Up"}, {"Up"}, {"Right"}, {"e"}}, "Save As",
                                   page))
       << program.Output();
-  for (int waited = 0; waited < 10000 && !std::filesystem::exists(page); waited += 200) Pause(200);
+  e2e::WaitUntil([&] { return std::filesystem::exists(page); }, 10000);
   ASSERT_TRUE(std::filesystem::exists(page)) << program.Output();
   const auto gs = quill::testing::RunProgram(
       {{"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", page}, "", "", true});
@@ -130,7 +127,7 @@ TEST_F(EpsMenuRoad, ArtworkComesInThroughTheMenuGoesWithUndoAndGlyphsGoOutAsEps)
 
   screen_.Focus(frame);
   screen_.KeyChord({"Alt_L", "f"});
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"x"});
   // Leaving with an unsaved change may ask first; the program is ended either way.
   if (program.WaitExit(10000) != 0) program.Kill();

@@ -28,6 +28,7 @@
 
 #include "tests/app/e2e/menu_file_dialog.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -40,16 +41,6 @@ constexpr WPARAM kExportLayoutCommand = 781;
 constexpr const char* kSaveTitle = "Save As";
 constexpr const char* kProgressTitle = "Please Wait";
 constexpr int kEndMs = 20000;
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  for (int waited = 0; !done(); waited += 100) {
-    if (waited >= ms) return false;
-    Pause(100);
-  }
-  return true;
-}
 
 // The frame's window handle, read on the program's own thread (a timer of its message loop)
 // and handed to the driver: the program's objects are never touched from another thread.
@@ -99,16 +90,18 @@ class FeatureExportRoad : public e2e::RoadTest {
     frame_ = screen_.WaitForWindow(e2e::kFrameTitle, e2e::kStartMs);
     if (frame_ == 0) return "no frame appeared";
     if (e2e::WaitForGrid(screen_, frame_, e2e::kStartMs).columns < 4) return "no glyph grid";
-    if (!WaitFor([] { return published_frame.load() != nullptr; }, e2e::kStartMs)) return "no frame handle";
-    Pause(1000);  // the last cells painting
+    if (!e2e::WaitUntil([] { return published_frame.load() != nullptr; }, e2e::kStartMs))
+      return "no frame handle";
+    e2e::Settle(1000);  // the last cells painting
     if (!PostMessageW(published_frame.load(), WM_COMMAND, kExportLayoutCommand, 0)) return "the frame refused the post";
     if (screen_.WaitForWindow(kSaveTitle, 10000) == 0) return "no Save As dialog after the command";
-    Pause(500);
+    e2e::Settle(500);
     Capture("1_save_dialog");
     if (!e2e::AnswerFileDialog(screen_, kSaveTitle, path)) return "the Save As dialog did not take the path";
-    if (!WaitFor([&] { return std::filesystem::exists(path); }, kEndMs)) return "no file was written";
+    if (!e2e::WaitUntil([&] { return std::filesystem::exists(path); }, kEndMs))
+      return "no file was written";
     if (!screen_.WaitUntilGone(kProgressTitle, kEndMs)) return "the progress window stayed";
-    Pause(800);
+    e2e::Settle(800);
     Capture("2_exported");
     return {};
   }
@@ -121,14 +114,14 @@ class FeatureExportRoad : public e2e::RoadTest {
     if (frame_ != 0) {
       screen_.Focus(frame_);
       screen_.KeyChord({"Alt_L", "f"});
-      Pause(300);
+      e2e::Settle(300);
       screen_.KeyChord({"x"});
-      if (WaitFor(ended, kEndMs)) return;
+      if (e2e::WaitUntil(ended, kEndMs)) return;
       failure_ += (failure_.empty() ? "" : "; ") + std::string("File > Exit did not end the program");
     }
     Capture("not_ended");
     if (HWND frame = published_frame) PostMessageW(frame, WM_CLOSE, 0, 0);
-    if (WaitFor(ended, kEndMs)) return;
+    if (e2e::WaitUntil(ended, kEndMs)) return;
     std::fprintf(stderr, "the program did not end (%s)\n", failure_.c_str());
     std::abort();
   }

@@ -12,18 +12,17 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_judges.h"
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 #include "tests/support/x_screen.h"
@@ -40,8 +39,6 @@ constexpr const char* kDialogTitle = "Generate Font Files";
 constexpr int kStartMs = 20000;
 constexpr const char* kTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 class GenerateMenuRoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,7 +53,7 @@ class GenerateMenuRoad : public ::testing::Test {
   // Opens the dialog from the frame's menu shortcut; false when it did not come.
   bool OpenDialog(Window frame) {
     screen_.Focus(frame);
-    Pause(300);
+    e2e::Settle(300);
     screen_.KeyChord({"Control_L", "Alt_L", "g"});
     return screen_.WaitForWindow(kDialogTitle, 10000) != 0;
   }
@@ -64,14 +61,14 @@ class GenerateMenuRoad : public ::testing::Test {
   // when the dialog did not come.
   bool Generate(Window frame) {
     if (!OpenDialog(frame)) return false;
-    Pause(500);
+    e2e::Settle(500);
     screen_.KeyChord({"Return"});
     return true;
   }
   bool WaitForFile(const std::string& path, int ms) {
     for (int waited = 0; waited < ms; waited += 200) {
       if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) return true;
-      Pause(200);
+      e2e::Settle(200);
     }
     return false;
   }
@@ -109,7 +106,7 @@ class GenerateMenuRoad : public ::testing::Test {
   void Quit(e2e::ProgramProcess& program, Window frame) {
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
-    Pause(300);
+    e2e::Settle(300);
     screen_.KeyChord({"x"});
     if (program.WaitExit(10000) != 0) program.Kill();
   }
@@ -138,7 +135,7 @@ TEST_F(GenerateMenuRoad, DejaVuSansBecomesFontsTheirJudgesAccept) {
   const std::string otf = home_.root() + "/DejaVuSans.otf";
   const Window frame = StartAndGenerate(program, otf);
   ASSERT_NE(frame, 0u);
-  for (int waited = 0; waited < 20000 && !screen_.FindWindows(kDialogTitle).empty(); waited += 200) Pause(200);
+  e2e::WaitUntil([&] { return screen_.FindWindows(kDialogTitle).empty(); }, 20000);
   if (HaveProgram("ots-sanitize")) {
     const quill::testing::ProgramResult ots = quill::testing::RunProgram({"ots-sanitize", otf});
     EXPECT_EQ(ots.status, 0) << ots.output;
@@ -205,7 +202,7 @@ TEST_F(GenerateMenuRoad, StopWhileGeneratingLeavesNoFileAndTheEarlierFontWhole) 
   const Window frame = StartAndGenerate(program, otf);
   ASSERT_NE(frame, 0u);
   ASSERT_TRUE(screen_.WaitUntilGone("Please Wait", 20000));
-  Pause(1000);
+  e2e::Settle(1000);
   const std::vector<uint8_t> earlier = quill::testing::ReadFileBytes(otf);
   const auto files = [&] {
     std::vector<std::string> names;
@@ -221,7 +218,7 @@ TEST_F(GenerateMenuRoad, StopWhileGeneratingLeavesNoFileAndTheEarlierFontWhole) 
   screen_.Focus(wait);
   screen_.KeyChord({"Control_L", "c"});
   EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 30000)) << "Stop did not end the generation";
-  Pause(2000);
+  e2e::Settle(2000);
   EXPECT_EQ(files(), before) << "a file was left by the stopped generation";
   EXPECT_EQ(quill::testing::ReadFileBytes(otf), earlier);
   EXPECT_TRUE(program.Running()) << program.Output();
@@ -232,12 +229,12 @@ TEST_F(GenerateMenuRoad, StopWhileGeneratingLeavesNoFileAndTheEarlierFontWhole) 
       if (screen_.Title(w) == "Quillamander") return true;
     return false;
   };
-  for (int waited = 0; waited < 10000 && !alert_shown(); waited += 200) Pause(200);
+  e2e::WaitUntil([&] { return alert_shown(); }, 10000);
   ASSERT_TRUE(alert_shown()) << program.Output();
   screen_.KeyChord({"Return"});
-  for (int waited = 0; waited < 5000 && alert_shown(); waited += 200) Pause(200);
+  e2e::WaitUntil([&] { return !alert_shown(); }, 5000);
   EXPECT_FALSE(alert_shown()) << "Return did not close the alert";
-  Pause(500);
+  e2e::Settle(500);
   screen_.KeyChord({"Control_L", "Alt_L", "g"});
   EXPECT_NE(screen_.WaitForWindow(kDialogTitle, 10000), 0u) << "the frame did not take the keys after Stop";
   program.Kill();
@@ -263,7 +260,7 @@ class GenerationRoad : public GenerateMenuRoad {
           return name;
         }
       }
-      Pause(200);
+      e2e::Settle(200);
     }
     return {};
   }
@@ -321,8 +318,8 @@ TEST_F(GenerationRoad, EveryFormatTheDialogOffersLeavesFilesTheirJudgesAccept) {
                                  << "; " << program.Output();
       if (!name.empty()) made.push_back(home_.root() + "/" + name);
     }
-    for (int waited = 0; waited < 20000 && !screen_.FindWindows(kDialogTitle).empty(); waited += 200) Pause(200);
-    Pause(1000);
+    e2e::WaitUntil([&] { return screen_.FindWindows(kDialogTitle).empty(); }, 20000);
+    e2e::Settle(1000);
     for (const std::string& path : made) {
       std::string extension = std::filesystem::path(path).extension();
       std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });

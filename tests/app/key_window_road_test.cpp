@@ -5,21 +5,18 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/x_screen.h"
 
 namespace {
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kPaletteType = "_NET_WM_WINDOW_TYPE_UTILITY";
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class KeyWindowRoad : public e2e::RoadTest {
  protected:
@@ -38,7 +35,7 @@ class KeyWindowRoad : public e2e::RoadTest {
     bool now = !shown;
     for (int waited = 0; waited < 5000 && now != shown; waited += 50) {
       now = !screen_.FindWindowsOfType(kPaletteType).empty();
-      if (now != shown) Pause(50);
+      if (now != shown) e2e::Settle(50);
     }
     return now;
   }
@@ -49,7 +46,7 @@ class KeyWindowRoad : public e2e::RoadTest {
     for (int waited = 0; waited < 5000; waited += 100) {
       title = screen_.Title(frame);
       if (title.find(part) != std::string::npos) break;
-      Pause(100);
+      e2e::Settle(100);
     }
     return title;
   }
@@ -70,7 +67,7 @@ TEST_F(KeyWindowRoad, TheToolPaletteShowsWithAnOutlineWindowInFrontAndHidesWithT
   ASSERT_TRUE(PaletteShown(true)) << "no palette with the outline window in front\n" << program.Output();
   int outline_x = font_x, outline_y = font_y;
   for (int waited = 0; waited < 5000 && outline_x == font_x && outline_y == font_y; waited += 100) {
-    Pause(100);
+    e2e::Settle(100);
     if (!e2e::FindActiveDocumentCaption(screen_, frame, &outline_x, &outline_y)) outline_x = font_x, outline_y = font_y;
   }
   ASSERT_FALSE(outline_x == font_x && outline_y == font_y) << "the outline window's caption did not come up";
@@ -109,13 +106,13 @@ TEST_F(KeyWindowRoad, PreferencesViewByRetitlesTheFontWindow) {
   screen_.KeyChord({"Control_L", "Shift_L", "p"});
   const Window preferences = screen_.WaitForWindow("Preferences", 10000);
   ASSERT_NE(preferences, 0u) << "no Preferences dialog\n" << program.Output();
-  Pause(1000);
+  e2e::Settle(1000);
   // The dialog opens with the keyboard on its tabs: the fifth page, its third control (View
   // by), the entry after the font's name (the file's name), OK.
   for (int i = 0; i < 4; ++i) screen_.KeyChord({"Right"});
   for (int i = 0; i < 3; ++i) screen_.KeyChord({"Tab"});
   screen_.KeyChord({"Down"});
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Return"});
   EXPECT_TRUE(screen_.WaitUntilGone("Preferences", 5000)) << "the dialog stayed";
   EXPECT_NE(FrameTitleWith(frame, "[DejaVuSans.ttf]").find("[DejaVuSans.ttf]"), std::string::npos)

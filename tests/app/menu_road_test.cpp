@@ -17,12 +17,12 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/app/menu_item_expectations.h"
 #include "tests/support/x_screen.h"
 
@@ -41,8 +41,6 @@ constexpr uint16_t kOpenMetricsWindow = 610;
 // selected item on the highlight, in white when it can be chosen and in grey when not.
 constexpr int kPopupFrame = 3, kItemRow = 19, kSeparatorRow = 9;
 constexpr unsigned long kHighlight = 0x0a246a, kHighlightText = 0xffffff, kGreyText = 0x808080;
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // One item of the menu bar: where the keyboard finds it (the menu on the bar, the item in
 // it, the item in its submenu) and where its row lies in the popup it is chosen from.
@@ -209,10 +207,10 @@ class MenuRoad : public e2e::RoadTest {
     bool enabled = false, shown = false;
     // A sanitizer build on a busy machine may take seconds to finish the last item's work
     // before it reads these keys.
-    for (int waited = 0; waited < 20000 && !(shown = ShowsSelected(item, &enabled)); waited += 20) Pause(20);
+    e2e::WaitUntil([&] { return (shown = ShowsSelected(item, &enabled)); }, 20000);
     if (!shown && (CloseLateWindow() || GiveTheFrameTheKeyboard())) {
       Keys(KeysTo(item));
-      for (int waited = 0; waited < 20000 && !(shown = ShowsSelected(item, &enabled)); waited += 20) Pause(20);
+      e2e::WaitUntil([&] { return (shown = ShowsSelected(item, &enabled)); }, 20000);
     }
     if (!shown || !enabled || LeftOut(item.number)) {
       if (!shown) {
@@ -235,11 +233,11 @@ class MenuRoad : public e2e::RoadTest {
     Window window = 0;
     const auto chosen = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - chosen < std::chrono::seconds(60)) {
-      Pause(20);
+      e2e::Settle(20);
       if ((window = NewWindow(before, about)) != 0) {
         if (screen_.Title(window) != "Please Wait") break;
         outcome.window = "Please Wait";  // work under way: it ends by itself
-        for (int ran = 0; ran < 30000 && NewWindow(before, about) != 0; ran += 50) Pause(50);
+        for (int ran = 0; ran < 30000 && NewWindow(before, about) != 0; ran += 50) e2e::Settle(50);
         window = 0;
       }
       if (quiet && screen_.FindWindowsOfType(kPopupType).empty() && !BarSelected(false) && BarTakesTheKeyboard())
@@ -248,8 +246,9 @@ class MenuRoad : public e2e::RoadTest {
     if (window == 0) return outcome;
     // A dialog may be mapped a moment before its title is set and its controls take the
     // keyboard (the About box has no title).
-    for (int waited = 0; !about && waited < 2000 && screen_.Title(window).empty(); waited += 20) Pause(20);
-    Pause(100);
+    for (int waited = 0; !about && waited < 2000 && screen_.Title(window).empty(); waited += 20)
+      e2e::Settle(20);
+    e2e::Settle(100);
     outcome.window = screen_.Title(window).empty() ? "an untitled window" : screen_.Title(window);
     const std::string output = program.Output().substr(said);
     if (const auto at = output.find("not available yet: "); at != std::string::npos)
@@ -259,7 +258,7 @@ class MenuRoad : public e2e::RoadTest {
     // waited for a moment.
     const auto next_window = [&] {
       Window w = 0;
-      for (int waited = 0; waited < 300 && (w = NewWindow(before, about)) == 0; waited += 20) Pause(20);
+      e2e::WaitUntil([&] { return (w = NewWindow(before, about)) != 0; }, 300);
       return w;
     };
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -267,7 +266,7 @@ class MenuRoad : public e2e::RoadTest {
       if (w == 0) break;
       screen_.Focus(w);
       Keys({attempt == 0 ? "Escape" : "Return"});
-      for (int waited = 0; waited < 3000 && NewWindow(before, about) != 0; waited += 20) Pause(20);
+      e2e::WaitUntil([&] { return NewWindow(before, about) == 0; }, 3000);
     }
     EXPECT_EQ(NewWindow(before, about), 0u) << "\"" << outcome.window << "\" stayed";
     SettleAtTheBar();
@@ -298,7 +297,7 @@ class MenuRoad : public e2e::RoadTest {
           return;
         }
       }
-      Pause(100);
+      e2e::Settle(100);
     }
   }
 
@@ -315,9 +314,9 @@ class MenuRoad : public e2e::RoadTest {
     for (int attempt = 0; attempt < 4 && Windows(false).count(late) != 0; ++attempt) {
       screen_.Focus(late);
       Keys({attempt == 0 ? "Escape" : "Return"});
-      for (int waited = 0; waited < 3000 && Windows(false).count(late) != 0; waited += 20) Pause(20);
+      e2e::WaitUntil([&] { return Windows(false).count(late) == 0; }, 3000);
     }
-    Pause(1000);
+    e2e::Settle(1000);
     WaitForKeyboard();
     return true;
   }
@@ -329,10 +328,10 @@ class MenuRoad : public e2e::RoadTest {
     if (frame_ == 0) return false;
     std::printf("the bar did not open for the item's keys: the frame given the keyboard again, the item chosen again\n");
     Keys({"Escape"});
-    Pause(500);
+    e2e::Settle(500);
     screen_.Focus(frame_);
     WaitForKeyboard();
-    Pause(500);
+    e2e::Settle(500);
     return true;
   }
 
@@ -347,7 +346,7 @@ class MenuRoad : public e2e::RoadTest {
   // Alt leaves the menu from any depth; the popups go and the keyboard comes back.
   void CloseTheMenu() {
     Keys({"Alt_L"});
-    for (int waited = 0; waited < 5000 && !screen_.FindWindowsOfType(kPopupType).empty(); waited += 20) Pause(20);
+    e2e::WaitUntil([&] { return screen_.FindWindowsOfType(kPopupType).empty(); }, 5000);
     WaitForKeyboard();
   }
 
@@ -363,7 +362,7 @@ class MenuRoad : public e2e::RoadTest {
       if (focus != None && focus != PointerRoot && XGetWindowAttributes(screen_.display(), focus, &attributes) &&
           attributes.map_state == IsViewable)
         return;
-      Pause(10);
+      e2e::Settle(10);
     }
   }
 
@@ -374,7 +373,7 @@ class MenuRoad : public e2e::RoadTest {
     bool now = !selected;
     for (int waited = 0; waited < 300 && now != selected; waited += 20) {
       if (screen_.Grab()) now = screen_.Pixel(bar_x_, bar_y_) == kHighlight;
-      if (now != selected) Pause(20);
+      if (now != selected) e2e::Settle(20);
     }
     return now;
   }
@@ -446,9 +445,9 @@ TEST_F(MenuRoad, EveryItemOfTheOutlineWindowWorksIsDisabledOrNamesWhatItWaitsFor
   const Window frame = StartOnAFont(program);
   ASSERT_NE(frame, 0u);
   screen_.KeyChord({"Control_L", "h"});
-  for (int waited = 0; waited < 10000 && screen_.FindWindowsOfType(kPaletteType).empty(); waited += 50) Pause(50);
+  e2e::WaitUntil([&] { return !screen_.FindWindowsOfType(kPaletteType).empty(); }, 10000);
   ASSERT_FALSE(screen_.FindWindowsOfType(kPaletteType).empty()) << "no outline window came up\n" << program.Output();
-  Pause(1000);
+  e2e::Settle(1000);
   screen_.Focus(frame);
   const std::set<uint16_t> offered = ChooseEveryItem(program, "outline window");
   // The outline window stayed in front to the end: its view's items were offered from the

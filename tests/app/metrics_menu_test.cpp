@@ -6,14 +6,13 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/menu_file_dialog.h"
 #include "tests/app/e2e/program_process.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/fontlib/font/side_file_fixtures.h"
 #include "tests/fontlib/font/urw_side_file_judges.h"
 #include "tests/support/x_screen.h"
@@ -26,8 +25,6 @@ using fontlib::testing::AfmLibDump;
 constexpr const char* kFrameTitle = "Quillamander 5.2";
 constexpr int kStartMs = 20000;  // a sanitizer build starts slowly
 constexpr const char* kFontName = "NimbusSans-Regular";
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TEST(MetricsMenuRoad, ShippedKerningComesInAndTheMetricsGoOutAsAfm) {
   const std::string font = std::string(kUrwFolder) + kFontName + ".t1", shippedAfm = std::string(kUrwFolder) + kFontName + ".afm";
@@ -48,13 +45,13 @@ TEST(MetricsMenuRoad, ShippedKerningComesInAndTheMetricsGoOutAsAfm) {
   // File ▸ Import ▸ Metrics…, kerning (the dialog's first choice) from the shipped file.
   ASSERT_TRUE(e2e::ChooseThroughDialog(screen, frame, {{"Alt_L", "f"}, {"m"}, {"m"}}, "Open", shippedAfm))
       << program.Output();
-  Pause(1000);
+  e2e::Settle(1000);
   // File ▸ Export ▸ Metrics…: up from the top of the File menu past Exit, Print and Print
   // setup; the dialog offers AFM first.
   ASSERT_TRUE(e2e::ChooseThroughDialog(screen, frame, {{"Alt_L", "f"}, {"Up"}, {"Up"}, {"Up"}, {"Up"}, {"Right"}, {"m"}},
                                        "Save As", exported))
       << program.Output();
-  for (int waited = 0; waited < 10000 && !std::filesystem::exists(exported); waited += 200) Pause(200);
+  e2e::WaitUntil([&] { return std::filesystem::exists(exported); }, 10000);
   ASSERT_TRUE(std::filesystem::exists(exported)) << program.Output();
 
   const AfmMetrics ours = Parse(AfmLibDump(exported));
@@ -68,7 +65,7 @@ TEST(MetricsMenuRoad, ShippedKerningComesInAndTheMetricsGoOutAsAfm) {
 
   screen.Focus(frame);
   screen.KeyChord({"Alt_L", "f"});
-  Pause(300);
+  e2e::Settle(300);
   screen.KeyChord({"x"});
   // Leaving with an unsaved change may ask first; the program is ended either way.
   if (program.WaitExit(10000) != 0) program.Kill();

@@ -4,23 +4,20 @@
 // (-dSAFER) renders without an error, page after page.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 constexpr const char* kTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,7 +33,7 @@ class PrintMenuRoad : public e2e::RoadTest {
   bool WaitForFile(const std::string& path, int ms) {
     for (int waited = 0; waited < ms; waited += 200) {
       if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) return true;
-      Pause(200);
+      e2e::Settle(200);
     }
     return false;
   }
@@ -46,26 +43,26 @@ class PrintMenuRoad : public e2e::RoadTest {
   void PrintSheet(Window frame, int downs, const std::string& path,
                   const std::vector<std::vector<std::string>>& destination_keys, const e2e::ProgramProcess& program) {
     screen_.Focus(frame);
-    Pause(300);
+    e2e::Settle(300);
     screen_.KeyChord({"Control_L", "p"});
     const Window sample = screen_.WaitForWindow("Print Sample", 10000);
     ASSERT_NE(sample, 0u) << program.Output();
     screen_.Focus(sample);
-    Pause(500);
+    e2e::Settle(500);
     // The kind popup has the focus; from its first entry down.
     for (int i = 0; i < 6; ++i) screen_.KeyChord({"Up"});
     for (int i = 0; i < downs; ++i) screen_.KeyChord({"Down"});
-    Pause(300);
+    e2e::Settle(300);
     screen_.KeyChord({"Return"});
     ASSERT_TRUE(screen_.WaitUntilGone("Print Sample", 10000)) << program.Output();
     const Window dialog = screen_.WaitForWindow("Print", 10000);
     ASSERT_NE(dialog, 0u) << program.Output();
     screen_.Focus(dialog);
-    Pause(500);
+    e2e::Settle(500);
     // The path field has the focus with its text selected: typing replaces it.
     screen_.TypeText(path);
     for (const std::vector<std::string>& chord : destination_keys) screen_.KeyChord(chord);
-    Pause(300);
+    e2e::Settle(300);
     screen_.KeyChord({"Return"});
   }
 };
@@ -99,7 +96,7 @@ TEST_F(PrintMenuRoad, AKeyMapOfDejaVuSansPrintsToAPdfFileGhostscriptRenders) {
   PrintSheet(frame, 3, pdf, {}, program);
   ASSERT_TRUE(WaitForFile(pdf, 120000)) << program.Output();
   ASSERT_TRUE(screen_.WaitUntilGone("Print", 120000)) << program.Output();
-  Pause(1000);
+  e2e::Settle(1000);
   EXPECT_EQ(Contents(pdf).rfind("%PDF", 0), 0u);
   EXPECT_GT(RenderedPages(pdf), 1) << "a key map of DejaVu Sans takes pages";
 
@@ -108,7 +105,7 @@ TEST_F(PrintMenuRoad, AKeyMapOfDejaVuSansPrintsToAPdfFileGhostscriptRenders) {
   const std::string ps = home_.root() + "/keymap.ps";
   PrintSheet(frame, 3, ps, {{"Shift_L", "Tab"}, {"Down"}}, program);
   ASSERT_TRUE(WaitForFile(ps, 120000)) << program.Output();
-  Pause(2000);
+  e2e::Settle(2000);
   const std::string text = Contents(ps);
   EXPECT_EQ(text.rfind("%!PS-Adobe-3.0", 0), 0u);
   EXPECT_NE(text.find("TestFont"), std::string::npos) << "the font downloaded";

@@ -19,12 +19,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/x_screen.h"
 
 namespace {
@@ -36,8 +36,6 @@ constexpr const char* kProgramName = "Quillamander";
 using e2e::kStartMs;
 constexpr const char* kOpenTypeFont = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf";
 constexpr const char* kTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The program's process, read from its frame window (SDL sets _NET_WM_PID); 0 when unknown.
 pid_t ProcessOf(Display* display, Window w) {
@@ -118,7 +116,7 @@ class Pinger {
           return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
       }
       if (Clock::now() - sent > std::chrono::milliseconds(limit_ms)) return limit_ms;
-      Pause(5);
+      e2e::Settle(5);
     }
   }
 
@@ -144,19 +142,19 @@ class ShellRoad : public e2e::RoadTest {
     for (int waited = 0; waited < ms; waited += 100) {
       const std::vector<Window> alerts = Alerts();
       if (!alerts.empty()) return alerts.front();
-      Pause(100);
+      e2e::Settle(100);
     }
     return 0;
   }
   // Return on the alert; true when it went.
   bool AnswerWithReturn(Window alert) {
     screen_.Focus(alert);
-    Pause(300);
+    e2e::Settle(300);
     screen_.KeyChord({"Return"});
     for (int waited = 0; waited < 5000; waited += 100) {
       const std::vector<Window> alerts = Alerts();
       if (std::find(alerts.begin(), alerts.end(), alert) == alerts.end()) return true;
-      Pause(100);
+      e2e::Settle(100);
     }
     return false;
   }
@@ -170,7 +168,7 @@ class ShellRoad : public e2e::RoadTest {
     const Window dialog = screen_.WaitForWindow(title, 10000);
     if (dialog == 0) return 0;
     screen_.Focus(dialog);
-    Pause(300);
+    e2e::Settle(300);
     screen_.TypeText(text);
     screen_.KeyChord({"Return"});
     return dialog;
@@ -180,7 +178,7 @@ class ShellRoad : public e2e::RoadTest {
   void QuitThroughTheFileMenu(e2e::ProgramProcess& program, Window frame) {
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
-    Pause(300);
+    e2e::Settle(300);
     screen_.KeyChord({"x"});
     EXPECT_EQ(program.WaitExit(30000), 0) << program.Output();
   }
@@ -207,15 +205,15 @@ TEST_F(ShellRoad, LaterStartsHandingOverUnreadableFilesWhileAnAlertIsOpenLeaveTh
 
   e2e::ProgramProcess third(e2e::ProgramPath(), {empty}, home_, SdlEnvironment());
   EXPECT_EQ(third.WaitExit(kStartMs), 0) << "the running editor did not take the file\n" << third.Output();
-  Pause(500);  // the hand-over timer keeps polling inside the alert's loop
+  e2e::Settle(500);  // the hand-over timer keeps polling inside the alert's loop
 
   ASSERT_TRUE(AnswerWithReturn(alert)) << "the first alert stayed\n" << first.Output();
-  Pause(500);
+  e2e::Settle(500);
   ASSERT_TRUE(first.Running()) << "the editor ended\n" << first.Output();
   const Window next = WaitForAlert(10000);
   ASSERT_NE(next, 0u) << "the third start's file gave no alert\n" << first.Output();
   ASSERT_TRUE(AnswerWithReturn(next));
-  Pause(500);
+  e2e::Settle(500);
   EXPECT_TRUE(Alerts().empty());
   ASSERT_TRUE(first.Running()) << first.Output();
   EXPECT_GE(e2e::FindGrid(screen_, frame).columns, 4) << "the font window went";
@@ -242,30 +240,30 @@ TEST_F(ShellRoad, TypedPathsNameTheFilesPlaceAndTheKeyboardComesBackAfterANested
   for (int waited = 0; waited < 10000 && refusal == 0; waited += 100) {
     for (Window w : screen_.FindWindows("Save As"))
       if (w != dialog) refusal = w;
-    Pause(100);
+    e2e::Settle(100);
   }
   ASSERT_NE(refusal, 0u) << "a path into a missing folder was not refused\n" << program.Output();
   screen_.Focus(refusal);
   // The pointer rests off the program's windows: the display's focus does not follow it there.
   screen_.MoveTo(2, screen_.height() - 2);
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Return"});
-  for (int waited = 0; waited < 5000 && screen_.FindWindows("Save As").size() > 1; waited += 100) Pause(100);
+  e2e::WaitUntil([&] { return screen_.FindWindows("Save As").size() <= 1; }, 5000);
   ASSERT_EQ(screen_.FindWindows("Save As").size(), 1u) << "the refusal stayed";
   // No focus given by hand: the keys must reach the dialog's name box.
-  Pause(500);
+  e2e::Settle(500);
   screen_.KeyChord({"Control_L", "a"});
   screen_.TypeText(folder + "/Sans.qlm");  // the dialog shows the imported font's folder
   screen_.KeyChord({"Return"});
   const std::string saved = folder + "/Sans.qlm";
-  for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200) Pause(200);
+  e2e::WaitUntil([&] { return std::filesystem::exists(saved); }, 20000);
   ASSERT_TRUE(std::filesystem::exists(saved)) << "the typed path was not saved to\n" << program.Output();
   ASSERT_TRUE(screen_.WaitUntilGone("Save As", 5000));
 
-  Pause(500);
+  e2e::Settle(500);
   ASSERT_NE(TypeIntoFileDialog(frame, {"Control_L", "o"}, "Open", "Bold.ttf"), 0u) << program.Output();
   EXPECT_TRUE(screen_.WaitUntilGone("Open", 5000)) << "the Open dialog did not start in the folder last saved to";
-  Pause(2000);
+  e2e::Settle(2000);
   EXPECT_TRUE(Alerts().empty()) << program.Output();
   EXPECT_TRUE(program.Running()) << program.Output();
 }
@@ -294,7 +292,7 @@ TEST_F(ShellRoad, SigtermEndsTheEditorCleanlyAndWaitsForAnOpenAlert) {
   const Window alert = WaitForAlert(kStartMs);
   ASSERT_NE(alert, 0u) << alerting.Output();
   ASSERT_EQ(::kill(ProcessOf(screen_.display(), second_frame), SIGTERM), 0);
-  Pause(1000);
+  e2e::Settle(1000);
   EXPECT_TRUE(alerting.Running()) << "the program ended under its alert\n" << alerting.Output();
   ASSERT_TRUE(AnswerWithReturn(alert));
   EXPECT_EQ(alerting.WaitExit(10000), 0) << alerting.Output();
@@ -313,12 +311,12 @@ TEST_F(ShellRoad, TheToolPaletteShowsItsSelectedToolFromTheStartAndTakesTheFirst
   // The palette is the program's one window without a title.
   Window palette = 0;
   for (int waited = 0; waited < 10000 && palette == 0; waited += 250) {
-    Pause(250);
+    e2e::Settle(250);
     for (Window w : screen_.FindWindows(""))
       if (screen_.Title(w).empty()) palette = w;
   }
   ASSERT_NE(palette, 0u) << "no tool palette came up\n" << program.Output();
-  Pause(1000);
+  e2e::Settle(1000);
   int left = 0, top = 0, width = 0, height = 0;
   ASSERT_TRUE(screen_.Geometry(palette, &left, &top, &width, &height));
   // Two columns of ten 27-pixel cells fill the palette above its 3-pixel frame.
@@ -339,7 +337,7 @@ TEST_F(ShellRoad, TheToolPaletteShowsItsSelectedToolFromTheStartAndTakesTheFirst
     int x = 0, y = 0;
     corner(cell, &x, &y);
     screen_.Click(x + 13, y + 13);
-    Pause(1000);
+    e2e::Settle(1000);
   };
   const std::vector<unsigned long> first_at_start = picture(0), second_at_start = picture(1);
   click(1);
@@ -369,34 +367,34 @@ TEST_F(ShellRoad, ManyOutlineWindowsOpenWithLittleMemoryEachWhileTheProgramAnswe
   ASSERT_GE(grid.columns, 4) << "no font window\n" << program.Output();
   const pid_t pid = ProcessOf(screen_.display(), frame);
   ASSERT_GT(pid, 0) << "the frame does not name its process";
-  Pause(1000);  // the cells still paint
+  e2e::Settle(1000);  // the cells still paint
 
   // The font opens with "A" selected; Shift+Down adds a row of glyphs at a time.
   screen_.Focus(frame);
-  Pause(300);
+  e2e::Settle(300);
   // Shift is held across the arrows, as a hand holds it: the program reads it when each arrow
   // is handled.
   const int rows = (wanted + grid.columns - 2) / grid.columns;
   const KeyCode shift = XKeysymToKeycode(screen_.display(), XK_Shift_L);
   XTestFakeKeyEvent(screen_.display(), shift, True, CurrentTime);
   XFlush(screen_.display());
-  Pause(200);
+  e2e::Settle(200);
   for (int row = 0; row < rows; ++row) {
     screen_.KeyChord({"Down"});
-    Pause(50);
+    e2e::Settle(50);
   }
-  Pause(300);
+  e2e::Settle(300);
   XTestFakeKeyEvent(screen_.display(), shift, False, CurrentTime);
   XFlush(screen_.display());
   const int windows = rows * grid.columns + 1;
-  Pause(500);
+  e2e::Settle(500);
   screen_.KeyChord({"Return"});
   const Window question = WaitForAlert(10000);
   ASSERT_NE(question, 0u) << "opening " << windows << " windows asked nothing\n" << program.Output();
-  Pause(500);
+  e2e::Settle(500);
   const long rss_before = StatusKb(pid, "VmRSS");
   screen_.Focus(question);
-  Pause(300);
+  e2e::Settle(300);
   screen_.KeyChord({"Return"});
   const auto started = Clock::now();
 
@@ -410,7 +408,7 @@ TEST_F(ShellRoad, ManyOutlineWindowsOpenWithLittleMemoryEachWhileTheProgramAnswe
     slowest = std::max(slowest, pinger.Ping(30000));
     ++pings;
     progress_seen = progress_seen || !screen_.FindWindows("Please Wait").empty();
-    Pause(250);
+    e2e::Settle(250);
     const long now = CpuTicks(pid);
     idle_ms = now - ticks < ticks_per_second / 20 ? idle_ms + 250 : 0;
     ticks = now;

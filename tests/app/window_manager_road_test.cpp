@@ -7,15 +7,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/e2e/road_test.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/support/x_screen.h"
 
 namespace {
@@ -24,8 +23,6 @@ constexpr const char* kManager = "/usr/bin/matchbox-window-manager";
 constexpr const char* kProgramName = "Quillamander";
 // The caption colours of the frame, active and inactive, and the face of its sizing border.
 constexpr unsigned long kActiveCaption = 0x0a246a, kInactiveCaption = 0x808080, kBorderFace = 0xd4d0c8;
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class WindowManagerRoad : public e2e::RoadTest {
  protected:
@@ -37,7 +34,7 @@ class WindowManagerRoad : public e2e::RoadTest {
     manager_ = std::make_unique<e2e::ProgramProcess>(kManager, std::vector<std::string>{}, home_);
     bool announced = false;
     for (int waited = 0; waited < 10000 && !announced; waited += 100) {
-      Pause(100);
+      e2e::Settle(100);
       announced = ManagerAnnounced();
     }
     ASSERT_TRUE(announced) << "the window manager did not start:\n" << manager_->Output();
@@ -85,10 +82,10 @@ TEST_F(WindowManagerRoad, AnAlertStandsAtItsOwnSizeOverTheFrame) {
   for (int waited = 0; waited < e2e::kStartMs && alert == 0; waited += 100) {
     for (Window w : screen_.FindWindows(kProgramName))
       if (screen_.Title(w) == kProgramName) alert = w;
-    if (alert == 0) Pause(100);
+    if (alert == 0) e2e::Settle(100);
   }
   ASSERT_NE(alert, 0u) << "no alert about the missing file\n" << program.Output();
-  Pause(1000);  // the manager has placed it
+  e2e::Settle(1000);  // the manager has placed it
   int left, top, width, height;
   ASSERT_TRUE(screen_.Geometry(alert, &left, &top, &width, &height));
   EXPECT_LT(width, screen_.width() / 2) << "the alert fills the screen";
@@ -103,7 +100,7 @@ TEST_F(WindowManagerRoad, TheMaximisedFrameFitsTheScreen) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
   const Window frame = StartFrame(program);
   ASSERT_NE(frame, 0u);
-  Pause(1500);
+  e2e::Settle(1500);
   int left, top, width, height;
   ASSERT_TRUE(screen_.Geometry(frame, &left, &top, &width, &height));
   const int caption_row = top + 11;
@@ -124,11 +121,11 @@ TEST_F(WindowManagerRoad, TheMaximisedFrameFitsTheScreen) {
   screen_.Click(left + width - 33, caption_row);
   bool maximised = false;
   for (int waited = 0; waited < 5000 && !maximised; waited += 200) {
-    Pause(200);
+    e2e::Settle(200);
     maximised = screen_.Grab() && buttons() != before;
   }
   ASSERT_TRUE(maximised) << "the frame's caption did not change\n" << program.Output();
-  Pause(1000);  // the manager's answer taken
+  e2e::Settle(1000);  // the manager's answer taken
   ASSERT_TRUE(screen_.Geometry(frame, &left, &top, &width, &height));
   ASSERT_TRUE(screen_.Grab());
   EXPECT_TRUE(CaptionRowBetweenBorders(left, width, top + 11))

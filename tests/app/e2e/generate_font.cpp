@@ -1,14 +1,12 @@
 #include "tests/app/e2e/generate_font.h"
 
-#include <chrono>
 #include <filesystem>
 #include <set>
-#include <thread>
+
+#include "tests/app/e2e/wait.h"
 
 namespace e2e {
 namespace {
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::set<std::string> FontsIn(const std::string& folder) {
   std::set<std::string> names;
@@ -22,18 +20,18 @@ std::set<std::string> FontsIn(const std::string& folder) {
 std::string GenerateOpenTypeFont(quill::testing::XScreen& screen, Window frame, const std::string& folder) {
   const std::set<std::string> before = FontsIn(folder);
   screen.Focus(frame);
-  Pause(300);
+  Settle(300);
   screen.KeyChord({"Control_L", "Alt_L", "g"});
   if (screen.WaitForWindow("Generate Font Files", 10000) == 0) return "";
-  Pause(500);
+  Settle(500);
   screen.KeyChord({"Return"});
   for (int waited = 0; waited < 60000; waited += 250) {
     for (const std::string& name : FontsIn(folder))
       if (!before.count(name) && std::filesystem::file_size(name) > 0) {
-        Pause(500);  // the file written to its end
+        Settle(500);  // the file written to its end
         return name;
       }
-    Pause(250);
+    Settle(250);
   }
   return "";
 }

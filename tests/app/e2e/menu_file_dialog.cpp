@@ -1,14 +1,8 @@
 #include "tests/app/e2e/menu_file_dialog.h"
 
-#include <chrono>
-#include <thread>
+#include "tests/app/e2e/wait.h"
 
 namespace e2e {
-namespace {
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-}  // namespace
 
 bool ChooseThroughDialog(quill::testing::XScreen& screen, Window frame, const std::vector<std::vector<std::string>>& keys,
                          const char* title, const std::string& path) {
@@ -17,7 +11,7 @@ bool ChooseThroughDialog(quill::testing::XScreen& screen, Window frame, const st
   screen.MoveTo(screen.width() - 5, screen.height() - 5);
   for (const auto& chord : keys) {
     screen.KeyChord(chord);
-    Pause(300);
+    Settle(300);
   }
   return AnswerFileDialog(screen, title, path);
 }
@@ -26,7 +20,7 @@ bool AnswerFileDialog(quill::testing::XScreen& screen, const char* title, const 
   const Window dialog = screen.WaitForWindow(title, 10000);
   if (dialog == 0) return false;
   screen.Focus(dialog);
-  Pause(300);
+  Settle(300);
   screen.TypeText(path);
   screen.KeyChord({"Return"});
   return screen.WaitUntilGone(title, 10000);
