@@ -83,15 +83,14 @@ endfunction()
 # halves: a test that computes takes a whole processor (two halves). The pool, written by
 # quill_test_processor_pool(), holds two halves for every processor the configure step may run
 # on, so computing tests never outnumber the processors. A test that drives the program under
-# Xvfb (SCREEN) spends most of its time waiting for the program to answer, but it types and
-# clicks after fixed pauses, and beside other tests on two processors its program fell behind
-# them (a keystroke lost in a dialog): until the road tests wait for what they check instead of
-# for a time, a screen test keeps a whole processor too.
+# Xvfb (SCREEN) spends most of its time waiting for the program to answer (the road tests wait
+# for what they check, and the program hands each key to the window that has the focus as it
+# reads the key), so two of them share a processor.
 function(quill_test_processor_share test kind)
   if(kind STREQUAL "COMPUTE")
     set(halves 2)
   elseif(kind STREQUAL "SCREEN")
-    set(halves 2)
+    set(halves 1)
   else()
     message(FATAL_ERROR "quill_test_processor_share: ${kind} is neither COMPUTE nor SCREEN")
   endif()
