@@ -16,7 +16,7 @@ uint16_t StepType(const NODE* node) {
   return static_cast<uint16_t>(node->Flags() & kStepTypeMask);
 }
 
-StepPoint PointOf(const NODE* node, int masters, int p) {
+POINT PointOf(const NODE* node, int masters, int p) {
   const SHORTPOINT s = node->Point(masters, 0, p);
   return {s.x, s.y};
 }
@@ -61,7 +61,7 @@ void ReadStepsReversed(const CONTOUR& outline, std::vector<OutlineStep>* steps,
   // The paths come from the last, each a move to its last point and then its segments
   // backwards. Read in order, the segment of node i lands at n - i whatever path it is in,
   // and a path's move just before its last node's segment, once its last node is known.
-  StepPoint previous;
+  POINT previous;
   bool marked = false;
   const auto endPath = [&](int32_t last) {
     out[n - 1 - last] = OutlineStep{kNodeMove, marked, previous, {}, {}};

@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "fontlib/outline/contour.h"
+#include "fontlib/outline/points.h"
 
 namespace fontlib {
-
-struct StepPoint {
-  int32_t x = 0, y = 0;
-};
 
 struct OutlineStep {
   uint16_t type = kNodeLine;  // kNodeMove, kNodeLine or kNodeCubic (the node's type byte)
   bool marked = false;        // a move whose path is marked
-  StepPoint end, c1, c2;      // c1 and c2: a curve's handles
+  POINT end, c1, c2;          // c1 and c2: a curve's handles
 };
 
 // Whether the outline can be read reversed in place: one master, a move first, and nothing

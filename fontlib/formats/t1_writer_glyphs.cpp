@@ -54,7 +54,7 @@ std::string_view FirstToken(const char* name) {
   return std::string_view(name, static_cast<size_t>(p - name));
 }
 
-using Point = StepPoint;
+using Point = POINT;
 
 // A stem blended over the masters with weights w (one value per master).
 STEM BlendStem(const STEM* stems, int32_t masters, const double* w) {
