@@ -19,13 +19,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/pointer_drag.h"
 #include "tests/app/e2e/program_process.h"
+#include "tests/app/e2e/wait.h"
 #include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/run_program.h"
 #include "tests/support/x_drop_source.h"
@@ -82,12 +83,24 @@ class MainRoad : public ::testing::Test {
       ADD_FAILURE() << "no font window\n" << started.program.Output();
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
+    if (!FrameAtRest(started.frame)) {
+      ADD_FAILURE() << "the frame never came to rest (cells still painting)\n"
+                    << started.program.Output();
+      return false;
+    }
     if (!screen_.Grab()) {
       ADD_FAILURE() << "no picture of the screen";
       return false;
     }
     return true;
+  }
+
+  // Waits until the frame (every window of the program inside it) has shown the same pixels
+  // for a moment: the program done painting; false when it did not within the start-up time.
+  bool FrameAtRest(Window frame) {
+    e2e::ScreenArea area;
+    if (!screen_.Geometry(frame, &area.x, &area.y, &area.width, &area.height)) return false;
+    return e2e::WaitForStillArea(screen_, area, e2e::kStillMs, kStartMs);
   }
 
   // The font window came, opened at its top with "A" selected, and a double click opened the
@@ -107,7 +120,7 @@ class MainRoad : public ::testing::Test {
   bool QuitThroughTheFileMenu(e2e::ProgramProcess& program, Window frame) {
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    e2e::Settle(300);
     screen_.KeyChord({"x"});
     const int status = program.WaitExit(10000);
     EXPECT_EQ(status, 0) << program.Output();
@@ -133,17 +146,16 @@ class MainRoad : public ::testing::Test {
     }
     const std::string saved = home_.root() + "/" + name;
     screen_.Focus(dialog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    e2e::Settle(300);
     screen_.TypeText(home_.root() + "/");
     screen_.KeyChord({"Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    e2e::Settle(500);
     screen_.TypeText(name);
     screen_.KeyChord({"Return"});
-    for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200)
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const bool written = std::filesystem::exists(saved) && screen_.WaitUntilGone("Save As", 5000);
+    const bool written = e2e::WaitUntil([&] { return std::filesystem::exists(saved); }, 20000) &&
+                         screen_.WaitUntilGone("Save As", 5000);
     EXPECT_TRUE(written) << saved << "\n" << program.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    e2e::Settle(500);
     return written;
   }
 
@@ -270,15 +282,6 @@ TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
   QuitThroughTheFileMenu(program, frame);
 }
 
-// The pixels of a rectangle of the screen, from a new picture of it; empty when none was taken.
-std::vector<unsigned long> PixelsIn(XScreen& screen, int left, int top, int width, int height) {
-  std::vector<unsigned long> pixels;
-  if (!screen.Grab()) return pixels;
-  for (int y = top; y < top + height; ++y)
-    for (int x = left; x < left + width; ++x) pixels.push_back(screen.Pixel(x, y));
-  return pixels;
-}
-
 // The label strip of cell `index` inside its grid lines, as the last picture of the screen
 // shows it.
 std::vector<unsigned long> LabelImage(const XScreen& screen, const e2e::GridOnScreen& grid,
@@ -340,7 +343,9 @@ TEST_F(MainRoad, TheViewByLinkOpensTheLabelModesAndShowsTheOneChosen) {
   // the strip's left and top edges, the mode's name follows it up to about 110 pixels in, and
   // the menu's first item ("Name") lies under the link.
   const int bar_top = grid.top - 45;
-  const auto mode_name = [&] { return PixelsIn(screen_, grid.left + 58, bar_top + 10, 60, 22); };
+  const auto mode_name = [&] {
+    return e2e::AreaPixels(screen_, {grid.left + 58, bar_top + 10, 60, 22});
+  };
   struct Label {
     const Mode* mode;
     int cell;
@@ -463,7 +468,7 @@ TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInAFontWindow) {
   const Window frame = Start(program);
   ASSERT_NE(frame, 0u);
   // Wait until the empty frame has painted, so that its view of the screen is grey.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(FrameAtRest(frame)) << program.Output();
   ASSERT_EQ(e2e::FindGrid(screen_, frame).columns, 0);
   int left, top, width, height;
   ASSERT_TRUE(screen_.Geometry(frame, &left, &top, &width, &height));
@@ -583,6 +588,31 @@ struct OutlineOfA {
   int marker_x = 0, marker_y = 0;
 };
 
+// The outline view's part of the screen.
+e2e::ScreenArea ViewArea(const OutlineOfA& a) {
+  return {a.left, a.top, a.right - a.left, a.bottom - a.top};
+}
+
+// The outline view's pixels from a new picture of the screen.
+std::vector<unsigned long> ViewPixels(XScreen& screen, const OutlineOfA& a) {
+  return e2e::AreaPixels(screen, ViewArea(a));
+}
+
+// The view once it has shown the same pixels for a moment (as it stands at the deadline when
+// it never did).
+std::vector<unsigned long> RestingView(XScreen& screen, const OutlineOfA& a) {
+  e2e::WaitForStillArea(screen, ViewArea(a));
+  return ViewPixels(screen, a);
+}
+
+// The view once it has been drawn anew after showing `before` and has come to rest (as it
+// stands at the deadline when it was not).
+std::vector<unsigned long> RedrawnView(XScreen& screen, const OutlineOfA& a,
+                                       const std::vector<unsigned long>& before) {
+  e2e::WaitForRedrawnArea(screen, ViewArea(a), before);
+  return ViewPixels(screen, a);
+}
+
 // The tool palette comes up with the outline window, beside its content and, with the window
 // at the frame's left edge, over the content's first columns; focusing the frame may raise the
 // frame over it. The outline view's area that the tests read starts right of the palette:
@@ -633,11 +663,12 @@ class GlyphEdit {
         a->left = std::max(a->left, l + w + 1);
       }
     }
-    bool found = false;
-    for (int waited = 0; waited < 5000 && !found; waited += 250) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      found = FindPointMarker(screen, a->left, a->top, a->right, a->bottom, &a->marker_x, &a->marker_y);
-    }
+    const bool found = e2e::WaitUntil(
+        [&] {
+          return FindPointMarker(screen, a->left, a->top, a->right, a->bottom, &a->marker_x,
+                                 &a->marker_y);
+        },
+        e2e::kRedrawMs);
     if (!found) ADD_FAILURE() << "no point marker in the outline window\n" << program.Output();
     return found;
   }
@@ -673,11 +704,9 @@ TEST_F(MainRoad, RevertBringsBackAGlyphEditedInItsOutlineWindow) {
 
   ASSERT_TRUE(GlyphEdit::DragAPointOfA(screen_, program, frame, grid));
   // The font window shows the edited glyph.
-  bool changed = false;
-  for (int waited = 0; waited < 5000 && !changed; waited += 250) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    changed = screen_.Grab() && CellImagesFrom(screen_, grid, kCodeOfA, 1) != a_before;
-  }
+  const bool changed = e2e::WaitUntil(
+      [&] { return screen_.Grab() && CellImagesFrom(screen_, grid, kCodeOfA, 1) != a_before; },
+      e2e::kRedrawMs);
   ASSERT_TRUE(changed) << "the cell of A did not follow the edit\n" << program.Output();
 
   // File > Revert to saved asks; Revert reads the file again into a new font window.
@@ -771,16 +800,23 @@ std::size_t Differing(const std::vector<unsigned long>& a, const std::vector<uns
   return n;
 }
 
-// Waits at most `ms` for the area to come within `near` differing pixels of `target`; the
+// Waits at most `ms` for the view to come within `near` differing pixels of `target`; the
 // last picture taken.
-std::vector<unsigned long> WaitForPicture(XScreen& screen, const OutlineOfA& a, const std::vector<unsigned long>& target,
-                                          std::size_t near, int ms) {
+std::vector<unsigned long> WaitForPicture(XScreen& screen, const OutlineOfA& a,
+                                          const std::vector<unsigned long>& target,
+                                          std::size_t near, int ms = e2e::kRedrawMs) {
   std::vector<unsigned long> now;
-  for (int waited = 0; waited <= ms; waited += 200) {
-    now = PixelsIn(screen, a.left, a.top, a.right - a.left, a.bottom - a.top);
-    if (Differing(now, target) <= near) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  e2e::WaitUntil([&] { return Differing(now = ViewPixels(screen, a), target) <= near; }, ms);
+  return now;
+}
+
+// Waits at most `ms` for the view to differ from `from` in more than `least` pixels; the last
+// picture taken.
+std::vector<unsigned long> WaitForChange(XScreen& screen, const OutlineOfA& a,
+                                         const std::vector<unsigned long>& from, std::size_t least,
+                                         int ms = e2e::kRedrawMs) {
+  std::vector<unsigned long> now;
+  e2e::WaitUntil([&] { return Differing(now = ViewPixels(screen, a), from) > least; }, ms);
   return now;
 }
 
@@ -792,23 +828,21 @@ TEST_F(MainRoad, ADraggedPointComesBackWithCtrlZAndTheOutlineWindowSavesTheDocum
   OutlineOfA a;
   ASSERT_TRUE(OpensTheOutlineOfA(started, &a));
   auto& [program, frame, grid] = started;
-  const auto area = [&] { return PixelsIn(screen_, a.left, a.top, a.right - a.left, a.bottom - a.top); };
-  const std::vector<unsigned long> before = area();
+  const std::vector<unsigned long> before = RestingView(screen_, a);
 
   screen_.Drag(a.marker_x, a.marker_y, a.marker_x + 40, a.marker_y + 30);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  const std::vector<unsigned long> dragged = area();
+  const std::vector<unsigned long> dragged = RedrawnView(screen_, a, before);
   const std::size_t moved = Differing(dragged, before);
   ASSERT_GT(moved, 100u) << "the drag changed nothing on the screen\n" << program.Output();
 
   // Undo brings the outline back (the point's mark may show it selected); Redo moves it again.
   screen_.Focus(frame);
   screen_.KeyChord({"Control_L", "z"});
-  const std::vector<unsigned long> undone = WaitForPicture(screen_, a, before, 60, 5000);
+  const std::vector<unsigned long> undone = WaitForPicture(screen_, a, before, 60);
   EXPECT_LE(Differing(undone, before), 60u) << "Ctrl+Z did not bring the point back (" << moved
                                             << " pixels differ after the drag)\n" << program.Output();
   screen_.KeyChord({"Control_L", "y"});
-  const std::vector<unsigned long> redone = WaitForPicture(screen_, a, dragged, 60, 5000);
+  const std::vector<unsigned long> redone = WaitForPicture(screen_, a, dragged, 60);
   EXPECT_LE(Differing(redone, dragged), 60u) << "Ctrl+Y did not move the point again";
 
   // Save from the outline window (a font read from a TrueType file asks where).
@@ -834,13 +868,19 @@ TEST_F(MainRoad, RemoveOverlapAndExpandStrokeRunOverEverySelectedGlyph) {
     original = PrintableCells(screen_, grid);
     screen_.Focus(frame);
     screen_.KeyChord({"Control_L", "a"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const std::vector<unsigned long> before = PrintableCells(screen_, grid);
+    // Every cell is tinted as selected.
+    const auto cells = [&] {
+      return screen_.Grab() ? CellImagesFrom(screen_, grid, kFirstPrintable, kPrintableCells)
+                            : std::vector<unsigned long>();
+    };
+    const bool tinted = e2e::WaitUntil([&] { return cells() != original; }, e2e::kRedrawMs);
+    ASSERT_TRUE(tinted && FrameAtRest(frame)) << "Ctrl+A selected nothing\n" << program.Output();
+    const std::vector<unsigned long> before = cells();
     screen_.KeyChord({"Control_L", "Shift_L", "o"});
     EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 60000)) << program.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(FrameAtRest(frame)) << program.Output();
     EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
-    const std::vector<unsigned long> after = PrintableCells(screen_, grid);
+    const std::vector<unsigned long> after = cells();
     ASSERT_EQ(after.size(), before.size());
     EXPECT_LE(Differing(after, before), after.size() / 200) << "of " << after.size() << " pixels";
 
@@ -856,13 +896,13 @@ TEST_F(MainRoad, RemoveOverlapAndExpandStrokeRunOverEverySelectedGlyph) {
     }
     ASSERT_NE(dialog, 0u) << program.Output();
     screen_.Focus(dialog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    e2e::Settle(300);
     screen_.KeyChord({"Return"});
     EXPECT_TRUE(screen_.WaitUntilGone("Expand Stroke", 5000));
     // The stroke's progress window comes up late and takes the keys pressed while the work runs:
     // as above, the test presses Ctrl+S again once the work is over, until Save As comes.
     EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 60000)) << program.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(FrameAtRest(frame)) << program.Output();
     EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
     Window save = 0;
     for (int attempt = 0; attempt < 3 && save == 0; ++attempt) {
@@ -891,8 +931,7 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
   OutlineOfA a;
   ASSERT_TRUE(OpensTheOutlineOfA(started, &a));
   auto& [program, frame, grid] = started;
-  const auto area = [&] { return PixelsIn(screen_, a.left, a.top, a.right - a.left, a.bottom - a.top); };
-  const std::vector<unsigned long> glyph_a = area();
+  const std::vector<unsigned long> glyph_a = RestingView(screen_, a);
   screen_.Focus(frame);
 
   // View: Next glyph shows "B", Previous glyph "A" again; Preview fills the outline and back.
@@ -903,11 +942,8 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
   for (const auto& [keys, name] : view_steps) {
     SCOPED_TRACE(name);
     screen_.KeyChord(keys);
-    std::vector<unsigned long> now = last;
-    for (int waited = 0; waited < 5000 && Differing(now, last) < 100; waited += 200) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      now = area();
-    }
+    WaitForChange(screen_, a, last, 99);
+    const std::vector<unsigned long> now = RestingView(screen_, a);
     EXPECT_GE(Differing(now, last), 100u) << "the outline window did not change";
     last = now;
   }
@@ -939,12 +975,13 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
   // on its caption makes sure the outline window is the active one.)
   screen_.Focus(frame);
   screen_.Click(a.caption_x + 60, a.caption_y + 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   int x = 0, y = 0;
-  ASSERT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &x, &y) && y == a.caption_y)
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] { return e2e::FindActiveDocumentCaption(screen_, frame, &x, &y) && y == a.caption_y; },
+      e2e::kRedrawMs))
       << "the outline window is not the active one";
   screen_.KeyChord({"Control_L", "h"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  e2e::Settle(1000);  // a window that would come has come by then
   int after_x = 0, after_y = 0;
   EXPECT_TRUE(e2e::FindActiveDocumentCaption(screen_, frame, &after_x, &after_y) && after_x == x && after_y == y)
       << "another window came up";
@@ -1035,22 +1072,13 @@ TEST_F(MainRoad, FontInformationTypedIsKeptThroughSaveAndRestart) {
 
 namespace {
 
-// The outline view's part of the screen as last grabbed.
-std::vector<unsigned long> ViewPixels(XScreen& screen, const OutlineOfA& a) {
-  std::vector<unsigned long> pixels;
-  screen.Grab();
-  for (int y = a.top; y < a.bottom; ++y)
-    for (int x = a.left; x < a.right; ++x) pixels.push_back(screen.Pixel(x, y));
-  return pixels;
-}
-
 // A key held while the body runs (XTest), as the user holds the space bar.
 template <class Body>
 void Holding(XScreen& screen, const char* key, Body&& body) {
   const KeyCode code = XKeysymToKeycode(screen.display(), XStringToKeysym(key));
   XTestFakeKeyEvent(screen.display(), code, True, CurrentTime);
   XFlush(screen.display());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  e2e::Settle(200);
   body();
   XTestFakeKeyEvent(screen.display(), code, False, CurrentTime);
   XFlush(screen.display());
@@ -1069,28 +1097,23 @@ TEST_F(MainRoad, TheOutlineToolsCutScrollSelectDuplicateAndStepThroughGlyphs) {
   auto& [program, frame, grid] = started;
   const std::string folder = std::filesystem::temp_directory_path().string() + "/outline_tools_";
   const auto capture = [&](const char* step) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     screen_.Grab();
     screen_.SavePng(folder + step + ".png");
     std::printf("step %s captured as %s%s.png\n", step, folder.c_str(), step);
   };
-  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
   const int mid_y = (a.top + a.bottom) / 2, width = a.right - a.left;
-  settle();
-  const std::vector<unsigned long> opened = ViewPixels(screen_, a);
+  const std::vector<unsigned long> opened = RestingView(screen_, a);
   capture("1_opened");
 
   // The knife across the middle of the view: the cut adds its points.
   screen_.KeyChord({"7"});
   screen_.Drag(a.left + width / 8, mid_y, a.right - width / 8, mid_y + 3);
-  settle();
-  const std::vector<unsigned long> cut = ViewPixels(screen_, a);
+  const std::vector<unsigned long> cut = RedrawnView(screen_, a, opened);
   capture("2_knife");
   EXPECT_NE(cut, opened) << "the knife cut nothing\n" << program.Output();
 
   screen_.KeyChord({"Control_L", "z"});
-  settle();
-  const std::vector<unsigned long> undone = ViewPixels(screen_, a);
+  const std::vector<unsigned long> undone = RedrawnView(screen_, a, cut);
   capture("3_undo");
   EXPECT_NE(undone, cut) << "Ctrl+Z left the cut";
 
@@ -1098,8 +1121,7 @@ TEST_F(MainRoad, TheOutlineToolsCutScrollSelectDuplicateAndStepThroughGlyphs) {
   int marker_x = 0, marker_y = 0;
   ASSERT_TRUE(FindPointMarker(screen_, a.left, a.top, a.right, a.bottom, &marker_x, &marker_y));
   Holding(screen_, "space", [&] { screen_.Drag(a.left + width / 2, mid_y, a.left + width / 2 + 60, mid_y + 40); });
-  settle();
-  screen_.Grab();
+  const std::vector<unsigned long> scrolled = RedrawnView(screen_, a, undone);
   capture("4_space_drag");
   int moved_x = 0, moved_y = 0;
   ASSERT_TRUE(FindPointMarker(screen_, a.left, a.top, a.right, a.bottom, &moved_x, &moved_y));
@@ -1108,21 +1130,20 @@ TEST_F(MainRoad, TheOutlineToolsCutScrollSelectDuplicateAndStepThroughGlyphs) {
   // The arrow back, a marquee over the whole view, two duplicates.
   screen_.KeyChord({"grave"});
   screen_.Drag(a.left + 4, a.top + 4, a.right - 4, a.bottom - 4);
-  settle();
-  const std::vector<unsigned long> selected = ViewPixels(screen_, a);
+  const std::vector<unsigned long> selected = RedrawnView(screen_, a, scrolled);
   capture("5_marquee");
+  // A duplicate may land on its original: the view need not change.
   screen_.KeyChord({"Control_L", "d"});
-  settle();
+  e2e::Settle(300);
   screen_.KeyChord({"Control_L", "d"});
-  settle();
+  const std::vector<unsigned long> a_shown = RestingView(screen_, a);
   capture("6_duplicated");
 
   // Ctrl+] shows the next glyph, "B", in the same window.
-  const std::vector<unsigned long> a_shown = ViewPixels(screen_, a);
   screen_.KeyChord({"Control_L", "bracketright"});
-  settle();
+  const std::vector<unsigned long> b_shown = RedrawnView(screen_, a, a_shown);
   capture("7_next_glyph");
-  EXPECT_NE(ViewPixels(screen_, a), a_shown) << "Ctrl+] did not move on\n" << program.Output();
+  EXPECT_NE(b_shown, a_shown) << "Ctrl+] did not move on\n" << program.Output();
   EXPECT_NE(selected, opened);
 }
 
@@ -1158,69 +1179,46 @@ TEST_F(MainRoad, TheDrawingToolsAddShapesAndAFreehandStrokeThatUndoes) {
   auto& program = started.program;
   const std::string folder = std::filesystem::temp_directory_path().string() + "/drawing_tools_";
   const auto capture = [&](const char* step) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     screen_.Grab();
     screen_.SavePng(folder + step + ".png");
     std::printf("step %s captured as %s%s.png\n", step, folder.c_str(), step);
   };
-  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
   const int width = a.right - a.left, height = a.bottom - a.top;
-  settle();
-  const std::vector<unsigned long> glyph_a = ViewPixels(screen_, a);
+  const std::vector<unsigned long> glyph_a = RestingView(screen_, a);
+  // Each glyph from "A" to "O" looks different: every step shows a view drawn anew.
+  std::vector<unsigned long> opened = glyph_a;
   for (int step = 0; step < 'O' - 'A'; ++step) {
     screen_.KeyChord({"Control_L", "bracketright"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    opened = RedrawnView(screen_, a, opened);
   }
-  settle();
-  const std::vector<unsigned long> opened = ViewPixels(screen_, a);
   capture("1_opened_O");
   ASSERT_NE(opened, glyph_a) << "Ctrl+] did not step on from \"A\"\n" << program.Output();
 
   screen_.KeyChord({"1"});
   screen_.Drag(a.left + width / 10, a.top + height / 10, a.left + width / 4, a.top + height / 4);
-  settle();
-  const std::vector<unsigned long> rectangle = ViewPixels(screen_, a);
+  const std::vector<unsigned long> rectangle = RedrawnView(screen_, a, opened);
   capture("2_rounded_rectangle");
   EXPECT_NE(rectangle, opened) << "the rounded rectangle tool drew nothing\n" << program.Output();
 
   screen_.KeyChord({"2"});
   screen_.Drag(a.right - width / 6, a.top + height / 6, a.right - width / 10, a.top + height / 4);
-  settle();
-  const std::vector<unsigned long> polygon = ViewPixels(screen_, a);
+  const std::vector<unsigned long> polygon = RedrawnView(screen_, a, rectangle);
   capture("3_star");
   EXPECT_NE(polygon, rectangle) << "the star tool drew nothing\n" << program.Output();
 
   screen_.KeyChord({"5"});
   DrawArc(screen_, a.left + width / 5, a.bottom - height / 5, std::min(width, height) / 8);
-  settle();
-  const std::vector<unsigned long> stroke = ViewPixels(screen_, a);
+  const std::vector<unsigned long> stroke = RedrawnView(screen_, a, polygon);
   capture("4_freehand");
   EXPECT_NE(stroke, polygon) << "the freehand tool drew nothing\n" << program.Output();
 
   screen_.KeyChord({"Control_L", "z"});
-  const std::vector<unsigned long> undone = WaitForPicture(screen_, a, polygon, 0, 3000);
+  const std::vector<unsigned long> undone = WaitForPicture(screen_, a, polygon, 0);
   capture("5_undo");
   EXPECT_EQ(Differing(undone, polygon), 0u) << "Ctrl+Z did not take the stroke back (" << Differing(stroke, polygon)
                                              << " pixels changed by the stroke)";
   EXPECT_TRUE(program.Running()) << program.Output();
 }
-
-namespace {
-
-// Waits at most `ms` for the area to differ from `from` in more than `least` pixels; the last
-// picture taken.
-std::vector<unsigned long> WaitForChange(XScreen& screen, const OutlineOfA& a, const std::vector<unsigned long>& from,
-                                         std::size_t least, int ms) {
-  std::vector<unsigned long> now;
-  for (int waited = 0; waited <= ms; waited += 200) {
-    now = ViewPixels(screen, a);
-    if (Differing(now, from) > least) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return now;
-}
-
-}  // namespace
 
 // The information dialogs as a user reaches them, each step captured: a click selects a point
 // of "A", Element > Selection info (Ctrl+I) shows it in Point Information, a new horizontal
@@ -1234,40 +1232,37 @@ TEST_F(MainRoad, SelectionInfoMovesAPointThatUndoesAndHintingParametersCancelKee
   auto& program = started.program;
   const std::string folder = std::filesystem::temp_directory_path().string() + "/information_dialogs_";
   const auto capture = [&](const char* step) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     screen_.Grab();
     screen_.SavePng(folder + step + ".png");
     std::printf("step %s captured as %s%s.png\n", step, folder.c_str(), step);
   };
-  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
-  settle();
-  const std::vector<unsigned long> opened = ViewPixels(screen_, a);
+  const std::vector<unsigned long> opened = RestingView(screen_, a);
   capture("1_opened");
 
+  // The clicked point's marker shows it selected.
   screen_.Click(a.marker_x, a.marker_y);
-  settle();
-  const std::vector<unsigned long> selected = ViewPixels(screen_, a);
+  const std::vector<unsigned long> selected = RedrawnView(screen_, a, opened);
   capture("2_point_selected");
 
   screen_.KeyChord({"Control_L", "i"});
   const Window point = screen_.WaitForWindow("Point Information", 10000);
   ASSERT_NE(point, 0u) << "Selection info showed no Point Information\n" << program.Output();
   screen_.Focus(point);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  e2e::Settle(300);
   screen_.TypeText("700");  // over the point's horizontal position, selected as the dialog opens
   capture("3_point_information");
   screen_.KeyChord({"Return"});
   ASSERT_TRUE(screen_.WaitUntilGone("Point Information", 5000)) << program.Output();
-  const std::vector<unsigned long> moved = WaitForChange(screen_, a, selected, 100, 3000);
+  const std::vector<unsigned long> moved = WaitForChange(screen_, a, selected, 100);
   capture("4_point_moved");
   EXPECT_GT(Differing(moved, selected), 100u) << "OK did not move the point\n" << program.Output();
 
   screen_.KeyChord({"Control_L", "z"});
-  const std::vector<unsigned long> undone = WaitForPicture(screen_, a, selected, 60, 5000);
+  const std::vector<unsigned long> undone = WaitForPicture(screen_, a, selected, 60);
   capture("5_undo");
   EXPECT_LE(Differing(undone, selected), 60u) << "Ctrl+Z did not put the point back ("
                                               << Differing(moved, selected) << " pixels changed by the move)";
-  const std::vector<unsigned long> before_zones = ViewPixels(screen_, a);
+  const std::vector<unsigned long> before_zones = RestingView(screen_, a);
 
   // The frame takes the focus back from the palettes that came up again after the dialog; a
   // chord typed while the focus is still on its way is asked again. On a busy machine a
@@ -1295,7 +1290,7 @@ TEST_F(MainRoad, SelectionInfoMovesAPointThatUndoesAndHintingParametersCancelKee
   capture("6_zone_changed");
   screen_.KeyChord({"Escape"});
   ASSERT_TRUE(screen_.WaitUntilGone("Hinting Parameters", 5000)) << program.Output();
-  const std::vector<unsigned long> cancelled = WaitForPicture(screen_, a, before_zones, 0, 3000);
+  const std::vector<unsigned long> cancelled = WaitForPicture(screen_, a, before_zones, 0);
   capture("7_zones_cancelled");
   EXPECT_EQ(Differing(cancelled, before_zones), 0u) << "Cancel left the view changed";
   EXPECT_NE(opened, moved);
