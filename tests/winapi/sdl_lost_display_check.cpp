@@ -1,7 +1,8 @@
 // A program whose X display goes away (the server killed, the session ended) ends within a
 // few seconds instead of running on with no display. The check starts its own X server, runs
 // a window on it through the SDL back end in a child process, kills the server and waits for
-// the child. Exit status 0 when the child ended by itself.
+// the child. Then a program started on that display, now gone, must find no display rather
+// than take one of SDL's drivers that show nothing. Exit status 0 when both hold.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "tests/winapi/xvfb_support.h"
+#include "winapi/backend/backend.h"
 #include "winapi/user.h"
 
 namespace {
@@ -33,11 +35,14 @@ pid_t StartServer(int* display) {
     _exit(127);
   }
   close(ready[1]);
-  char text[16] = {};
-  const ssize_t n = server > 0 ? read(ready[0], text, sizeof text - 1) : -1;
+  // The server writes the number and its newline apart, and ends at once when the newline
+  // finds the pipe closed: read up to the newline before closing.
+  std::string text;
+  char c = 0;
+  while (server > 0 && read(ready[0], &c, 1) == 1 && c != '\n') text += c;
   close(ready[0]);
-  if (n <= 0) return 0;
-  *display = std::atoi(text);
+  if (c != '\n' || text.empty()) return 0;
+  *display = std::atoi(text.c_str());
   return server;
 }
 
@@ -61,6 +66,16 @@ pid_t StartServer(int* display) {
   if (write(told, &shown, 1) != 1) _exit(4);
   close(told);
   for (;;) winapi_test::PumpMessages(1000);
+}
+
+// The child started on a display that is not there: exit status 0 when the SDL back end
+// refused it, 1 when it came up (on a driver that shows nothing).
+[[noreturn]] void StartOnMissingDisplay(int display) {
+  setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  setenv("QUILL_WINAPI_BACKEND", "sdl", 1);
+  _exit(winapi::backend::Current().Name() == std::string("sdl") ? 1 : 0);
 }
 
 // The child's status once it ended, waiting at most `ms`; -1 while it still runs.
@@ -113,5 +128,18 @@ int main() {
   std::printf("the program ended %s %d once its display went\n",
               WIFEXITED(status) ? "with status" : "by signal",
               WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+
+  std::fflush(stdout);  // not printed twice by the child
+  const pid_t late = fork();
+  if (late == 0) StartOnMissingDisplay(display);
+  const int late_status = WaitFor(late, 30000);
+  if (late_status == -1) kill(late, SIGKILL), waitpid(late, nullptr, 0);
+  if (late_status == -1 || !WIFEXITED(late_status) || WEXITSTATUS(late_status) != 0) {
+    std::fprintf(
+        stderr,
+        "sdl_lost_display_check: a program started on a display that is not there came up\n");
+    return 1;
+  }
+  std::printf("a program started on the display once it was gone found no display\n");
   return 0;
 }

@@ -479,6 +479,19 @@ class SdlBackend final : public Backend {
   std::vector<std::string> dropped_;
 };
 
+// Where no display answers, SDL falls back to video drivers that show nothing (off-screen,
+// dummy): the program would then run on with windows no one can see, and later starts would
+// hand their files to it. Such a driver counts only when the user named it (SDL_VIDEODRIVER).
+bool ShowsWindowsToTheUser() {
+  static constexpr const char* kDriversShowingNothing[] = {"offscreen", "dummy"};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const char* named = SDL_getenv("SDL_VIDEODRIVER");
+  if (named != nullptr && SDL_strcasecmp(named, driver) == 0) return true;
+  return std::none_of(std::begin(kDriversShowingNothing), std::end(kDriversShowingNothing),
+                      [&](const char* hidden) { return SDL_strcasecmp(hidden, driver) == 0; });
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdl() {
@@ -492,6 +505,10 @@ std::unique_ptr<Backend> MakeSdl() {
   // them; the program answers its stop signals itself, and other callers keep the default.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (!ShowsWindowsToTheUser()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   return std::make_unique<SdlBackend>(GetCurrentThreadId());
 }
 
