@@ -17,3 +17,11 @@ quill_add_resources(fontinfo_open_bench SCRIPTS
   ${PROJECT_SOURCE_DIR}/resources/framework.qres
   ${PROJECT_SOURCE_DIR}/resources/preferences.qres
   ${PROJECT_SOURCE_DIR}/resources/fontinfo.qres)
+
+# Hashes of the grid's pages and of the glyph preview images, for checking that a change
+# keeps every pixel.
+add_executable(fontwindow_grid_dump
+  ${CMAKE_CURRENT_LIST_DIR}/fontwindow_grid_dump.cpp
+  ${PROJECT_SOURCE_DIR}/tests/app/fontwindow/dejavu_font.cpp)
+target_include_directories(fontwindow_grid_dump PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(fontwindow_grid_dump PRIVATE quill_app_fontwindow PkgConfig::QUILL_FONTWINDOW_BENCH_FT)

@@ -1,0 +1,93 @@
+// Prints hashes of what the glyph grid draws, so that a change to the cell painting can be
+// checked to keep every pixel: run it before and after and compare the outputs. A line holds
+// a hash of the pixels of:
+//   - each page of a 256-slot DejaVuSans font's grid (1449 x 745 pixels, a cell selected),
+//     in each label mode;
+//   - each glyph's preview block and gray cell image, filled winding, even-odd and in a
+//     middle gray.
+//
+// Usage: fontwindow_grid_dump
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/bitmaps/glyph_preview_raster.h"
+#include "app/fontwindow/cell_images.h"
+#include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/grid_painter.h"
+#include "app/fontwindow/label_modes.h"
+#include "model/document/document.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/fonts.h"
+#include "runtime/collections/collections.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/numeric/xform.h"
+#include "tests/app/fontwindow/dejavu_font.h"
+
+namespace {
+
+using namespace fontwindow;
+
+constexpr int kWidth = 1449, kHeight = 745;
+
+uint64_t Hash(const void* data, size_t size) {
+  uint64_t h = 1469598103934665603ull;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
+// The grid in the label mode, painted into a 32-bit surface, hashed.
+uint64_t GridPage(ObjRef font, int32_t mode) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  GridSelection selection(256);
+  selection.SelectOnly(65);
+  const GridPicture grid{font, mode, &selection, std::max(GridColumns(kWidth * 65536), MinimumColumns(256)), 256, 0, {}};
+  CellImageCache images;
+  PaintGridCells(dc, grid, RECT{0, 0, kWidth, kHeight}, images);
+  GdiFlush();
+  const uint64_t h = Hash(bits, size_t{kWidth} * kHeight * 4);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return h;
+}
+
+}  // namespace
+
+int main() {
+  XformInitIdentities();
+  RegisterCollectionClasses();
+  RegisterDocumentClasses();
+  InternTagNames();
+  LoadEncodingLists();
+  const auto made = testing::MakeDejaVuFont(32, 255, 256);
+  for (int32_t mode = 1; mode <= kLastLabelMode; ++mode) {
+    if (!IsLabelMode(mode)) continue;
+    std::printf("page mode %d %016" PRIx64 "\n", mode, GridPage(made.font, mode));
+  }
+  const bitmaps::PreviewStyle styles[] = {{}, {.fill_mode = 1}, {.fill_gray = 0.37}};
+  for (int32_t code = 0; code < 256; ++code) {
+    const ObjRef ch = FontGetChar(made.font, code, nullptr, false);
+    if (ch == kNullObject) continue;
+    const bitmaps::PreviewGlyph glyph = bitmaps::PreviewGlyphOfCharacter(ch);
+    std::printf("glyph %d", code);
+    for (const bitmaps::PreviewStyle& style : styles) {
+      const std::vector<uint32_t> block = bitmaps::RasterPreviewBlock(glyph, style);
+      const std::vector<uint8_t> gray = bitmaps::RasterPreviewGray(glyph, style);
+      std::printf(" %016" PRIx64 "/%016" PRIx64, Hash(block.data(), block.size() * 4), Hash(gray.data(), gray.size()));
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
