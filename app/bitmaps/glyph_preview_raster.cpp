@@ -19,18 +19,34 @@ uint32_t Times(uint32_t a, uint32_t b) {
   return ((t >> 8) + t) >> 8;
 }
 
-// The gray laid over white with each run's coverage: each pixel's level handed to `put` with
-// its row (0 at the top) and run.
+// The level of each coverage for a gray laid over white, made again only when the gray
+// changes (glyphs are mostly of one gray).
+const uint8_t* LevelsOver(uint32_t gray) {
+  thread_local uint32_t made_for = 256;  // no gray yet
+  thread_local uint8_t levels[256];
+  if (made_for != gray) {
+    for (uint32_t cover = 0; cover < 256; ++cover) levels[cover] = static_cast<uint8_t>(Times(gray, cover) + (255 - cover));
+    made_for = gray;
+  }
+  return levels;
+}
+
+// The gray laid over white with each pixel's coverage: each covered pixel's level handed to
+// `put` with its row (0 at the top) and column. A pixel of no coverage stays white and is not
+// handed over.
 template <class Put>
-class Painter final : public graphics::CoverageSpans {
+class Painter final : public graphics::CoverageRows {
  public:
-  Painter(uint32_t gray, Put put) : gray_(gray), put_(put) {}
-  void Row(int y, const graphics::CoverageRun* runs, int count) override {
-    for (int i = 0; i < count; ++i) put_(y, runs[i], Times(gray_, runs[i].cover) + (255 - runs[i].cover));
+  Painter(uint32_t gray, int width, Put put) : levels_(LevelsOver(gray)), width_(width), put_(put) {}
+  void Row(int y, int x, const uint8_t* covers, int count, uint8_t rest) override {
+    for (int i = 0; i < count; ++i) put_(y, x + i, levels_[covers[i]]);
+    if (rest == 0) return;
+    for (int i = x + count; i < width_; ++i) put_(y, i, levels_[rest]);
   }
 
  private:
-  uint32_t gray_;
+  const uint8_t* levels_;
+  int width_;
   Put put_;
 };
 
@@ -57,7 +73,8 @@ bool RasterDrawsStyle(const PreviewStyle& style) { return !style.stroke; }
 
 namespace {
 
-// Sweeps the glyph's fill onto an image already white, each run's level handed to `put`.
+// Sweeps the glyph's fill onto an image already white, each covered pixel's level handed to
+// `put`.
 template <class Put>
 void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, Put put) {
   const int margin = static_cast<int>(std::floor(kPreviewHeight * 0.15 + 0.5));
@@ -68,7 +85,8 @@ void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, Put put)
   thread_local graphics::CoverageRaster raster;
   raster.Begin(0, 0, kPreviewWidth, kPreviewHeight);
   Trace(raster, glyph, place);
-  Painter<Put> painter(static_cast<uint32_t>(std::lround(std::clamp(style.fill_gray, 0.0, 1.0) * 255.0)), put);
+  Painter<Put> painter(static_cast<uint32_t>(std::lround(std::clamp(style.fill_gray, 0.0, 1.0) * 255.0)), kPreviewWidth,
+                       put);
   raster.Sweep(style.fill_mode == 1 ? graphics::CoverageRule::kEvenOdd : graphics::CoverageRule::kNonZero, painter);
 }
 
@@ -85,9 +103,8 @@ std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const Previe
   block[1] = kPreviewWidth;
   block[2] = kPreviewHeight;
   uint32_t* pixels = block.data() + 3;
-  SweepPreview(glyph, style, [pixels](int y, const graphics::CoverageRun& run, uint32_t level) {
-    uint32_t* row = pixels + size_t(kPreviewHeight - 1 - y) * kPreviewWidth;  // bottom row first
-    std::fill_n(row + run.x, run.length, level << 16 | level << 8 | level);
+  SweepPreview(glyph, style, [pixels](int y, int x, uint32_t level) {
+    pixels[size_t(kPreviewHeight - 1 - y) * kPreviewWidth + size_t(x)] = level * 0x010101u;  // bottom row first
   });
   return block;
 }
@@ -95,9 +112,7 @@ std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const Previe
 std::vector<uint8_t> RasterPreviewGray(const PreviewGlyph& glyph, const PreviewStyle& style) {
   std::vector<uint8_t> gray(size_t{kPreviewWidth} * kPreviewHeight, 255);
   uint8_t* levels = gray.data();
-  SweepPreview(glyph, style, [levels](int y, const graphics::CoverageRun& run, uint32_t level) {
-    std::memset(levels + size_t(y) * kPreviewWidth + run.x, static_cast<int>(level), size_t(run.length));
-  });
+  SweepPreview(glyph, style, [levels](int y, int x, uint8_t level) { levels[size_t(y) * kPreviewWidth + size_t(x)] = level; });
   return gray;
 }
 
