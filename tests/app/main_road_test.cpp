@@ -853,8 +853,8 @@ TEST_F(MainRoad, ADraggedPointComesBackWithCtrlZAndTheOutlineWindowSavesTheDocum
 
 // Element > Remove overlap over every glyph of a Type 1 font in its font window: no alert, the
 // cells look as before (the font's contours do not overlap). Expand stroke with the dialog's
-// normal pen then turns every glyph into the outline of its contours: the document saved and
-// opened again shows them so.
+// normal pen then turns every glyph into the outline of its contours: the cells show them so
+// at once, and so does the document saved and opened again.
 TEST_F(MainRoad, RemoveOverlapAndExpandStrokeRunOverEverySelectedGlyph) {
   const std::string pfb = home_.root() + "/NimbusSans-Regular.pfb";
   ASSERT_EQ(quill::testing::RunProgram({"t1binary", "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", pfb})
@@ -904,6 +904,10 @@ TEST_F(MainRoad, RemoveOverlapAndExpandStrokeRunOverEverySelectedGlyph) {
     EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 60000)) << program.Output();
     EXPECT_TRUE(FrameAtRest(frame)) << program.Output();
     EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
+    // The cells show the stroked glyphs at once, without the window being drawn anew.
+    const bool stroked_now =
+        e2e::WaitUntil([&] { return Differing(cells(), before) > before.size() / 50; }, e2e::kRedrawMs);
+    EXPECT_TRUE(stroked_now) << "the cells still show the glyphs as they were";
     Window save = 0;
     for (int attempt = 0; attempt < 3 && save == 0; ++attempt) {
       EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 60000)) << program.Output();

@@ -57,6 +57,7 @@
 #include "runtime/core/preferences.h"
 #include "tests/app/fontwindow/dejavu_font.h"
 #include "tests/app/fontwindow/freetype_cells.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_state.h"
@@ -64,6 +65,7 @@
 #include "ui/framework/controls/link_value.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/toolbar.h"
+#include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/menus/menu_table.h"
 #include "ui/framework/views/palette.h"
@@ -857,6 +859,34 @@ TEST_F(FontWindowTest, AGlyphEditItsUndoAndAnEmChangeEachDrawTheCellsImageAnew) 
     EXPECT_EQ(TagReal(font, kTagAscent), ascent);
     EXPECT_EQ(Ink(window, a), ink_a);
     EXPECT_EQ(Ink(window, a + 1), ink_b);
+  })});
+}
+
+// Element > Expand Stroke over two selected glyphs: their cells show the stroked outlines as
+// soon as the command ends, as a paint of every image made anew shows them, and the cell
+// after them keeps its image.
+TEST_F(FontWindowTest, ExpandStrokeDrawsTheCellsOfTheStrokedGlyphsAtOnce) {
+  Run({WithWindow([&](ObjRef window) {
+    const int32_t a = CodeOf(window, 'A'), c = a + 2;
+    ClickCell(window, a);
+    ShiftRight();
+    const int ink_a = Ink(window, a), ink_b = Ink(window, a + 1), ink_c = Ink(window, c);
+    {
+      quill_test::ModalScript ok({[] {
+        headless::Click(ui::framework::DialogItemWindow(1), 4, 4);
+        headless::RunUntilIdle();
+      }});
+      Send(FontWinGrid(window), kMsgDoExpandStroke);
+      headless::RunUntilIdle();
+    }
+    const int shown_a = Ink(window, a), shown_b = Ink(window, a + 1);
+    FontViewRedraw(FontWinGrid(window));
+    headless::RunUntilIdle();
+    ASSERT_NE(Ink(window, a), ink_a) << "the glyph was not stroked";
+    ASSERT_NE(Ink(window, a + 1), ink_b) << "the glyph was not stroked";
+    EXPECT_EQ(shown_a, Ink(window, a)) << "the cell still shows the glyph as it was";
+    EXPECT_EQ(shown_b, Ink(window, a + 1)) << "the cell still shows the glyph as it was";
+    EXPECT_EQ(Ink(window, c), ink_c) << "a glyph not selected changed";
   })});
 }
 
