@@ -23,59 +23,16 @@
 #include "app/fontwindow/cell_images.h"
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/grid_painter.h"
-#include "model/document/document.h"
-#include "model/document/encoding_loader.h"
-#include "runtime/collections/collections.h"
-#include "runtime/collections/tag_dict.h"
-#include "runtime/numeric/xform.h"
+#include "bench/fontwindow_grid_surface.h"
 #include "tests/app/fontwindow/dejavu_font.h"
 
 namespace {
 
 using namespace fontwindow;
+using bench::Ready;
+using bench::Surface;
 
 constexpr int kClientWidth = 1466, kClientHeight = 790, kScrollBar = 17;
-
-void Ready() {
-  static const bool ready = [] {
-    XformInitIdentities();
-    RegisterCollectionClasses();
-    RegisterDocumentClasses();
-    InternTagNames();
-    LoadEncodingLists();
-    return true;
-  }();
-  (void)ready;
-}
-
-class Surface {
- public:
-  Surface(int width, int height) : width_(width), height_(height) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~Surface() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  RECT all() const { return RECT{0, 0, width_, height_}; }
-
- private:
-  int width_, height_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-};
 
 struct GridWindow {
   int32_t columns, width, height;

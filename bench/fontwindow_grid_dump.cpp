@@ -9,7 +9,6 @@
 // Usage: fontwindow_grid_dump
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "app/bitmaps/glyph_preview_raster.h"
@@ -17,12 +16,8 @@
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/grid_painter.h"
 #include "app/fontwindow/label_modes.h"
-#include "model/document/document.h"
-#include "model/document/encoding_loader.h"
+#include "bench/fontwindow_grid_surface.h"
 #include "model/document/fonts.h"
-#include "runtime/collections/collections.h"
-#include "runtime/collections/tag_dict.h"
-#include "runtime/numeric/xform.h"
 #include "tests/app/fontwindow/dejavu_font.h"
 
 namespace {
@@ -40,37 +35,19 @@ uint64_t Hash(const void* data, size_t size) {
 
 // The grid in the label mode, painted into a 32-bit surface, hashed.
 uint64_t GridPage(ObjRef font, int32_t mode) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  const bench::Surface surface(kWidth, kHeight);
   GridSelection selection(256);
   selection.SelectOnly(65);
   const GridPicture grid{font, mode, &selection, std::max(GridColumns(kWidth * 65536), MinimumColumns(256)), 256, 0, {}};
   CellImageCache images;
-  PaintGridCells(dc, grid, RECT{0, 0, kWidth, kHeight}, images);
-  GdiFlush();
-  const uint64_t h = Hash(bits, size_t{kWidth} * kHeight * 4);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return h;
+  PaintGridCells(surface.dc(), grid, surface.all(), images);
+  return Hash(surface.pixels(), surface.pixel_count() * 4);
 }
 
 }  // namespace
 
 int main() {
-  XformInitIdentities();
-  RegisterCollectionClasses();
-  RegisterDocumentClasses();
-  InternTagNames();
-  LoadEncodingLists();
+  bench::Ready();
   const auto made = testing::MakeDejaVuFont(32, 255, 256);
   for (int32_t mode = 1; mode <= kLastLabelMode; ++mode) {
     if (!IsLabelMode(mode)) continue;
