@@ -159,11 +159,14 @@ void CellImageCache::Follow(ObjRef font) {
 }
 
 CellImageCache::Outcome CellImageCache::ImageOf(ObjRef font, int32_t code, const CellImage** image) {
+  return ImageOf(font, code, FontGetChar(font, code, nullptr, false), image);
+}
+
+CellImageCache::Outcome CellImageCache::ImageOf(ObjRef font, int32_t code, ObjRef ch, const CellImage** image) {
   *image = nullptr;
   auto found = images_.find(code);
   if (found == images_.end()) {
     CellImage made;
-    const ObjRef ch = FontGetChar(font, code, nullptr, false);
     Rect box{};
     if (ch != kNullObject) CharGetBBox(ch, &box);
     if (ch != kNullObject && box.right >= box.left && box.bottom >= box.top) {

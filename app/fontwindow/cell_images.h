@@ -49,6 +49,9 @@ class CellImageCache {
   // kFailed when the rendering could not be made (the cell then shows its low-memory form).
   // The image stays where it is until the cache forgets it or is cleared.
   Outcome ImageOf(ObjRef font, int32_t code, const CellImage** image);
+  // The same, `character` being the font's character at the code (null for none) as the
+  // caller has already looked it up.
+  Outcome ImageOf(ObjRef font, int32_t code, ObjRef character, const CellImage** image);
   // The images are of this font at its present em (ascent and descent, which place and scale
   // every image): each is made again when next drawn after either changes, whatever changed it.
   void Follow(ObjRef font);

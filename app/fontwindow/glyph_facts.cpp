@@ -57,9 +57,12 @@ uint32_t FactsForSelectionInfoMode(int32_t mode) {
 }
 
 GlyphFacts ReadGlyphFacts(ObjRef font, int32_t code, uint32_t kinds) {
+  return ReadGlyphFacts(font, code, FontGetChar(font, code, nullptr, false), kinds);
+}
+
+GlyphFacts ReadGlyphFacts(ObjRef font, int32_t code, ObjRef ch, uint32_t kinds) {
   GlyphFacts facts;
   facts.code = code;
-  const ObjRef ch = FontGetChar(font, code, nullptr, false);
   facts.has_character = ch != kNullObject;
   if ((kinds & (kFactNames | kFactNameOfUnicode)) != 0) {
     const ObjRef name = EncodingName(font, code);

@@ -28,6 +28,9 @@ uint32_t FactsForLabelMode(int32_t mode);
 uint32_t FactsForSelectionInfoMode(int32_t mode);
 
 GlyphFacts ReadGlyphFacts(ObjRef font, int32_t code, uint32_t kinds);
+// The same, `character` being the font's character at the code (null for none) as the caller
+// has already looked it up.
+GlyphFacts ReadGlyphFacts(ObjRef font, int32_t code, ObjRef character, uint32_t kinds);
 
 // The font's em scales current for the scope's life.
 class FontScalesScope {

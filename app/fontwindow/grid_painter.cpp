@@ -163,9 +163,15 @@ int32_t TintOf(const GridPicture& grid, int32_t cell, int32_t strip) {
   return looks_selected ? kPictureImageSelected : strip == kPictureLabelMarked ? kPictureImageMarked : kPictureImagePlain;
 }
 
+// The character of a column of the row that has a cell.
+ObjRef CharAt(const RowPainter& p, const GridRow& row, int32_t column) {
+  return row.chars[static_cast<size_t>(column - p.first_column)];
+}
+
 void DrawLabel(const RowPainter& p, const GridRow& row, int32_t column) {
   const int x = column * kCellWidth;
-  const std::u16string label = GridLabel(p.mode, ReadGlyphFacts(p.grid.font, row.start + column, p.facts));
+  const std::u16string label =
+      GridLabel(p.mode, ReadGlyphFacts(p.grid.font, row.start + column, CharAt(p, row, column), p.facts));
   DrawCentred(p.dc, label, RECT{x, row.y, x + kImageWidth, row.y + kLabelHeight - 1});
 }
 
@@ -188,7 +194,9 @@ bool DrawCellsAtOnce(const RowPainter& p, const GridRow& row, Columns columns, s
       const int32_t cell = row.start + column;
       look.strip = row.strips[static_cast<size_t>(column - p.first_column)];
       look.tint = TintOf(p.grid, cell, look.strip);
-      if (p.images.ImageOf(p.grid.font, cell, &look.image) == CellImageCache::Outcome::kFailed) return false;
+      if (p.images.ImageOf(p.grid.font, cell, CharAt(p, row, column), &look.image) == CellImageCache::Outcome::kFailed) {
+        return false;
+      }
     }
     looks.push_back(look);
   }
@@ -246,10 +254,10 @@ void DrawCellsOneByOne(const RowPainter& p, const GridRow& row, Columns columns)
     const RECT image_area{x, image_top, x + kImageWidth, image_bottom - 1};
     const CellImage* image = nullptr;
     if (!p.report.low_memory) {
-      CellImageCache::Outcome outcome = p.images.ImageOf(p.grid.font, cell, &image);
+      CellImageCache::Outcome outcome = p.images.ImageOf(p.grid.font, cell, ch, &image);
       if (outcome == CellImageCache::Outcome::kFailed) {
         p.images.Clear();
-        outcome = p.images.ImageOf(p.grid.font, cell, &image);
+        outcome = p.images.ImageOf(p.grid.font, cell, ch, &image);
         p.report.low_memory = outcome == CellImageCache::Outcome::kFailed;
       }
     }
