@@ -33,8 +33,6 @@ constexpr uint32_t kWidths = 0x10;
 constexpr uint32_t kBoxes = 0x20;
 constexpr int32_t kMostAutohintZonePairs = 12;
 constexpr uint32_t kAnyHints = 0x306;
-// Glyphs of more nodes than this walk their nodes through an index while they are hinted.
-constexpr int32_t kIndexedNodeCount = 10;
 
 bool IsEmptyGlyph(const GLYPH* g) {
   return g->nodeCount == 0 && (g->components == nullptr || g->components->count == 0);
@@ -70,8 +68,7 @@ void FONT::AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progress
       glyph->hints = nullptr;
       continue;
     }
-    const bool indexed = glyph->nodeCount > kIndexedNodeCount;
-    if (indexed) glyph->BuildIndex();
+    // The hinter walks the nodes in order; a node asked for by number makes the index then.
     const bool unhinted = !glyph->HasParts(kAnyHints);
     if (unhinted) {
       AutohintGlyph(glyph, m, zones.data(), static_cast<int32_t>(zones.size()), info.unitsPerEm, params, 0);
@@ -79,7 +76,7 @@ void FONT::AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progress
     }
     // The autohinter sets the flags of a glyph it hints; they are not worked out again.
     if (!unhinted || glyph->nodeCount > kMostAutohintNodes) glyph->UpdateHintFlags();
-    if (indexed) glyph->DropIndex();
+    glyph->DropIndex();
   }
 }
 

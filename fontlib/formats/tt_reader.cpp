@@ -39,8 +39,6 @@ constexpr int32_t kMaxPoints = 32767;
 constexpr int32_t kMaxCompositeDepth = 8;
 // Progress is reported about this many times per pass over the glyphs.
 constexpr int32_t kProgressReports = 110;
-// Glyphs of more nodes than this walk their nodes through an index while they are examined.
-constexpr int32_t kIndexedNodeCount = 10;
 // The standard stems the hints of an autohinted font give it, per direction.
 constexpr int32_t kMostStandardStems = 6;
 constexpr uint16_t kLanguages[] = {1033, 2057, 3081, 4105, 5129, 0};
@@ -287,15 +285,11 @@ void TrueTypeReader::ReadGlyphs(FONT* font, int32_t count, Progress progress, ui
     GLYPH* glyph = source != nullptr ? ReadGlyph(font, source, options, 0) : nullptr;
     if (glyph != nullptr && corners_.size() > 1) glyph = AddVariedMasters(font, *source, static_cast<uint32_t>(i), glyph, options);
     if (glyph != nullptr && glyph->nodeCount > 0) {
-      const bool indexed = glyph->nodeCount > kIndexedNodeCount;
-      if (indexed) glyph->BuildIndex();
       // Outlines are built without smooth groups; they are computed here, once per glyph.
+      // Both this and the direction walk the nodes in order, so no node index is made.
       glyph->ComputeSmoothFlags(0);
-      // TrueType outer contours run clockwise; the library's run the other way. The reversal
-      // walks the nodes in order: the index is dropped first, not rebuilt for the new block.
-      const bool clockwise = (options & kTTOuterDirection) && glyph->GetOuterDirection(0) != 0;
-      if (indexed) glyph->DropIndex();
-      if (clockwise) glyph->ReverseContours();
+      // TrueType outer contours run clockwise; the library's run the other way.
+      if ((options & kTTOuterDirection) && glyph->GetOuterDirection(0) != 0) glyph->ReverseContours();
     }
     glyphs.Append(&glyph, 1);
     if (progress != nullptr && i % step == 0 && progress(1, i) != 0) break;

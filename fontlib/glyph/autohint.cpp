@@ -141,7 +141,12 @@ void Analysis::TableNodes() {
   const auto count = static_cast<size_t>(std::max(g_.nodeCount, 0));
   nodes_.resize(count);
   contourEnds_.resize(count);
-  for (size_t i = 0; i < count; ++i) nodes_[i] = g_.GetNode(static_cast<int32_t>(i));
+  // One walk along the block: no node index is needed.
+  const NODE* node = count > 0 ? g_.GetNode(0) : nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    nodes_[i] = node;
+    if (i + 1 < count) node = node->Next(g_.masters);
+  }
   // A contour ends just before the next move node, the last one at the outline's end.
   int32_t end = g_.nodeCount - 1;
   for (size_t i = count; i-- > 0;) {
