@@ -3,25 +3,33 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace fontlib {
 
 inline constexpr int32_t kCoverageBits = 256;
 
 // Marks bits first to last (both counted) of `coverage` (32 bytes); bits outside the map are
-// left out, and nothing is marked when last comes before first. Whole bytes are marked at
-// once: a piece crossing the map costs 32 steps, not one per bit of its stretch.
+// left out, and nothing is marked when last comes before first. The map is marked as four
+// 64-bit words read high byte first, so that a word's bits run in the map's order: a piece
+// crossing the map costs four steps, not one per byte or bit of its stretch.
 inline void MarkCoverage(uint8_t* coverage, int32_t first, int32_t last) {
   first = std::max(first, 0);
   last = std::min(last, kCoverageBits - 1);
   if (first > last) return;
-  const int32_t firstByte = first / 8, lastByte = last / 8;
-  for (int32_t byte = firstByte; byte <= lastByte; ++byte) {
-    const int32_t from = byte == firstByte ? first % 8 : 0;
-    const int32_t to = byte == lastByte ? last % 8 : 7;
-    // Bits from..to of the byte, counted from its high bit.
-    coverage[byte] = static_cast<uint8_t>(coverage[byte] | ((0xFF >> from) & (0xFF << (7 - to))));
+  const int32_t firstWord = first / 64, lastWord = last / 64;
+  for (int32_t word = firstWord; word <= lastWord; ++word) {
+    const int32_t from = word == firstWord ? first % 64 : 0;
+    const int32_t to = word == lastWord ? last % 64 : 63;
+    // Bits from..to of the word, counted from its high bit, laid out high byte first.
+    uint64_t mask = (~uint64_t{0} >> from) & (~uint64_t{0} << (63 - to));
+    if constexpr (std::endian::native == std::endian::little) mask = __builtin_bswap64(mask);
+    uint64_t bits;
+    std::memcpy(&bits, coverage + 8 * word, sizeof bits);
+    bits |= mask;
+    std::memcpy(coverage + 8 * word, &bits, sizeof bits);
   }
 }
 

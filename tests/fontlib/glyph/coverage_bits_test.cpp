@@ -1,4 +1,4 @@
-// The stem finder's coverage map marked a byte at a time agrees with marking it bit by bit,
+// The stem finder's coverage map marked a word at a time agrees with marking it bit by bit,
 // for every stretch that starts and ends around and inside the map's 256 bits.
 #include "fontlib/glyph/coverage_bits.h"
 
