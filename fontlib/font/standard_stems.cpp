@@ -36,15 +36,17 @@ class FrequencyTable {
   void Add(const STEM* stem) {
     ++samples;
     int16_t wanted = static_cast<int16_t>(std::abs(stem[master_].width));
-    for (WidthEntry& e : entries) {
-      if (e.widths[master_] == wanted) {
-        ++e.count;
-        return;
-      }
+    // Each width of the master has at most one entry: found through its slot, not by a walk
+    // over the entries.
+    int32_t& slot = slots_[static_cast<uint16_t>(wanted)];
+    if (slot >= 0) {
+      ++entries[static_cast<size_t>(slot)].count;
+      return;
     }
     if (entries.size() >= kMostWidths) return;
     WidthEntry e{1, {}};
     for (int32_t m = 0; m < masters_; ++m) e.widths[m] = static_cast<int16_t>(std::abs(stem[m].width));
+    slot = static_cast<int32_t>(entries.size());
     entries.push_back(e);
   }
 
@@ -73,6 +75,9 @@ class FrequencyTable {
  private:
   int32_t master_;
   int32_t masters_;
+  // The entry of each width of the master (as its 16 bits), -1 for none; Choose reorders the
+  // entries, after which nothing is added.
+  std::vector<int32_t> slots_ = std::vector<int32_t>(size_t{1} << 16, -1);
 };
 
 bool IsGhostEverywhere(const STEM* stem, int32_t masters) {
@@ -121,6 +126,8 @@ void FONT::Autohint(int32_t master, int32_t mostHorizontal, int32_t mostVertical
     progress(2, reinterpret_cast<intptr_t>(&range));
   }
   FrequencyTable horizontal(master, masterCount), vertical(master, masterCount);
+  // A link's stem, per master: one buffer for every glyph.
+  std::vector<STEM> stem(static_cast<size_t>(masterCount));
   for (int32_t g = 0; g < glyphs->count; ++g) {
     if (progress != nullptr && g % 5 == 0) progress(1, g);
     GLYPH* glyph = glyphs->data[g];
@@ -133,7 +140,6 @@ void FONT::Autohint(int32_t master, int32_t mostHorizontal, int32_t mostVertical
     }
     const HINTS* hints = glyph->hints;
     if (hints != nullptr && glyph->masters == masterCount) {
-      std::vector<STEM> stem(static_cast<size_t>(masterCount));
       if (hints->vertical != nullptr) {
         for (int32_t i = 0; i < hints->vertical->count; ++i) {
           const STEM* s = hints->vertical->Get(i);
