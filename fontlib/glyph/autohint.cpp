@@ -195,6 +195,10 @@ void Analysis::AddToList(std::vector<HINT_SEGMENT>* list, int32_t position, int3
 
 void Analysis::AddSegment(SHORTPOINT p0, SHORTPOINT p1, int32_t node, int kind, bool extreme) {
   if (p0.IsEqual(p1)) return;
+  // A piece whose run along each axis is at least a tenth of |dx| + |dy| leans more than
+  // 0.08 of its length from both axes: it is no stem edge, known without the square root.
+  const int32_t ax = std::abs(p1.x - p0.x), ay = std::abs(p1.y - p0.y);
+  if (10 * ax >= ax + ay && 10 * ay >= ax + ay) return;
   DPOINT d = DPOINT(p1.x - p0.x, p1.y - p0.y).Normalized();
   double stretch = extreme ? 2.3 : 1.3;
   int32_t x0 = p0.x, y0 = p0.y, x1 = p1.x, y1 = p1.y;
