@@ -196,33 +196,6 @@ void TransformBuildMatrix(const TransformSettings& settings, FixedPoint centre, 
   }
 }
 
-namespace {
-
-// Whether the tag is known, and the object under it in `value` when it is (as TagKnown and
-// TagObject read them): a copy that answers Known as the tag dictionary does is searched once.
-bool TagObjectKnown(ObjRef copy, uint16_t tag, ObjRef* value) {
-  if (IsKindOf(copy, kClassArray) && KeepsMethodsOf(ClassOf(copy), kClassTagDict, kMsgTagDictKnown)) {
-    int32_t at = 0;
-    if (!TagDictFind(copy, tag, &at)) return false;
-    *value = static_cast<ObjRef>(TagDictTypedAt(copy, at, kTagObject, nullptr));
-    return true;
-  }
-  if (!TagKnown(copy, tag)) return false;
-  *value = TagObject(copy, tag);
-  return true;
-}
-
-// Stores the working copy's entry again through the command and announces it, so that the
-// command records the change.
-void Restore(ObjRef command, ObjRef copy, uint16_t tag) {
-  ObjRef value = kNullObject;
-  if (!TagObjectKnown(copy, tag, &value)) return;
-  Send(command, kMsgTagDictPutObj, int32_t(tag), int32_t(0), value);
-  Send(command, kMsgTagDictChanged, int32_t(tag));
-}
-
-}  // namespace
-
 void TransformGlyph(ObjRef command, const TransformSettings& settings, bool whole_glyph) {
   // The command reads and writes its working copy of the glyph; the copy is transformed in
   // place and its entries are stored again through the command.
@@ -235,11 +208,13 @@ void TransformGlyph(ObjRef command, const TransformSettings& settings, bool whol
   const int32_t kind = whole_glyph ? OutlineAndBitsKind() : kElementSelection;
   const uint32_t code = whole_glyph ? kCodeWholeOutline : 0;
   CharTransformElements(copy, kind, code, matrix.xf);
-  Restore(command, copy, kTagPath);
-  const ObjRef path = TagObjectIfKnown(copy, kTagPath);
+  // The copy was transformed in place: its entries are stored again through the command,
+  // so that the command records the change.
+  ObjRef path = kNullObject;
+  app::undo::EDictRestoreEntry(command, kTagPath, &path);
   if (path != kNullObject && !PathBoundsWithin(path, 8 * GetFontUnitsPerEm())) Failure(kErrOutsideEditArea, 0);
-  Restore(command, copy, kTagHints);
-  Restore(command, copy, kTagBits);
+  app::undo::EDictRestoreEntry(command, kTagHints);
+  app::undo::EDictRestoreEntry(command, kTagBits);
   if (whole_glyph && !TransformIsPlanarIdentity(scaling.xf) &&
       TagDictTransformValue(copy, kTagWidth, scaling.xf, true)) {
     Send(command, kMsgTagDictPutMReal, int32_t(kTagWidth), int32_t(0), TagReal(copy, kTagWidth));

@@ -405,10 +405,11 @@ intptr_t ReadCopy(uint32_t self, MessageArgs a) {
 
 // Whether an object put into the working copy would leave it as it is: an edit routine that
 // changed the copy's object in place stores that very object again, to have it recorded.
+bool CopyKeepsObjectPuts(ObjRef copy) {
+  return IsKindOf(copy, kClassTagDict) && KeepsMethodsOf(ClassOf(copy), kClassTagDict, kMsgTagDictPutObj);
+}
 bool CopyHoldsAlready(ObjRef copy, uint16_t tag, uint16_t flags, ObjRef value) {
-  return (flags & ~kTagTypeMask) == 0 && IsKindOf(copy, kClassTagDict) &&
-         KeepsMethodsOf(ClassOf(copy), kClassTagDict, kMsgTagDictPutObj) &&
-         TagDictObjectPutLeavesAsIs(copy, tag, value);
+  return (flags & ~kTagTypeMask) == 0 && CopyKeepsObjectPuts(copy) && TagDictObjectPutLeavesAsIs(copy, tag, value);
 }
 
 template <MessageId kMessage, uint16_t kType>
@@ -424,6 +425,24 @@ intptr_t WriteTyped(uint32_t self, MessageArgs a) {
   if (kType == kTagClass) value &= 0xFFFF;
   RecordTag(self, parts.subject, tag, type, value);
   return 0;
+}
+
+// The copy's object under `tag` in `value` when the copy holds the tag, as TagKnown and
+// TagObject read it. A copy that answers Known as the tag dictionary does is searched once,
+// and `at` is then its entry's place; else -1.
+bool CopyObject(ObjRef copy, uint16_t tag, ObjRef* value, int32_t* at) {
+  *at = -1;
+  if (IsKindOf(copy, kClassArray) && KeepsMethodsOf(ClassOf(copy), kClassTagDict, kMsgTagDictKnown)) {
+    int32_t found = 0;
+    if (!TagDictFind(copy, tag, &found)) return false;
+    *value = static_cast<ObjRef>(TagDictTypedAt(copy, found, kTagObject, nullptr));
+    *at = found;
+    return true;
+  }
+  if (Send(copy, kMsgTagDictKnown, int32_t(tag)) == 0) return false;
+  *value = IsKindOf(copy, kClassArray) ? static_cast<ObjRef>(TagDictGetTyped(copy, tag, kTagObject, nullptr))
+                                       : static_cast<ObjRef>(Send(copy, kMsgTagDictGet, int32_t(tag)));
+  return true;
 }
 
 intptr_t ProxyRemove(uint32_t self, MessageArgs a) {
@@ -595,6 +614,30 @@ void SetChar(ObjRef command, ObjRef character) {
   parts.working_copy = Retain(copy);
   Release(old_subject);
   Release(old_copy);
+}
+
+bool EDictRestoreEntry(ObjRef command, uint16_t tag, ObjRef* value) {
+  const EditParts parts = Parts(command);
+  const ObjRef copy = parts.working_copy;
+  ObjRef object = kNullObject;
+  int32_t at = -1;
+  if (!CopyObject(copy, tag, &object, &at)) return false;
+  if (value != nullptr) *value = object;
+  const ClassId cls = ClassOf(command);
+  if (!AnswersWith(cls, kMsgTagDictPutObj, &WriteTyped<kMsgTagDictPutObj, kTagObject>) ||
+      !AnswersWith(cls, kMsgTagDictChanged, &ProxyTagChanged)) {
+    Send(command, kMsgTagDictPutObj, int32_t(tag), int32_t(0), object);
+    Send(command, kMsgTagDictChanged, int32_t(tag));
+    return true;
+  }
+  // What the command's own put and notice do, the copy's entry found once for both.
+  const bool holds = at >= 0 ? CopyKeepsObjectPuts(copy) && TagDictObjectPutAtLeavesAsIs(copy, at, object)
+                             : CopyHoldsAlready(copy, tag, 0, object);
+  if (!holds) Send(copy, kMsgTagDictPutObj, int32_t(tag), int32_t(0), object);
+  RecordTag(command, parts.subject, tag, kTagObject, object);
+  Send(copy, kMsgTagDictChanged, int32_t(tag));
+  TDCDictChanged(command, parts.subject, tag);
+  return true;
 }
 
 ObjRef EDictWorkingCopy(ObjRef command) { return Parts(command).working_copy; }

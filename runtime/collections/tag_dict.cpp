@@ -481,7 +481,11 @@ bool TagDictLongPutLeavesAsIs(ObjRef dict, uint16_t tag, uint16_t flags, uint32_
 
 bool TagDictObjectPutLeavesAsIs(ObjRef dict, uint16_t tag, ObjRef value) {
   int32_t index = 0;
-  if (value == kNullObject || !TagDictFind(dict, tag, &index)) return false;
+  return value != kNullObject && TagDictFind(dict, tag, &index) && TagDictObjectPutAtLeavesAsIs(dict, index, value);
+}
+
+bool TagDictObjectPutAtLeavesAsIs(ObjRef dict, int32_t index, ObjRef value) {
+  if (value == kNullObject) return false;
   const TagEntry stored = TagDictEntryAt(dict, index);
   if ((stored.flags & kTagTypeMask) != kTagObject || stored.value != value) return false;
   if (!AnswersWith(ClassOf(dict), kMsgSetIndexItem, &SetIndexItemMethod)) return false;

@@ -105,6 +105,8 @@ bool TagDictLongPutLeavesAsIs(ObjRef dict, uint16_t tag, uint16_t flags, uint32_
 // dictionary and the value as they are: the tag holds that very object already. The caller
 // answers for the put being the tag dictionary's own.
 bool TagDictObjectPutLeavesAsIs(ObjRef dict, uint16_t tag, ObjRef value);
+// The same for the entry at `index`, found by TagDictFind.
+bool TagDictObjectPutAtLeavesAsIs(ObjRef dict, int32_t index, ObjRef value);
 // Whether `method` is the tag dictionary's own long put: the put of a long with its options
 // and nothing else, as the tag dictionary class answers the long put message.
 bool IsTagDictOwnLongPut(Method method);
