@@ -161,9 +161,10 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
   if (bits != kNullObject && (all || kind == kElementSelection || KindIs(kind, kTagBits) || outline_and_bits)) {
     BitsTransformElements(bits, outline_and_bits ? ElementKind(kTagBits) : kind, code, t);
   }
-  const ObjRef guides = TagObjectIfKnown(copy, kTagGuidelines);
-  if (Includes(kind, kTagGuidelines) && guides != kNullObject) {
-    Send(guides, kMsgGLTransform, static_cast<int32_t>(code & 0xFFFF), &t);
+  if (Includes(kind, kTagGuidelines)) {
+    if (const ObjRef guides = TagObjectIfKnown(copy, kTagGuidelines)) {
+      Send(guides, kMsgGLTransform, static_cast<int32_t>(code & 0xFFFF), &t);
+    }
   }
   FixedPoint base{};
   if (Includes(kind, kTagBasePoint) && TagDictGetPoint(copy, kTagBasePoint, base)) {
