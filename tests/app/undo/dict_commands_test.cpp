@@ -306,5 +306,49 @@ TEST_F(DictCommandTest, GlyphEditCommandAnswersTheDocumentModelsObjectReadFromIt
   Release(command);
 }
 
+// An edit routine that changed the working copy's object in place stores it again through the
+// command: the one call records and announces what the object put of that very object and
+// then the change notice of its tag record and announce, each way.
+TEST_F(DictCommandTest, GlyphEditCommandRestoresAnEntryAsItsObjectPutAndNoticeDo) {
+  SetCharCloneForEdit([](ObjRef character) { return ObjRef(Send(character, kMsgClone)); });
+  const ObjRef before = NewTagDict();
+  PutObject(dict_, kTag, 0, before);
+  std::vector<std::string> seen[2];
+  int32_t counts[2] = {};
+  for (const bool one_call : {false, true}) {
+    SCOPED_TRACE(one_call ? "one call" : "put and notice");
+    events.clear();
+    const ObjRef command = Retain(NewECharCmd(kClassEDictCommand, dict_, manager_, 1016));
+    const ObjRef copy = EDictWorkingCopy(command);
+    // The copy's object is changed in place, its own once it is replaced by a copy of it.
+    const ObjRef edited = static_cast<ObjRef>(Send(before, kMsgClone));
+    PutObject(copy, kTag, 0, edited);
+    TagDictPutEntry(edited, kTag, kTagLong, 7);
+    if (one_call) {
+      ObjRef restored = kNullObject;
+      EXPECT_TRUE(EDictRestoreEntry(command, kTag, &restored));
+      EXPECT_EQ(restored, edited);
+      EXPECT_FALSE(EDictRestoreEntry(command, kTag + 1)) << "the copy lacks the tag";
+    } else {
+      Send(command, kMsgTagDictPutObj, kTag, 0, edited);
+      Send(command, kMsgTagDictChanged, kTag);
+    }
+    counts[one_call] = DictCommandCount(command);
+    PerformIt(command);
+    EXPECT_EQ(TagObject(dict_, kTag), edited);
+    DMCmdUndoIt(manager_);
+    EXPECT_EQ(TagObject(dict_, kTag), before);
+    DMCmdRedoIt(manager_);
+    EXPECT_EQ(TagObject(dict_, kTag), edited);
+    DMCmdUndoIt(manager_);
+    seen[one_call] = events;
+    CmdStkClear(ManagerStack());
+    Release(command);
+  }
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(seen[1], seen[0]);
+  EXPECT_GE(seen[0].size(), 3u) << "a notice on doing, undoing and redoing";
+}
+
 }  // namespace
 }  // namespace app::undo::testing
