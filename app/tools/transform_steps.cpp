@@ -210,8 +210,8 @@ void TransformGlyph(ObjRef command, const TransformSettings& settings, bool whol
   CharTransformElements(copy, kind, code, matrix.xf);
   // The copy was transformed in place: its entries are stored again through the command,
   // so that the command records the change.
-  ObjRef path = kNullObject;
-  app::undo::EDictRestoreEntry(command, kTagPath, &path);
+  app::undo::EDictRestoreEntry(command, kTagPath);
+  const ObjRef path = TagObjectIfKnown(copy, kTagPath);
   if (path != kNullObject && !PathBoundsWithin(path, 8 * GetFontUnitsPerEm())) Failure(kErrOutsideEditArea, 0);
   app::undo::EDictRestoreEntry(command, kTagHints);
   app::undo::EDictRestoreEntry(command, kTagBits);

@@ -616,13 +616,12 @@ void SetChar(ObjRef command, ObjRef character) {
   Release(old_copy);
 }
 
-bool EDictRestoreEntry(ObjRef command, uint16_t tag, ObjRef* value) {
+bool EDictRestoreEntry(ObjRef command, uint16_t tag) {
   const EditParts parts = Parts(command);
   const ObjRef copy = parts.working_copy;
   ObjRef object = kNullObject;
   int32_t at = -1;
   if (!CopyObject(copy, tag, &object, &at)) return false;
-  if (value != nullptr) *value = object;
   const ClassId cls = ClassOf(command);
   if (!AnswersWith(cls, kMsgTagDictPutObj, &WriteTyped<kMsgTagDictPutObj, kTagObject>) ||
       !AnswersWith(cls, kMsgTagDictChanged, &ProxyTagChanged)) {

@@ -68,9 +68,9 @@ ObjRef NewECharCmd(ClassId cls, ObjRef character, ObjRef target, int16_t number)
 void SetChar(ObjRef command, ObjRef character);
 // Records the working copy's object under `tag`, changed in place by an edit routine, as put
 // again and announces the change, as the command's object put of that very object and then
-// its change notice of the tag do; `value`, when given, receives the object. False, nothing
-// done, when the copy holds no entry under the tag.
-bool EDictRestoreEntry(ObjRef command, uint16_t tag, ObjRef* value = nullptr);
+// its change notice of the tag do. False, nothing done, when the copy holds no entry under
+// the tag.
+bool EDictRestoreEntry(ObjRef command, uint16_t tag);
 ObjRef EDictWorkingCopy(ObjRef command);
 ObjRef EDictSubject(ObjRef command);
 // Drops the working copy and performs what was recorded (nothing when nothing was), with the

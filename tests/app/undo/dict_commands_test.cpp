@@ -325,9 +325,7 @@ TEST_F(DictCommandTest, GlyphEditCommandRestoresAnEntryAsItsObjectPutAndNoticeDo
     PutObject(copy, kTag, 0, edited);
     TagDictPutEntry(edited, kTag, kTagLong, 7);
     if (one_call) {
-      ObjRef restored = kNullObject;
-      EXPECT_TRUE(EDictRestoreEntry(command, kTag, &restored));
-      EXPECT_EQ(restored, edited);
+      EXPECT_TRUE(EDictRestoreEntry(command, kTag));
       EXPECT_FALSE(EDictRestoreEntry(command, kTag + 1)) << "the copy lacks the tag";
     } else {
       Send(command, kMsgTagDictPutObj, kTag, 0, edited);
