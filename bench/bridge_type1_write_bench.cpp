@@ -83,6 +83,7 @@ bool WriteFromDocument(size_t i, const std::string& path, int32_t kind) {
   bridge::InitTransferSettings(&settings);
   settings.encodingRange = 1;
   settings.twoSpecialGlyphs = 1;
+  settings.noSmoothFlags = 1;
   const std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(Fonts()[i], &settings));
   if (transfer == nullptr) return false;
   fontlib::ExportOptions options;

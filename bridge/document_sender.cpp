@@ -699,6 +699,7 @@ Qlm2ZTTransfer* NewQlm2ZTTransfer(ObjRef font, const TransferSettings* settings)
       [&] {
         RunHintingOptionSteps(font);
         transfer->hheaFromWindowsMetrics = GetPrefShort47() != 0 ? 1 : 0;
+        transfer->smoothFlags = s.noSmoothFlags == 0;
         transfer->Walk();
       },
       [](int16_t, int32_t) {});

@@ -29,6 +29,9 @@ struct TransferSettings {
   // name, Unicode value, advance and its image of the strike alone, without outline, stems,
   // background image, other strikes or kerning, which such a writer never reads.
   int32_t strikeOnly;
+  // Not 0: the writer reads no node's smooth flags (a Type 1 program has none), so the glyphs
+  // are received without them instead of measured for them one by one.
+  int32_t noSmoothFlags;
 };
 void InitTransferSettings(TransferSettings* settings);
 

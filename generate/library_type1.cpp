@@ -69,6 +69,7 @@ std::string GenerateType1FontThroughLibrary(ObjRef font, uint32_t options, const
   settings.standardNames = TagKnown(font, kTagGlyphNamesGenerationMode) &&
                            TagLong(font, kTagGlyphNamesGenerationMode) == kStandardGlyphNames;
   settings.twoSpecialGlyphs = 1;
+  settings.noSmoothFlags = 1;
   const std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(font, &settings));
   if (transfer == nullptr) Failure(kErrNone, 0);
   fontlib::ExportOptions export_options;

@@ -247,7 +247,7 @@ void zt2qlm_transfer_send::BeginGlyph(const char* name, const uint32_t* unicodes
 void zt2qlm_transfer_send::EndGlyph() {
   FlushOutline();
   if (!font_) return;
-  if (glyph_) glyph_->ComputeSmoothFlags(0);
+  if (glyph_ && smoothFlags) glyph_->ComputeSmoothFlags(0);
   font_->glyphs->Append(&glyph_, 1);
   glyph_ = nullptr;
   delete background_;

@@ -59,6 +59,9 @@ class zt2qlm_transfer_send : public zt2qlm_transfer {
 
   // Set by a sender that wants the horizontal-header metrics taken from the Windows ones.
   int32_t hheaFromWindowsMetrics = 0;
+  // Cleared by a sender whose writer reads no node's smooth flags: each glyph received is then
+  // left without them instead of measured for them.
+  bool smoothFlags = true;
 
  private:
   struct NamedComponent {

@@ -10,6 +10,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/formats/font_walk.h"
+#include "fontlib/formats/t1_writer.h"
 #include "tests/fontlib/formats/sample_font.h"
 
 namespace fontlib {
@@ -105,6 +106,40 @@ TEST(FontBuilder, SentOutlinesLandInTheBlockAppendingLeaves) {
   ASSERT_NE(a->mask, nullptr);
   ExpectSameBlock(*a->mask, wantBackground, "background");
   ExpectSameBlock(*font->GetGlyph(1), wantSecond, "second glyph");
+}
+
+// A builder told that its writer reads no smooth flags leaves them clear, and the Type 1
+// program written from its font is the one written from a font that has them, flex and hint
+// replacement included.
+TEST(FontBuilder, FontsReceivedWithoutSmoothFlagsWriteTheSameType1Program) {
+  const std::vector<SentNode> outline = {{kNodeMove, {0, 0}},        {kNodeCubic, {0, 50, 50, 100, 100, 100}},
+                                         {kNodeCubic, {150, 100, 200, 50, 200, 0}}, {kNodeLine, {100, -10}},
+                                         {kNodeMove, {300, 0}},      {kNodeLine, {400, 0}},
+                                         {kNodeLine, {400, 100}}};
+  std::vector<uint8_t> programs[2];
+  for (const bool smooth : {true, false}) {
+    zt2qlm_transfer_send builder;
+    builder.smoothFlags = smooth;
+    builder.NewFont("T");
+    builder.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
+    Send(builder, outline);
+    builder.EndOutline();
+    builder.AddHorizontalStem(0, 100);
+    builder.AddHorizontalStem(50, 60);
+    builder.AddVerticalStem(0, 200);
+    builder.EndGlyph();
+    builder.EndFont();
+    FONT* font = builder.GetFont();
+    CONTOUR plain(1);
+    AppendOneByOne(&plain, outline);
+    if (smooth) plain.ComputeSmoothFlags(0);
+    ExpectSameBlock(*font->GetGlyph(0), plain, smooth ? "with smooth flags" : "without smooth flags");
+    font->info.flex = 1;
+    T1ESTREAM writer("/nonexistent/unused.pfb", 0);
+    ASSERT_EQ(writer.Generate(font, kT1Flex, nullptr, nullptr, nullptr), 1);
+    programs[smooth ? 0 : 1] = writer.Bytes();
+  }
+  EXPECT_EQ(programs[0], programs[1]);
 }
 
 TEST(FontBuilder, RebuildsTheWalkedFont) {
