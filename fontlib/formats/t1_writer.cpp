@@ -121,6 +121,24 @@ void T1ESTREAM::WriteRaw(const void* bytes, size_t n) {
     out_.Bytes(p, n);
     return;
   }
+  WriteEexec(p, n, [](uint8_t b) { return b; });
+}
+
+void T1ESTREAM::WriteCharString(const uint8_t* plain, size_t n) {
+  if (!out_.ok() || error != 0) return;
+  if (target_ != 0 || !eexecOn_) {
+    std::vector<uint8_t> encrypted(plain, plain + n);
+    EncryptCharString(encrypted.data(), encrypted.size());
+    WriteRaw(encrypted.data(), encrypted.size());
+    return;
+  }
+  // Both ciphers in one pass: each byte takes the charstring key, then the eexec key.
+  uint16_t key = sfnt::kCharstringKey;
+  WriteEexec(plain, n, [&key](uint8_t b) { return sfnt::EncryptType1Byte(b, key); });
+}
+
+template <typename Plain>
+void T1ESTREAM::WriteEexec(const uint8_t* p, size_t n, Plain plain) {
   // Encrypted a run at a time into a scratch buffer, then appended in one go. The buffer only
   // grows: runs of a few bytes and whole charstrings take turns, and it is not cleared for each.
   const size_t room = asciiHex_ ? 2 * n + n / kHexBytesPerLine + 1 : n;
@@ -128,10 +146,10 @@ void T1ESTREAM::WriteRaw(const void* bytes, size_t n) {
   uint8_t* to = scratch_.data();
   uint16_t key = eexecKey_;
   if (!asciiHex_) {
-    for (size_t i = 0; i < n; ++i) *to++ = sfnt::EncryptType1Byte(p[i], key);
+    for (size_t i = 0; i < n; ++i) *to++ = sfnt::EncryptType1Byte(plain(p[i]), key);
   } else {
     for (size_t i = 0; i < n; ++i) {
-      const uint8_t c = sfnt::EncryptType1Byte(p[i], key);
+      const uint8_t c = sfnt::EncryptType1Byte(plain(p[i]), key);
       *to++ = static_cast<uint8_t>(bytes::HexDigit(c >> 4, bytes::HexCase::kLower));
       *to++ = static_cast<uint8_t>(bytes::HexDigit(c, bytes::HexCase::kLower));
       if (++hexColumn_ == kHexBytesPerLine) {

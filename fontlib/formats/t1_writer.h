@@ -103,6 +103,8 @@ class T1ESTREAM {
 
   // ---- output primitives ----
   void WriteRaw(const void* bytes, size_t n);
+  // A charstring given before its encryption, written encrypted as the format has it.
+  void WriteCharString(const uint8_t* plain, size_t n);
   void WriteString(std::string_view s);
   void WriteToken(std::string_view s, bool lineEnd);
   void WriteInt(int64_t v, bool lineEnd);
@@ -123,7 +125,7 @@ class T1ESTREAM {
   void BuildHintSubrs(FONT* font);
   void WriteSubrs();
   void WriteCharStrings(FONT* font, const T1Progress& progress);
-  // The glyph's encrypted charstring, valid until the next glyph is encoded.
+  // The glyph's charstring before its encryption, valid until the next glyph is encoded.
   const std::vector<uint8_t>& EncodeGlyph(FONT* font, int32_t index);
   static void EncryptCharString(uint8_t* data, size_t n);
 
@@ -196,6 +198,9 @@ class T1ESTREAM {
   void WritePrivate(FONT* font);
   void StartEexec();
   void WriteTrailer();
+  // Bytes of the eexec part, each taken through `plain` first, encrypted and appended.
+  template <typename Plain>
+  void WriteEexec(const uint8_t* p, size_t n, Plain plain);
   void BeginSegment(uint8_t type);
   void EndSegment();
   void Poll(const T1Progress& progress);
@@ -246,7 +251,7 @@ class T1ESTREAM {
   std::vector<STEM> instanceStems_[2];     // the same at the instance, one per stem
   std::vector<OutlineStep> steps_;         // the outline being written, as drawn
   std::vector<int32_t> stepOfNode_;        // its reversed step per node, for a reversed outline
-  std::vector<uint8_t> encoded_;           // the last one encoded, encrypted
+  std::vector<uint8_t> encoded_;           // the last one encoded, before its encryption
   bool anyTooLong_ = false;
   T1Progress progress_;
   int32_t currentGlyph_ = 0;

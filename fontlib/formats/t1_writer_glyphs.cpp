@@ -621,7 +621,6 @@ const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
   if (mmForm_) {
     EncodeGlyphMM(font, index, cs);
     cs.SwapOut(&encoded_);
-    EncryptCharString(encoded_.data(), encoded_.size());
     return encoded_;
   }
   const PreparedGlyph& prepared = prepared_[index];
@@ -646,7 +645,6 @@ const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
     cs.WriteOperator(kCsEndchar);
   }
   cs.SwapOut(&encoded_);
-  EncryptCharString(encoded_.data(), encoded_.size());
   return encoded_;
 }
 
@@ -658,12 +656,13 @@ void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
   WriteToken("2 index /CharStrings", false);
   WriteInt(static_cast<int64_t>(writtenGlyphs.size()) + (hasNotdef ? 0 : 1), false);
   WriteToken("dict dup begin", true);
-  auto writeEntry = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+  // Each entry's charstring is given before its encryption.
+  auto writeEntry = [&](const std::string& name, const std::vector<uint8_t>& plain) {
     WriteString("/");
     WriteToken(name, false);
-    WriteInt(static_cast<int64_t>(bytes.size()), false);
+    WriteInt(static_cast<int64_t>(plain.size()), false);
     WriteToken("RD", false);
-    WriteRaw(bytes.data(), bytes.size());
+    WriteCharString(plain.data(), plain.size());
     WriteToken(" ND", true);
   };
   if (!hasNotdef) {
@@ -673,9 +672,7 @@ void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
     cs.WriteNumber(font->info.unitsPerEm / 2);
     cs.WriteOperator(kCsHsbw);
     cs.WriteOperator(kCsEndchar);
-    std::vector<uint8_t> bytes = cs.Detach();
-    EncryptCharString(bytes.data(), bytes.size());
-    writeEntry(".notdef", bytes);
+    writeEntry(".notdef", cs.Bytes());
   }
   for (size_t position = 0; position < writtenGlyphs.size(); ++position) {
     if (position % 10 == 0 && progress && progress(kT1ProgressStep, static_cast<intptr_t>(position + 20)) != 0) {
