@@ -247,7 +247,8 @@ class T1ESTREAM {
   std::vector<uint8_t> scratch_;           // encrypted bytes on their way out
   CHARSTRING_BUFFER glyphBuffer_;          // the charstring being encoded
   CHARSTRING_BUFFER hintBuffer_;           // the first hint group being gathered
-  std::vector<STEM> collected_[2];         // a glyph's stems, 16 masters each: horizontal, vertical
+  std::vector<STEM> collected_[2];         // a glyph's stems, horizontal and vertical: every master
+                                           // (16 each) when blended, else the first master's
   std::vector<STEM> instanceStems_[2];     // the same at the instance, one per stem
   std::vector<OutlineStep> steps_;         // the outline being written, as drawn
   std::vector<int32_t> stepOfNode_;        // its reversed step per node, for a reversed outline

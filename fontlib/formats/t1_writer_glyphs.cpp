@@ -261,7 +261,8 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, PreparedGlyph* prepared)
                   0);
     regroup = g->hints != nullptr && HasConflictingHints(g);
   }
-  if (regroup) BuildHintReplacement(own());
+  // The copy's hint-state flags are not written: the program alone is built.
+  if (regroup) HINT_GROUP_BUILDER(own()).Build();
   return g;
 }
 
@@ -328,11 +329,15 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
     p.hasSideBearing = true;
     std::vector<STEM>& hAll = collected_[0];
     std::vector<STEM>& vAll = collected_[1];
-    CollectStems(*g->hints, g, &hAll, &vAll, nullptr, true);
+    // Every master's values where they are blended or written; the first master's alone for
+    // the font as it stands.
+    const int32_t rowWidth = masters_ > 1 || mmForm_ ? 16 : 1;
+    CollectStems(*g->hints, g, &hAll, &vAll, nullptr, true, rowWidth);
     // One stem per entry at the instance; at most the writer's table of stems per direction.
     auto instanceStems = [&](const std::vector<STEM>& all, const double* w, std::vector<STEM>& out) -> const std::vector<STEM>& {
       out.clear();
-      for (size_t k = 0; k + 16 <= all.size() && out.size() < static_cast<size_t>(kMostStems); k += 16) {
+      const auto row = static_cast<size_t>(rowWidth);
+      for (size_t k = 0; k + row <= all.size() && out.size() < static_cast<size_t>(kMostStems); k += row) {
         out.push_back(masters_ > 1 ? BlendStem(&all[k], masters_, w) : all[k]);
       }
       return out;

@@ -447,16 +447,17 @@ void Analysis::Run(int replaceHints) {
 }  // namespace
 
 void CollectStems(const HINTS& hints, const GLYPH* glyph, std::vector<STEM>* horizontal,
-                  std::vector<STEM>* vertical, const HINTS* other, bool normalise) {
+                  std::vector<STEM>* vertical, const HINTS* other, bool normalise, int32_t rowWidth) {
+  const auto width = static_cast<size_t>(std::clamp(rowWidth, 1, 16));
   horizontal->clear();
   vertical->clear();
   const CONTOUR* outline = glyph;
   if (glyph != nullptr && glyph->maskFlag && glyph->mask != nullptr) outline = glyph->mask;
   for (int32_t direction : {kHorizontal, kVertical}) {
     std::vector<STEM>* out = direction == kHorizontal ? horizontal : vertical;
-    // A row of 16 values, the masters' first and zeros after them (which normalising leaves
-    // as they are), written in place: the rows are made all at once, as many as there are stems
-    // and links, and those of links that give no stem are dropped at the end.
+    // A row of `width` values, the masters' first and zeros after them (which normalising
+    // leaves as they are), written in place: the rows are made all at once, as many as there are
+    // stems and links, and those of links that give no stem are dropped at the end.
     size_t rows = 0;
     for (const HINTS* record : {other, &hints}) {
       if (record == nullptr) continue;
@@ -464,12 +465,12 @@ void CollectStems(const HINTS& hints, const GLYPH* glyph, std::vector<STEM>* hor
       const HintLinks* links = record->Links(direction);
       if (glyph != nullptr && links != nullptr) rows += static_cast<size_t>(links->count);
     }
-    out->resize(16 * rows, STEM{0, 0});
+    out->resize(width * rows, STEM{0, 0});
     size_t used = 0;
     auto add = [&](const STEM* values, int32_t masters) {
       STEM* row = out->data() + used;
-      used += 16;
-      const int32_t given = std::clamp(masters, 0, 16);
+      used += width;
+      const int32_t given = std::clamp(masters, 0, static_cast<int32_t>(width));
       std::copy(values, values + given, row);
       for (int32_t m = 0; normalise && m < given; ++m) {
         STEM& s = row[m];

@@ -39,10 +39,11 @@ int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int3
 // 1 when two stems of one direction that are in force together overlap.
 int HasConflictingHints(const GLYPH* glyph);
 
-// Per direction, every stem of the glyph as per-master values (16 per stem): the other
-// record's first, then the explicit stems, then the links read on the outline (the mask
-// when it stands in). normalise flips negative widths except horizontal ghosts.
+// Per direction, every stem of the glyph as per-master values, a row of `rowWidth` per stem
+// (16 holds every master; fewer leave the masters beyond them out): the other record's first,
+// then the explicit stems, then the links read on the outline (the mask when it stands in).
+// normalise flips negative widths except horizontal ghosts.
 void CollectStems(const HINTS& hints, const GLYPH* glyph, std::vector<STEM>* horizontal,
-                  std::vector<STEM>* vertical, const HINTS* other, bool normalise);
+                  std::vector<STEM>* vertical, const HINTS* other, bool normalise, int32_t rowWidth = 16);
 
 }  // namespace fontlib
