@@ -19,12 +19,15 @@ HINTSTEP Step(int16_t code, int32_t value) {
 
 }  // namespace
 
-HINT_GROUP_BUILDER::HINT_GROUP_BUILDER(GLYPH* glyph) : glyph_(*glyph), masters_(glyph->masters) {
+HINT_GROUP_BUILDER::HINT_GROUP_BUILDER(GLYPH* glyph)
+    : glyph_(*glyph), masters_(glyph->masters), rowWidth_(static_cast<size_t>(std::clamp(glyph->masters, 1, 16))) {
   nodeLimit_ = glyph_.nodeCount;
   nodes_.reserve(static_cast<size_t>(std::max(glyph_.nodeCount, 0)));
   const NODE* node = glyph_.nodeCount > 0 ? glyph_.GetNode(0) : nullptr;
   for (int32_t i = 0; i < glyph_.nodeCount; ++i, node = node->Next(masters_)) nodes_.push_back(node);
-  if (glyph_.hints != nullptr) CollectStems(*glyph_.hints, &glyph_, &horizontal_, &vertical_, nullptr, false);
+  if (glyph_.hints != nullptr) {
+    CollectStems(*glyph_.hints, &glyph_, &horizontal_, &vertical_, nullptr, false, static_cast<int32_t>(rowWidth_));
+  }
   BuildStemTable(kStepHorizontal, &tables_[0]);
   BuildStemTable(kStepVertical, &tables_[1]);
 }
@@ -35,6 +38,8 @@ void HINT_GROUP_BUILDER::BuildStemTable(int16_t code, StemTable* table) const {
   const int32_t masters = std::clamp(masters_, 0, kMaxMasters);
   std::vector<uint8_t> touched(count, 0);
   table->first.resize(nodes + 1);
+  // Most nodes lie on a stem or two: room for as many as there are nodes, grown if need be.
+  table->stems.reserve(nodes);
   // The stems by the edges they have in the first master, in the order of edge and stem: a
   // node's candidates are the stems with an edge at its coordinate, found by one search and
   // met in stem order. A stem whose edges coincide is listed once.
@@ -93,11 +98,11 @@ std::span<const int32_t> HINT_GROUP_BUILDER::StemsOn(int32_t node, int16_t code)
 
 const STEM* HINT_GROUP_BUILDER::StemOf(int16_t code, int32_t index) const {
   const std::vector<STEM>& all = code == kStepHorizontal ? horizontal_ : vertical_;
-  return &all[static_cast<size_t>(index) * 16];
+  return &all[static_cast<size_t>(index) * rowWidth_];
 }
 
 int32_t HINT_GROUP_BUILDER::StemCount(int16_t code) const {
-  return static_cast<int32_t>((code == kStepHorizontal ? horizontal_ : vertical_).size() / 16);
+  return static_cast<int32_t>((code == kStepHorizontal ? horizontal_ : vertical_).size() / rowWidth_);
 }
 
 bool HINT_GROUP_BUILDER::OnStem(int32_t node, int16_t code, int32_t index) const {
@@ -138,10 +143,11 @@ bool HINT_GROUP_BUILDER::Offer(int16_t code, int32_t index, bool asReplacement) 
     group_.push_back(Step(code, index));
     return true;
   }
-  bool holdsCurrent = std::any_of(group_.begin(), group_.end(), [&](const HINTSTEP& s) {
+  if (!asReplacement) return false;
+  const bool holdsCurrent = std::any_of(group_.begin(), group_.end(), [&](const HINTSTEP& s) {
     return s.code == code && OnStem(currentNode_, code, s.value);
   });
-  if (!asReplacement || !holdsCurrent) return false;
+  if (!holdsCurrent) return false;
   const int32_t held = overlapping->value;
   for (int32_t n = currentNode_ - 1; n >= firstNode_; --n) {
     if (OnStem(n, code, held)) return true;

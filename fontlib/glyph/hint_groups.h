@@ -63,7 +63,8 @@ class HINT_GROUP_BUILDER {
   int32_t currentNode_ = 0;
   std::vector<HINTSTEP> group_;
   std::vector<HINTSTEP> program_;
-  std::vector<STEM> horizontal_, vertical_;  // 16 masters per stem
+  size_t rowWidth_;                          // the values kept per stem: one per master
+  std::vector<STEM> horizontal_, vertical_;  // a row of rowWidth_ per stem
   StemTable tables_[2];  // horizontal, vertical
   int32_t firstNode_ = 1;
   int32_t nodeLimit_ = 0;
