@@ -115,6 +115,40 @@ TEST(Autohint, NodeLimit) {
   }
 }
 
+// Rows narrower than 16 hold the first masters of the full rows, normalised alike: a reversed
+// stem flipped, a horizontal ghost kept as it is.
+TEST(Autohint, CollectedRowsOfAnyWidthHoldTheFirstMasters) {
+  GLYPH g(2);
+  g.hints = new HINTS(2);
+  const STEM horizontal[][2] = {{{100, 50}, {110, 60}}, {{700, kGhostTopWidth}, {710, kGhostTopWidth}}, {{300, -40}, {320, -30}}};
+  const STEM vertical[][2] = {{{80, -70}, {90, 75}}, {{400, 30}, {400, 35}}};
+  for (const auto& stem : horizontal) g.hints->horizontal->Append(stem, 1);
+  for (const auto& stem : vertical) g.hints->vertical->Append(stem, 1);
+  for (const bool normalise : {false, true}) {
+    std::vector<STEM> wholeH, wholeV;
+    CollectStems(*g.hints, &g, &wholeH, &wholeV, nullptr, normalise);
+    ASSERT_EQ(wholeH.size(), 3u * 16);
+    ASSERT_EQ(wholeV.size(), 2u * 16);
+    for (const int32_t width : {1, 2, 5}) {
+      std::vector<STEM> h, v;
+      CollectStems(*g.hints, &g, &h, &v, nullptr, normalise, width);
+      for (const auto& [rows, whole] : {std::pair{&h, &wholeH}, std::pair{&v, &wholeV}}) {
+        ASSERT_EQ(rows->size() * 16, whole->size() * static_cast<size_t>(width)) << width;
+        for (size_t k = 0; k < rows->size(); ++k) {
+          const STEM& want = (*whole)[k / static_cast<size_t>(width) * 16 + k % static_cast<size_t>(width)];
+          EXPECT_EQ((*rows)[k].position, want.position) << "width " << width << " value " << k;
+          EXPECT_EQ((*rows)[k].width, want.width) << "width " << width << " value " << k;
+        }
+      }
+    }
+  }
+  std::vector<STEM> h, v;
+  CollectStems(*g.hints, &g, &h, &v, nullptr, true, 1);
+  EXPECT_EQ(h[2].position, 260);  // 300 - 40, flipped
+  EXPECT_EQ(h[2].width, 40);
+  EXPECT_EQ(h[1].width, kGhostTopWidth);
+}
+
 TEST(Autohint, ClockwiseOutlinesAreGivenBackAsTheyWere) {
   GLYPH g;
   Box(g, 100, 700);
