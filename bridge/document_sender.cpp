@@ -392,7 +392,7 @@ void Qlm2ZTTransfer::SendGlyph(ObjRef character, int32_t code, const char* nameO
     const std::string standard = unicode >= 0 ? fontlib::GlyphNameOfValue(static_cast<uint32_t>(unicode)) : std::string();
     if (!standard.empty()) name = standard;
   }
-  const ObjRef hints = TagKnown(character, kTagHints) ? TagObject(character, kTagHints) : kNullObject;
+  const ObjRef hints = TagObjectIfKnown(character, kTagHints);
   bool hinted = false;
   if (hints != kNullObject) {
     const uint16_t hintFlags = GetCharHintFlags(hints);
@@ -409,7 +409,7 @@ void Qlm2ZTTransfer::SendGlyph(ObjRef character, int32_t code, const char* nameO
   BeginGlyph(name.c_str(), unicode >= 0 ? &value : nullptr, unicode >= 0 ? 1 : 0, Length(TagReal(character, kTagWidth)), top,
              top - extent, !hinted);
   if (settings_.strikeOnly == 0) {
-    SendOutline(TagKnown(character, kTagPath) ? TagObject(character, kTagPath) : kNullObject);
+    SendOutline(TagObjectIfKnown(character, kTagPath));
     EndOutline();
     if (hinted) SendStems(hints);
   }
