@@ -40,11 +40,15 @@ const std::vector<uint8_t> kStandardSubrs[] = {
 };
 
 // Characters that end a glyph name: PostScript's delimiters and white space, and a few more
-// that tools reading a font program take as the end of a name.
-bool EndsName(unsigned char c) {
-  if (c < 33 || c >= 127) return true;
-  return std::string_view(",;![]{}'\"<>?/`()%").find(static_cast<char>(c)) != std::string_view::npos;
-}
+// that tools reading a font program take as the end of a name; a table by byte, as every
+// character of every name is asked.
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> ends{};
+  for (int c = 0; c < 256; ++c) ends[static_cast<size_t>(c)] = c < 33 || c >= 127;
+  for (const char c : std::string_view(",;![]{}'\"<>?/`()%")) ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
+bool EndsName(unsigned char c) { return kEndsName[c]; }
 
 // The name up to its first character that ends a name.
 std::string_view FirstToken(const char* name) {
