@@ -162,6 +162,30 @@ void T1ESTREAM::WriteEexec(const uint8_t* p, size_t n, Plain plain) {
   out_.Bytes(scratch_.data(), static_cast<size_t>(to - scratch_.data()));
 }
 
+void T1ESTREAM::WriteEntry(std::string_view lead, std::string_view key, int64_t number, const uint8_t* bytes, size_t n,
+                           bool plainCharString, std::string_view close) {
+  // The text around the bytes is put together first and written in one run each side.
+  std::string& text = entryText_;
+  text.assign(lead);
+  text.append(key.substr(0, kMostStringBytes));
+  char digits[24];
+  for (const int64_t value : {number, static_cast<int64_t>(n)}) {
+    if (value < 0) continue;
+    text += ' ';
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  }
+  text += " RD ";
+  WriteRaw(text.data(), text.size());
+  if (plainCharString) {
+    WriteCharString(bytes, n);
+  } else {
+    WriteRaw(bytes, n);
+  }
+  text.assign(close);
+  text += kLineEnd;
+  WriteRaw(text.data(), text.size());
+}
+
 void T1ESTREAM::WriteString(std::string_view s) { WriteRaw(s.data(), std::min(s.size(), kMostStringBytes)); }
 
 void T1ESTREAM::WriteToken(std::string_view s, bool lineEnd) {

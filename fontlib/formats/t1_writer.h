@@ -105,6 +105,12 @@ class T1ESTREAM {
   void WriteRaw(const void* bytes, size_t n);
   // A charstring given before its encryption, written encrypted as the format has it.
   void WriteCharString(const uint8_t* plain, size_t n);
+  // An entry of Subrs or CharStrings: the lead ("/" of a name) and the key ("dup" or the
+  // glyph's name, cut as WriteString cuts it), its number unless negative, the bytes' count,
+  // RD, the bytes (a charstring before its encryption when plainCharString, else as they are)
+  // and the closing word (" NP", " ND") ending the line.
+  void WriteEntry(std::string_view lead, std::string_view key, int64_t number, const uint8_t* bytes, size_t n,
+                  bool plainCharString, std::string_view close);
   void WriteString(std::string_view s);
   void WriteToken(std::string_view s, bool lineEnd);
   void WriteInt(int64_t v, bool lineEnd);
@@ -253,6 +259,7 @@ class T1ESTREAM {
   std::vector<OutlineStep> steps_;         // the outline being written, as drawn
   std::vector<int32_t> stepOfNode_;        // its reversed step per node, for a reversed outline
   std::vector<uint8_t> encoded_;           // the last one encoded, before its encryption
+  std::string entryText_;                  // the text around an entry's bytes
   bool anyTooLong_ = false;
   T1Progress progress_;
   int32_t currentGlyph_ = 0;

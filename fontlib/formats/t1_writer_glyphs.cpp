@@ -435,14 +435,7 @@ void T1ESTREAM::WriteSubrs() {
   WriteToken("/Subrs", false);
   WriteInt(static_cast<int64_t>(subrs_.size()), false);
   WriteToken("array", true);
-  for (const Subr& s : subrs_) {
-    WriteToken("dup", false);
-    WriteInt(s.number, false);
-    WriteInt(static_cast<int64_t>(s.data.size()), false);
-    WriteToken("RD", false);
-    WriteRaw(s.data.data(), s.data.size());
-    WriteToken(" NP", true);
-  }
+  for (const Subr& s : subrs_) WriteEntry({}, "dup", s.number, s.data.data(), s.data.size(), false, " NP");
   WriteToken("ND", true);
 }
 
@@ -667,12 +660,7 @@ void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
   WriteToken("dict dup begin", true);
   // Each entry's charstring is given before its encryption.
   auto writeEntry = [&](const std::string& name, const std::vector<uint8_t>& plain) {
-    WriteString("/");
-    WriteToken(name, false);
-    WriteInt(static_cast<int64_t>(plain.size()), false);
-    WriteToken("RD", false);
-    WriteCharString(plain.data(), plain.size());
-    WriteToken(" ND", true);
+    WriteEntry("/", name, -1, plain.data(), plain.size(), true, " ND");
   };
   if (!hasNotdef) {
     CHARSTRING_BUFFER cs;
