@@ -564,10 +564,16 @@ void T1ESTREAM::WriteEncoding(FONT* font) {
     const std::string& written = WrittenName(index);
     if (written.empty()) continue;
     if (byGlyph) encodingNames[code] = written;
-    WriteToken("dup", false);
-    WriteInt(code, false);
-    WriteToken("/" + written, false);
-    WriteToken("put", true);
+    // "dup <code> /<name> put", the name cut as WriteString cuts a token, in one run.
+    std::string& line = entryText_;
+    line.assign("dup ");
+    char digits[12];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
+    line += " /";
+    line.append(written, 0, kMostStringBytes - 1);
+    line += " put";
+    line += kLineEnd;
+    WriteRaw(line.data(), line.size());
   }
   WriteToken("readonly def", true);
 }
