@@ -85,6 +85,20 @@ int32_t CFF_READER::BuildGlyph(GLYPH* glyph, std::span<const uint8_t> bytes, uin
   return ReadCharstring(glyph);
 }
 
+int32_t CFF_READER::ReadGlyphHinted(GLYPH* glyph, std::span<const uint8_t> bytes) {
+  struct OnDemand {
+    bool& flag;
+    explicit OnDemand(bool& f) : flag(f) { flag = true; }
+    ~OnDemand() { flag = false; }
+  } onDemand(hintsOnDemand_);
+  return BuildGlyph(glyph, bytes, kNodeReserve);
+}
+
+HINTS* CFF_READER::HintsOf(GLYPH* glyph) {
+  if (glyph->hints == nullptr && hintsOnDemand_) glyph->hints = new HINTS(masters);
+  return glyph->hints;
+}
+
 void CFF_READER::TakeWidth(GLYPH* glyph) {
   if (depth_ == 0) return;
   if (glyph != nullptr) {
@@ -233,7 +247,7 @@ int32_t CFF_READER::EndChar(GLYPH* glyph) {
 
 int32_t CFF_READER::Stems(GLYPH* glyph, int32_t direction) {
   const int32_t odd = depth_ % 2;
-  HINTS* hints = glyph->hints;
+  HINTS* hints = depth_ / 2 > 0 ? HintsOf(glyph) : glyph->hints;
   int32_t position[kCffMaxMasters] = {}, width[kCffMaxMasters] = {};
   for (int32_t k = 0; k < depth_ / 2; ++k) {
     const int32_t delta = odd + 2 * k;
@@ -262,7 +276,8 @@ int32_t CFF_READER::HintMask(GLYPH* glyph, bool keep) {
   if (depth_ > 0) Stems(glyph, kVertical);
   const int32_t stems = hStems_ + vStems_;
   const int32_t bytes = (stems + 7) / 8;
-  HintProgram* program = keep && glyph->hints != nullptr ? &glyph->hints->program : nullptr;
+  HINTS* hints = keep ? HintsOf(glyph) : nullptr;
+  HintProgram* program = hints != nullptr ? &hints->program : nullptr;
   if (program != nullptr) {
     program->At(program->count)->Set(kStepGroup, nodesBefore_ + builtNodes_);
   }

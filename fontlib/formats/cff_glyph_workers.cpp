@@ -155,8 +155,7 @@ void CFF_READER::DecodeGlyph(std::span<const uint8_t> bytes, int32_t fd, int64_t
   budget_ = budget;
   fdIndex = fd;
   auto glyph = std::make_unique<GLYPH>(masters);
-  if (glyph->hints == nullptr) glyph->hints = new HINTS(masters);
-  out->result = BuildGlyph(glyph.get(), bytes, kNodeReserve);
+  out->result = ReadGlyphHinted(glyph.get(), bytes);
   out->spent = budget - budget_;
   out->flex = flexSeen_;
   out->sharedState = sharedStateUsed_;

@@ -506,11 +506,10 @@ int32_t CFF_READER::ReadGlyphsFrom(const CFF_INDEX& charStrings, Progress progre
     if (!bytes.empty()) {
       glyph = new GLYPH(masters);
       NameGlyph(glyph, i);
-      if (glyph->hints == nullptr) glyph->hints = new HINTS(masters);
       fdIndex = fdSelect_[static_cast<size_t>(i)];
       // The outline is built in the reader's bytes and lands once in a block of the size that
       // reserving kNodeReserve bytes, appending and compacting would leave it.
-      const int32_t result = BuildGlyph(glyph, bytes, kNodeReserve);
+      const int32_t result = ReadGlyphHinted(glyph, bytes);
       if (result < 0) {
         delete glyph;
         return result;

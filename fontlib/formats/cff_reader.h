@@ -28,6 +28,7 @@ namespace fontlib {
 
 class FONT;
 class GLYPH;
+class HINTS;
 
 // Results of the reader (0 is success).
 enum : int32_t {
@@ -253,6 +254,11 @@ class CFF_READER {
   // stay there until GiveNodes; the glyph's outline block is planned as GrowBuffer(reserve)
   // would grow it (0: as it is) and then as appending each node would.
   int32_t BuildGlyph(GLYPH* glyph, std::span<const uint8_t> bytes, uint32_t reserve);
+  // A glyph read into the font gets its hint record at its first stem or hint mask: most
+  // glyphs of a large font have none, and a record made for them would be dropped again.
+  int32_t ReadGlyphHinted(GLYPH* glyph, std::span<const uint8_t> bytes);
+  // The glyph's hint record, made now when the glyph is read with hints and has none yet.
+  HINTS* HintsOf(GLYPH* glyph);
   // Appends the built nodes to the glyph's outline, in the planned block, or with `compact` in
   // the block CONTOUR::Compact(true) would then leave.
   void GiveNodes(GLYPH* glyph, bool compact);
@@ -298,6 +304,7 @@ class CFF_READER {
   bool decoderCopy_ = false;
   bool flexSeen_ = false;
   bool sharedStateUsed_ = false;
+  bool hintsOnDemand_ = false;  // while ReadGlyphHinted runs
 };
 
 }  // namespace fontlib

@@ -492,6 +492,33 @@ TEST(CffReader, OutlinesLandInTheBlockAppendsWouldLeave) {
   EXPECT_EQ(glyph.GetNode(2)->Point(1, 0, 0).y, 4);  // from the origin of the second run
 }
 
+// A glyph read into the font holds a hint record exactly when it declares stems: one with no
+// stem and no hint mask has none, and neither has one whose hint mask names no stem; a mask
+// that comes before the glyph's first stem still leaves its group step in the record.
+TEST(CffReader, GlyphsHoldHintsWhenTheyDeclareStems) {
+  CffParts parts;
+  parts.charStrings = {
+      Program({Small(5), Small(6), {21}, {14}}),
+      Program({Small(10), Small(20), {1}, Small(5), Small(6), {21}, {14}}),
+      Program({{19}, Small(5), Small(6), {21}, {14}}),
+      Program({{19}, Small(10), Small(20), {1}, Small(5), Small(6), {21}, {14}}),
+  };
+  TableRead read(parts);
+  ASSERT_EQ(read.result, 0);
+  const auto hints = [&](int32_t g) { return read.font.glyphs->data[g]->hints; };
+  EXPECT_EQ(hints(0), nullptr);
+  ASSERT_NE(hints(1), nullptr);
+  EXPECT_EQ(hints(1)->horizontal->count, 1);
+  EXPECT_EQ(hints(1)->program.count, 0);
+  EXPECT_EQ(hints(2), nullptr);
+  ASSERT_NE(hints(3), nullptr);
+  EXPECT_EQ(hints(3)->horizontal->count, 1);
+  ASSERT_EQ(hints(3)->program.count, 1);
+  const HINTSTEP group = hints(3)->program.data[0];
+  EXPECT_EQ(group.code, kStepGroup);
+  EXPECT_EQ(int32_t{group.value}, 0);
+}
+
 // An outline whose block another outline holds (it was handed over with Assign) cannot grow:
 // a run that outdraws the block fails with the outline's no-memory status, keeps the nodes
 // that fit, and leaves the block where its holder has it.
