@@ -250,8 +250,27 @@ void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared) {
   if (shared->font == font && font != kNullObject) return;
   // Reading the class is a plain read: kept for the font, it is read with the dictionary.
   *shared = ReceivedFontParts{font, CharsOf(font), 0, TagObject(font, kTagEncoding), kNullObject};
-  if (shared->chars != kNullObject) shared->character_class = static_cast<int32_t>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
+  if (shared->chars == kNullObject) return;
+  shared->character_class = static_cast<int32_t>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
+  shared->chars_plain = DictKeyedPlainly(shared->chars, kMsgLODictKnown, kMsgLODictGet, kMsgLODictPut);
 }
+
+namespace {
+
+// Whether the font's character dictionary holds a character of that number. Characters
+// mostly arrive in ascending number: one above the last key of a plainly keyed dictionary
+// is missing without a search.
+bool FindReceivedChar(ObjRef chars, int32_t number, const ReceivedFontParts* shared, uint32_t* found) {
+  if (shared != nullptr && shared->chars_plain) {
+    const int32_t count = DictGetCount(chars);
+    uint32_t last = 0, value = 0;
+    if (count > 0) DictElement(chars, count - 1, &last, &value);
+    if (count == 0 || static_cast<int32_t>(last) < number) return false;
+  }
+  return DictFindBySend(chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(number), found);
+}
+
+}  // namespace
 
 ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started,
                            ReceivedCharParts* parts, ReceivedFontParts* shared) {
@@ -260,7 +279,7 @@ ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart&
   const ObjRef chars = shared != nullptr ? shared->chars : CharsOf(font);
   if (chars == kNullObject) return FontGetChar(font, number, created, true);
   uint32_t found = kNullObject;
-  if (DictFindBySend(chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(number), &found)) {
+  if (FindReceivedChar(chars, number, shared, &found)) {
     *created = false;
     return static_cast<ObjRef>(found);
   }

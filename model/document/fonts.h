@@ -36,6 +36,9 @@ struct ReceivedFontParts {
   int32_t character_class = 0;
   ObjRef encoding = kNullObject;  // the font's `encoding`, which must stay as well
   ObjRef unicode_index = kNullObject;  // the font's Unicode index once it has one (kept by the characters made)
+  // Whether `chars` is keyed plainly (DictKeyedPlainly): a number above its last key is then
+  // known to be missing without a search.
+  bool chars_plain = false;
 };
 // Reads the parts of `font` into `shared` unless it holds them already.
 void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared);
