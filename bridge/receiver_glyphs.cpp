@@ -145,6 +145,7 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   start.encoding_known = true;
   start.encoding = encoding;
   start.unicode_index = &r.receivedFont.unicode_index;
+  if (r.receivedFont.unicode_codes) start.unicode_codes = &*r.receivedFont.unicode_codes;
   bool created = false;
   bool started = false;
   ReceivedCharParts parts;

@@ -460,7 +460,8 @@ int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number, const ReceivedCharSta
   const ObjRef name = EncodingNameAt(vector, number);
   int32_t u = -1;
   if (name != kNullObject) {
-    u = EncodingCodeOfName(name, Encodings().roles.unicode);
+    EncodingCodeFinder* const finder = start != nullptr ? start->unicode_codes : nullptr;
+    u = finder != nullptr ? finder->CodeOf(name) : EncodingCodeOfName(name, Encodings().roles.unicode);
   } else if (vector != kNullObject) {
     const ObjRef made = UniqueGlyphName(number, vector);
     EncodingVectorPut(vector, number, made);

@@ -11,6 +11,8 @@
 #include "runtime/numeric/fixed.h"
 #include "runtime/numeric/transform_record.h"
 
+class EncodingCodeFinder;
+
 // Bits of a character's `flags`.
 inline constexpr int32_t kCharWritten = 1;       // written and unchanged since
 inline constexpr int32_t kCharHintsCurrent = 2;  // hints up to date
@@ -34,6 +36,9 @@ struct ReceivedCharStart {
   // Where the caller keeps the font's Unicode index from one character to the next (none: it
   // is read each time). Empty until the font has one; the font must then keep that index.
   ObjRef* unicode_index = nullptr;
+  // Where the caller keeps the Unicode encoding's codes of names for its many characters
+  // (none: the encoding's look-up is asked each time).
+  EncodingCodeFinder* unicode_codes = nullptr;
 };
 // The hint set and the outline (its `hints` and `path`) a received character was built with.
 struct ReceivedCharParts {

@@ -87,43 +87,6 @@ bool LookupCode(ObjRef lookup, ObjRef name, int32_t* code) {
   return true;
 }
 
-// The codes of a look-up dictionary read once, for many look-ups against it. A dictionary whose
-// look-ups go straight to its entries and whose keys are name atoms of one class in ascending
-// handle order finds a name atom exactly when an entry holds that atom: such names are found
-// in the copy; anything else is asked of the dictionary.
-class LookupCopy {
- public:
-  explicit LookupCopy(ObjRef lookup) : lookup_(lookup) {
-    if (lookup == kNullObject || !DictFindsObjectKeysPlainly(lookup, kMsgOLDictKnown, kMsgOLDictGet)) return;
-    const int32_t n = DictGetCount(lookup);
-    entries_.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-      uint32_t key = 0, value = 0;
-      DictElement(lookup, i, &key, &value);
-      const bool in_order = entries_.empty() || (key > entries_.back().first && ClassOf(key) == ClassOf(entries_.back().first));
-      if (!ComparesByHandle(key) || !in_order) {
-        entries_.clear();
-        return;
-      }
-      entries_.emplace_back(key, static_cast<int32_t>(value));
-    }
-    copied_ = true;
-  }
-  bool Find(ObjRef name, int32_t* code) const {
-    if (!copied_ || !ComparesByHandle(name)) return LookupCode(lookup_, name, code);
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                     [](const std::pair<ObjRef, int32_t>& e, ObjRef n) { return e.first < n; });
-    if (it == entries_.end() || it->first != name) return false;
-    *code = it->second;
-    return true;
-  }
-
- private:
-  ObjRef lookup_;
-  bool copied_ = false;
-  std::vector<std::pair<ObjRef, int32_t>> entries_;
-};
-
 }  // namespace
 
 EncodingTable& Encodings() { return g_table; }
@@ -278,6 +241,45 @@ int32_t EncodingCodeOfName(ObjRef name, int16_t slot) {
   const ObjRef lookup = GetEncodingLookup(slot);
   int32_t code = -1;
   return lookup != kNullObject && LookupCode(lookup, name, &code) ? code : -1;
+}
+
+EncodingLookupCopy::EncodingLookupCopy(ObjRef lookup) : lookup_(lookup) {
+  if (lookup == kNullObject || !DictFindsObjectKeysPlainly(lookup, kMsgOLDictKnown, kMsgOLDictGet)) return;
+  const int32_t n = DictGetCount(lookup);
+  entries_.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(lookup, i, &key, &value);
+    const bool in_order = entries_.empty() || (key > entries_.back().first && ClassOf(key) == ClassOf(entries_.back().first));
+    if (!ComparesByHandle(key) || !in_order) {
+      entries_.clear();
+      return;
+    }
+    entries_.emplace_back(key, static_cast<int32_t>(value));
+  }
+  copied_ = true;
+}
+
+bool EncodingLookupCopy::Find(ObjRef name, int32_t* code) const {
+  if (!copied_ || !ComparesByHandle(name)) return LookupCode(lookup_, name, code);
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                   [](const std::pair<ObjRef, int32_t>& e, ObjRef n) { return e.first < n; });
+  if (it == entries_.end() || it->first != name) return false;
+  *code = it->second;
+  return true;
+}
+
+int32_t EncodingCodeFinder::CodeOf(ObjRef name) {
+  if (name == kNullObject) return -1;
+  int32_t code = -1;
+  if (copy_) return copy_->Find(name, &code) ? code : -1;
+  const ObjRef lookup = GetEncodingLookup(slot_);
+  if (lookup == kNullObject) return -1;
+  if (++asked_ * 8 >= DictGetCount(lookup)) {
+    copy_.emplace(lookup);
+    return copy_->Find(name, &code) ? code : -1;
+  }
+  return LookupCode(lookup, name, &code) ? code : -1;
 }
 
 namespace {
@@ -474,7 +476,7 @@ class CharsByNumber {
 ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef font) {
   // The target's look-up is read once for the many names asked of it.
   const ObjRef lookup = GetEncodingLookup(to);
-  const LookupCopy target_codes(lookup);
+  const EncodingLookupCopy target_codes(lookup);
   auto find = [&](ObjRef name, int32_t* code) { return target_codes.Find(name, code); };
   // So are the font's characters, for the Unicode value of each code.
   const CharsByNumber chars(font);

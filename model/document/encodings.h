@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/core/object.h"
 
@@ -91,6 +94,36 @@ ObjRef EncodingNameAt(ObjRef vector, int32_t code);
 ObjRef EncodingNameOfCode(int16_t slot, int32_t code);
 ObjRef GetEncodingLookup(int16_t slot);  // built on first use
 int32_t EncodingCodeOfName(ObjRef name, int16_t slot);
+
+// The codes of a look-up dictionary read once, for many look-ups against it. A dictionary whose
+// look-ups go straight to its entries and whose keys are name atoms of one class in ascending
+// handle order finds a name atom exactly when an entry holds that atom: such names are found
+// in the copy; anything else is asked of the dictionary.
+class EncodingLookupCopy {
+ public:
+  explicit EncodingLookupCopy(ObjRef lookup);
+  bool Find(ObjRef name, int32_t* code) const;
+
+ private:
+  ObjRef lookup_;
+  bool copied_ = false;
+  std::vector<std::pair<ObjRef, int32_t>> entries_;
+};
+
+// EncodingCodeOfName(name, slot) for the many names of one pass, while no encoding changes.
+// The slot's look-up is asked name by name until the pass has asked it about an eighth as
+// many times as it holds entries; from there on a copy of its codes answers, which costs
+// about that many look-ups to make. The answers are the same either way.
+class EncodingCodeFinder {
+ public:
+  explicit EncodingCodeFinder(int16_t slot) : slot_(slot) {}
+  int32_t CodeOf(ObjRef name);
+
+ private:
+  int16_t slot_;
+  int64_t asked_ = 0;
+  std::optional<EncodingLookupCopy> copy_;  // made once it pays
+};
 int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot);
 bool EncodingMatches(ObjRef vector, int16_t slot);
 // A name atom "_<code>", "_0<code>", … that the vector does not hold, retained for the caller.

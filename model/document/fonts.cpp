@@ -250,6 +250,7 @@ void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared) {
   if (shared->font == font && font != kNullObject) return;
   // Reading the class is a plain read: kept for the font, it is read with the dictionary.
   *shared = ReceivedFontParts{font, CharsOf(font), 0, TagObject(font, kTagEncoding), kNullObject};
+  shared->unicode_codes.emplace(Encodings().roles.unicode);
   if (shared->chars == kNullObject) return;
   shared->character_class = static_cast<int32_t>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
   shared->chars_plain = DictKeyedPlainly(shared->chars, kMsgLODictKnown, kMsgLODictGet, kMsgLODictPut);

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "model/document/encodings.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
@@ -39,6 +41,8 @@ struct ReceivedFontParts {
   // Whether `chars` is keyed plainly (DictKeyedPlainly): a number above its last key is then
   // known to be missing without a search.
   bool chars_plain = false;
+  // The Unicode encoding's codes of the characters' names, for NewReceivedOutlineChar.
+  std::optional<EncodingCodeFinder> unicode_codes;
 };
 // Reads the parts of `font` into `shared` unless it holds them already.
 void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared);

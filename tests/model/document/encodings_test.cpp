@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "model/document/encoding_loader.h"
 #include "model/document/list_text.h"
 #include "model/document/unicode_names.h"
@@ -132,6 +134,30 @@ TEST_F(EncodingsTest, OnlyTheUnicodeEncodingLoadsFromTheLists) {
   EXPECT_EQ(EncodingCodeOfName(Name("A"), t.roles.unicode), 0x41);
   EXPECT_EQ(EncodingCodeOfUnicode(0x2018, t.roles.unicode), 0x2018);
   EXPECT_EQ(BuildEncodingMenuText(), "");
+}
+
+// A pass's finder answers every name as the encoding's look-up does, from the look-up while
+// it has been asked little and from its copy once asked about an eighth as often as it holds
+// entries: names the encoding holds, names it does not, and none.
+TEST_F(EncodingsTest, CodeFinderAnswersAsTheLookUpBeforeAndAfterItsCopy) {
+  const int16_t unicode = Encodings().roles.unicode;
+  const ObjRef vector = GetEncodingVector(unicode);
+  const int32_t entries = DictGetCount(GetEncodingLookup(unicode));
+  ASSERT_GT(entries, 64);
+  EncodingCodeFinder finder(unicode);
+  EXPECT_EQ(finder.CodeOf(kNullObject), -1);
+  int32_t asked = 0;
+  for (int32_t code = 0; code < EncodingVectorLength(vector) && asked < entries / 4; ++code) {
+    const ObjRef known = EncodingNameAt(vector, code);
+    if (known == kNullObject) continue;
+    const ObjRef unknown = Name(("cid" + std::to_string(code)).c_str());
+    for (ObjRef name : {known, unknown}) {
+      EXPECT_EQ(finder.CodeOf(name), EncodingCodeOfName(name, unicode)) << code;
+      ++asked;
+    }
+  }
+  EXPECT_GE(asked * 8, entries);
+  EXPECT_EQ(finder.CodeOf(Name("A")), 0x41);
 }
 
 // A list source holding one sparse encoding and the one derived from it.
