@@ -4,6 +4,7 @@
 
 #include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/path_contours.h"
+#include "model/bitmaps/render_memo.h"
 #include "model/document/characters.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
@@ -146,12 +147,14 @@ void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, uint32_
                    ScanGlyphOfCharacter(outline_character, CharFont(outline_character), options), options);
 }
 
-void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph, uint32_t options) {
+void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph, uint32_t options,
+                      Rendering rendering) {
   const ObjRef font = CharFont(outline_character), strike = CharFont(bitmap_character);
   const ScanStrike pixels{FixedRound(TagReal(strike, kTagEm)), FixedRound(TagReal(strike, kTagAscent)),
                           FixedRound(TagReal(strike, kTagDescent))};
-  const ScanResult result = RenderOutline(glyph, ScanFontOf(font), pixels, options & (kScanFitToStrike | kScanNoGrid),
-                                          ScanPaintOfCharacter(outline_character));
+  const auto render = rendering == Rendering::kRemembered ? RenderOutlineRemembered : RenderOutline;
+  const ScanResult result = render(glyph, ScanFontOf(font), pixels, options & (kScanFitToStrike | kScanNoGrid),
+                                   ScanPaintOfCharacter(outline_character));
   const ObjRef bits = NewBitmapObject(kClassQKBitmap, nullptr);
   StorePixels(bits, result.bitmap);
   PutObject(bitmap_character, kTagBits, kTagHandOver, bits);

@@ -33,8 +33,12 @@ ScanPaint ScanPaintOfCharacter(ObjRef character);
 // strike's ascent and descent, 8 no grid fitting, 16 the hint set-up first; other bits are
 // ignored here.
 void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, uint32_t options);
+// How the glyph-taking RenderCharBitmap draws: always anew, or taking the bitmap the render
+// memo remembers for the same input (the strike update, which renders whole fonts again).
+enum class Rendering { kFresh, kRemembered };
 // The same with the outline character's scan glyph already read (ScanGlyphOfCharacter with
 // the same options): a character rendered at several sizes is read once.
-void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph, uint32_t options);
+void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph, uint32_t options,
+                      Rendering rendering = Rendering::kFresh);
 
 }  // namespace bitmaps

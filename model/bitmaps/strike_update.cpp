@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "model/bitmaps/char_bitmap.h"
+#include "model/bitmaps/render_memo.h"
 #include "model/bitmaps/strike_metrics.h"
 #include "model/bitmaps/strike_progress.h"
 #include "model/document/bitmap_sizes.h"
@@ -52,7 +53,7 @@ void UpdateCharacter(ObjRef document, ObjRef font, int32_t number, ObjRef outlin
     if ((r.flags & kStrikeNewOnly) && !spacing && !created) continue;
     if ((r.flags & kStrikeOutOfDate) && !(TagLong(bitmap, kTagFlags) & kBitmapOutOfDate)) continue;
     if (!glyph) glyph = ScanGlyphOfCharacter(outline, CharFont(outline), options);
-    RenderCharBitmap(bitmap, outline, *glyph, options);
+    RenderCharBitmap(bitmap, outline, *glyph, options, Rendering::kRemembered);
     const GlyphRect box = CharInkBox(bitmap, false);
     if (!box.IsEmpty()) {
       if (TagLong(strike, kTagMaxAscent) < FixedRound(box.top)) PutLong(strike, kTagMaxAscent, 0, FixedRound(box.top));
@@ -84,6 +85,7 @@ void UpdateStrikesFromOutlines(ObjRef font, StrikeUpdateRequest* request) {
   if (request->sizes.empty()) return;
   const ObjRef document = TagObject(font, kTagDocument);
   const EncodingSlotScope scratch(TagObjectIfKnown(font, kTagEncoding), kScratchSlot);
+  BeginRenderRound();
   EnsureNonBreakingSpace(font, request);
   std::vector<std::pair<int32_t, ObjRef>> work;
   if (request->flags & kStrikeSelection) {

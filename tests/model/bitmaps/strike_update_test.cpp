@@ -73,6 +73,24 @@ TEST_F(StrikeUpdateTest, OneUpdateOfSeveralSizesDrawsWhatEachSizeAloneDraws) {
   EXPECT_FALSE(InkOf(10, 'A').empty());
 }
 
+// An update after an edit draws the edited outline; the characters not edited draw as before.
+TEST_F(StrikeUpdateTest, AnOutlineEditedSinceTheLastUpdateIsDrawnAnew) {
+  Update({10, 20}, 0);
+  const Pixels g10 = InkOf(10, 'g'), a10 = InkOf(10, 'A');
+  Glyph('A', 540, 450, 500, 520, 700);  // a bar beside the rectangle
+  Update({10, 20}, 0);
+  EXPECT_EQ(InkOf(10, 'g'), g10);
+  Pixels edited = a10;
+  edited.insert({4, 5}), edited.insert({4, 6});
+  EXPECT_EQ(InkOf(10, 'A'), edited);
+  // What a rendering of the edited character alone draws, at both sizes.
+  for (int size : {10, 20}) {
+    const Pixels updated = InkOf(size, 'A');
+    RenderCharBitmap(StrikeChar(size, 'A'), FontGetChar(font_, 'A', nullptr, false), kRenderSetupHints);
+    EXPECT_EQ(InkOf(size, 'A'), updated) << size;
+  }
+}
+
 TEST_F(StrikeUpdateTest, AMissingNonBreakingSpaceIsMadeWithTheSpaceWidthAndGetsABitmap) {
   Update({10}, 0);
   EXPECT_EQ(request_.space, 32);

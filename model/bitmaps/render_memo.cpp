@@ -1,0 +1,94 @@
+#include "model/bitmaps/render_memo.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace bitmaps {
+namespace {
+
+// Every number the scan converter reads of its input, each list led by its length so that no
+// two inputs give the same words; gathered into one scratch list, then taken as the key's bytes.
+class InputWords {
+ public:
+  InputWords(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike, uint32_t options,
+             ScanPaint paint) {
+    words_.clear();
+    Add({static_cast<int32_t>(options), static_cast<int32_t>(paint), font.em, font.ascent, font.descent,
+         font.side_margin, strike.pixels_per_em, strike.ascent, strike.descent});
+    AddGlyph(glyph);
+  }
+  std::string Key() const {
+    return std::string(reinterpret_cast<const char*>(words_.data()), words_.size() * sizeof(int32_t));
+  }
+
+ private:
+  void Add(std::initializer_list<int32_t> values) { words_.insert(words_.end(), values); }
+  void AddCount(size_t n) { words_.push_back(static_cast<int32_t>(n)); }
+  void AddPoint(ScanPoint p) { Add({p.x, p.y}); }
+
+  void AddGlyph(const ScanGlyph& g) {
+    Add({g.box.left, g.box.bottom, g.box.right, g.box.top, g.width});
+    words_.insert(words_.end(), g.zones.begin(), g.zones.end());
+    for (const std::vector<ScanStem>* stems : {&g.x_stems, &g.y_stems}) {
+      AddCount(stems->size());
+      for (const ScanStem& s : *stems) Add({s.a, s.b, s.width});
+    }
+    AddCount(g.contours.size());
+    for (const ScanContour& c : g.contours) {
+      AddPoint(c.start);
+      AddCount(c.segments.size());
+      for (const ScanSegment& s : c.segments) {
+        if (s.curve) {
+          Add({1, s.c1.x, s.c1.y, s.c2.x, s.c2.y, s.to.x, s.to.y});
+        } else {
+          Add({0, s.to.x, s.to.y});  // a line's control points are never read
+        }
+      }
+    }
+    AddCount(g.components.size());
+    for (const ScanGlyph& component : g.components) AddGlyph(component);
+  }
+
+  // Kept from key to key: its room grows to the largest glyph once.
+  static inline std::vector<int32_t> words_;
+};
+
+struct Memo {
+  std::unordered_map<std::string, ScanResult> current, previous;
+};
+
+Memo& TheMemo() {
+  static Memo memo;
+  return memo;
+}
+
+}  // namespace
+
+void BeginRenderRound() {
+  Memo& memo = TheMemo();
+  memo.previous = std::move(memo.current);
+  memo.current.clear();
+}
+
+ScanResult RenderOutlineRemembered(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike,
+                                   uint32_t options, ScanPaint paint) {
+  Memo& memo = TheMemo();
+  std::string key = InputWords(glyph, font, strike, options, paint).Key();
+  if (const auto found = memo.current.find(key); found != memo.current.end()) return found->second;
+  if (auto node = memo.previous.extract(key)) {
+    const ScanResult& kept = memo.current.insert(std::move(node)).position->second;
+    return kept;
+  }
+  const ScanResult result = RenderOutline(glyph, font, strike, options, paint);
+  memo.current.emplace(std::move(key), result);
+  return result;
+}
+
+void ForgetRenderings() {
+  Memo& memo = TheMemo();
+  memo.current.clear();
+  memo.previous.clear();
+}
+
+}  // namespace bitmaps

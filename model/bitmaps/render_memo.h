@@ -1,0 +1,27 @@
+// Renderings remembered by what they were drawn from. The scan converter's output is a
+// function of its whole input (the scan glyph with its components, the font's and the
+// strike's measures, the options and the paint), so a strike update that meets an input it
+// rendered before (the outline unchanged since the last update) takes the remembered bitmap
+// instead of drawing it again. Entries are found by the complete input, never by character
+// or object, so nothing can go stale: an edited outline, stem, zone or strike is a new input.
+//
+// The memo keeps what the last update used and what the current one uses: an update begins
+// a round, which drops the entries the previous round did not use.
+#pragma once
+
+#include "model/bitmaps/scan_converter.h"
+
+namespace bitmaps {
+
+// Starts a round of the memo (at the start of a strike update).
+void BeginRenderRound();
+
+// RenderOutline's result for these inputs: remembered when the same input was rendered in
+// this round or the one before, else rendered now and remembered.
+ScanResult RenderOutlineRemembered(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike,
+                                   uint32_t options, ScanPaint paint);
+
+// Forgets every rendering (for tests and to give the memory back).
+void ForgetRenderings();
+
+}  // namespace bitmaps
