@@ -198,6 +198,10 @@ int32_t TTH_INTERPRETER::FindDelta(int32_t code, int32_t point, int32_t amount, 
 }
 
 void TTH_INTERPRETER::NormalizeDeltas() {
+  // Without deltas every pass below keeps the list as it is (the sorts order other commands
+  // by position alone), so a program without them is left untouched.
+  if (std::none_of(commands.data, commands.data + commands.count, [](const TTH_COMMAND* c) { return IsTthDelta(c->code); }))
+    return;
   auto takeOut = [this] {
     std::vector<TTH_COMMAND*> list(commands.data, commands.data + commands.count);
     commands.Remove(0, commands.count, false);
