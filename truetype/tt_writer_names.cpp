@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fontlib/font/code_pages.h"
 #include "fontlib/font/font.h"
@@ -215,10 +216,11 @@ void TTF_WRITER::FillPostHeadOs2(Work& w) {
   } else {
     os2->ulCodePageRange[0] = tt.codePageRange[0], os2->ulCodePageRange[1] = tt.codePageRange[1];
     if (os2->ulCodePageRange[0] == 0 && os2->ulCodePageRange[1] == 0) {
+      const std::vector<int32_t> carried = fontlib::FontCharacterValues(font);
       for (int32_t k = 0; k < fontlib::kBuiltInCodePages; ++k) {
         const fontlib::CODEPAGE_MAP* page = fontlib::GetCodePageMap(k);
         if (page == nullptr || page->id == fontlib::kNoCodePageId || page->id < 0 || page->id > 63) continue;
-        if (fontlib::CodePageCoverage(k, &font, 85)) os2->ulCodePageRange[page->id / 32] |= 1u << (page->id % 32);
+        if (fontlib::CodePageCoverage(k, carried, 85)) os2->ulCodePageRange[page->id / 32] |= 1u << (page->id % 32);
       }
     }
   }

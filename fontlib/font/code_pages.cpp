@@ -228,8 +228,22 @@ int IsControlCode(int32_t value) {
   return (value >= 0 && value <= 0x1F) || (value >= 0x7F && value <= 0x9F) || value == 0x2028 || value == 0x2029;
 }
 
-int CodePageCoverage(int32_t index, const FONT* font, double percentage) {
-  if (font == nullptr) return 0;
+std::vector<int32_t> FontCharacterValues(const FONT& font) {
+  std::vector<int32_t> values;
+  for (int32_t g = 0; g < font.GlyphCount(); ++g) {
+    const GLYPH* glyph = font.GetGlyph(g);
+    if (glyph == nullptr) continue;
+    for (int32_t i = 0; i < glyph->GetUnicodeCount(); ++i) {
+      auto value = static_cast<int32_t>(glyph->GetUnicode(i));
+      if (!IsControlCode(value)) values.push_back(value);
+    }
+  }
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+int CodePageCoverage(int32_t index, const std::vector<int32_t>& carried, double percentage) {
   const CODEPAGE_MAP* map = GetCodePageMap(index);
   if (map == nullptr) return 0;
   // Each character counts once on both sides: a code page that maps two bytes to one value
@@ -239,16 +253,15 @@ int CodePageCoverage(int32_t index, const FONT* font, double percentage) {
     if (HasCharacter(value)) wanted.insert(value);
   }
   if (wanted.empty()) return 0;
-  std::set<int32_t> covered;
-  for (int32_t g = 0; g < font->GlyphCount(); ++g) {
-    const GLYPH* glyph = font->GetGlyph(g);
-    if (glyph == nullptr) continue;
-    for (int32_t i = 0; i < glyph->GetUnicodeCount(); ++i) {
-      auto value = static_cast<int32_t>(glyph->GetUnicode(i));
-      if (!IsControlCode(value) && wanted.count(value) != 0) covered.insert(value);
-    }
-  }
-  return percentage / 100.0 <= static_cast<double>(covered.size()) / static_cast<double>(wanted.size()) ? 1 : 0;
+  const auto covered = static_cast<size_t>(std::count_if(wanted.begin(), wanted.end(), [&carried](int32_t value) {
+    return std::binary_search(carried.begin(), carried.end(), value);
+  }));
+  return percentage / 100.0 <= static_cast<double>(covered) / static_cast<double>(wanted.size()) ? 1 : 0;
+}
+
+int CodePageCoverage(int32_t index, const FONT* font, double percentage) {
+  if (font == nullptr || GetCodePageMap(index) == nullptr) return 0;
+  return CodePageCoverage(index, FontCharacterValues(*font), percentage);
 }
 
 std::vector<int32_t> MergeCodePageValues(const std::vector<const int32_t*>& maps) {

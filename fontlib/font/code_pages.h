@@ -59,6 +59,12 @@ const CODEPAGE_MAP* GetCodePageMap(int32_t index);
 int IsControlCode(int32_t value);
 // 1 when the font carries at least `percentage` percent of the code page's characters.
 int CodePageCoverage(int32_t index, const FONT* font, double percentage);
+// The characters the font carries: its glyphs' Unicode values without the control codes,
+// sorted, each once.
+std::vector<int32_t> FontCharacterValues(const FONT& font);
+// The same measure against the font's characters gathered once (FontCharacterValues), for a
+// caller that measures every code page.
+int CodePageCoverage(int32_t index, const std::vector<int32_t>& carried, double percentage);
 std::vector<int32_t> MergeCodePageValues(const std::vector<const int32_t*>& maps);
 
 }  // namespace fontlib

@@ -117,6 +117,20 @@ TEST(CodePages, CoverageOfTable0) {
   EXPECT_EQ(CodePageCoverage(0, nullptr, 85), 0);
 }
 
+// The characters a font carries, gathered once for measuring every page: each value once, in
+// order, the control codes left out; a page measured against them answers as against the font.
+TEST(CodePages, CharactersGatheredOnceMeasureLikeTheFont) {
+  std::unique_ptr<FONT> font(FontWithCodes({0x42, 0x0A, 0x41, 0x42, 0x2028, 0xE9}));
+  EXPECT_EQ(FontCharacterValues(*font), (std::vector<int32_t>{0x41, 0x42, 0xE9}));
+  std::vector<uint32_t> latin;
+  for (int b = 0x20; b < 0x7F; ++b) latin.push_back(static_cast<uint32_t>(b));
+  std::unique_ptr<FONT> ascii(FontWithCodes(latin));
+  const std::vector<int32_t> carried = FontCharacterValues(*ascii);
+  for (int32_t page = 0; page < kBuiltInCodePages; ++page)
+    EXPECT_EQ(CodePageCoverage(page, carried, 40), CodePageCoverage(page, ascii.get(), 40)) << page;
+  EXPECT_EQ(CodePageCoverage(0, carried, 40), 1);
+}
+
 TEST(CodePages, SymbolAndControlCodes) {
   std::vector<uint32_t> symbols;
   for (uint32_t v = 0xF020; v <= 0xF0FF; ++v) symbols.push_back(v);
