@@ -399,8 +399,15 @@ bool Autohinter::ThreeStems(std::vector<XLink>& x) {
   if (mask_ & kMaskAdvanceLink) SingleLink(false, x[2].right, o + 1, kNoStemMinimum, -1);
   for (const XLink& l : x) Claim(false, l.left), Claim(false, l.right);
   // Where the third stem strays by more than 51/64 pixel, pull the inner stems one pixel.
+  // The outline and the font's hints stay as they are from size to size: the first run
+  // loads them, the later ones sort the program and scale what is loaded.
   for (int32_t m = 9; m <= 24; ++m) {
-    it_.Run(m, 1);
+    if (m == 9) {
+      it_.Run(m, 1);
+    } else {
+      it_.SortProgram();
+      it_.RunLoaded(m);
+    }
     if (!it_.HasPoint(x[2].left)) break;
     const int32_t d = it_.Current(x[2].left).x - it_.Unhinted(x[2].left).x;
     if (std::abs(d) > 51) {
