@@ -147,8 +147,8 @@ void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, uint32_
                    ScanGlyphOfCharacter(outline_character, CharFont(outline_character), options), options);
 }
 
-void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph, uint32_t options,
-                      Rendering rendering) {
+GlyphRect RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph,
+                           uint32_t options, Rendering rendering) {
   const ObjRef font = CharFont(outline_character), strike = CharFont(bitmap_character);
   const ScanStrike pixels{FixedRound(TagReal(strike, kTagEm)), FixedRound(TagReal(strike, kTagAscent)),
                           FixedRound(TagReal(strike, kTagDescent))};
@@ -160,6 +160,7 @@ void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const S
   PutObject(bitmap_character, kTagBits, kTagHandOver, bits);
   PutReal(bitmap_character, kTagWidth, 0, result.width);
   PutLong(bitmap_character, kTagFlags, 0, TagLong(bitmap_character, kTagFlags) & ~kBitmapOutOfDate);
+  return result.bitmap.Bounds();
 }
 
 }  // namespace bitmaps

@@ -37,8 +37,9 @@ void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, uint32_
 // memo remembers for the same input (the strike update, which renders whole fonts again).
 enum class Rendering { kFresh, kRemembered };
 // The same with the outline character's scan glyph already read (ScanGlyphOfCharacter with
-// the same options): a character rendered at several sizes is read once.
-void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph, uint32_t options,
-                      Rendering rendering = Rendering::kFresh);
+// the same options): a character rendered at several sizes is read once. Answers the new
+// bitmap's bounds, which are its ink box (the rendering is minimised; empty when blank).
+GlyphRect RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph,
+                           uint32_t options, Rendering rendering = Rendering::kFresh);
 
 }  // namespace bitmaps

@@ -53,8 +53,7 @@ void UpdateCharacter(ObjRef document, ObjRef font, int32_t number, ObjRef outlin
     if ((r.flags & kStrikeNewOnly) && !spacing && !created) continue;
     if ((r.flags & kStrikeOutOfDate) && !(TagLong(bitmap, kTagFlags) & kBitmapOutOfDate)) continue;
     if (!glyph) glyph = ScanGlyphOfCharacter(outline, CharFont(outline), options);
-    RenderCharBitmap(bitmap, outline, *glyph, options, Rendering::kRemembered);
-    const GlyphRect box = CharInkBox(bitmap, false);
+    const GlyphRect box = RenderCharBitmap(bitmap, outline, *glyph, options, Rendering::kRemembered);
     if (!box.IsEmpty()) {
       if (TagLong(strike, kTagMaxAscent) < FixedRound(box.top)) PutLong(strike, kTagMaxAscent, 0, FixedRound(box.top));
       if (TagLong(strike, kTagMaxDescent) < -FixedRound(box.bottom)) {
