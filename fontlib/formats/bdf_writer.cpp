@@ -1,7 +1,10 @@
 #include "fontlib/formats/bdf_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <concepts>
+#include <string_view>
 
 #include "bytes/hex_text.h"
 #include "bytes/safe_replace.h"
@@ -41,10 +44,27 @@ long ScalableWidth(const FONT& font, const GLYPH& glyph) {
   return em > 0 ? std::lround(advance * 1000.0 / em) : advance;
 }
 
+void AppendWord(std::string& text, std::string_view word) { text += word; }
+template <std::integral Number>
+void AppendWord(std::string& text, Number value) {
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// One line of the file: its words separated by single spaces, then the line end.
+template <class... Words>
+void AppendLine(std::string& text, std::string_view nl, const Words&... words) {
+  bool first = true;
+  ((text += first ? "" : " ", first = false, AppendWord(text, words)), ...);
+  text += nl;
+}
+
+std::string_view NameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
+
 }  // namespace
 
 std::string BDFFontText(const FONT& font, int32_t pixels, BDFLineEnds ends) {
-  const std::string nl = LineEnd(ends);
+  const std::string_view nl = LineEnd(ends);
   int32_t widest = 0, tallest = 0, count = 0, ascent = 0, descent = 0;
   ForEachBitmap(font, pixels, [&](const GLYPH&, const GLYPH_BITMAP& b) {
     if (b.image != nullptr) {
@@ -57,30 +77,28 @@ std::string BDFFontText(const FONT& font, int32_t pixels, BDFLineEnds ends) {
     }
     ++count;
   });
-  const char* name = font.FullOrFontName();
-  std::string text = "STARTFONT 2.1" + nl;
-  text += "FONT " + std::string(name != nullptr ? name : "") + nl;
-  text += "SIZE " + std::to_string(pixels) + " 72 72" + nl;
-  text += "FONTBOUNDINGBOX " + std::to_string(widest) + " " + std::to_string(tallest) + " 0 0" + nl;
+  std::string text;
+  AppendLine(text, nl, "STARTFONT", "2.1");
+  AppendLine(text, nl, "FONT", NameOrEmpty(font.FullOrFontName()));
+  AppendLine(text, nl, "SIZE", pixels, "72", "72");
+  AppendLine(text, nl, "FONTBOUNDINGBOX", widest, tallest, "0", "0");
   // The font's extent above and below the baseline: the properties every BDF reader needs
   // to place the lines of text.
-  text += "STARTPROPERTIES 2" + nl;
-  text += "FONT_ASCENT " + std::to_string(ascent) + nl;
-  text += "FONT_DESCENT " + std::to_string(descent) + nl;
-  text += "ENDPROPERTIES" + nl;
-  text += "CHARS " + std::to_string(count) + nl;
+  AppendLine(text, nl, "STARTPROPERTIES", "2");
+  AppendLine(text, nl, "FONT_ASCENT", ascent);
+  AppendLine(text, nl, "FONT_DESCENT", descent);
+  AppendLine(text, nl, "ENDPROPERTIES");
+  AppendLine(text, nl, "CHARS", count);
   ForEachBitmap(font, pixels, [&](const GLYPH& glyph, const GLYPH_BITMAP& b) {
-    const char* glyph_name = glyph.GetName();
     const long code = glyph.GetUnicodeCount() > 0 ? long(glyph.GetUnicode(0)) : 0;
     const IMAGE* image = b.image;
     const int32_t w = image != nullptr ? image->width : 0, h = image != nullptr ? image->height : 0;
-    text += "STARTCHAR " + std::string(glyph_name != nullptr ? glyph_name : "") + nl;
-    text += "ENCODING " + std::to_string(code) + nl;
-    text += "SWIDTH " + std::to_string(ScalableWidth(font, glyph)) + " 0" + nl;
-    text += "DWIDTH " + std::to_string(b.advance.x) + " 0" + nl;
-    text += "BBX " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(b.offset.x) + " " +
-            std::to_string(b.offset.y) + nl;
-    text += "BITMAP" + nl;
+    AppendLine(text, nl, "STARTCHAR", NameOrEmpty(glyph.GetName()));
+    AppendLine(text, nl, "ENCODING", code);
+    AppendLine(text, nl, "SWIDTH", ScalableWidth(font, glyph), "0");
+    AppendLine(text, nl, "DWIDTH", b.advance.x, "0");
+    AppendLine(text, nl, "BBX", w, h, b.offset.x, b.offset.y);
+    AppendLine(text, nl, "BITMAP");
     if (image != nullptr && !image->IsEmpty()) {
       // The image keeps its bottom row first; BDF runs from the top, every stored byte written.
       for (int32_t y = h - 1; y >= 0; --y) {
@@ -89,9 +107,10 @@ std::string BDFFontText(const FONT& font, int32_t pixels, BDFLineEnds ends) {
         text += nl;
       }
     }
-    text += "ENDCHAR" + nl;
+    AppendLine(text, nl, "ENDCHAR");
   });
-  return text + "ENDFONT" + nl;
+  AppendLine(text, nl, "ENDFONT");
+  return text;
 }
 
 int WriteBDFFont(void*, const char* path, zt2qlm_transfer* transfer, int32_t pixels, BDFLineEnds ends) {
