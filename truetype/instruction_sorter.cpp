@@ -59,14 +59,9 @@ bool CTTInstructionSorter::Enter(int32_t k) {
 // The recursion "emit the nodes my instructions refer to, then my own" runs on an explicit
 // stack: dependency chains are as long as the point count.
 void CTTInstructionSorter::emitNode(int32_t k) {
-  struct Frame {
-    int32_t node;
-    int32_t item;      // the instruction of the node's list being looked at
-    int32_t phase;     // 0 its first reference, 1 its second
-    int32_t reset;     // the instruction to set pending again when the child returns, or -1
-  };
   if (!Enter(k)) return;
-  std::vector<Frame> stack{{k, 0, 0, -1}};
+  std::vector<Frame>& stack = stack_;
+  stack.assign(1, Frame{k, 0, 0, -1});
   while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.reset >= 0) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace fontlib {
 
@@ -129,9 +130,17 @@ class CTTInstructionSorter {
   uint32_t NodeCount() const { return nodeCount; }
 
  private:
+  // A step of emitNode's walk: the node, the instruction of its list being looked at, which
+  // reference of it (0 first, 1 second), and the instruction to set pending again when the
+  // child returns (-1 none).
+  struct Frame {
+    int32_t node, item, phase, reset;
+  };
+
   uint32_t nodeCount;
   ARRAY<INSTRUCTION> instructions{10};
   CInstructionList* lists;
+  std::vector<Frame> stack_;  // emitNode's explicit stack, its room kept from node to node
 
   bool IsNode(int32_t k) const { return k >= 0 && static_cast<uint32_t>(k) < nodeCount; }
   int32_t Register(const INSTRUCTION& instruction);
