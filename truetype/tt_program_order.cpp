@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -48,13 +49,32 @@ int32_t Rank(int32_t code) {
   return code >= 0 && code < kTthMnemonicCount ? ranks[static_cast<size_t>(code)] : SearchRank(code);
 }
 
-int CompareForSort(const TTH_COMMAND* a, const TTH_COMMAND* b) {
-  if (int r = Order(Rank(a->code), Rank(b->code))) return r;
-  if (a->code == b->code && (a->code == kTthMIDDLEDELTAH || a->code == kTthMIDDLEDELTAV)) {
-    if (int r = Order(a->parameters[0], b->parameters[0])) return r;
-    return Order(a->parameters[1], b->parameters[1]);
+bool IsMiddleDelta(int32_t code) { return code == kTthMIDDLEDELTAH || code == kTthMIDDLEDELTAV; }
+
+// A command's place in the kind order: the rank of its code, then for a middle delta its
+// point and shift, then its list position. Each rank holds one code or none that is a middle
+// delta, so the keys order the commands totally and sorting them gives what a stable sort by
+// rank, then by the middle deltas' points and shifts, gives.
+struct KindKey {
+  int32_t rank, point, shift, position;
+  TTH_COMMAND* command;
+  bool operator<(const KindKey& o) const {
+    return std::tie(rank, point, shift, position) < std::tie(o.rank, o.point, o.shift, o.position);
   }
-  return Order(a->parameters[kTthSortSlot], b->parameters[kTthSortSlot]);
+};
+
+// Puts the list's positions into the sort slot and sorts it by kind.
+void SortByKind(ITEMARRAY<TTH_COMMAND*>* commands) {
+  thread_local std::vector<KindKey> keys;
+  keys.clear();
+  for (int32_t i = 0; i < commands->count; ++i) {
+    TTH_COMMAND* c = commands->data[i];
+    c->parameters[kTthSortSlot] = i;
+    const bool delta = IsMiddleDelta(c->code);
+    keys.push_back({Rank(c->code), delta ? c->parameters[0] : 0, delta ? c->parameters[1] : 0, i, c});
+  }
+  std::sort(keys.begin(), keys.end());
+  for (int32_t i = 0; i < commands->count; ++i) commands->data[i] = keys[static_cast<size_t>(i)].command;
 }
 
 // Merge sort by a comparison that need not be a consistent order (CompareDeltas orders
@@ -149,7 +169,7 @@ int CompareDeltas(const TTH_COMMAND* a, const TTH_COMMAND* b) {
 
 void TTH_INTERPRETER::SortProgram() {
   if (commands.count == 0) return;
-  SortProgramList(&commands, CompareForSort);
+  SortByKind(&commands);
   for (const bool horizontal : {true, false}) {
     const int32_t link = horizontal ? kTthSINGLELINKH : kTthSINGLELINKV;
     const int32_t interpolation = horizontal ? kTthINTERPOLATEH : kTthINTERPOLATEV;
