@@ -2,20 +2,21 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace bitmaps {
 namespace {
 
-// Every number the scan converter reads of its input, each list led by its length so that no
-// two inputs give the same words; gathered into one scratch list, then taken as the key's bytes.
+// Every number the scan converter reads of its input but the strike, each list led by its
+// length so that no two inputs give the same words; gathered into one scratch list, then
+// taken as the key's bytes.
 class InputWords {
  public:
-  InputWords(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike, uint32_t options,
-             ScanPaint paint) {
+  InputWords(const ScanGlyph& glyph, const ScanFont& font, uint32_t options, ScanPaint paint) {
     words_.clear();
     Add({static_cast<int32_t>(options), static_cast<int32_t>(paint), font.em, font.ascent, font.descent,
-         font.side_margin, strike.pixels_per_em, strike.ascent, strike.descent});
+         font.side_margin});
     AddGlyph(glyph);
   }
   std::string Key() const {
@@ -54,8 +55,28 @@ class InputWords {
   static inline std::vector<int32_t> words_;
 };
 
+// The renderings of one input at the strikes it was drawn for (an update's few sizes).
+struct Renderings {
+  std::vector<std::pair<ScanStrike, ScanResult>> by_strike;
+  const ScanResult* At(const ScanStrike& s) const {
+    for (const auto& [strike, result] : by_strike) {
+      if (strike.pixels_per_em == s.pixels_per_em && strike.ascent == s.ascent && strike.descent == s.descent)
+        return &result;
+    }
+    return nullptr;
+  }
+};
+
+// Keyed by the input without the strike: a glyph drawn at several sizes keeps one key.
 struct Memo {
-  std::unordered_map<std::string, ScanResult> current, previous;
+  std::unordered_map<std::string, Renderings> current, previous;
+
+  // The entry of the key in this round, brought over from the last round or new.
+  Renderings& Entry(std::string&& key) {
+    if (const auto found = current.find(key); found != current.end()) return found->second;
+    if (auto node = previous.extract(key)) return current.insert(std::move(node)).position->second;
+    return current.emplace(std::move(key), Renderings{}).first->second;
+  }
 };
 
 Memo& TheMemo() {
@@ -73,15 +94,10 @@ void BeginRenderRound() {
 
 ScanResult RenderOutlineRemembered(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike,
                                    uint32_t options, ScanPaint paint) {
-  Memo& memo = TheMemo();
-  std::string key = InputWords(glyph, font, strike, options, paint).Key();
-  if (const auto found = memo.current.find(key); found != memo.current.end()) return found->second;
-  if (auto node = memo.previous.extract(key)) {
-    const ScanResult& kept = memo.current.insert(std::move(node)).position->second;
-    return kept;
-  }
-  const ScanResult result = RenderOutline(glyph, font, strike, options, paint);
-  memo.current.emplace(std::move(key), result);
+  Renderings& entry = TheMemo().Entry(InputWords(glyph, font, options, paint).Key());
+  if (const ScanResult* kept = entry.At(strike)) return *kept;
+  ScanResult result = RenderOutline(glyph, font, strike, options, paint);
+  entry.by_strike.emplace_back(strike, result);
   return result;
 }
 
