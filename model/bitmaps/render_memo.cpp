@@ -55,12 +55,14 @@ class InputWords {
   static inline std::vector<int32_t> words_;
 };
 
-// The renderings of one input at the strikes it was drawn for (an update's few sizes).
+// The renderings of one input at the strikes it was drawn for (an update's few sizes). The
+// strike's ascent and descent are read only when the glyph is fitted into them: otherwise a
+// strike whose extents its first update brought up to date still finds its renderings.
 struct Renderings {
   std::vector<std::pair<ScanStrike, ScanResult>> by_strike;
-  const ScanResult* At(const ScanStrike& s) const {
+  const ScanResult* At(const ScanStrike& s, bool fitted) const {
     for (const auto& [strike, result] : by_strike) {
-      if (strike.pixels_per_em == s.pixels_per_em && strike.ascent == s.ascent && strike.descent == s.descent)
+      if (strike.pixels_per_em == s.pixels_per_em && (!fitted || (strike.ascent == s.ascent && strike.descent == s.descent)))
         return &result;
     }
     return nullptr;
@@ -95,7 +97,7 @@ void BeginRenderRound() {
 ScanResult RenderOutlineRemembered(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike,
                                    uint32_t options, ScanPaint paint) {
   Renderings& entry = TheMemo().Entry(InputWords(glyph, font, options, paint).Key());
-  if (const ScanResult* kept = entry.At(strike)) return *kept;
+  if (const ScanResult* kept = entry.At(strike, (options & kScanFitToStrike) != 0)) return *kept;
   ScanResult result = RenderOutline(glyph, font, strike, options, paint);
   entry.by_strike.emplace_back(strike, result);
   return result;

@@ -85,6 +85,25 @@ TEST(RenderMemo, EveryChangeOfTheInputIsDrawnAnew) {
   ForgetRenderings();
 }
 
+// The strike's ascent and descent count only for a glyph fitted into them: a glyph taller
+// than the font is drawn anew for other extents, a plain one keeps its rendering.
+TEST(RenderMemo, TheStrikeExtentsCountOnlyForAFittedGlyph) {
+  ForgetRenderings();
+  BeginRenderRound();
+  Input tall = Letter();
+  tall.glyph.contours[0].segments[0].to.y = tall.glyph.contours[0].segments[1].to.y = F(1000);
+  tall.glyph.box.top = F(1000);
+  tall.options = kScanFitToStrike;
+  Input plain = Letter();
+  const ScanResult tall_drawn = Remembered(tall), plain_drawn = Remembered(plain);
+  for (Input* in : {&tall, &plain}) in->strike.ascent = 12, in->strike.descent = 8;
+  EXPECT_FALSE(Same(Fresh(tall), tall_drawn));
+  EXPECT_TRUE(Same(Remembered(tall), Fresh(tall)));
+  EXPECT_TRUE(Same(Remembered(plain), Fresh(plain)));
+  EXPECT_TRUE(Same(Remembered(plain), plain_drawn));
+  ForgetRenderings();
+}
+
 // A rendering is kept through the round after the one that drew it, and the same input gives
 // the same result from either round.
 TEST(RenderMemo, ARenderingServesTheNextRound) {
