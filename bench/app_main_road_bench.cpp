@@ -394,8 +394,8 @@ const bool g_bdfRuns = [] {
   return true;
 }();
 
-// The fonts QUILL_OPEN_FONTS names, each opened as FirstPaint opens its fonts and generated
-// as OpenType PS and TrueType as Generate generates them.
+// The fonts QUILL_OPEN_FONTS names, each opened as FirstPaint opens its fonts, generated
+// as OpenType PS and TrueType as Generate generates them and as BDF strikes as GenerateBDF does.
 const bool g_listedFonts = [] {
   static std::vector<std::string> paths;
   const char* listed = std::getenv("QUILL_OPEN_FONTS");
@@ -417,6 +417,9 @@ const bool g_listedFonts = [] {
           ->Iterations(1)
           ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark(("Generate/" + file + "/bdf").c_str(), GenerateBDF, path.c_str())
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   }
   return true;
 }();
