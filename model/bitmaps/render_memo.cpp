@@ -15,8 +15,7 @@ class InputWords {
  public:
   InputWords(const ScanGlyph& glyph, const ScanFont& font, uint32_t options, ScanPaint paint) {
     words_.clear();
-    Add({static_cast<int32_t>(options), static_cast<int32_t>(paint), font.em, font.ascent, font.descent,
-         font.side_margin});
+    Add(options, static_cast<int32_t>(paint), font.em, font.ascent, font.descent, font.side_margin);
     AddGlyph(glyph);
   }
   std::string Key() const {
@@ -24,16 +23,19 @@ class InputWords {
   }
 
  private:
-  void Add(std::initializer_list<int32_t> values) { words_.insert(words_.end(), values); }
-  void AddCount(size_t n) { words_.push_back(static_cast<int32_t>(n)); }
-  void AddPoint(ScanPoint p) { Add({p.x, p.y}); }
+  template <class... Values>
+  void Add(Values... values) {
+    (words_.push_back(static_cast<int32_t>(values)), ...);
+  }
+  void AddCount(size_t n) { Add(n); }
+  void AddPoint(ScanPoint p) { Add(p.x, p.y); }
 
   void AddGlyph(const ScanGlyph& g) {
-    Add({g.box.left, g.box.bottom, g.box.right, g.box.top, g.width});
+    Add(g.box.left, g.box.bottom, g.box.right, g.box.top, g.width);
     words_.insert(words_.end(), g.zones.begin(), g.zones.end());
     for (const std::vector<ScanStem>* stems : {&g.x_stems, &g.y_stems}) {
       AddCount(stems->size());
-      for (const ScanStem& s : *stems) Add({s.a, s.b, s.width});
+      for (const ScanStem& s : *stems) Add(s.a, s.b, s.width);
     }
     AddCount(g.contours.size());
     for (const ScanContour& c : g.contours) {
@@ -41,9 +43,9 @@ class InputWords {
       AddCount(c.segments.size());
       for (const ScanSegment& s : c.segments) {
         if (s.curve) {
-          Add({1, s.c1.x, s.c1.y, s.c2.x, s.c2.y, s.to.x, s.to.y});
+          Add(1, s.c1.x, s.c1.y, s.c2.x, s.c2.y, s.to.x, s.to.y);
         } else {
-          Add({0, s.to.x, s.to.y});  // a line's control points are never read
+          Add(0, s.to.x, s.to.y);  // a line's control points are never read
         }
       }
     }
