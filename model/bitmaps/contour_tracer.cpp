@@ -1,6 +1,7 @@
 #include "model/bitmaps/contour_tracer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -25,6 +26,44 @@ constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 // 1 the boundary passes upwards, 2 downwards, 3 it turns there.
 constexpr uint8_t kStepMark[2][8] = {{3, 2, 2, 2, 2, 3, 3, 3}, {1, 3, 3, 3, 3, 1, 1, 1}};
 
+// The 3 x 3 pixels around a pixel of the walk as nine bits: the row above in the highest three,
+// the pixel's own row in the middle three, the row below in the lowest, each row's left pixel
+// in its highest bit.
+constexpr int NeighbourBit(int dx, int dy) { return (dy + 1) * 3 + 1 - dx; }
+constexpr int kNeighbourhoods = 512;
+constexpr int kNoStep = 8;
+
+// The walk's next direction from each pixel, by whether it follows a hole, the direction it
+// starts looking in and the pixel's neighbourhood: the first direction clockwise from the start
+// whose neighbour lies in the region (inked around an outer boundary, clear in a hole); a hole
+// is followed with four-connected steps, so a diagonal past an inked corner is not taken and
+// the look goes on past that corner. kNoStep for an isolated pixel.
+struct StepTable {
+  uint8_t next[2][8][kNeighbourhoods];
+};
+constexpr StepTable MakeStepTable() {
+  StepTable table{};
+  for (int hole = 0; hole < 2; ++hole) {
+    for (int start = 0; start < 8; ++start) {
+      for (int around = 0; around < kNeighbourhoods; ++around) {
+        auto inked = [&](int k) { return ((around >> NeighbourBit(kDx[k], kDy[k])) & 1) != 0; };
+        int d = start, step = kNoStep;
+        for (int tries = 0; tries < 8 && step == kNoStep; ++tries) {
+          if (inked(d) != (hole != 0)) {
+            const int side = (d + 1) % 8;
+            if (!(hole && (d & 1) && inked(side))) step = d;
+            else d = side;
+          }
+          d = (d + 1) % 8;
+        }
+        table.next[hole][start][around] = static_cast<uint8_t>(step);
+      }
+    }
+  }
+  return table;
+}
+constexpr StepTable kSteps = MakeStepTable();
+
 // A second pass over a marked pixel: crossing both ways is a turn, a turn keeps the crossing.
 int CombineMarks(int old, int mark) {
   if (old == 1) return mark == 2 ? 3 : 1;
@@ -32,33 +71,62 @@ int CombineMarks(int old, int mark) {
   return mark;
 }
 
-// Pixel x of one row of the image (1 bit a pixel) and of the marks (2 bits a pixel).
-// Columns are never negative: unsigned, so that a column's byte and bit are a shift and a mask.
-bool InkIn(const uint8_t* row, unsigned x) { return (row[x / 8] & (0x80u >> (x % 8))) != 0; }
-int MarkIn(const uint8_t* row, unsigned x) { return (row[x / 4] >> (6 - 2 * (x % 4))) & 3; }
+// Bit x of a row of bits, the first in the highest bit of the first byte. Columns are never
+// negative: unsigned, so that a column's byte and bit are a shift and a mask.
+bool BitIn(const uint8_t* row, unsigned x) { return (row[x / 8] & (0x80u >> (x % 8))) != 0; }
 
-// The bytes at p read as one word (in memory order: only compared against all-equal bytes).
-template <class Word>
-Word LoadWord(const uint8_t* p) {
-  Word w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
+// The 64 bits of a row from byte `at` on, the first in the highest bit of the word. The start
+// scan reads the rows a word at a time, and a row's last word runs past its end: the image and
+// the marks are kept this many bytes longer than their rows.
+constexpr size_t kWordSlack = 8;
+uint64_t WordAt(const uint8_t* row, unsigned at) {
+  uint64_t w;
+  std::memcpy(&w, row + at, sizeof w);
+  return std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
 }
 
 const uint8_t* ImageRow(const TraceContext& cx, int y) { return cx.image.data() + static_cast<size_t>(y) * cx.rowBytes; }
+
+// Pixels x - 1, x and x + 1 (0 < x) of a row of the image as the three lowest bits, x - 1
+// highest. The byte after x - 1's may lie past the row, never past the image's slack.
+unsigned ThreeAround(const uint8_t* row, unsigned x) {
+  const unsigned left = x - 1;
+  const unsigned two = (unsigned{row[left / 8]} << 8) | row[left / 8 + 1];
+  return (two >> (13 - left % 8)) & 7;
+}
+
+// The neighbourhood of pixel (x, y) as StepTable reads it; nothing outside the image is inked.
+unsigned Neighbourhood(const TraceContext& cx, int x, int y) {
+  if (x > 0 && y > 0 && x + 1 < cx.width && y + 1 < cx.height) {
+    const unsigned u = static_cast<unsigned>(x);
+    return ThreeAround(ImageRow(cx, y + 1), u) << 6 | ThreeAround(ImageRow(cx, y), u) << 3 |
+           ThreeAround(ImageRow(cx, y - 1), u);
+  }
+  unsigned around = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (cx.Inked(x + dx, y + dy)) around |= 1u << NeighbourBit(dx, dy);
+  return around;
+}
+// A row of marks is two rows of bits, the marks' high bits and then their low bits.
 const uint8_t* MarkRow(const TraceContext& cx, int y) { return cx.marks.data() + static_cast<size_t>(y) * 2 * cx.rowBytes; }
 
 }  // namespace
 
 int TraceContext::Mark(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-  return MarkIn(MarkRow(*this, y), static_cast<unsigned>(x));
+  const uint8_t* row = MarkRow(*this, y);
+  const unsigned u = static_cast<unsigned>(x);
+  return (BitIn(row, u) ? 2 : 0) | (BitIn(row + rowBytes, u) ? 1 : 0);
 }
 
 void TraceContext::SetMark(int x, int y, int mark) {
-  const int shift = 6 - 2 * (x % 4);
-  uint8_t& b = marks[static_cast<size_t>(y) * 2 * rowBytes + x / 4];
-  b = static_cast<uint8_t>((b & ~(3 << shift)) | ((mark & 3) << shift));
+  uint8_t* row = marks.data() + static_cast<size_t>(y) * 2 * rowBytes;
+  const unsigned u = static_cast<unsigned>(x);
+  const uint8_t bit = static_cast<uint8_t>(0x80u >> (u % 8));
+  uint8_t &high = row[u / 8], &low = row[rowBytes + u / 8];
+  high = static_cast<uint8_t>((mark & 2) ? high | bit : high & ~bit);
+  low = static_cast<uint8_t>((mark & 1) ? low | bit : low & ~bit);
 }
 
 void TraceSetup(TraceContext& cx, const MonoBitmap& pixels) {
@@ -68,8 +136,8 @@ void TraceSetup(TraceContext& cx, const MonoBitmap& pixels) {
   cx.width = cols + 2;
   cx.height = rows + 2;
   cx.rowBytes = (cx.width + 7) / 8;
-  cx.image.assign(static_cast<size_t>(cx.height) * cx.rowBytes, 0);
-  cx.marks.assign(static_cast<size_t>(cx.height) * 2 * cx.rowBytes, 0);
+  cx.image.assign(static_cast<size_t>(cx.height) * cx.rowBytes + kWordSlack, 0);
+  cx.marks.assign(static_cast<size_t>(cx.height) * 2 * cx.rowBytes + kWordSlack, 0);
   for (int r = 0; r < rows; ++r) {
     const int y = rows - r;  // the top data row lies just below the top border
     // One column to the right, past the image's clear left border.
@@ -81,7 +149,6 @@ void TraceSetup(TraceContext& cx, const MonoBitmap& pixels) {
 
 int TraceContour(TraceContext& cx, int x0, int y0, int c) {
   const bool hole = (c & 1) != 0;
-  auto region = [&](int x, int y) { return cx.Inked(x, y) != hole; };
   cx.points.clear();
   cx.reach = x0;
   int x = x0, y = y0, d = 1, p = 0;
@@ -89,21 +156,8 @@ int TraceContour(TraceContext& cx, int x0, int y0, int c) {
     const int m = cx.Mark(x, y);
     d = (d + 6) % 8;
     if (y == y0 && d >= 5) d = 0;
-    bool found = false;
-    for (int tries = 0; tries < 8; ++tries) {
-      if (region(x + kDx[d], y + kDy[d])) {
-        // Holes are followed with four-connected steps: a diagonal past an inked corner is not
-        // taken.
-        const int side = (d + 1) % 8;
-        if (!(hole && (d & 1) && cx.Inked(x + kDx[side], y + kDy[side]))) {
-          found = true;
-          break;
-        }
-        d = side;
-      }
-      d = (d + 1) % 8;
-    }
-    if (!found) return 0;  // an isolated pixel
+    d = kSteps.next[hole][d][Neighbourhood(cx, x, y)];
+    if (d == kNoStep) return 0;  // an isolated pixel
     const int mark = kStepMark[p >= 4][d];
     cx.SetMark(x, y, m ? CombineMarks(m, mark) : mark);
     SamplePoint rec;
@@ -284,44 +338,41 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, 
   return true;
 }
 
+// For each bit of w, whether an odd number of the bits from the highest down to it are set.
+uint64_t OddUpTo(uint64_t w) {
+  for (int shift = 1; shift < 64; shift *= 2) w ^= w >> shift;
+  return w;
+}
+
 // The first column from x on where row y starts a boundary not walked yet: an unmarked pixel
 // that is inked outside the regions found so far (c, the count of boundary crossings on the
 // row, even) or clear inside one (c odd). The marks crossed on the way count into c: 1 where a
-// boundary passes upwards, 2 downwards. Eight pixels at once are passed over where they hold no
-// mark and none of them could start a boundary, and 32 at once while the row's bytes reach
-// that far. Answers the width when the row has no start.
+// boundary passes upwards, 2 downwards; only whether c is odd matters, and that is what is
+// kept. The row is read 64 pixels at a time: the crossings' running count is odd where an odd
+// number of the marks 1 and 2 lie up to the pixel. Answers the width when the row has no start.
 int NextStart(const TraceContext& cx, int y, int x, int& c) {
   const uint8_t* ink = ImageRow(cx, y);
-  const uint8_t* marks = MarkRow(cx, y);
-  // The count is kept in a local while the row's bytes are read (a byte read could otherwise
-  // be the count itself to the compiler).
-  int crossings = c;
-  const unsigned width = static_cast<unsigned>(cx.width),
-                 rowBytes = static_cast<unsigned>(cx.rowBytes);
+  const uint8_t* high = MarkRow(cx, y);
+  const uint8_t* low = high + cx.rowBytes;
+  const unsigned width = static_cast<unsigned>(cx.width);
+  uint64_t odd = (c & 1) != 0 ? ~uint64_t{0} : 0;
   for (unsigned u = static_cast<unsigned>(x); u < width;) {
-    const bool inside = (crossings & 1) != 0;
-    if (u % 8 == 0) {
-      const uint8_t clear = inside ? 0xFF : 0x00;
-      const uint32_t clearWord = inside ? 0xFFFFFFFFu : 0u;
-      while (u / 8 + 4 <= rowBytes && LoadWord<uint32_t>(ink + u / 8) == clearWord &&
-             LoadWord<uint64_t>(marks + u / 4) == 0)
-        u += 32;
-      if (u < width && marks[u / 4] == 0 && marks[u / 4 + 1] == 0 && ink[u / 8] == clear) {
-        u += 8;
-        continue;
-      }
-      if (u >= width) break;
+    const unsigned first = u & ~7u;
+    // The pixels from u on, short of the width.
+    uint64_t scanned = ~uint64_t{0} >> (u - first);
+    if (width - first < 64) scanned &= ~(~uint64_t{0} >> (width - first));
+    const uint64_t h = WordAt(high, first / 8), l = WordAt(low, first / 8);
+    const uint64_t crossingsOdd = OddUpTo((h ^ l) & scanned) ^ odd;
+    const uint64_t starts = ~(h | l) & (WordAt(ink, first / 8) ^ crossingsOdd) & scanned;
+    if (starts != 0) {
+      const int bit = std::countl_zero(starts);
+      c = static_cast<int>((crossingsOdd >> (63 - bit)) & 1);
+      return static_cast<int>(first) + bit;
     }
-    const int mark = MarkIn(marks, u);
-    if (mark == 1) ++crossings;
-    else if (mark == 2) --crossings;
-    if (mark == 0 && ((crossings & 1) == 0) == InkIn(ink, u)) {
-      c = crossings;
-      return static_cast<int>(u);
-    }
-    ++u;
+    odd = (crossingsOdd & 1) != 0 ? ~uint64_t{0} : 0;
+    u = first + 64;
   }
-  c = crossings;
+  c = static_cast<int>(odd & 1);
   return cx.width;
 }
 

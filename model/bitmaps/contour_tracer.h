@@ -20,8 +20,9 @@ inline constexpr int kTraceGrowth = 500;
 inline constexpr int kTraceCapacityLimit = 29999;
 
 // The working state of one trace: the image with a clear border of one pixel (1 bit per pixel,
-// y up, row 0 at the bottom), the boundary marks (2 bits per pixel), the point list and the
-// reach of the walk on its start row. Reset frees it between traces.
+// y up, row 0 at the bottom), the boundary marks (2 bits per pixel, each row of them kept as a
+// row of their high bits and a row of their low bits), the point list and the reach of the
+// walk on its start row. Reset frees it between traces.
 struct TraceContext {
   int width = 0;
   int height = 0;
