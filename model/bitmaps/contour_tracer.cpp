@@ -71,10 +71,6 @@ int CombineMarks(int old, int mark) {
   return mark;
 }
 
-// Bit x of a row of bits, the first in the highest bit of the first byte. Columns are never
-// negative: unsigned, so that a column's byte and bit are a shift and a mask.
-bool BitIn(const uint8_t* row, unsigned x) { return (row[x / 8] & (0x80u >> (x % 8))) != 0; }
-
 // The 64 bits of a row from byte `at` on, the first in the highest bit of the word. The start
 // scan reads the rows a word at a time, and a row's last word runs past its end: the image and
 // the marks are kept this many bytes longer than their rows.
@@ -108,26 +104,9 @@ unsigned Neighbourhood(const TraceContext& cx, int x, int y) {
       if (cx.Inked(x + dx, y + dy)) around |= 1u << NeighbourBit(dx, dy);
   return around;
 }
-// A row of marks is two rows of bits, the marks' high bits and then their low bits.
 const uint8_t* MarkRow(const TraceContext& cx, int y) { return cx.marks.data() + static_cast<size_t>(y) * 2 * cx.rowBytes; }
 
 }  // namespace
-
-int TraceContext::Mark(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-  const uint8_t* row = MarkRow(*this, y);
-  const unsigned u = static_cast<unsigned>(x);
-  return (BitIn(row, u) ? 2 : 0) | (BitIn(row + rowBytes, u) ? 1 : 0);
-}
-
-void TraceContext::SetMark(int x, int y, int mark) {
-  uint8_t* row = marks.data() + static_cast<size_t>(y) * 2 * rowBytes;
-  const unsigned u = static_cast<unsigned>(x);
-  const uint8_t bit = static_cast<uint8_t>(0x80u >> (u % 8));
-  uint8_t &high = row[u / 8], &low = row[rowBytes + u / 8];
-  high = static_cast<uint8_t>((mark & 2) ? high | bit : high & ~bit);
-  low = static_cast<uint8_t>((mark & 1) ? low | bit : low & ~bit);
-}
 
 void TraceSetup(TraceContext& cx, const MonoBitmap& pixels) {
   cx.Reset();
@@ -188,20 +167,49 @@ constexpr double kTraceOffset = 4.0;
 // the fit pushes the contour from the centres out to the pixels' edges.
 constexpr double kBorderToCentre = -0.5;
 
-// A walked position in fitter units, or nothing when it does not fit 16 bits.
-bool ScaleToUnits(double x, double y, double left, double bottom, TraceRatio ratio, SamplePoint& out) {
-  const double sx = std::trunc((x + kBorderToCentre + left) * ratio.u / ratio.e);
-  const double sy = std::trunc((y + kBorderToCentre + bottom) * ratio.u / ratio.e);
-  if (sx < INT16_MIN || sx > INT16_MAX || sy < INT16_MIN || sy > INT16_MAX) return false;
-  out.x = static_cast<int16_t>(sx);
-  out.y = static_cast<int16_t>(sy);
-  return true;
-}
+// The scale from the walk's places to fitter units. A walked point lies on a column and a row of
+// the image, whose places are worked out once for the whole bitmap.
+class UnitScale {
+ public:
+  UnitScale(const TraceContext& cx, double left, double bottom, TraceRatio ratio)
+      : left_(left), bottom_(bottom), ratio_(ratio) {
+    for (int x = 0; x < cx.width; ++x) columns_.push_back(Scaled(x, left_));
+    for (int y = 0; y < cx.height; ++y) rows_.push_back(Scaled(y, bottom_));
+  }
+
+  TraceRatio Ratio() const { return ratio_; }
+
+  // A position in fitter units, or nothing when it does not fit 16 bits.
+  bool Place(double x, double y, SamplePoint& out) const { return Store(Scaled(x, left_), Scaled(y, bottom_), out); }
+  bool Place(const SamplePoint& walked, SamplePoint& out) const {
+    return Store(Known(columns_, walked.x, left_), Known(rows_, walked.y, bottom_), out);
+  }
+
+ private:
+  // A coordinate in fitter units (truncated), kept in 32 bits; one outside 16 bits is refused.
+  int32_t Scaled(double v, double origin) const {
+    const double scaled = std::trunc((v + kBorderToCentre + origin) * ratio_.u / ratio_.e);
+    return scaled < INT16_MIN || scaled > INT16_MAX ? kRefused : static_cast<int32_t>(scaled);
+  }
+  int32_t Known(const std::vector<int32_t>& places, int16_t v, double origin) const {
+    return v >= 0 && static_cast<size_t>(v) < places.size() ? places[static_cast<size_t>(v)] : Scaled(v, origin);
+  }
+  static bool Store(int32_t x, int32_t y, SamplePoint& out) {
+    if (x == kRefused || y == kRefused) return false;
+    out.x = static_cast<int16_t>(x);
+    out.y = static_cast<int16_t>(y);
+    return true;
+  }
+
+  static constexpr int32_t kRefused = INT32_MIN;
+  double left_, bottom_;
+  TraceRatio ratio_;
+  std::vector<int32_t> columns_, rows_;
+};
 
 // Scales the walked points into fitter units, the crotch corners between them at their own
 // places; the list stays within the walk's limit.
-bool ScalePoints(TraceContext& cx, const std::vector<CrotchCorner>& crotches, double left, double bottom,
-                 TraceRatio ratio, int32_t glyph) {
+bool ScalePoints(TraceContext& cx, const std::vector<CrotchCorner>& crotches, const UnitScale& scale, int32_t glyph) {
   std::vector<SamplePoint>& out = cx.spare;
   out.clear();
   out.reserve(cx.points.size() + crotches.size());
@@ -214,12 +222,12 @@ bool ScalePoints(TraceContext& cx, const std::vector<CrotchCorner>& crotches, do
   auto crotch = crotches.begin();
   for (size_t i = 0; i < cx.points.size(); ++i) {
     SamplePoint pt = cx.points[i];
-    if (!ScaleToUnits(pt.x, pt.y, left, bottom, ratio, pt)) return fail();
+    if (!scale.Place(pt, pt)) return fail();
     out.push_back(pt);
     for (; crotch != crotches.end() && crotch->after <= i; ++crotch) {
       SamplePoint corner;
       if (crotch->after < i || out.size() + (cx.points.size() - i) >= size_t(kTraceCapacityLimit)) continue;
-      if (!ScaleToUnits(crotch->x, crotch->y, left, bottom, ratio, corner)) return fail();
+      if (!scale.Place(crotch->x, crotch->y, corner)) return fail();
       if (corner.x != pt.x || corner.y != pt.y) out.push_back(corner);
     }
   }
@@ -309,16 +317,16 @@ std::vector<CrotchCorner> MergeCorners(std::vector<CrotchCorner> crotches, const
 // Every boundary is walked clockwise around its own region, a hole around its clear pixels; a
 // hole is turned round once it is offset, so that it runs against the contour around it and
 // stays a hole when the glyph is filled by the non-zero rule.
-bool FinishContour(TraceContext& cx, const CurveFitParams& params, double left, double bottom,
-                   TraceRatio ratio, const XformRecord& transform, int32_t glyph, bool hole,
-                   const TraceContourSink& sink) {
+bool FinishContour(TraceContext& cx, const CurveFitParams& params, const UnitScale& scale,
+                   const XformRecord& transform, int32_t glyph, bool hole, const TraceContourSink& sink) {
   if (cx.points.size() <= 2) return false;
   RecordConcaveCorners(cx, hole);
   StartClearOfSmoothTop(cx.points);
   const std::vector<CrotchCorner> crotches =
       MergeCorners(FindCrotchCorners(cx.points), FindEdgeCorners(cx.points, params.cornerAngle), cx.points.size());
   cx.points.push_back(cx.points.front());
-  if (!ScalePoints(cx, crotches, left, bottom, ratio, glyph)) return false;
+  if (!ScalePoints(cx, crotches, scale, glyph)) return false;
+  const TraceRatio ratio = scale.Ratio();
   cx.walked.assign(cx.points.begin(), cx.points.end() - 1);
   int16_t unit = static_cast<int16_t>(std::lround(double(ratio.u) / ratio.e));
   if (unit < 1) unit = 1;
@@ -388,12 +396,13 @@ bool TraceBitmapContours(TraceContext& cx, const MonoBitmap& pixels, const Curve
   bool ok = TryWithFrame(
       [&] {
         TraceSetup(cx, pixels);
+        const UnitScale scale(cx, left, bottom, ratio);
         int c = 0;
         for (int y = cx.height - 1; y >= 0; --y) {
           if (cancel) cancel();
           for (int x = NextStart(cx, y, 0, c); x < cx.width; x = NextStart(cx, y, x + 1, c)) {
             TraceContour(cx, x, y, c);
-            added = FinishContour(cx, params, left, bottom, ratio, transform, glyph, (c & 1) != 0, sink) || added;
+            added = FinishContour(cx, params, scale, transform, glyph, (c & 1) != 0, sink) || added;
             x = std::max(x, cx.reach);
           }
         }

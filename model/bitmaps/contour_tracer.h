@@ -4,6 +4,7 @@
 // edges, straightened, transformed into the glyph's space and handed to the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -20,9 +21,8 @@ inline constexpr int kTraceGrowth = 500;
 inline constexpr int kTraceCapacityLimit = 29999;
 
 // The working state of one trace: the image with a clear border of one pixel (1 bit per pixel,
-// y up, row 0 at the bottom), the boundary marks (2 bits per pixel, each row of them kept as a
-// row of their high bits and a row of their low bits), the point list and the reach of the
-// walk on its start row. Reset frees it between traces.
+// y up, row 0 at the bottom), the boundary marks (2 bits per pixel), the point list and the
+// reach of the walk on its start row. Reset frees it between traces.
 struct TraceContext {
   int width = 0;
   int height = 0;
@@ -44,8 +44,21 @@ struct TraceContext {
                   static_cast<unsigned>(x) / 8] &
             (0x80u >> (static_cast<unsigned>(x) % 8))) != 0;
   }
-  int Mark(int x, int y) const;
-  void SetMark(int x, int y, int mark);
+  // The mark of pixel (x, y), 0 outside the image; a row of marks is a row of their high bits
+  // followed by a row of their low bits. Defined here for the walk, which marks every step.
+  int Mark(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const size_t at = static_cast<size_t>(y) * 2 * static_cast<size_t>(rowBytes) + static_cast<unsigned>(x) / 8;
+    const unsigned bit = 0x80u >> (static_cast<unsigned>(x) % 8);
+    return ((marks[at] & bit) != 0 ? 2 : 0) | ((marks[at + static_cast<size_t>(rowBytes)] & bit) != 0 ? 1 : 0);
+  }
+  void SetMark(int x, int y, int mark) {
+    const size_t at = static_cast<size_t>(y) * 2 * static_cast<size_t>(rowBytes) + static_cast<unsigned>(x) / 8;
+    const unsigned bit = 0x80u >> (static_cast<unsigned>(x) % 8);
+    uint8_t &high = marks[at], &low = marks[at + static_cast<size_t>(rowBytes)];
+    high = static_cast<uint8_t>((mark & 2) != 0 ? high | bit : high & ~bit);
+    low = static_cast<uint8_t>((mark & 1) != 0 ? low | bit : low & ~bit);
+  }
 };
 
 // The scale from pixels to fitter units: u = the font's user em, e = its em (both rounded).
