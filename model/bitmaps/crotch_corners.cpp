@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "model/bitmaps/edge_line.h"
 #include "model/bitmaps/walk_index.h"
@@ -33,15 +35,53 @@ int CrotchStep(int v) {
   return (v > 0) - (v < 0);
 }
 
+// The steps of a closed walk, step i from point i to point i + 1 as a number: 0 to 3 for the
+// four single axial steps, 4 for any other. They are kept with three more on either side, the
+// list's own steps repeated, so that step k is read at k + 3 for k from -3 to n + 2.
+constexpr long kStepMargin = 3;
+std::vector<uint8_t> WalkSteps(const std::vector<SamplePoint>& pts) {
+  const long n = static_cast<long>(pts.size());
+  std::vector<uint8_t> steps(static_cast<size_t>(n + 2 * kStepMargin));
+  for (long k = -kStepMargin; k < n + kStepMargin; ++k) {
+    const SamplePoint &a = pts[WrapIndex(k, n)], &b = pts[WrapIndex(k + 1, n)];
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    uint8_t code = 4;
+    if (dy == 0 && (dx == 1 || dx == -1)) code = dx > 0 ? 0 : 2;
+    else if (dx == 0 && (dy == 1 || dy == -1)) code = dy > 0 ? 1 : 3;
+    steps[static_cast<size_t>(k + kStepMargin)] = code;
+  }
+  return steps;
+}
+
+// Whether point j of the walk read in `sense` can start a run: the walk takes kRunSteps equal
+// single axial steps from it, after a different step into it. Read against the walk, its
+// steps are the list's own steps backwards (each turned round, which keeps equal ones equal).
+bool MayStartRun(const std::vector<uint8_t>& steps, long n, int sense, long j) {
+  static_assert(kRunSteps == 3);
+  auto step = [&](long k) { return steps[static_cast<size_t>(k + kStepMargin)]; };
+  // The steps out of the point in its order, and the step into it.
+  long first, second, third, before;
+  if (sense > 0) {
+    first = j, second = j + 1, third = j + 2, before = j - 1;
+  } else {
+    const long i = j == 0 ? 0 : n - j;
+    first = i - 1, second = i - 2, third = i - 3, before = i;
+  }
+  const uint8_t s = step(first);
+  return s < 4 && step(second) == s && step(third) == s && step(before) != s;
+}
+
 // Finds the crotches of the walk read in one sense: +1 as it runs (the region on the right of
 // each step), -1 against it (the region on the left). A run is looked for from its first point
 // on; read against the walk, that is where it ends.
-void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<CrotchCorner>& out) {
+void FindInOneSense(const std::vector<SamplePoint>& pts, const std::vector<uint8_t>& steps, int sense,
+                    std::vector<CrotchCorner>& out) {
   const long n = static_cast<long>(pts.size());
   auto index = [&](long j) { return WrapIndex(sense * j, n); };
   auto walk = [&](long j) -> const SamplePoint& { return pts[index(j)]; };
   const double cosSharpest = std::cos(kSharpestWedge * std::numbers::pi / 180), cosBluntest = std::cos(kBluntestWedge * std::numbers::pi / 180);
   for (long j = 0; j < n; ++j) {
+    if (!MayStartRun(steps, n, sense, j)) continue;
     const SamplePoint& S = walk(j);
     const int Dx = walk(j + 1).x - S.x, Dy = walk(j + 1).y - S.y;
     if ((Dx == 0) == (Dy == 0) || std::abs(Dx) > 1 || std::abs(Dy) > 1) continue;
@@ -104,8 +144,9 @@ void FindInOneSense(const std::vector<SamplePoint>& pts, int sense, std::vector<
 std::vector<CrotchCorner> FindCrotchCorners(const std::vector<SamplePoint>& pts) {
   std::vector<CrotchCorner> found;
   if (pts.size() < size_t(kRunSteps + kCrotchEdgeLeast + 2)) return found;
-  FindInOneSense(pts, 1, found);
-  FindInOneSense(pts, -1, found);
+  const std::vector<uint8_t> steps = WalkSteps(pts);
+  FindInOneSense(pts, steps, 1, found);
+  FindInOneSense(pts, steps, -1, found);
   std::stable_sort(found.begin(), found.end(), [](const CrotchCorner& a, const CrotchCorner& b) { return a.after < b.after; });
   found.erase(std::unique(found.begin(), found.end(), [](const CrotchCorner& a, const CrotchCorner& b) { return a.after == b.after; }),
               found.end());
