@@ -247,12 +247,17 @@ void RecordConcaveCorners(TraceContext& cx, bool hole) {
   out.clear();
   out.reserve(n + n / 4);
   auto axial = [](int dx, int dy) { return (dx == 0) != (dy == 0); };
+  // Point i + k of the closed list, for k from -1 to 2 (n > 2).
+  auto at = [&](size_t i, long k) -> const SamplePoint& {
+    const size_t j = k < 0 ? (i == 0 ? n - 1 : i - 1) : i + static_cast<size_t>(k);
+    return pts[j < n ? j : j - n];
+  };
   for (size_t i = 0; i < n; ++i) {
-    const SamplePoint &a = pts[i], &b = pts[(i + 1) % n];
+    const SamplePoint &a = pts[i], &b = at(i, 1);
     out.push_back(a);
     const int dx = b.x - a.x, dy = b.y - a.y;
     if (dx == 0 || dy == 0) continue;
-    const SamplePoint &before = pts[(i + n - 1) % n], &after = pts[(i + 2) % n];
+    const SamplePoint &before = at(i, -1), &after = at(i, 2);
     const int inX = a.x - before.x, inY = a.y - before.y, outX = after.x - b.x, outY = after.y - b.y;
     if (!axial(inX, inY) || !axial(outX, outY) || inX * outX + inY * outY != 0) continue;
     SamplePoint corner = a;

@@ -56,7 +56,11 @@ std::vector<CrotchCorner> FindEdgeCorners(const std::vector<SamplePoint>& pts, i
   std::vector<CrotchCorner> found;
   const long n = static_cast<long>(pts.size());
   if (n < 4 * kEdgeReach) return found;
-  auto at = [&](long j) -> const SamplePoint& { return pts[WrapIndex(j, n)]; };
+  // The points are read at most kEdgeReach either side of the one looked at: they are copied
+  // once with that many more on either side, the list's own repeated, and read without wrapping.
+  std::vector<SamplePoint> around(static_cast<size_t>(n + 2 * kEdgeReach));
+  for (long k = -kEdgeReach; k < n + kEdgeReach; ++k) around[static_cast<size_t>(k + kEdgeReach)] = pts[WrapIndex(k, n)];
+  auto at = [&](long j) -> const SamplePoint& { return around[static_cast<size_t>(j + kEdgeReach)]; };
   const double cosLeast = std::cos(std::max<double>(kLeastTurn, cornerAngle) * std::numbers::pi / 180), cosMost = std::cos(kMostTurn * std::numbers::pi / 180);
   std::vector<Candidate> candidates;
   std::array<EdgePoint, kEdgeReach> before, after;
