@@ -113,6 +113,21 @@ Traced Trace(const MonoBitmap& b, bitmaps::TraceRatio ratio = {8, 1}) {
   return t;
 }
 
+// A frame 160 pixels wide whose counter holds 14 blocks side by side, every third a ring: the
+// rows are read 64 pixels at a time, and the boundary crossings counted along a row carry from
+// one such word into the next, two of the solid blocks spanning those places.
+std::vector<std::string> FramedBlocks() {
+  constexpr int kWidth = 160, kRows = 9, kFirst = 3, kPeriod = 11, kBlock = 9;
+  std::vector<std::string> rows(kRows, std::string(kWidth, '.'));
+  rows.front() = rows.back() = std::string(kWidth, '#');
+  for (int y = 1; y < kRows - 1; ++y) rows[y].front() = rows[y].back() = '#';
+  for (int k = 0, left = kFirst; left + kBlock < kWidth - 2; ++k, left += kPeriod)
+    for (int y = 2; y <= 6; ++y)
+      for (int x = left; x < left + kBlock; ++x)
+        if (k % 3 != 1 || y == 2 || y == 6 || x == left || x == left + kBlock - 1) rows[y][x] = '#';
+  return rows;
+}
+
 // Each region and each hole gives a contour; the holes' contours run against the regions'
 // (the first contour is a region's), so that a filled glyph keeps its counters.
 TEST(ContourTracer, RegionsAndHolesGiveOneContourEach) {
@@ -125,6 +140,7 @@ TEST(ContourTracer, RegionsAndHolesGiveOneContourEach) {
            Case{"corner-touching holes are two",
                 {"########", "#...####", "#...####", "#...####", "####...#", "####...#", "####...#", "########"}, 3, 2},
            Case{"isolated pixel", {"...", ".#.", "..."}, 0, 0},
+           Case{"blocks and rings inside a wide frame", FramedBlocks(), 21, 6},
            Case{"empty", {"....", "...."}, 0, 0}}) {
     Traced t = Trace(Picture(c.rows));
     EXPECT_EQ(t.pointCounts.size(), c.contours) << c.name;
