@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "geometry/fitting/length_divisor.h"
 #include "geometry/fitting/sample_sequence.h"
 
 namespace {
@@ -132,17 +133,20 @@ CubicCoefficients CoefficientsOf(int32_t p0, int32_t c1, int32_t c2, int32_t p3)
   return {p0, b, c, p3 - c - b - p0};
 }
 
-int32_t Evaluate(const CubicCoefficients& k, int32_t m, int32_t len) {
-  if (len == 0) return static_cast<int32_t>(k.p0);
-  int64_t v = k.d * m / len + k.c;
-  v = v * m / len + k.b;
-  v = v * m / len + k.p0;
+// `divide` truncates its argument divided by the length (not 0).
+template <class Divide>
+int32_t Evaluate(const CubicCoefficients& k, int32_t m, const Divide& divide) {
+  int64_t v = divide(k.d * m) + k.c;
+  v = divide(v * m) + k.b;
+  v = divide(v * m) + k.p0;
   return static_cast<int32_t>(v);
 }
 
 // The segment being measured, its coefficients worked out once. The walk along it for one
 // stretch point starts where the walk for the previous point stopped, so the last two places
-// evaluated are kept and not worked out again.
+// evaluated are kept and not worked out again. Positions run from 0 to len (not 0), and with
+// 16-bit points every value of the nested form stays below 2^21 in magnitude, so the products
+// divided by len stay below 2^37 and the divisions go through its reciprocal.
 class CubicWalk {
  public:
   CubicWalk(SampleVector p0, SampleVector c1, SampleVector c2, SampleVector p3, int32_t len)
@@ -168,12 +172,13 @@ class CubicWalk {
       if (p.known && p.m == m) return p;
     Place& p = recent_[older_];
     older_ ^= 1;
-    p = {true, m, Evaluate(x_, m, len_), Evaluate(y_, m, len_)};
+    const auto divide = [this](int64_t n) { return len_.Divide(n); };
+    p = {true, m, Evaluate(x_, m, divide), Evaluate(y_, m, divide)};
     return p;
   }
 
   CubicCoefficients x_, y_;
-  int32_t len_;
+  LengthDivisor len_;
   Place recent_[2];
   int older_ = 0;
 };
@@ -206,7 +211,8 @@ int32_t NearestAlong(CubicWalk& curve, SampleVector pt, int32_t& pos, int32_t le
 }  // namespace
 
 int32_t CubicAt(int32_t p0, int32_t c1, int32_t c2, int32_t p3, int32_t m, int32_t len) {
-  return Evaluate(CoefficientsOf(p0, c1, c2, p3), m, len);
+  if (len == 0) return p0;
+  return Evaluate(CoefficientsOf(p0, c1, c2, p3), m, [len](int64_t n) { return n / len; });
 }
 
 void MeasureFitError(SampleFitContext& cx) { MeasureFitErrorBelow(cx, INT32_MAX); }

@@ -1,8 +1,10 @@
 #include "geometry/fitting/fit_measure.h"
+#include "geometry/fitting/length_divisor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
 namespace {
 
@@ -34,6 +36,37 @@ TEST(FitMeasure, ExactLengthIsTheFloorOfTheRoot) {
     const int32_t x = int32_t(2 * j * j), y = int32_t(2 * j);
     EXPECT_EQ(ExactLength(x, y), x) << j;
     EXPECT_EQ(ExactLength(y, x), x) << j;
+  }
+}
+
+// Division through the raised reciprocal truncates exactly as the hardware division does: at
+// and beside whole multiples of the divisor (where a reciprocal short of 1 / d would fall just
+// below the quotient), on both sides of zero, up to the largest numerators it takes, and at
+// random over the range the cubic walk asks of it.
+TEST(FitMeasure, LengthDivisorTruncatesAsDivisionDoes) {
+  const int32_t divisors[] = {1, 2, 3, 5, 7, 8, 10, 49, 100, 125, 1000, 4095, 4097, 32767, 65536, 1000003, INT32_MAX};
+  const int64_t largest = (int64_t{1} << 49) - 1;
+  for (int32_t d : divisors) {
+    const LengthDivisor divisor(d);
+    for (int64_t k : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{999}, int64_t{1} << 20,
+                      int64_t{1} << 30, (int64_t{1} << 40) + 7, largest / d - 1, largest / d}) {
+      if (k > largest / d) continue;
+      for (int64_t off : {-1, 0, 1}) {
+        for (int64_t sign : {-1, 1}) {
+          const int64_t n = sign * (k * d + off);
+          if (n > largest || n < -largest) continue;
+          EXPECT_EQ(divisor.Divide(n), n / d) << n << " / " << d;
+        }
+      }
+    }
+  }
+  std::mt19937_64 random(85);
+  std::uniform_int_distribution<int32_t> lengths(1, 32767);
+  std::uniform_int_distribution<int64_t> numerators(-(int64_t{1} << 37), int64_t{1} << 37);
+  for (int i = 0; i < 200000; ++i) {
+    const int32_t d = lengths(random);
+    const int64_t n = numerators(random);
+    ASSERT_EQ(LengthDivisor(d).Divide(n), n / d) << n << " / " << d;
   }
 }
 

@@ -1,0 +1,29 @@
+// Integer division, truncating towards zero, by one divisor many times over: a multiplication
+// by a reciprocal instead of a hardware division each time.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// Divides numerators n with |n| below 2^49 by d (at least 1), giving exactly n / d as C++
+// truncates it. The reciprocal is 1 / d rounded and then raised by four units in its last
+// place, which puts it between 3 and 10 parts in 2^53 above 1 / d. n converts to a double
+// exactly, and its product with the reciprocal, rounded by at most a part in 2^53, is larger
+// than n / d in magnitude, by less than |n / d| * 2^-49 < 1 / d. A whole quotient is met or
+// passed by less than 1, never fallen short of; one that is not whole lies at least 1 / d short
+// of the next whole number and is not carried past it. Either way the product truncates to
+// the quotient.
+class LengthDivisor {
+ public:
+  explicit LengthDivisor(int32_t d) : reciprocal_(Raised(1.0 / static_cast<double>(d))) {}
+
+  int64_t Divide(int64_t n) const { return static_cast<int64_t>(static_cast<double>(n) * reciprocal_); }
+
+ private:
+  static double Raised(double r) {
+    for (int k = 0; k < 4; ++k) r = std::nextafter(r, std::numeric_limits<double>::infinity());
+    return r;
+  }
+  double reciprocal_;
+};
