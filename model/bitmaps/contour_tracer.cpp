@@ -91,18 +91,45 @@ unsigned ThreeAround(const uint8_t* row, unsigned x) {
   return (two >> (13 - left % 8)) & 7;
 }
 
+// The image and the marks as the walk reads and writes them, held apart from the context: the
+// marks are bytes, and to the compiler a byte written could be any field of the context, to be
+// read again after every mark.
+struct WalkGrid {
+  const uint8_t* image;
+  uint8_t* marks;
+  int width, height;
+  size_t rowBytes;
+
+  explicit WalkGrid(TraceContext& cx)
+      : image(cx.image.data()), marks(cx.marks.data()), width(cx.width), height(cx.height),
+        rowBytes(static_cast<size_t>(cx.rowBytes)) {}
+  const uint8_t* Row(int y) const { return image + static_cast<size_t>(y) * rowBytes; }
+};
+
 // The neighbourhood of pixel (x, y) as StepTable reads it; nothing outside the image is inked.
-unsigned Neighbourhood(const TraceContext& cx, int x, int y) {
-  if (x > 0 && y > 0 && x + 1 < cx.width && y + 1 < cx.height) {
+unsigned Neighbourhood(const TraceContext& cx, const WalkGrid& g, int x, int y) {
+  if (x > 0 && y > 0 && x + 1 < g.width && y + 1 < g.height) {
     const unsigned u = static_cast<unsigned>(x);
-    return ThreeAround(ImageRow(cx, y + 1), u) << 6 | ThreeAround(ImageRow(cx, y), u) << 3 |
-           ThreeAround(ImageRow(cx, y - 1), u);
+    return ThreeAround(g.Row(y + 1), u) << 6 | ThreeAround(g.Row(y), u) << 3 | ThreeAround(g.Row(y - 1), u);
   }
   unsigned around = 0;
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
       if (cx.Inked(x + dx, y + dy)) around |= 1u << NeighbourBit(dx, dy);
   return around;
+}
+
+// Adds the mark of a step through pixel (x, y) to what an earlier pass left there (nothing is
+// marked outside the image).
+void AddMark(const WalkGrid& g, int x, int y, int mark) {
+  if (x < 0 || y < 0 || x >= g.width || y >= g.height) return;
+  uint8_t& high = g.marks[static_cast<size_t>(y) * 2 * g.rowBytes + static_cast<unsigned>(x) / 8];
+  uint8_t& low = (&high)[g.rowBytes];
+  const unsigned bit = 0x80u >> (static_cast<unsigned>(x) % 8);
+  const int old = ((high & bit) != 0 ? 2 : 0) | ((low & bit) != 0 ? 1 : 0);
+  const int now = old != 0 ? CombineMarks(old, mark) : mark;
+  high = static_cast<uint8_t>((now & 2) != 0 ? high | bit : high & ~bit);
+  low = static_cast<uint8_t>((now & 1) != 0 ? low | bit : low & ~bit);
 }
 const uint8_t* MarkRow(const TraceContext& cx, int y) { return cx.marks.data() + static_cast<size_t>(y) * 2 * cx.rowBytes; }
 
@@ -130,15 +157,14 @@ int TraceContour(TraceContext& cx, int x0, int y0, int c) {
   const bool hole = (c & 1) != 0;
   cx.points.clear();
   cx.reach = x0;
+  const WalkGrid grid(cx);
   int x = x0, y = y0, d = 1, p = 0;
   do {
-    const int m = cx.Mark(x, y);
     d = (d + 6) % 8;
     if (y == y0 && d >= 5) d = 0;
-    d = kSteps.next[hole][d][Neighbourhood(cx, x, y)];
+    d = kSteps.next[hole][d][Neighbourhood(cx, grid, x, y)];
     if (d == kNoStep) return 0;  // an isolated pixel
-    const int mark = kStepMark[p >= 4][d];
-    cx.SetMark(x, y, m ? CombineMarks(m, mark) : mark);
+    AddMark(grid, x, y, kStepMark[p >= 4][d]);
     SamplePoint rec;
     rec.x = static_cast<int16_t>(x);
     rec.y = static_cast<int16_t>(y);

@@ -45,19 +45,12 @@ struct TraceContext {
             (0x80u >> (static_cast<unsigned>(x) % 8))) != 0;
   }
   // The mark of pixel (x, y), 0 outside the image; a row of marks is a row of their high bits
-  // followed by a row of their low bits. Defined here for the walk, which marks every step.
+  // followed by a row of their low bits.
   int Mark(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
     const size_t at = static_cast<size_t>(y) * 2 * static_cast<size_t>(rowBytes) + static_cast<unsigned>(x) / 8;
     const unsigned bit = 0x80u >> (static_cast<unsigned>(x) % 8);
     return ((marks[at] & bit) != 0 ? 2 : 0) | ((marks[at + static_cast<size_t>(rowBytes)] & bit) != 0 ? 1 : 0);
-  }
-  void SetMark(int x, int y, int mark) {
-    const size_t at = static_cast<size_t>(y) * 2 * static_cast<size_t>(rowBytes) + static_cast<unsigned>(x) / 8;
-    const unsigned bit = 0x80u >> (static_cast<unsigned>(x) % 8);
-    uint8_t &high = marks[at], &low = marks[at + static_cast<size_t>(rowBytes)];
-    high = static_cast<uint8_t>((mark & 2) != 0 ? high | bit : high & ~bit);
-    low = static_cast<uint8_t>((mark & 1) != 0 ? low | bit : low & ~bit);
   }
 };
 
