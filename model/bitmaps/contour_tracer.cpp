@@ -156,20 +156,30 @@ void TraceSetup(TraceContext& cx, const MonoBitmap& pixels) {
 int TraceContour(TraceContext& cx, int x0, int y0, int c) {
   const bool hole = (c & 1) != 0;
   cx.points.clear();
-  cx.reach = x0;
   const WalkGrid grid(cx);
-  int x = x0, y = y0, d = 1, p = 0;
-  do {
+  int x = x0, y = y0, d = 1, p = 0, first = kNoStep;
+  for (;;) {
     d = (d + 6) % 8;
     if (y == y0 && d >= 5) d = 0;
     d = kSteps.next[hole][d][Neighbourhood(cx, grid, x, y)];
     if (d == kNoStep) return 0;  // an isolated pixel
-    AddMark(grid, x, y, kStepMark[p >= 4][d]);
+    // The boundary is closed once the walk is back on its start pixel about to take its first
+    // step again. A start pixel joining two parts of the region (the region going on below it
+    // to the left as well as to its right) is passed through on the way round, leaving by
+    // another step; ending the walk there left the parts beyond unwalked and unmarked. The
+    // start pixel's own mark waits for that closing step, which knows how the walk entered it.
+    if (x == x0 && y == y0) {
+      if (d == first) {
+        AddMark(grid, x, y, kStepMark[p >= 4][d]);
+        break;
+      }
+      if (first == kNoStep) first = d;
+    }
+    if (!cx.points.empty()) AddMark(grid, x, y, kStepMark[p >= 4][d]);
     SamplePoint rec;
     rec.x = static_cast<int16_t>(x);
     rec.y = static_cast<int16_t>(y);
     cx.points.push_back(rec);
-    if (y == y0 && x > cx.reach) cx.reach = x;
     x += kDx[d];
     y += kDy[d];
     p = d;
@@ -178,7 +188,7 @@ int TraceContour(TraceContext& cx, int x0, int y0, int c) {
       cx.capacity += kTraceGrowth;
       cx.points.reserve(static_cast<size_t>(cx.capacity));
     }
-  } while (x != x0 || y != y0);
+  }
   return static_cast<int>(cx.points.size());
 }
 
@@ -431,10 +441,13 @@ bool TraceBitmapContours(TraceContext& cx, const MonoBitmap& pixels, const Curve
         int c = 0;
         for (int y = cx.height - 1; y >= 0; --y) {
           if (cancel) cancel();
-          for (int x = NextStart(cx, y, 0, c); x < cx.width; x = NextStart(cx, y, x + 1, c)) {
+          for (int x = NextStart(cx, y, 0, c); x < cx.width;) {
             TraceContour(cx, x, y, c);
             added = FinishContour(cx, params, scale, transform, glyph, (c & 1) != 0, sink) || added;
-            x = std::max(x, cx.reach);
+            // The scan reads on through the walk's marks, its start pixel's among them, as
+            // crossings like any others: another region or hole may begin on this row short
+            // of where the walk reached. An isolated pixel is left unmarked and passed.
+            x = NextStart(cx, y, cx.Mark(x, y) != 0 ? x : x + 1, c);
           }
         }
         cx.Reset();

@@ -21,8 +21,8 @@ inline constexpr int kTraceGrowth = 500;
 inline constexpr int kTraceCapacityLimit = 29999;
 
 // The working state of one trace: the image with a clear border of one pixel (1 bit per pixel,
-// y up, row 0 at the bottom), the boundary marks (2 bits per pixel), the point list and the
-// reach of the walk on its start row. Reset frees it between traces.
+// y up, row 0 at the bottom), the boundary marks (2 bits per pixel) and the point list. Reset
+// frees it between traces.
 struct TraceContext {
   int width = 0;
   int height = 0;
@@ -33,7 +33,6 @@ struct TraceContext {
   std::vector<SamplePoint> spare;  // the list rebuilt beside the points and swapped with them
   std::vector<SamplePoint> walked;  // the scaled walk, kept while the fitter rewrites the points
   int capacity = 0;
-  int reach = 0;
   void Reset() { *this = TraceContext{}; }
 
   // Whether pixel (x, y) is inked; nothing outside the image is. The walk asks it of a few

@@ -98,17 +98,22 @@ struct Traced {
   std::vector<int> pointCounts;  // triples per contour
   std::vector<int> walks;        // boundary points per walk
   std::vector<bool> clockwise;   // per contour
+  int16_t failure = 0;           // the code of a failure the trace raised
 };
 
 Traced Trace(const MonoBitmap& b, bitmaps::TraceRatio ratio = {8, 1}) {
   bitmaps::TraceContext cx;
   Traced t;
   const XformRecord identity = IdentityXform;
-  t.added = bitmaps::TraceBitmapContours(cx, b, TraceParams(), ratio, identity, 65, nullptr, [&](ObjRef path) {
-    t.pointCounts.push_back(PathCountTriples(path));
-    t.clockwise.push_back(PathIsClockwise(path) != 0);
-    ObjectFree(path);
-  });
+  TryWithFrame(
+      [&] {
+        t.added = bitmaps::TraceBitmapContours(cx, b, TraceParams(), ratio, identity, 65, nullptr, [&](ObjRef path) {
+          t.pointCounts.push_back(PathCountTriples(path));
+          t.clockwise.push_back(PathIsClockwise(path) != 0);
+          ObjectFree(path);
+        });
+      },
+      [&](int16_t code, int32_t) { t.failure = code; });
   EXPECT_TRUE(cx.image.empty());  // the working state is freed after the trace
   return t;
 }
@@ -140,9 +145,20 @@ TEST(ContourTracer, RegionsAndHolesGiveOneContourEach) {
            Case{"corner-touching holes are two",
                 {"########", "#...####", "#...####", "#...####", "####...#", "####...#", "####...#", "########"}, 3, 2},
            Case{"isolated pixel", {"...", ".#.", "..."}, 0, 0},
+           // The walk's start pixel joins two parts of the region: the walk passes through it
+           // on its way round; a walk ending there leaves the part beyond for a second walk.
+           Case{"start pixel joining two parts", {".#.", "#.#", "..#", ".#."}, 1, 0},
+           // Left unwalked and unmarked, such a part turns the count of crossings along the
+           // rows below it odd, and a hole's walk would begin on a clear pixel of the background.
+           Case{"no hole beside a part left unwalked", {".##.", "#..#", "..#."}, 1, 0},
+           // A region whose top row lies in a U's opening, on the U's own top row, short of
+           // where the U's walk reaches along it: the scan must not pass it by.
+           Case{"bar in a U's opening", {"#.#####.#", "#.......#", "#########"}, 2, 0},
+           Case{"block in a U's opening", {"#.###.#", "#.###.#", "#.....#", "#######"}, 2, 0},
            Case{"blocks and rings inside a wide frame", FramedBlocks(), 21, 6},
            Case{"empty", {"....", "...."}, 0, 0}}) {
     Traced t = Trace(Picture(c.rows));
+    EXPECT_EQ(t.failure, 0) << c.name;
     EXPECT_EQ(t.pointCounts.size(), c.contours) << c.name;
     EXPECT_EQ(t.added, c.contours > 0) << c.name;
     if (t.clockwise.empty()) continue;
@@ -150,10 +166,11 @@ TEST(ContourTracer, RegionsAndHolesGiveOneContourEach) {
   }
 }
 
-// In this picture (64 pixels square, its lower rows clear) the start scan begins a hole's walk
-// on a clear pixel joined to the clear border, and the walk steps past the image, where
-// nothing may be marked: the marks were written past the end of their rows there.
-TEST(ContourTracer, WalksPastTheImageMarkNothingOutsideIt) {
+// In this picture (64 pixels square, its lower rows clear) walks ended early on start pixels
+// joining two parts of a region, and the scan, misled by the parts left unmarked, began a
+// hole's walk on a clear pixel joined to the clear border. That walk stepped past the image,
+// marking past the end of the rows, and ran on until the trace gave up as too complex.
+TEST(ContourTracer, NoWalkBeginsOnTheBackground) {
   std::vector<std::string> rows = {
       "..#.............########################......#.....#..###..###.",
       ".#.#..##...###.#..#..###......#.######...........#######........",
@@ -176,6 +193,7 @@ TEST(ContourTracer, WalksPastTheImageMarkNothingOutsideIt) {
   };
   rows.resize(64, std::string(64, '.'));
   Traced t = Trace(Picture(rows));
+  EXPECT_EQ(t.failure, 0);
   EXPECT_TRUE(t.added);
 }
 
@@ -190,7 +208,11 @@ TEST(ContourTracer, WalkRecordsTheBoundaryPixelsAndMarksThem) {
   EXPECT_EQ(cx.Mark(2, 2), 0);  // the centre is never on the boundary
   EXPECT_NE(cx.Mark(1, 2), 0);
   EXPECT_NE(cx.Mark(3, 2), 0);
-  EXPECT_EQ(cx.reach, 3);
+  // Along the top row the boundary crosses upwards at the start, runs level, and crosses
+  // downwards at the right: the crossings counted along the row come to none.
+  EXPECT_EQ(cx.Mark(1, 3), 1);
+  EXPECT_EQ(cx.Mark(2, 3), 3);
+  EXPECT_EQ(cx.Mark(3, 3), 2);
 }
 
 TEST(ContourTracer, PointsOutsideSixteenBitsAreRefusedNamingTheGlyph) {
