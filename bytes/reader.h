@@ -5,6 +5,7 @@
 // allocated. A sub-reader sees one table and cannot reach outside it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -141,6 +142,12 @@ inline std::uint16_t LoadU16(const std::uint8_t* p) {
 }
 inline std::uint32_t LoadU32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+// Eight bytes at once, as one load and a byte swap: for scans that read bit rows a word at a time.
+inline std::uint64_t LoadU64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
 }
 
 // The bytes seen as text, without a copy (a file read whole, a table's string).

@@ -4,8 +4,10 @@
 // in place with the Set…At forms.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,13 @@ class Writer {
   std::vector<std::uint8_t> bytes_;
   bool ok_ = true;
 };
+
+// A plain big-endian store of eight bytes to memory the caller owns (the counterpart of
+// LoadU64 in reader.h).
+inline void StoreU64(std::uint8_t* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  std::memcpy(p, &v, sizeof v);
+}
 
 // True when v fits an unsigned or a signed field of `width` bytes.
 inline bool FitsUnsigned(std::uint64_t v, unsigned width) {

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 
 namespace fontlib {
 
@@ -24,12 +25,8 @@ inline void MarkCoverage(uint8_t* coverage, int32_t first, int32_t last) {
     const int32_t from = word == firstWord ? first % 64 : 0;
     const int32_t to = word == lastWord ? last % 64 : 63;
     // Bits from..to of the word, counted from its high bit, laid out high byte first.
-    uint64_t mask = (~uint64_t{0} >> from) & (~uint64_t{0} << (63 - to));
-    if constexpr (std::endian::native == std::endian::little) mask = __builtin_bswap64(mask);
-    uint64_t bits;
-    std::memcpy(&bits, coverage + 8 * word, sizeof bits);
-    bits |= mask;
-    std::memcpy(coverage + 8 * word, &bits, sizeof bits);
+    const uint64_t mask = (~uint64_t{0} >> from) & (~uint64_t{0} << (63 - to));
+    bytes::StoreU64(coverage + 8 * word, bytes::LoadU64(coverage + 8 * word) | mask);
   }
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <string>
 
+#include "bytes/reader.h"
 #include "model/bitmaps/crotch_corners.h"
 #include "model/bitmaps/edge_corners.h"
 #include "model/bitmaps/handle_refit.h"
@@ -76,9 +76,7 @@ int CombineMarks(int old, int mark) {
 // the marks are kept this many bytes longer than their rows.
 constexpr size_t kWordSlack = 8;
 uint64_t WordAt(const uint8_t* row, unsigned at) {
-  uint64_t w;
-  std::memcpy(&w, row + at, sizeof w);
-  return std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
+  return bytes::LoadU64(row + at);
 }
 
 const uint8_t* ImageRow(const TraceContext& cx, int y) { return cx.image.data() + static_cast<size_t>(y) * cx.rowBytes; }
@@ -87,7 +85,7 @@ const uint8_t* ImageRow(const TraceContext& cx, int y) { return cx.image.data() 
 // highest. The byte after x - 1's may lie past the row, never past the image's slack.
 unsigned ThreeAround(const uint8_t* row, unsigned x) {
   const unsigned left = x - 1;
-  const unsigned two = (unsigned{row[left / 8]} << 8) | row[left / 8 + 1];
+  const unsigned two = bytes::LoadU16(row + left / 8);
   return (two >> (13 - left % 8)) & 7;
 }
 
