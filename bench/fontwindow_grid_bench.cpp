@@ -30,7 +30,7 @@ namespace {
 
 using namespace fontwindow;
 using bench::Ready;
-using bench::Surface;
+using quill::testing::DibSurface;
 
 constexpr int kClientWidth = 1466, kClientHeight = 790, kScrollBar = 17;
 
@@ -61,7 +61,7 @@ void GridRepaint256(benchmark::State& state) {
   GridSelection selection(256);
   selection.SelectOnly(65);
   const GridPicture grid{made.font, 2, &selection, window.columns, 256, 0, {}};
-  Surface surface(window.width, window.height);
+  DibSurface surface(window.width, window.height);
   CellImageCache images;
   PaintGridCells(surface.dc(), grid, surface.all(), images);
   int32_t cells = 0;
@@ -109,7 +109,7 @@ void GridFirstPaint65536(benchmark::State& state) {
   const ObjRef font = LargeFont();
   const GridWindow window = WindowFor(65536);
   GridSelection selection(65536);
-  Surface surface(window.width, window.height);
+  DibSurface surface(window.width, window.height);
   const GridPicture grid{font, 2, &selection, window.columns, 65536, 0, {}};
   int32_t cells = 0;
   double seconds = 0;
@@ -177,7 +177,7 @@ void GridScrollPages65536(benchmark::State& state) {
   const ObjRef font = LargeFont();
   const GridWindow window = WindowFor(65536);
   GridSelection selection(65536);
-  Surface surface(window.width, window.height);
+  DibSurface surface(window.width, window.height);
   const int32_t page = (window.height / kCellHeight) * kCellHeight;
   const int32_t bottom = GridRows(65536, window.columns) * kCellHeight - window.height;
   GridPicture grid{font, 2, &selection, window.columns, 65536, 0, {}};

@@ -35,7 +35,7 @@ uint64_t Hash(const void* data, size_t size) {
 
 // The grid in the label mode, painted into a 32-bit surface, hashed.
 uint64_t GridPage(ObjRef font, int32_t mode) {
-  const bench::Surface surface(kWidth, kHeight);
+  const quill::testing::DibSurface surface(kWidth, kHeight);
   GridSelection selection(256);
   selection.SelectOnly(65);
   const GridPicture grid{font, mode, &selection, std::max(GridColumns(kWidth * 65536), MinimumColumns(256)), 256, 0, {}};

@@ -16,7 +16,7 @@
 #include "model/document/fonts.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
-#include "tests/app/metrics/dib_surface.h"
+#include "tests/support/dib_surface.h"
 #include "winapi/headless.h"
 
 namespace {
@@ -45,7 +45,7 @@ void Redraw(benchmark::State& state) {
   view.scale = fitted ? kWidth / (LineLength(picture.line, kerning, true, 0) / 65536.0) : 160.0 / em;
   view.baseline = kHeight / 2.0;
 
-  app::metrics::testing::DibSurface surface(kWidth, kHeight);
+  quill::testing::DibSurface surface(kWidth, kHeight);
   HDC dc = surface.dc();
   const RECT all{0, 0, kWidth, kHeight};
   int drawn = 0;

@@ -9,6 +9,7 @@
 #include "app/fontwindow/grid_painter.h"
 #include "app/fontwindow/type_ahead.h"
 #include "tests/app/fontwindow/dejavu_font.h"
+#include "tests/support/dib_surface.h"
 
 namespace fontwindow {
 namespace {
@@ -42,24 +43,11 @@ class GridInputTest : public ::testing::Test {
   }
   // Whether the drawn cell shows the selected tint in its image area's top-left corner.
   bool DrawnSelected(int32_t cell) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    const quill::testing::DibSurface surface(kWidth, kHeight);
     GridPicture picture{font_, 6, &grid_->selection(), layout_.columns, grid_->count(), scroll_, {}};
-    PaintGridCells(dc, picture, RECT{0, 0, kWidth, kHeight}, grid_->images());
-    GdiFlush();
+    PaintGridCells(surface.dc(), picture, surface.all(), grid_->images());
     const int x = layout_.ColumnOf(cell) * kCellWidth + 1, y = layout_.RowOf(cell) * kCellHeight - scroll_ + kLabelHeight + 1;
-    const uint32_t pixel = static_cast<uint32_t*>(bits)[static_cast<size_t>(y) * kWidth + x] & 0xFFFFFF;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    const uint32_t pixel = surface.Pixel(x, y);
     const COLORREF selected = CellPictureFill(kPictureImageSelected);
     return pixel == ((uint32_t{GetRValue(selected)} << 16) | (uint32_t{GetGValue(selected)} << 8) | GetBValue(selected));
   }

@@ -22,9 +22,10 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "tests/app/fontwindow/dejavu_font.h"
-#include "winapi/gdiplus.h"
 #include "tests/app/fontwindow/freetype_cells.h"
+#include "tests/support/dib_surface.h"
 #include "tests/support/fnv_checksum.h"
+#include "winapi/gdiplus.h"
 
 namespace fontwindow {
 namespace {
@@ -34,53 +35,24 @@ using testing::kDejaVuUnitsPerEm;
 using testing::MakeDejaVuFont;
 using testing::FreeTypeCells;
 
-// A 32-bit drawing surface.
-class Surface {
- public:
-  Surface(int width, int height) : width_(width), height_(height) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~Surface() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  uint32_t Pixel(int x, int y) const {
-    GdiFlush();
-    return static_cast<const uint32_t*>(bits_)[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
-  }
-  // Writes a binary PPM of the surface (a picture to look at when a comparison fails).
-  void Save(const std::string& path) const {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return;
-    std::fprintf(out, "P6\n%d %d\n255\n", width_, height_);
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        const uint32_t p = Pixel(x, y);
-        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                      static_cast<unsigned char>(p)};
-        std::fwrite(rgb, 1, 3, out);
-      }
-    }
-    std::fclose(out);
-  }
+using quill::testing::DibSurface;
 
- private:
-  int width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  void* bits_ = nullptr;
-};
+// Writes a binary PPM of the surface (a picture to look at when a comparison fails).
+void SavePpm(const DibSurface& surface, const std::string& path) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return;
+  std::fprintf(out, "P6\n%d %d\n255\n", surface.width(), surface.height());
+  for (int y = 0; y < surface.height(); ++y) {
+    for (int x = 0; x < surface.width(); ++x) {
+      const uint32_t p = surface.Pixel(x, y);
+      const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                    static_cast<unsigned char>(p >> 8),
+                                    static_cast<unsigned char>(p)};
+      std::fwrite(rgb, 1, 3, out);
+    }
+  }
+  std::fclose(out);
+}
 
 uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 int Gray(uint32_t pixel) { return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3; }
@@ -117,10 +89,10 @@ TEST_F(GridPainterTest, CellsShowTheirGlyphsLikeFreeTypeRendersThem) {
   selection.MarkRange(97, 97, true);
   constexpr int kScrollRows = 1, kRows = 7;
   GridPicture grid{font_, 2, &selection, 20, 256, kScrollRows * kCellHeight, {}};
-  Surface surface(900, kRows * kCellHeight);
+  DibSurface surface(900, kRows * kCellHeight);
   CellImageCache images;
   const PaintReport report = PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, kRows * kCellHeight}, images);
-  surface.Save(std::string(::testing::TempDir()) + "fontwindow_dejavu_grid.ppm");
+  SavePpm(surface, std::string(::testing::TempDir()) + "fontwindow_dejavu_grid.ppm");
   EXPECT_EQ(report.cells, 20 * kRows);
   EXPECT_FALSE(report.low_memory);
 
@@ -171,7 +143,7 @@ TEST_F(GridPainterTest, OnlyDrawnCellsAreRenderedAndKeptUntilTheGlyphChanges) {
   GridSelection selection(65536);
   const int32_t columns = MinimumColumns(65536);
   GridPicture grid{font_, 1, &selection, columns, 65536, 0, {}};
-  Surface surface(900, 3 * kCellHeight);
+  DibSurface surface(900, 3 * kCellHeight);
   CellImageCache images;
   PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, 3 * kCellHeight}, images);
   // 20 of the 119 columns fit 900 pixels; of three rows only the codes with a glyph render.
@@ -204,7 +176,7 @@ TEST_F(GridPainterTest, EmptyPositionsAfterTheLastCellGetOnlyGridLines) {
   font_ = made.font;
   ASSERT_NE(font_, kNullObject);
   GridPicture grid{font_, 6, nullptr, 20, 30, 0, {}};
-  Surface surface(900, 2 * kCellHeight);
+  DibSurface surface(900, 2 * kCellHeight);
   CellImageCache images;
   const PaintReport report = PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, 2 * kCellHeight}, images);
   EXPECT_EQ(report.cells, 30);
@@ -342,7 +314,7 @@ TEST_F(GridPainterTest, GlyphFillsMatchPathsBuiltOneSegmentAtATime) {
   font_ = made.font;
   ASSERT_NE(font_, kNullObject);
   constexpr int kSide = 150;
-  Surface drawn(kSide, kSide), reference(kSide, kSide);
+  DibSurface drawn(kSide, kSide), reference(kSide, kSide);
   HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
   const RECT all{0, 0, kSide, kSide};
   int compared = 0;
@@ -433,7 +405,7 @@ TEST_F(GridPainterTest, CellsPaintTheSamePixelsAsOverAnUpdateFilledWhiteFirst) {
   const RECT all{0, 0, kW, kH};
   for (const Case& c : cases) {
     const GridPicture grid{font_, 2, &selection, c.columns, c.count, c.scroll_y, {}};
-    Surface painted(kW, kH), reference(kW, kH);
+    DibSurface painted(kW, kH), reference(kW, kH);
     FillRect(painted.dc(), &all, green);
     FillRect(reference.dc(), &all, green);
     FillRect(reference.dc(), &c.update, white);
@@ -497,7 +469,7 @@ TEST_F(GridPainterTest, CellsPaintThePixelsRecordedForTheirGrids) {
   const HBRUSH green = CreateSolidBrush(RGB(10, 200, 30));
   for (const Case& c : cases) {
     const GridPicture grid{font_, 2, &selection, c.columns, c.count, c.scroll_y, {}};
-    Surface painted(kW, kH);
+    DibSurface painted(kW, kH);
     FillRect(painted.dc(), &all, green);
     CellImageCache images;
     PaintGridCells(painted.dc(), grid, c.update, images);
@@ -506,7 +478,7 @@ TEST_F(GridPainterTest, CellsPaintThePixelsRecordedForTheirGrids) {
       for (int x = 0; x < kW; ++x) sum.Add(painted.Pixel(x, y));
     }
     const std::string picture = ::testing::TempDir() + "grid_cells_" + std::to_string(&c - cases) + ".ppm";
-    painted.Save(picture);
+    SavePpm(painted, picture);
     EXPECT_EQ(sum.value(), c.checksum) << c.name << ": the picture is " << picture;
   }
   DeleteObject(green);
@@ -548,7 +520,7 @@ TEST_F(GridPainterTest, PagesOfRealFontsPaintTheirRecordedPixels) {
     selection.MarkRange(66, 67, true);
     selection.MarkRange(620, 640, true);
     const GridPicture grid{made.font, 2, &selection, kColumns, kCount, page.scroll_y, {}};
-    Surface painted(kW, kH);
+    DibSurface painted(kW, kH);
     CellImageCache images;
     const PaintReport report = PaintGridCells(painted.dc(), grid, RECT{0, 0, kW, kH}, images);
     EXPECT_GT(report.cells, 300) << page.name;
@@ -557,7 +529,7 @@ TEST_F(GridPainterTest, PagesOfRealFontsPaintTheirRecordedPixels) {
       for (int x = 0; x < kW; ++x) sum.Add(painted.Pixel(x, y));
     }
     const std::string picture = ::testing::TempDir() + "grid_page_" + page.name + ".ppm";
-    painted.Save(picture);
+    SavePpm(painted, picture);
     EXPECT_EQ(sum.value(), page.checksum) << page.name << ": the picture is " << picture;
     Release(made.font);
   }

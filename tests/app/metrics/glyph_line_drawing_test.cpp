@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "dib_surface.h"
-
+#include "tests/support/dib_surface.h"
 #include "ui/framework/canvas/gdiplus_helpers.h"
 #include "ui/framework/canvas/marker_images.h"
 #include "winapi/gdi.h"
@@ -18,6 +17,8 @@
 
 namespace app::metrics {
 namespace {
+
+using quill::testing::DibSurface;
 
 constexpr int kWidth = 400, kHeight = 200;
 constexpr Fixed kUnit = 65536;
@@ -59,7 +60,7 @@ class GlyphLineDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     winapi::headless::UseHeadless();
-    surface_ = std::make_unique<testing::DibSurface>(kWidth, kHeight);
+    surface_ = std::make_unique<DibSurface>(kWidth, kHeight);
     const RECT all{0, 0, kWidth, kHeight};
     FillRect(dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   }
@@ -86,7 +87,7 @@ class GlyphLineDrawingTest : public ::testing::Test {
     }
     return dots >= (to - from) / 2 - 1 && gaps >= (to - from) / 2 - 1;
   }
-  std::unique_ptr<testing::DibSurface> surface_;
+  std::unique_ptr<DibSurface> surface_;
   // At 0.1 pixels per unit, the line's x 0 at 20 and the baseline at 150, the second glyph
   // selected.
   static LineView SecondSelected() {
@@ -166,7 +167,7 @@ TEST_F(GlyphLineDrawingTest, SideMarkersNameTheSidesOfTheMode) {
   const std::vector<Fixed> origins = {0, 500 * kUnit, 3900 * kUnit};
   // The marker block around the top end of the line at device x: the image, 9 by 13, is
   // centred 10 pixels below the view's top.
-  const auto block = [](const testing::DibSurface& surface, int x) {
+  const auto block = [](const DibSurface& surface, int x) {
     std::vector<uint32_t> pixels;
     for (int y = 0; y < 22; ++y) {
       for (int dx = -8; dx <= 8; ++dx) pixels.push_back(surface.Pixel(x + dx, y));
@@ -174,7 +175,7 @@ TEST_F(GlyphLineDrawingTest, SideMarkersNameTheSidesOfTheMode) {
     return pixels;
   };
   const auto alone = [&](const char16_t* name, int x) {
-    testing::DibSurface surface(kWidth, kHeight);
+    DibSurface surface(kWidth, kHeight);
     const RECT all{0, 0, kWidth, kHeight};
     FillRect(surface.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     std::unique_ptr<Gdiplus::Bitmap> image(ui::framework::LoadPNGResource(name));

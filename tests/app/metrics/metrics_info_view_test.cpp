@@ -8,11 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "dib_surface.h"
+#include "tests/support/dib_surface.h"
 #include "winapi/headless.h"
 
 namespace app::metrics {
 namespace {
+
+using quill::testing::DibSurface;
 
 constexpr int kHeight = 110;
 constexpr uint32_t kGround = 0xD5D5D5u, kRule = 0xAEAEAEu;
@@ -22,13 +24,13 @@ class MetricsInfoViewTest : public ::testing::Test {
  protected:
   void SetUp() override { winapi::headless::UseHeadless(); }
   void TearDown() override { winapi::headless::Reset(); }
-  static std::unique_ptr<testing::DibSurface> Drawn(const MetricsRowPlaces& rows, bool vertical) {
-    auto surface = std::make_unique<testing::DibSurface>(kMetricsInfoWidth, kHeight);
+  static std::unique_ptr<DibSurface> Drawn(const MetricsRowPlaces& rows, bool vertical) {
+    auto surface = std::make_unique<DibSurface>(kMetricsInfoWidth, kHeight);
     DrawMetricsRowLabels(surface->dc(), kMetricsInfoWidth, kHeight, rows, vertical);
     return surface;
   }
   // The pixels strictly inside a row, between its rules and left of the right edge.
-  static std::vector<uint32_t> RowPixels(const testing::DibSurface& s, int row) {
+  static std::vector<uint32_t> RowPixels(const DibSurface& s, int row) {
     std::vector<uint32_t> pixels;
     const int top = kRows.first_top + row * kRows.row_height;
     for (int y = top + 1; y < top + kRows.row_height; ++y) {
