@@ -20,26 +20,28 @@ struct Line {
 
 class Layout {
  public:
-  Layout(DeviceContext& dc, UINT format, int tabChars) : dc_(dc), format_(format) {
-    const FontMetrics& m = SelectedFont(dc).metrics();
+  Layout(DeviceContext& dc, UINT format, int tabChars) : dc_(dc), font_(SelectedFont(dc)), format_(format) {
+    const FontMetrics& m = font_.metrics();
     tabWidth_ = std::max(1, tabChars * std::max(1, m.averageWidth));
   }
 
   // Width of a text from a line's start (tabs go to the next stop when expanded).
   int Width(std::u16string_view text) const {
     int x = 0;
-    FontInstance& font = SelectedFont(dc_);
     for (std::size_t i = 0; i < text.size();) {
       const char32_t cp = bytes::DecodeUtf16(text, i);
       if (cp == u'\t' && (format_ & DT_EXPANDTABS)) x = (x / tabWidth_ + 1) * tabWidth_;
-      else x += font.Glyph(cp).advance + dc_.settings.textCharacterExtra;
+      else x += font_.Glyph(cp).advance + dc_.settings.textCharacterExtra;
     }
     return x;
   }
   int tabWidth() const { return tabWidth_; }
+  const FontMetrics& metrics() const { return font_.metrics(); }
 
  private:
   DeviceContext& dc_;
+  // The font selected when the text is laid out, which drawing it does not change.
+  FontInstance& font_;
   UINT format_;
   int tabWidth_;
 };
@@ -160,17 +162,17 @@ int DrawTextCore(HDC hdc, std::u16string_view text, RECT* rect, UINT format, int
     format &= ~0xFF00u;  // the high byte carries the tab length instead of those flags
     if (tabChars == 0) tabChars = 8;
   }
-  Layout layout(*dc, format, tabChars);
-  const FontMetrics& m = SelectedFont(*dc).metrics();
+  const Layout layout(*dc, format, tabChars);
+  const FontMetrics& m = layout.metrics();
   const int lineHeight = m.ascent + m.descent + ((format & DT_EXTERNALLEADING) ? m.externalLeading : 0);
   const int left = rect->left + leftMargin, right = rect->right - rightMargin;
   const int width = right - left;
 
-  const Line all = (format & DT_NOPREFIX) ? Line{std::u16string(text), std::vector<bool>(text.size(), false)}
+  Line all = (format & DT_NOPREFIX) ? Line{std::u16string(text), std::vector<bool>(text.size(), false)}
                                           : StripPrefixes(text, (format & DT_HIDEPREFIX) != 0);
   std::vector<Line> lines;
   if (format & DT_SINGLELINE) {
-    lines.push_back(all);
+    lines.push_back(std::move(all));
   } else {
     for (const Line& l : SplitLines(all)) {
       if (format & DT_WORDBREAK) {

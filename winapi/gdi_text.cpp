@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -36,8 +37,7 @@ std::u16string_view View(LPCWSTR text, int count) {
 }
 
 // Whole-pixel advances of the text's code points, with the context's extra spacing.
-std::vector<int> Advances(const DeviceContext& dc, const std::u32string& cps) {
-  FontInstance& font = SelectedFont(dc);
+std::vector<int> Advances(const DeviceContext& dc, FontInstance& font, const std::u32string& cps) {
   std::vector<int> out;
   out.reserve(cps.size());
   for (char32_t cp : cps) out.push_back(font.Glyph(cp).advance + dc.settings.textCharacterExtra);
@@ -199,31 +199,47 @@ MaskStore& Masks() {
   return store;
 }
 
-template <typename T>
-void Append(std::string& key, const T& value) {
-  key.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
+// Writes values' bytes one after another into a key of the size worked out beforehand.
+class KeyWriter {
+ public:
+  explicit KeyWriter(char* at) : at_(at) {}
+  template <typename T>
+  void Put(const T& value) {
+    std::memcpy(at_, &value, sizeof value);
+    at_ += sizeof value;
+  }
+
+ private:
+  char* at_;
+};
 
 std::shared_ptr<const TextMask> CachedMask(const MaskRequest& r) {
-  std::string key;
-  key.reserve(96 + r.glyphs.size() * 24 + r.clip.size() * 16);
-  Append(key, r.font.serial());
-  Append(key, r.box.width);
-  Append(key, r.box.height);
+  // The key is written into storage kept by the thread, sized once for the whole request:
+  // looking a mask up makes no allocation, and only a mask drawn anew copies its key.
+  constexpr std::size_t kFixed = sizeof r.font.serial() + sizeof r.box.width + sizeof r.box.height +
+                                 5 * sizeof(double) + sizeof r.glyphs.size();
+  constexpr std::size_t kPerGlyph = sizeof(cairo_glyph_t::index) + sizeof(cairo_glyph_t::x) + sizeof(cairo_glyph_t::y);
+  static_assert(std::is_same_v<decltype(r.ox - r.box.x), double>);
+  thread_local std::string key;
+  key.resize(kFixed + r.glyphs.size() * kPerGlyph + r.clip.size() * sizeof(cairo_rectangle_int_t));
+  KeyWriter put(key.data());
+  put.Put(r.font.serial());
+  put.Put(r.box.width);
+  put.Put(r.box.height);
   // The instance fixes the glyphs' shapes and the metrics; underline and strike-out bars
   // follow the run's place within the box.
-  Append(key, r.ox - r.box.x);
-  Append(key, r.oy - r.box.y);
-  Append(key, r.startX);
-  Append(key, r.width);
-  Append(key, r.baselineY);
-  Append(key, r.glyphs.size());
+  put.Put(r.ox - r.box.x);
+  put.Put(r.oy - r.box.y);
+  put.Put(r.startX);
+  put.Put(r.width);
+  put.Put(r.baselineY);
+  put.Put(r.glyphs.size());
   for (const cairo_glyph_t& g : r.glyphs) {
-    Append(key, g.index);
-    Append(key, g.x - r.box.x);
-    Append(key, g.y - r.box.y);
+    put.Put(g.index);
+    put.Put(g.x - r.box.x);
+    put.Put(g.y - r.box.y);
   }
-  for (const cairo_rectangle_int_t& c : r.clip) Append(key, c);
+  for (const cairo_rectangle_int_t& c : r.clip) put.Put(c);
   MaskStore& store = Masks();
   {
     std::lock_guard lock(store.mutex);
@@ -231,15 +247,14 @@ std::shared_ptr<const TextMask> CachedMask(const MaskRequest& r) {
   }
   std::shared_ptr<const TextMask> drawn = DrawMask(r);
   std::lock_guard lock(store.mutex);
-  store.Add(std::move(key), drawn);
+  store.Add(key, drawn);
   return drawn;
 }
 
 // Draws code points with their advances from a reference point (device coordinates), the
 // context's alignment applied, onto the surface.
-void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const std::vector<int>& advances,
-             const RECT* clipRect, const RECT* opaqueRect) {
-  FontInstance& font = SelectedFont(dc);
+void DrawRun(DeviceContext& dc, FontInstance& font, POINT origin, const std::u32string& cps,
+             const std::vector<int>& advances, const RECT* clipRect, const RECT* opaqueRect) {
   const FontMetrics& m = font.metrics();
   const int width = Sum(advances);
   const UINT align = dc.settings.textAlign;
@@ -498,7 +513,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   DibSync sync(*dc);
   const std::u16string_view units(text != nullptr ? text : u"", count);
   const std::u32string cps = CodePoints(units);
-  std::vector<int> advances = Advances(*dc, cps);
+  FontInstance& font = SelectedFont(*dc);
+  std::vector<int> advances = Advances(*dc, font, cps);
   if (dx != nullptr) {
     // Explicit advances are given per UTF-16 unit.
     std::size_t unit = 0;
@@ -520,7 +536,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   }
   const bool opaque = rect != nullptr && (options & ETO_OPAQUE);
   const bool clipped = rect != nullptr && (options & ETO_CLIPPED);
-  DrawRun(*dc, device, cps, advances, clipped ? &deviceRect : nullptr, opaque ? &deviceRect : nullptr);
+  DrawRun(*dc, font, device, cps, advances, clipped ? &deviceRect : nullptr, opaque ? &deviceRect : nullptr);
   if (dc->settings.textAlign & TA_UPDATECP) {
     const int width = Sum(advances);
     if ((dc->settings.textAlign & TA_CENTER) != TA_CENTER) {
