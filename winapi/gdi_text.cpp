@@ -450,14 +450,15 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, INT*
   auto dc = FindDC(hdc);
   if (!dc || count < 0 || (text == nullptr && count > 0)) return FALSE;
   const std::u16string_view units = View(text, count);
-  const FontMetrics& m = SelectedFont(*dc).metrics();
+  FontInstance& font = SelectedFont(*dc);
+  const FontMetrics& m = font.metrics();
   // Extents count UTF-16 units: the second unit of a pair repeats the first's extent.
   int total = 0, fitted = 0;
   bool fitting = true;
   for (std::size_t i = 0; i < units.size();) {
     const std::size_t start = i;
     const char32_t cp = bytes::DecodeUtf16(units, i);
-    total += SelectedFont(*dc).Glyph(cp).advance + dc->settings.textCharacterExtra;
+    total += font.Glyph(cp).advance + dc->settings.textCharacterExtra;
     if (fitting && maxExtent >= 0 && total > maxExtent) fitting = false;
     for (std::size_t k = start; k < i; ++k) {
       if (extents != nullptr) extents[k] = total;

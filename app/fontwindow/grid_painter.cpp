@@ -99,8 +99,16 @@ void CopyPixels(HDC dc, int x, int y, int width, int height, const uint32_t* pix
                     static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
 }
 
-void DrawCentred(HDC dc, const std::u16string& text, RECT box) {
-  if (!text.empty()) DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+// The text on one line centred in the box and clipped to it, as DrawText centres a single line
+// without prefixes: measured once and drawn straight (the paint aligns text by its top left).
+void DrawCentred(HDC dc, const std::u16string& text, const RECT& box) {
+  if (text.empty()) return;
+  const int count = static_cast<int>(text.size());
+  SIZE size{};
+  if (!GetTextExtentPoint32W(dc, text.c_str(), count, &size)) return;
+  const int x = box.left + (box.right - box.left - size.cx) / 2;
+  const int y = box.top + (box.bottom - box.top - size.cy) / 2;
+  ExtTextOutW(dc, x, y, ETO_CLIPPED, &box, text.c_str(), static_cast<UINT>(count), nullptr);
 }
 
 void DrawImage(HDC dc, int x, int y, const CellImage& image) {
@@ -301,6 +309,7 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
   const LabelFont font(dc, mode == kLabelCharacter ? grid.faces.character : grid.faces.other);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
+  SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
 
   const int32_t rows = GridRows(grid.count, grid.columns);
   const int32_t first_row = std::max(0, (update.top + grid.scroll_y) / kCellHeight);
