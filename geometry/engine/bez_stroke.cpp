@@ -143,22 +143,30 @@ struct SegmentEnd {
   BezSegment* segment;
 };
 
+// The first place from `from` on, before `count`, whose end is near p (`count` when none is):
+// the scan over the pairs, kept apart so that it runs in registers.
+size_t NextNear(const SegmentEnd* list, size_t from, size_t count, BezPoint p) {
+  constexpr double kNear = 3.0 * kBezEpsilon;
+  while (from < count && !(std::fabs(p.x - list[from].end.x) < kNear && std::fabs(p.y - list[from].end.y) < kNear)) {
+    ++from;
+  }
+  return from;
+}
+
 // One pass over the pairs of segments of c; answers whether c changed. The pairs are walked
 // over a list of the segments' ends (no contour is changed until a pass ends), not along the
 // contour's links once for every segment.
 bool ResolveOneLoop(BezPath* path, BezContour* c, int direction, double tol,
                     const BezContour* source, bool shrinking) {
-  constexpr double kNear = 3.0 * kBezEpsilon;
   thread_local std::vector<SegmentEnd> ends;
   ends.clear();
   for (BezSegment* s = c->first->next; s != nullptr; s = s->next) ends.push_back({s->end, s});
   const SegmentEnd* const list = ends.data();
   const size_t count = ends.size();
   for (size_t i = 0; i < count; ++i) {
-    for (size_t k = i + 1; k < count; ++k) {
-      const BezPoint p = list[i].end;
+    const BezPoint p = list[i].end;
+    for (size_t k = NextNear(list, i + 1, count, p); k < count; k = NextNear(list, k + 1, count, p)) {
       const BezPoint q = list[k].end;
-      if (!(std::fabs(p.x - q.x) < kNear && std::fabs(p.y - q.y) < kNear)) continue;
       BezSegment* s = list[i].segment;
       BezSegment* w = list[k].segment;
       BezPath* l = CopyRun(c, p, w, s);
