@@ -104,8 +104,10 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, Cell
   glyph.contours = bitmaps::ContoursOfPath(TagObject(character, kTagPath), nullptr);
   glyph.box = {box.left, box.top, box.right, box.bottom};  // the bounds' top holds the smallest y
   glyph.width = TagReal(character, kTagWidth);
-  glyph.ascent = TagReal(font, kTagAscent);
-  glyph.descent = TagReal(font, kTagDescent);
+  // The font followed has its ascent and descent kept: they are not read again for each glyph.
+  const bool followed = font == font_;
+  glyph.ascent = followed ? ascent_ : TagReal(font, kTagAscent);
+  glyph.descent = followed ? descent_ : TagReal(font, kTagDescent);
   const bitmaps::PreviewStyle style = StyleOf(character);
   if (bitmaps::RasterDrawsStyle(style)) {
     image = CellImage(bitmaps::RasterPreviewGray(glyph, style));
