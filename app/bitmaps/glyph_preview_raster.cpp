@@ -50,6 +50,44 @@ class Painter final : public graphics::CoverageRows {
   Put put_;
 };
 
+using Bytes = uint8_t __attribute__((vector_size(16)));
+
+// Black laid over white: each level is 255 less the coverage, sixteen at a time.
+void BlackOverWhite(const uint8_t* covers, int count, uint8_t* to) {
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    Bytes levels;
+    std::memcpy(&levels, covers + i, sizeof levels);
+    levels = ~levels;
+    std::memcpy(to + i, &levels, sizeof levels);
+  }
+  for (; i < count; ++i) to[i] = static_cast<uint8_t>(~covers[i]);
+}
+
+// The same levels as Painter's written straight into rows of `kPreviewWidth` bytes (top row
+// first): a row's run at once, and black, the usual fill, without the table.
+class GrayPainter final : public graphics::CoverageRows {
+ public:
+  GrayPainter(uint32_t gray, uint8_t* rows)
+      : levels_(LevelsOver(gray)), black_(gray == 0), rows_(rows) {}
+  void Row(int y, int x, const uint8_t* covers, int count, uint8_t rest) override {
+    uint8_t* to = rows_ + size_t(y) * kPreviewWidth + size_t(x);
+    if (black_) {
+      BlackOverWhite(covers, count, to);
+    } else {
+      for (int i = 0; i < count; ++i) to[i] = levels_[covers[i]];
+    }
+    if (rest != 0 && x + count < kPreviewWidth) {
+      std::memset(to + count, levels_[rest], size_t(kPreviewWidth - x - count));
+    }
+  }
+
+ private:
+  const uint8_t* levels_;
+  bool black_;
+  uint8_t* rows_;
+};
+
 void Trace(graphics::CoverageRaster& raster, const PreviewGlyph& glyph, const Placement& place) {
   auto x = [&](Fixed v) { return place.x + place.scale * Units(v); };
   auto y = [&](Fixed v) { return place.y - place.scale * Units(v); };
@@ -73,10 +111,10 @@ bool RasterDrawsStyle(const PreviewStyle& style) { return !style.stroke; }
 
 namespace {
 
-// Sweeps the glyph's fill onto an image already white, each covered pixel's level handed to
-// `put`.
-template <class Put>
-void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, Put put) {
+// Sweeps the glyph's fill onto an image already white through the rows `paint_with` makes for
+// the fill's gray.
+template <class MakeRows>
+void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, MakeRows paint_with) {
   const int margin = static_cast<int>(std::floor(kPreviewHeight * 0.15 + 0.5));
   DrawInRect rect{0, margin, kPreviewWidth, kPreviewHeight - margin};
   rect.fit_horizontally = true;
@@ -85,9 +123,10 @@ void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, Put put)
   thread_local graphics::CoverageRaster raster;
   raster.Begin(0, 0, kPreviewWidth, kPreviewHeight);
   Trace(raster, glyph, place);
-  Painter<Put> painter(static_cast<uint32_t>(std::lround(std::clamp(style.fill_gray, 0.0, 1.0) * 255.0)), kPreviewWidth,
-                       put);
-  raster.Sweep(style.fill_mode == 1 ? graphics::CoverageRule::kEvenOdd : graphics::CoverageRule::kNonZero, painter);
+  const double gray = std::clamp(style.fill_gray, 0.0, 1.0) * 255.0;
+  auto rows = paint_with(static_cast<uint32_t>(std::lround(gray)));
+  const bool even_odd = style.fill_mode == 1;
+  raster.Sweep(even_odd ? graphics::CoverageRule::kEvenOdd : graphics::CoverageRule::kNonZero, rows);
 }
 
 }  // namespace
@@ -103,16 +142,16 @@ std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const Previe
   block[1] = kPreviewWidth;
   block[2] = kPreviewHeight;
   uint32_t* pixels = block.data() + 3;
-  SweepPreview(glyph, style, [pixels](int y, int x, uint32_t level) {
+  const auto put = [pixels](int y, int x, uint32_t level) {
     pixels[size_t(kPreviewHeight - 1 - y) * kPreviewWidth + size_t(x)] = level * 0x010101u;  // bottom row first
-  });
+  };
+  SweepPreview(glyph, style, [&](uint32_t gray) { return Painter(gray, kPreviewWidth, put); });
   return block;
 }
 
 std::vector<uint8_t> RasterPreviewGray(const PreviewGlyph& glyph, const PreviewStyle& style) {
   std::vector<uint8_t> gray(size_t{kPreviewWidth} * kPreviewHeight, 255);
-  uint8_t* levels = gray.data();
-  SweepPreview(glyph, style, [levels](int y, int x, uint8_t level) { levels[size_t(y) * kPreviewWidth + size_t(x)] = level; });
+  SweepPreview(glyph, style, [&](uint32_t level) { return GrayPainter(level, gray.data()); });
   return gray;
 }
 
