@@ -37,7 +37,8 @@ std::optional<double> Gray(ObjRef style, uint16_t tag) {
 
 uint32_t FactsForLabelMode(int32_t mode) {
   switch (mode) {
-    case kLabelName: case kLabelCharacter: case kLabelUnicode: return kFactNames;
+    case kLabelName: case kLabelUnicode: return kFactNames;
+    case kLabelCharacter: return kFactShownUnicode;
     case kLabelKeystroke: return kFactKeystroke;
     case kLabelWidth: case kLabelLeftSidebearing: case kLabelRightSidebearing: return kFactMetrics;
     case kLabelFillTint: case kLabelStrokeTint: case kLabelStrokeWeight: return kFactStyle;
@@ -73,6 +74,13 @@ GlyphFacts ReadGlyphFacts(ObjRef font, int32_t code, ObjRef ch, uint32_t kinds) 
       if (TagKnown(ch, kTagUnicode)) facts.unicode_tag = TagLong(ch, kTagUnicode);
     }
     if ((kinds & kFactNameOfUnicode) != 0 && facts.unicode_tag) facts.name_of_unicode = GlyphNameOfUnicode(*facts.unicode_tag);
+  }
+  if ((kinds & kFactShownUnicode) != 0 && (kinds & kFactNames) == 0) {
+    if (ch != kNullObject && TagKnown(ch, kTagUnicode)) {
+      facts.unicode_tag = TagLong(ch, kTagUnicode);
+    } else if (const ObjRef name = EncodingName(font, code); name != kNullObject) {
+      facts.unicode_of_name = CharGetUnicode(name);
+    }
   }
   if ((kinds & kFactUnicodeName) != 0) facts.unicode_name = GetUnicodeCharName(code < 1 ? -1 : FontCodeGetUnicode(font, code));
   if ((kinds & kFactKeystroke) != 0) facts.keystroke = Keystrokes() ? Keystrokes()(font, code) : "**";

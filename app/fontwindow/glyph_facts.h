@@ -22,7 +22,9 @@ enum GlyphFactKinds : uint32_t {
   kFactKeystroke = 4,     // the keystroke text
   kFactMetrics = 8,       // width and bounding box
   kFactStyle = 16,        // fill and stroke
-  kFactNameOfUnicode = 32 // the glyph name derived from the Unicode value
+  kFactNameOfUnicode = 32, // the glyph name derived from the Unicode value
+  kFactShownUnicode = 64   // the Unicode value a character label shows (ShownUnicode) alone:
+                           // the tag's, and the glyph name's only for a character without one
 };
 uint32_t FactsForLabelMode(int32_t mode);
 uint32_t FactsForSelectionInfoMode(int32_t mode);

@@ -15,7 +15,9 @@
 #include "app/bitmaps/glyph_preview_drawing.h"
 #include "app/fontwindow/cell_images.h"
 #include "app/fontwindow/cell_pictures.h"
+#include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/label_modes.h"
 #include "model/bitmaps/path_contours.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
@@ -488,6 +490,27 @@ TEST_F(GridPainterTest, CellsPaintThePixelsRecordedForTheirGrids) {
 // outline kinds, pinned by checksum: the first page and a page scrolled to cut through rows,
 // with a selection, marks and flagged glyphs on them. The pictures are left in the temporary
 // folder to look at.
+// A character label reads only the Unicode value it shows, and shows what it would with all of
+// the names read: the character's tag, else the encoding name's value, for characters with
+// and without a tag and for a code that has no character.
+TEST_F(GridPainterTest, CharacterLabelsShowTheUnicodeValueTheFullNamesGive) {
+  const auto made = testing::MakeDejaVuFont(65, 70, 256);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  PutLong(FontGetChar(font_, 66, nullptr, false), kTagUnicode, 0, 0x3B2);  // tagged, unlike its name
+  const uint32_t shown_only = FactsForLabelMode(kLabelCharacter);
+  ASSERT_EQ(shown_only & kFactNames, 0u);
+  for (const int32_t code : {65, 66, 67, 71, 200}) {
+    const ObjRef ch = FontGetChar(font_, code, nullptr, false);
+    const GlyphFacts all = ReadGlyphFacts(font_, code, ch, kFactNames);
+    const GlyphFacts shown = ReadGlyphFacts(font_, code, ch, shown_only);
+    EXPECT_EQ(ShownUnicode(shown), ShownUnicode(all)) << code;
+    EXPECT_EQ(GridLabel(kLabelCharacter, shown), GridLabel(kLabelCharacter, all)) << code;
+  }
+  EXPECT_EQ(ShownUnicode(ReadGlyphFacts(font_, 66, shown_only)), 0x3B2);
+  EXPECT_EQ(ShownUnicode(ReadGlyphFacts(font_, 67, shown_only)), 0x43);
+}
+
 TEST_F(GridPainterTest, PagesOfRealFontsPaintTheirRecordedPixels) {
   struct Page {
     const char* name;
