@@ -486,10 +486,6 @@ TEST_F(GridPainterTest, CellsPaintThePixelsRecordedForTheirGrids) {
   DeleteObject(green);
 }
 
-// Whole pages of a font window's grid (1449 x 745 pixels, 32 columns) over fonts of three
-// outline kinds, pinned by checksum: the first page and a page scrolled to cut through rows,
-// with a selection, marks and flagged glyphs on them. The pictures are left in the temporary
-// folder to look at.
 // A character label reads only the Unicode value it shows, and shows what it would with all of
 // the names read: the character's tag, else the encoding name's value, for characters with
 // and without a tag and for a code that has no character.
@@ -511,6 +507,10 @@ TEST_F(GridPainterTest, CharacterLabelsShowTheUnicodeValueTheFullNamesGive) {
   EXPECT_EQ(ShownUnicode(ReadGlyphFacts(font_, 67, shown_only)), 0x43);
 }
 
+// Whole pages of a font window's grid (1449 x 745 pixels, 32 columns) over fonts of three
+// outline kinds, pinned by checksum: the first page and a page scrolled to cut through rows,
+// with a selection, marks and flagged glyphs on them. The pictures are left in the temporary
+// folder to look at.
 TEST_F(GridPainterTest, PagesOfRealFontsPaintTheirRecordedPixels) {
   struct Page {
     const char* name;
