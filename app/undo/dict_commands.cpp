@@ -10,6 +10,7 @@
 #include "app/undo/commands.h"
 #include "app/undo/psop_command.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/dict_notices.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -445,6 +446,14 @@ bool CopyObject(ObjRef copy, uint16_t tag, ObjRef* value, int32_t* at) {
   return true;
 }
 
+// The working copy takes a change notice for itself alone: the real font and document hear of
+// the change when the command is performed, and never when the edit is refused.
+template <typename Key>
+void NoticeToCopy(ObjRef copy, MessageId message, Key key) {
+  const NoticesKeptWithin within;
+  Send(copy, message, key);
+}
+
 intptr_t ProxyRemove(uint32_t self, MessageArgs a) {
   Send(Copy(self), kMsgTagDictRemove, a.Int(0));
   TDCRemove(self, Subject(self), static_cast<uint16_t>(a.Int(0)));
@@ -452,12 +461,12 @@ intptr_t ProxyRemove(uint32_t self, MessageArgs a) {
 }
 intptr_t ProxyTagChanged(uint32_t self, MessageArgs a) {
   const EditParts parts = Parts(self);
-  Send(parts.working_copy, kMsgTagDictChanged, a.Int(0));
+  NoticeToCopy(parts.working_copy, kMsgTagDictChanged, a.Int(0));
   TDCDictChanged(self, parts.subject, static_cast<uint16_t>(a.Int(0)));
   return 0;
 }
 intptr_t ProxyChanged(uint32_t self, MessageArgs a) {
-  Send(Copy(self), kMsgDictChanged, a.Obj(0));
+  NoticeToCopy(Copy(self), kMsgDictChanged, a.Obj(0));
   TMDCDictChanged(self, Subject(self), a.Obj(0));
   return 0;
 }
@@ -634,7 +643,7 @@ bool EDictRestoreEntry(ObjRef command, uint16_t tag) {
                              : CopyHoldsAlready(copy, tag, 0, object);
   if (!holds) Send(copy, kMsgTagDictPutObj, int32_t(tag), int32_t(0), object);
   RecordTag(command, parts.subject, tag, kTagObject, object);
-  Send(copy, kMsgTagDictChanged, int32_t(tag));
+  NoticeToCopy(copy, kMsgTagDictChanged, int32_t(tag));
   TDCDictChanged(command, parts.subject, tag);
   return true;
 }

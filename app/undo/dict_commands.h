@@ -9,7 +9,9 @@
 // `TDictCmd` keys by tag number and applies to tag dictionaries directly; `MDictCmd` keys by
 // object through the manager; `EDictCommand` stands in for a character while an edit routine
 // runs: reads and writes go to a working copy at once and every write is also recorded
-// against the real character, which changes only when the command is performed.
+// against the real character, which changes only when the command is performed. The copy's
+// change notices stay with the copy: the real font and document hear of a change when the
+// command is performed, and never when the edit is refused.
 //
 // When a pass fails part-way, the entries already exchanged are exchanged back (latest
 // first) before the failure travels on, so a failed command leaves every dictionary as it

@@ -11,6 +11,7 @@
 #include "model/paths/comp_path.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
+#include "runtime/collections/dict_notices.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
@@ -188,7 +189,10 @@ intptr_t OutlineDictChangedMethod(uint32_t self, MessageArgs a) {
   const bool path = key == GetTagNameObject(kTagPath);
   if (path) ClearBits(self, kTagBboxFlags, ~1);
   if (path || key == GetTagNameObject(kTagHints)) ClearBits(self, kTagFlags, ~kCharHintsCurrent);
-  if (const ObjRef font = CharFont(self)) Send(font, kMsgDictChanged, key);
+  // The font hears of it unless the notice is kept within the character (an edit's copy).
+  if (DictNoticesPassOn()) {
+    if (const ObjRef font = CharFont(self)) Send(font, kMsgDictChanged, key);
+  }
   return GenericDictChangedMethod(self, a);
 }
 

@@ -9,6 +9,7 @@
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
+#include "runtime/collections/dict_notices.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/method_generation.h"
@@ -127,9 +128,11 @@ intptr_t OutlineDictChangedMethod(uint32_t self, MessageArgs a) {
       PutLong(self, kTagBboxFlags, kTagCombineAnd, ~1);
     }
   }
-  // A font that answers Known as the tag dictionary does is read once: its object read gives
-  // none for a missing tag.
-  if (KeepsMethodsOf(ClassOf(self), kClassTagDict, kMsgTagDictKnown) || TagKnown(self, kTagDocument)) {
+  // The document hears of it unless the notice is kept within the font (an edit's copy). A font
+  // that answers Known as the tag dictionary does is read once: its object read gives none for
+  // a missing tag.
+  if (DictNoticesPassOn() &&
+      (KeepsMethodsOf(ClassOf(self), kClassTagDict, kMsgTagDictKnown) || TagKnown(self, kTagDocument))) {
     if (const ObjRef doc = TagObject(self, kTagDocument)) Send(doc, kMsgDictChanged, key);
   }
   return 0;

@@ -1,11 +1,12 @@
 // The Transform command's glyph routine through the document view's character command loop,
 // on a real glyph: the whole glyph moves and scales with its advance width, the selection
 // alone moves when something is selected, the identity records nothing, a result outside
-// the edit area fails.
+// the edit area fails, and leaves the font and its document as they were.
 #include <gtest/gtest.h>
 
 #include "app/tools/transform_steps.h"
 #include "glyph_command_fixture.h"
+#include "model/document/font_document.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/rect_ops.h"
 
@@ -129,6 +130,34 @@ TEST_F(TransformCommandTest, LeavingTheEditAreaOnAnySideFails) {
     Request back = One({.action = tools::kTransformMove, .move_x = -side.x, .move_y = -side.y});
     Run(back);
   }
+}
+
+// A refused transform leaves the font and its document untold: the document stays clean and
+// the font keeps its bounds. Only the command, once performed, tells them of the change.
+TEST_F(TransformCommandTest, ARefusedTransformTellsNeitherTheFontNorTheDocument) {
+  const ObjRef document = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+  PutObject(glyph.font, kTagDocument, kTagBackReference, document);
+  const auto font_bounds_current = [&] { return (TagLong(glyph.font, kTagBboxFlags) & 1) != 0; };
+  const auto reset = [&] {
+    DocMakeDirty(document, false);
+    PutLong(glyph.font, kTagBboxFlags, kTagCombineOr, 1);
+  };
+  reset();
+  Request far = One({.action = tools::kTransformMove, .move_x = ef::U(9000)});
+  int16_t code = 0;
+  TryWithFrame([&] { Run(far); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, tools::kErrOutsideEditArea);
+  EXPECT_FALSE(DocIsDirty(document));
+  EXPECT_TRUE(font_bounds_current());
+
+  reset();
+  Request near = One({.action = tools::kTransformMove, .move_x = ef::U(10)});
+  Run(near);
+  EXPECT_TRUE(DocIsDirty(document));
+  EXPECT_FALSE(font_bounds_current());
+
+  Send(glyph.font, kMsgTagDictRemove, kTagDocument);
+  Release(document);
 }
 
 }  // namespace
