@@ -188,12 +188,15 @@ intptr_t OutlineDictChangedMethod(uint32_t self, MessageArgs a) {
   const ObjRef key = a.Obj(0);
   const bool path = key == GetTagNameObject(kTagPath);
   if (path) ClearBits(self, kTagBboxFlags, ~1);
-  if (path || key == GetTagNameObject(kTagHints)) ClearBits(self, kTagFlags, ~kCharHintsCurrent);
+  // The hints are no longer current after a change of the path or the hints; the character is
+  // no longer as written after any change (the generic notice's bit): one put clears both.
+  const bool hints_stale = path || key == GetTagNameObject(kTagHints);
+  ClearBits(self, kTagFlags, hints_stale ? ~(kCharHintsCurrent | kCharWritten) : ~kCharWritten);
   // The font hears of it unless the notice is kept within the character (an edit's copy).
   if (DictNoticesPassOn()) {
     if (const ObjRef font = CharFont(self)) Send(font, kMsgDictChanged, key);
   }
-  return GenericDictChangedMethod(self, a);
+  return 0;
 }
 
 // Whether the character's own entries hold the tag, with the number stored there read as
