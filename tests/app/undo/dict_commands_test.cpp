@@ -9,6 +9,7 @@
 #include "app/undo/commands.h"
 #include "model/document/tag_access.h"
 #include "runtime/collections/dict.h"
+#include "runtime/collections/dict_notices.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -346,6 +347,29 @@ TEST_F(DictCommandTest, GlyphEditCommandRestoresAnEntryAsItsObjectPutAndNoticeDo
   EXPECT_EQ(counts[1], counts[0]);
   EXPECT_EQ(seen[1], seen[0]);
   EXPECT_GE(seen[0].size(), 3u) << "a notice on doing, undoing and redoing";
+}
+
+std::vector<bool> passed_on;
+
+// The working copy hears of each change for itself alone: the command's tag and key notices
+// and its restore of an entry reach the copy with passing on switched off, and switch it back.
+TEST_F(DictCommandTest, GlyphEditCommandKeepsTheCopysNoticesWithinIt) {
+  SetCharCloneForEdit([](ObjRef character) { return ObjRef(Send(character, kMsgClone)); });
+  PutObject(dict_, kTag, 0, NewTagDict());
+  const Method saved = LookupMethod(kClassTagDict, kMsgDictChanged);
+  DefineMethod(kClassTagDict, kMsgDictChanged, [](uint32_t, MessageArgs) -> intptr_t {
+    passed_on.push_back(DictNoticesPassOn());
+    return 0;
+  });
+  passed_on.clear();
+  const ObjRef command = Retain(NewECharCmd(kClassEDictCommand, dict_, manager_, 1016));
+  Send(command, kMsgTagDictChanged, kTag);
+  Send(command, kMsgDictChanged, GetTagNameObject(kTag));
+  EXPECT_TRUE(EDictRestoreEntry(command, kTag));
+  DefineMethod(kClassTagDict, kMsgDictChanged, saved);
+  EXPECT_EQ(passed_on, (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(DictNoticesPassOn());
+  Release(command);
 }
 
 }  // namespace
