@@ -9,14 +9,15 @@
 
 namespace dict_notices_detail {
 inline int& KeptWithinDepth() {
-  static int depth = 0;
+  thread_local int depth = 0;
   return depth;
 }
 }  // namespace dict_notices_detail
 
 inline bool DictNoticesPassOn() { return dict_notices_detail::KeptWithinDepth() == 0; }
 
-// While alive, change notices stay with the dictionary they are sent to (main thread only).
+// While alive, change notices sent by this thread stay with the dictionary they are sent to
+// (a font being read on another thread passes its notices on as ever).
 class NoticesKeptWithin {
  public:
   NoticesKeptWithin() { ++dict_notices_detail::KeptWithinDepth(); }
