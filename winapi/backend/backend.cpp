@@ -17,17 +17,27 @@ std::mutex& SlotMutex() {
   return m;
 }
 
+HeadlessClock& ChosenHeadlessClock() {
+  static HeadlessClock clock = HeadlessClock::kVirtual;
+  return clock;
+}
+
 std::unique_ptr<Backend> Choose() {
   const char* forced = std::getenv("QUILL_WINAPI_BACKEND");
-  if (forced != nullptr && std::strcmp(forced, "headless") == 0) return MakeHeadless();
+  if (forced != nullptr && std::strcmp(forced, "headless") == 0)
+    return MakeHeadless(ChosenHeadlessClock());
   const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
   if ((forced != nullptr && std::strcmp(forced, "sdl") == 0) || (forced == nullptr && display)) {
     if (auto sdl = MakeSdl()) return sdl;
     std::fprintf(stderr, "quill: no display could be opened; windows are kept in memory\n");
   }
-  return MakeHeadless();
+  return MakeHeadless(ChosenHeadlessClock());
 }
 }  // namespace
+
+void KeepRealTimeWhenHeadless() {
+  ChosenHeadlessClock() = HeadlessClock::kReal;
+}
 
 Backend& Current() {
   std::lock_guard lock(SlotMutex());

@@ -77,10 +77,19 @@ class Backend {
 
 // The back end in use, chosen on first call.
 Backend& Current();
+// Makes a headless back end chosen on first use keep real time instead of a virtual clock: the
+// program itself asks for it, since nothing outside the process drives a virtual clock, which
+// would run every timer at once, again and again, and never let the program wait when idle.
+// Test programs leave it virtual.
+void KeepRealTimeWhenHeadless();
 // Replaces the back end (tests); the previous one is destroyed. Returns the new one.
 Backend& Install(std::unique_ptr<Backend> backend);
 
-std::unique_ptr<Backend> MakeHeadless();
+// How the headless back end keeps time: a test drives a virtual clock (it moves only when a
+// wait needs it to or the test advances it); a program with nothing to show its windows on
+// runs on the real clock, so that its timers keep their periods and it waits when idle.
+enum class HeadlessClock { kVirtual, kReal };
+std::unique_ptr<Backend> MakeHeadless(HeadlessClock clock = HeadlessClock::kVirtual);
 // Null when SDL cannot open its video system.
 std::unique_ptr<Backend> MakeSdl();
 

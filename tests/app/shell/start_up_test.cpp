@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/documents/app_commands.h"
@@ -20,10 +22,10 @@
 #include "app/documents/documents.h"
 #include "app/documents/recent_files.h"
 #include "app/documents/shortcut_text.h"
+#include "app/facts/app_facts.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/font_window_settings.h"
 #include "app/preferences/preferences.h"
-#include "app/facts/app_facts.h"
 #include "app/shell/application.h"
 #include "app/shell/open_files.h"
 #include "app/shell/private_fonts.h"
@@ -39,18 +41,18 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "tests/support/modal_script.h"
-#include "ui/framework/dialogs/dialog_controls.h"
-#include "ui/framework/dialogs/dialog_manager.h"
-#include "winapi/controls/combobox.h"
-#include "winapi/controls/tab.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/autosave.h"
+#include "ui/framework/dialogs/dialog_controls.h"
+#include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/views/palette.h"
 #include "ui/framework/views/palette_layout.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/palette_placement.h"
 #include "ui/framework/windows/tool_window.h"
+#include "winapi/controls/combobox.h"
+#include "winapi/controls/tab.h"
 #include "winapi/font_resources.h"
 #include "winapi/headless.h"
 #include "winapi/menu.h"
@@ -80,6 +82,44 @@ ProgramRun RunWith(std::vector<std::string> args) {
   run.output.assign(buffer, size);
   std::free(buffer);
   return run;
+}
+
+// The processor time a running child has used (user and system), in seconds; -1 once it has
+// ended.
+double CpuSeconds(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, WNOHANG) != 0) return -1;
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(child) + "/stat").c_str(), "r");
+  if (stat == nullptr) return -1;
+  char line[1024] = {};
+  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+  std::fclose(stat);
+  // The fields after the command name's closing parenthesis: utime and stime are the 12th and
+  // 13th of them.
+  const char* rest = read ? std::strrchr(line, ')') : nullptr;
+  unsigned long long user = 0, system = 0;
+  if (rest == nullptr ||
+      std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                  &system) != 2) {
+    return -1;
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Ends a child program: asked to stop first, killed when it has not ended within ten seconds.
+void EndProgram(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, WNOHANG) != 0) return;
+  kill(child, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 // What the user does while the program runs: each step is tried on a timer of the event
@@ -259,10 +299,48 @@ TEST_F(StartUpTest, SecondStartHandsItsDocumentsToTheRunningProgram) {
             ChooseExit};
   StartScript();
   const ProgramRun run = RunWith({"quillamander"});
+  // A second start that went on alone is not left running after the test.
+  const bool still_running = second != 0 && waitpid(second, &second_status, WNOHANG) == 0;
+  if (still_running) EndProgram(second);
   EXPECT_EQ(run.exit_code, 0);
+  ASSERT_FALSE(still_running) << "the second start did not end";
   ASSERT_TRUE(WIFEXITED(second_status));
   EXPECT_EQ(WEXITSTATUS(second_status), 0);
   EXPECT_EQ(ArrivedFiles(), (std::vector<std::string>{documents_.Path("a.otf"), documents_.Path("b c.otf")}));
+}
+
+// The program started where no display is keeps its windows in memory and waits while it has
+// nothing to do: its timers keep their periods instead of running again and again at once.
+// It counts as waiting once half a second passes in which it used less than a tenth of it.
+TEST_F(StartUpTest, AProgramWithoutADisplayWaitsWhenIdle) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (!text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=") &&
+        !text.starts_with("QUILL_WINAPI_BACKEND=")) {
+      environment.emplace_back(text);
+    }
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = PROGRAM_PATH;
+  char* argv[] = {program.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  bool waited = false;
+  double before = CpuSeconds(child);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!waited && before >= 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double after = CpuSeconds(child);
+    waited = after >= 0 && after - before < 0.05;
+    before = after;
+  }
+  const bool ran = CpuSeconds(child) >= 0;
+  EndProgram(child);
+  ASSERT_TRUE(ran) << "the program ended by itself";
+  EXPECT_TRUE(waited) << "the program kept a processor busy for 30 seconds with nothing to do";
 }
 
 TEST_F(StartUpTest, CommandLineQuotesEveryNameAndLeavesOutWhatCannotBeQuoted) {
