@@ -3,6 +3,7 @@
 // (prep), and then compiles each glyph's visual hinting commands into its instructions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -122,6 +123,11 @@ class TTProgram {
   bool Retained() const { return retain_; }
   // Commands dropped because they name a zone or a size the program cannot express.
   int32_t DroppedCommands() const { return dropped_; }
+  // Counts a glyph program built before and taken again: its length and dropped commands.
+  void CountRemembered(int32_t length, int32_t dropped) {
+    instructionSize = static_cast<uint16_t>(std::max<int32_t>(instructionSize, length));
+    dropped_ += dropped;
+  }
 
  private:
   void CompileCommand(TTInstructionBuffer& out, int32_t code, const int32_t* p);

@@ -6,6 +6,7 @@
 
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
+#include "truetype/glyph_program_memo.h"
 #include "truetype/tt_interpreter.h"
 #include "truetype/tt_program.h"
 
@@ -94,6 +95,7 @@ void BuildControlProgram(const ControlProgramJob& job, ControlProgramResult* res
   result->maxStackElements = p.stackElements;
   result->maxFunctionDefs = p.functionDefs;
   Current() = std::move(g);
+  BeginGlyphProgramRound(job);
 }
 
 // The hinted advance at each size, in whole pixels, by running the program.
@@ -117,13 +119,11 @@ std::vector<uint8_t> HintedWidths(fontlib::TTH_INTERPRETER& it, const GlyphProgr
   return widths;
 }
 
-void BuildGlyphProgram(const GlyphProgramJob& job, GlyphProgramResult* result) {
-  std::unique_ptr<Generation>& g = Current();
-  if (!g || job.glyph == nullptr) return;
-  fontlib::TTH_INTERPRETER& it = g->context;
-  it.LoadGlyph(job.glyph);
-  g->LoadScaledHints();
-  it.font = const_cast<fontlib::FONT*>(job.font);
+// The program of the glyph the interpreter has loaded, from its own commands or autohinted,
+// with its hinted widths; the counters say what the build added to the generation's.
+GlyphProgramCounters BuildLoadedProgram(Generation& g, const GlyphProgramJob& job, GlyphProgramResult* result) {
+  fontlib::TTH_INTERPRETER& it = g.context;
+  const int32_t droppedBefore = g.program.DroppedCommands();
   if (job.autohint) {
     it.AutoHintContour(job.glyph, job.autohintMask);
     it.NormalizeDeltas();
@@ -131,14 +131,36 @@ void BuildGlyphProgram(const GlyphProgramJob& job, GlyphProgramResult* result) {
   } else {
     it.LoadProgram(job.glyph);
   }
-  if (g->program.BuildGlyphProgram() != 0 || !g->program.glyphProgram) {
+  GlyphProgramCounters counters;
+  if (g.program.BuildGlyphProgram() != 0 || !g.program.glyphProgram) {
     it.ClearProgram();
-    return;
+    counters.dropped = g.program.DroppedCommands() - droppedBefore;
+    return counters;
   }
-  result->instructions = g->program.glyphProgram->CopyOut();
+  result->instructions = g.program.glyphProgram->CopyOut();
   result->verticalCommands = it.HasVerticalCommand() != 0;
   result->widths = HintedWidths(it, job);
   it.ClearProgram();
+  counters.length = g.program.glyphProgram->Length();
+  counters.dropped = g.program.DroppedCommands() - droppedBefore;
+  return counters;
+}
+
+void BuildGlyphProgram(const GlyphProgramJob& job, GlyphProgramResult* result) {
+  std::unique_ptr<Generation>& g = Current();
+  if (!g || job.glyph == nullptr) return;
+  fontlib::TTH_INTERPRETER& it = g->context;
+  it.LoadGlyph(job.glyph);
+  g->LoadScaledHints();
+  it.font = const_cast<fontlib::FONT*>(job.font);
+  if (!GlyphProgramRememberable(job, it)) {
+    BuildLoadedProgram(*g, job, result);
+    return;
+  }
+  GlyphProgramCounters counters;
+  const auto build = [&](GlyphProgramResult* r) { return BuildLoadedProgram(*g, job, r); };
+  if (BuildAutohintedProgramRemembered(job, it, build, result, &counters))
+    g->program.CountRemembered(counters.length, counters.dropped);
 }
 
 bool HintedExtremes(const fontlib::FONT& font, const fontlib::GLYPH& glyph, uint16_t, int32_t size,

@@ -1,0 +1,122 @@
+// Autohinted glyph programs remembered between generations: a generation that meets glyphs
+// unchanged since the last one writes the font a generation building every program afresh
+// writes, and an edit to a glyph's outline or to the font's TrueType stems reaches the
+// programs it changes.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/tt_reader.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_options.h"
+#include "fontlib/outline/node.h"
+#include "tests/truetype/test_support.h"
+#include "truetype/glyph_program_memo.h"
+#include "truetype/tt_writer.h"
+
+namespace truetype {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TableBytesOf;
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr uint32_t kAutohinted = kTTWUnicodeGlyphs | kTTWKeepLayoutTables | kTTWHinting | kTTWAutohint;
+constexpr int32_t kGlyphs = 120;  // the first glyphs of the font: its Latin letters and figures
+
+std::unique_ptr<fontlib::FONT> ReadFont() {
+  fontlib::CreateLibraryOptions();
+  const std::vector<uint8_t> bytes = ReadFileBytes(kFont);
+  fontlib::TrueTypeReader reader(bytes, 0);
+  fontlib::FONT* font = nullptr;
+  EXPECT_EQ(reader.ReadFont(&font, nullptr, fontlib::kTTKeepLayoutTables), 0);
+  return std::unique_ptr<fontlib::FONT>(font);
+}
+
+// The tables the glyph programs reach, by tag, of the font generated from the first glyphs.
+using Tables = std::map<std::string, std::vector<uint8_t>>;
+Tables GenerateTables(fontlib::FONT& font) {
+  std::vector<int32_t> list = {kGlyphs};
+  for (int32_t g = 0; g < kGlyphs; ++g) list.push_back(g);
+  TTF_FILE_RAM stream(1 << 16);
+  // The layout compiler is not linked here: the messages saying so are kept out of the log.
+  std::string messages;
+  std::string* old = SetWriterMessageStream(&messages);
+  TTF_WRITER writer(&stream);
+  EXPECT_EQ(writer.Generate(&font, nullptr, kAutohinted, nullptr, list.data()), kWriterOK);
+  SetWriterMessageStream(old);
+  const std::vector<uint8_t> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetLength());
+  Tables tables;
+  for (const char* tag : {"glyf", "loca", "hmtx", "hdmx", "LTSH", "VDMX", "maxp", "cvt ", "fpgm", "prep"})
+    tables[tag] = TableBytesOf(bytes, tag);
+  return tables;
+}
+
+fontlib::GLYPH& GlyphNamed(fontlib::FONT& font, const char* name) {
+  for (int32_t g = 0; g < kGlyphs; ++g) {
+    fontlib::GLYPH* glyph = font.GetGlyph(g);
+    if (glyph != nullptr && std::string(glyph->GetName()) == name) return *glyph;
+  }
+  ADD_FAILURE() << "no glyph " << name;
+  return *font.GetGlyph(0);
+}
+
+void MoveNode(fontlib::GLYPH& glyph, int32_t node, int16_t dx) {
+  fontlib::NODE* n = glyph.GetNode(node);
+  for (int p = 0; p < n->PointCount(); ++p) {
+    fontlib::SHORTPOINT point = n->Point(glyph.masters, 0, p);
+    point.x = static_cast<int16_t>(point.x + dx);
+    n->SetPoint(glyph.masters, point, 0, p);
+  }
+}
+
+struct Edit {
+  const char* what;
+  std::function<void(fontlib::FONT&)> apply;
+};
+
+TEST(GlyphProgramMemo, RememberedProgramsMatchFreshBuildsThroughEdits) {
+  auto font = ReadFont();
+  ASSERT_NE(font, nullptr);
+  ForgetGlyphPrograms();
+  const Tables fresh = GenerateTables(*font);
+  ASSERT_FALSE(fresh.at("fpgm").empty());
+  EXPECT_EQ(GenerateTables(*font), fresh) << "every glyph unchanged";
+
+  const std::vector<Edit> edits = {
+      {"a node of H moved", [](fontlib::FONT& f) { MoveNode(GlyphNamed(f, "H"), 1, 9); }},
+      {"an outline of o moved", [](fontlib::FONT& f) {
+         fontlib::GLYPH& o = GlyphNamed(f, "o");
+         for (int32_t n = 0; n < o.nodeCount; ++n) MoveNode(o, n, 5);
+       }},
+      {"the pixel sizes of the font's first vertical stem",
+       [](fontlib::FONT& f) {
+         ASSERT_GT(f.ttInfo.vStems.count, 0);
+         for (int16_t& ppm : f.ttInfo.vStems.data[0].ppm) ppm = static_cast<int16_t>(ppm + 4);
+       }},
+      {"the width of the font's first horizontal stem",
+       [](fontlib::FONT& f) {
+         ASSERT_GT(f.ttInfo.hStems.count, 0);
+         f.ttInfo.hStems.data[0].width = static_cast<uint16_t>(f.ttInfo.hStems.data[0].width + 12);
+       }},
+  };
+  Tables before = fresh;
+  for (const Edit& edit : edits) {
+    edit.apply(*font);
+    const Tables remembered = GenerateTables(*font);
+    ForgetGlyphPrograms();
+    const Tables rebuilt = GenerateTables(*font);
+    EXPECT_EQ(remembered, rebuilt) << edit.what;
+    EXPECT_NE(remembered, before) << edit.what << " changed nothing written";
+    before = remembered;
+  }
+}
+
+}  // namespace
+}  // namespace truetype

@@ -1,0 +1,207 @@
+#include "truetype/glyph_program_memo.h"
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "fontlib/font/font.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/glyph/library_options.h"
+
+namespace truetype {
+namespace {
+
+// The bytes of a key: numbers as 32-bit words, lists led by their length so that no two
+// inputs give the same bytes.
+class KeyBytes {
+ public:
+  template <class... Values>
+  void Add(Values... values) {
+    (Word(static_cast<int32_t>(values)), ...);
+  }
+  template <class T>
+  void AddList(const std::vector<T>& list) {
+    Add(list.size());
+    for (const T& v : list) Add(v);
+  }
+  void AddBytes(const uint8_t* bytes, size_t n) {
+    Add(n);
+    if (n > 0) bytes_.append(reinterpret_cast<const char*>(bytes), n);
+  }
+  void AddZones(const fontlib::ITEMARRAY<fontlib::TTH_ZONE>& zones) {
+    Add(zones.count);
+    for (int32_t i = 0; i < zones.count; ++i) Add(zones.data[i].position, zones.data[i].width);
+  }
+  void AddWidths(const fontlib::ITEMARRAY<int32_t>& widths) {
+    Add(widths.count);
+    for (int32_t i = 0; i < widths.count; ++i) Add(widths.data[i]);
+  }
+  std::string Take() { return std::move(bytes_); }
+
+ private:
+  void Word(int32_t v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+  std::string bytes_;
+};
+
+// The font's TrueType hints as the builder reads them: its units, stems (width and pixel
+// sizes), zones and delta triples.
+void AddFontHints(KeyBytes& key, const fontlib::FONT* font) {
+  key.Add(font != nullptr);
+  if (font == nullptr) return;
+  const fontlib::TT_INFO& tt = font->ttInfo;
+  key.Add(font->info.unitsPerEm);
+  for (const fontlib::ITEMARRAY<fontlib::TT_STEM>* stems : {&tt.hStems, &tt.vStems}) {
+    key.Add(stems->count);
+    for (int32_t i = 0; i < stems->count; ++i) {
+      const fontlib::TT_STEM& s = stems->data[i];
+      key.Add(s.width, s.kept, s.ppm[0], s.ppm[1], s.ppm[2], s.ppm[3], s.ppm[4]);
+    }
+  }
+  for (const fontlib::ITEMARRAY<fontlib::TT_ZONE>* zones : {&tt.topZones, &tt.bottomZones}) {
+    key.Add(zones->count);
+    for (int32_t i = 0; i < zones->count; ++i) key.Add(zones->data[i].position, zones->data[i].width);
+  }
+  key.Add(tt.triples.count);
+  for (int32_t i = 0; i < tt.triples.count; ++i)
+    key.Add(tt.triples.data[i].a, tt.triples.data[i].b, tt.triples.data[i].value);
+}
+
+std::string GenerationKey(const ControlProgramJob& job) {
+  KeyBytes key;
+  key.Add(job.unitsPerEm);
+  for (const std::vector<int32_t>* list : {&job.bottomZones, &job.topZones, &job.horizontalStems, &job.verticalStems})
+    key.AddList(*list);
+  for (const std::vector<uint8_t>* bytes : {&job.prep, &job.fpgm, &job.cvt}) key.AddBytes(bytes->data(), bytes->size());
+  key.Add(job.useOwnPrograms, job.ownMaxFunctionDefs, job.settings[0], job.settings[1], job.settings[2],
+          job.settings[3], job.lowestRecommendedSize);
+  AddFontHints(key, job.font);
+  return key.Take();
+}
+
+// What the interpreter carries from one glyph's build to the next: its size and units, the
+// origin, and the zones and stems in font units and at the size.
+struct InterpreterCarry {
+  int32_t ppem = 0, unitsPerEm = 0;
+  int16_t originX = 0, originY = 0;
+  fontlib::ITEMARRAY<fontlib::TTH_ZONE> topZones, bottomZones, topZonesFU, bottomZonesFU;
+  fontlib::ITEMARRAY<int32_t> hStemsPx, vStemsPx, hStemsFU, vStemsFU;
+
+  explicit InterpreterCarry(const fontlib::TTH_INTERPRETER& it)
+      : ppem(it.ppem), unitsPerEm(it.unitsPerEm), originX(it.originX), originY(it.originY),
+        topZones(it.topZones), bottomZones(it.bottomZones), topZonesFU(it.topZonesFU),
+        bottomZonesFU(it.bottomZonesFU), hStemsPx(it.hStemsPx), vStemsPx(it.vStemsPx),
+        hStemsFU(it.hStemsFU), vStemsFU(it.vStemsFU) {}
+
+  void RestoreInto(fontlib::TTH_INTERPRETER& it) const {
+    it.ppem = ppem, it.unitsPerEm = unitsPerEm;
+    it.originX = originX, it.originY = originY;
+    it.topZones = topZones, it.bottomZones = bottomZones;
+    it.topZonesFU = topZonesFU, it.bottomZonesFU = bottomZonesFU;
+    it.hStemsPx = hStemsPx, it.vStemsPx = vStemsPx, it.hStemsFU = hStemsFU, it.vStemsFU = vStemsFU;
+  }
+};
+
+void AddInterpreter(KeyBytes& key, const fontlib::TTH_INTERPRETER& it) {
+  key.Add(it.ppem, it.unitsPerEm, it.originX, it.originY);
+  for (const auto* zones : {&it.topZones, &it.bottomZones, &it.topZonesFU, &it.bottomZonesFU}) key.AddZones(*zones);
+  for (const auto* widths : {&it.hStemsPx, &it.vStemsPx, &it.hStemsFU, &it.vStemsFU}) key.AddWidths(*widths);
+}
+
+// The glyph as the autohinter and the interpreter read it: its nodes (every master's points
+// and flags, as the outline block holds them), flags, advances, stems and links.
+void AddGlyph(KeyBytes& key, const fontlib::GLYPH& g) {
+  key.Add(g.masters, g.nodeCount, g.flags);
+  key.AddBytes(g.nodes, g.nodes != nullptr ? g.usedBytes : 0);
+  key.Add(g.advances != nullptr);
+  for (int32_t m = 0; g.advances != nullptr && m < g.masters; ++m) key.Add(g.advances[m].x, g.advances[m].y);
+  key.Add(g.hints != nullptr);
+  if (g.hints == nullptr) return;
+  for (int32_t direction : {fontlib::kHorizontal, fontlib::kVertical}) {
+    const fontlib::HINTS_STEMS* stems = g.hints->Stems(direction);
+    const int32_t items = stems != nullptr ? stems->count * stems->itemsPerEntry : -1;
+    key.Add(items);
+    for (int32_t i = 0; i < items; ++i) key.Add(stems->data[i].position, stems->data[i].width);
+    const fontlib::HintLinks* links = g.hints->Links(direction);
+    key.Add(links != nullptr ? links->count : -1);
+    for (int32_t i = 0; links != nullptr && i < links->count; ++i) key.Add(links->data[i].first, links->data[i].second);
+  }
+}
+
+std::string GlyphKey(const GlyphProgramJob& job, const fontlib::TTH_INTERPRETER& it) {
+  KeyBytes key;
+  const fontlib::LIBRARY_OPTIONS* options = fontlib::LibraryOptions();
+  key.Add(options == nullptr ? -1 : options->protectMarkedPaths);
+  key.Add(job.autohint, job.autohintMask, job.unitsPerEm);
+  key.AddList(job.sizes);
+  key.AddList(job.linearWidths);
+  AddFontHints(key, job.font);
+  AddInterpreter(key, it);
+  AddGlyph(key, *job.glyph);
+  return key.Take();
+}
+
+struct Built {
+  GlyphProgramResult result;
+  GlyphProgramCounters counters;
+  InterpreterCarry after;
+};
+
+struct Memo {
+  std::string generation;
+  std::unordered_map<std::string, Built> current, previous;
+
+  const Built* Find(const std::string& key) {
+    if (const auto found = current.find(key); found != current.end()) return &found->second;
+    if (auto node = previous.extract(key)) return &current.insert(std::move(node)).position->second;
+    return nullptr;
+  }
+};
+
+Memo& TheMemo() {
+  static Memo memo;
+  return memo;
+}
+
+}  // namespace
+
+void BeginGlyphProgramRound(const ControlProgramJob& job) {
+  Memo& memo = TheMemo();
+  std::string generation = GenerationKey(job);
+  if (generation != memo.generation) {
+    memo.current.clear();
+    memo.generation = std::move(generation);
+  }
+  memo.previous = std::move(memo.current);
+  memo.current.clear();
+}
+
+bool GlyphProgramRememberable(const GlyphProgramJob& job, const fontlib::TTH_INTERPRETER& it) {
+  return job.autohint && job.glyph != nullptr && !job.glyph->HasParts(fontlib::kPartComponents) &&
+         it.CommandCount() == 0;
+}
+
+bool BuildAutohintedProgramRemembered(const GlyphProgramJob& job, fontlib::TTH_INTERPRETER& it,
+                                      const std::function<GlyphProgramCounters(GlyphProgramResult*)>& build,
+                                      GlyphProgramResult* result, GlyphProgramCounters* counters) {
+  Memo& memo = TheMemo();
+  std::string key = GlyphKey(job, it);
+  if (const Built* kept = memo.Find(key)) {
+    *result = kept->result;
+    *counters = kept->counters;
+    kept->after.RestoreInto(it);
+    return true;
+  }
+  *counters = build(result);
+  memo.current.emplace(std::move(key), Built{*result, *counters, InterpreterCarry(it)});
+  return false;
+}
+
+void ForgetGlyphPrograms() {
+  Memo& memo = TheMemo();
+  memo.generation.clear();
+  memo.current.clear();
+  memo.previous.clear();
+}
+
+}  // namespace truetype
