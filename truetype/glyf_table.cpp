@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "bytes/reader.h"
 #include "bytes/writer.h"
@@ -133,6 +134,7 @@ void glyfTABLE::UpdateGlyphBoxes() {
     TTGLYPH* g = GetGlyph(i);
     if (g && g->resident) UpdateGlyphBox(*g, budget);
   }
+  boxesCurrent_ = true;
 }
 
 int32_t glyfTABLE::Save() {
@@ -141,6 +143,9 @@ int32_t glyfTABLE::Save() {
   const TTF* font = Font();
   const int32_t start = out->Tell();
   const int32_t count = GetChildCount();
+  // Boxes measured just before the save (by the font's save or the caller) are not measured
+  // again: the measure would give the same boxes and bearings.
+  const bool measured = std::exchange(boxesCurrent_, false);
   // One budget for all the composites of the table: once spent, boxes stay as they are.
   FlattenBudget budget;
   budget.visits = 1 << 20;
@@ -150,8 +155,8 @@ int32_t glyfTABLE::Save() {
     if (!g) continue;
     const int32_t before = out->Tell();
     const bool reload = !g->resident && !g->loaded;
-    if (g->resident) UpdateGlyphBox(*g, budget);
-    else g->LoadOnDemand(true);
+    if (!g->resident) g->LoadOnDemand(true);
+    else if (!measured) UpdateGlyphBox(*g, budget);
     g->SaveTo(out);
     if (g->GetError() != kTTNoError) {
       error_ = g->GetError();

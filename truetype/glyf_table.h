@@ -29,6 +29,12 @@ class glyfTABLE : public TTF_TABLE {
   // the font calls it before writing any table, so that every header sees the final boxes.
   void UpdateGlyphBoxes();
   static void UpdateGlyphBox(TTGLYPH& glyph, FlattenBudget& budget);
+  // Says that every glyph's box is the box of its points and its bearings follow it, as
+  // UpdateGlyphBoxes leaves them: the next save (of the font or of this table) writes the
+  // boxes as they are instead of measuring every glyph again. For a caller that has just
+  // measured them and moves no point before the save; the save ends the promise.
+  void MarkBoxesCurrent() { boxesCurrent_ = true; }
+  bool BoxesCurrent() const { return boxesCurrent_; }
 
   TTGLYPH* GetGlyph(int32_t index) const { return CastTo<TTGLYPH>(GetChild(index)); }
   void SetGlyphCount(int32_t n);
@@ -58,6 +64,7 @@ class glyfTABLE : public TTF_TABLE {
   uint32_t Measured(int32_t index, Measure what, std::vector<int32_t>& memo) const;
 
   std::vector<int32_t> damagedGlyphs_;
+  bool boxesCurrent_ = false;
 };
 
 class locaTABLE : public TTF_TABLE {

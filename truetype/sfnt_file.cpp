@@ -350,7 +350,7 @@ int32_t TTF::Save() {
   }
   // The glyph boxes first: the headers written before glyf (head, hhea, hmtx) are made from them.
   if (glyfTABLE* glyf = GetGlyf(); glyf && glyf->GetState() != kTTListed) {
-    glyf->UpdateGlyphBoxes();
+    if (!glyf->BoxesCurrent()) glyf->UpdateGlyphBoxes();
     if (headTABLE* head = GetHead()) head->UpdateFromGlyphs();
   }
   std::vector<TTF_TABLE*> tables;

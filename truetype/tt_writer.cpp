@@ -501,6 +501,8 @@ void TTF_WRITER::FontWideTables(Work& w) {
 }
 
 void TTF_WRITER::WriteFont(Work& w) {
+  // FinishGlyphs measured every glyph, and no table since has moved a point.
+  if (glyfTABLE* glyf = w.ttf->GetGlyf()) glyf->MarkBoxesCurrent();
   w.ttf->GetHead()->UpdateFromGlyphs();
   int32_t saved = 0;
   try {

@@ -475,6 +475,23 @@ TEST_F(GlyfFont, ExportedContoursHalveQuadraticsKeepCurveEndsAndDropLonePoints) 
   }
 }
 
+// A save measures every glyph's box, unless the caller has just measured them and says so:
+// then that one save writes the boxes as they are.
+TEST_F(GlyfFont, SavesMeasureBoxesUnlessMarkedCurrentForOneSave) {
+  TTGLYPH* g = AddSquare(0, 0, 10);
+  SaveToBytes(font);
+  EXPECT_EQ(g->xMax, 10);
+  EXPECT_FALSE(glyf->BoxesCurrent());
+  g->points[2].x = g->points[3].x = 30;
+  glyf->MarkBoxesCurrent();
+  SaveToBytes(font);
+  EXPECT_EQ(g->xMax, 10) << "a save right after a measure measures again";
+  EXPECT_FALSE(glyf->BoxesCurrent());
+  SaveToBytes(font);
+  EXPECT_EQ(g->xMax, 30);
+  EXPECT_EQ(g->lsb, 0);
+}
+
 TEST_F(GlyfFont, ScaledPointsStartAtTheSideBearingAndRoundHalvesAway) {
   TTGLYPH* g = glyf->AddNewGlyph(kGlyphSimple, 0, 0, 0, 0);
   const TTPoint pts[] = {Pt(100, -3), Pt(101, 5, false)};
