@@ -102,7 +102,15 @@ struct InterpreterCarry {
   }
 };
 
+// The interpreter loaded for the glyph: the points it loaded (the outline's and the phantom
+// points, which take their drop from the font the interpreter held before) and what it
+// carries from the glyph before.
 void AddInterpreter(KeyBytes& key, const fontlib::TTH_INTERPRETER& it) {
+  key.Add(it.unhintedPoints.count);
+  for (int32_t i = 0; i < it.unhintedPoints.count; ++i) {
+    const fontlib::TTH_POINT& p = it.unhintedPoints.data[i];
+    key.Add(p.x, p.y, p.kind, p.touched);
+  }
   key.Add(it.ppem, it.unitsPerEm, it.originX, it.originY);
   for (const auto* zones : {&it.topZones, &it.bottomZones, &it.topZonesFU, &it.bottomZonesFU}) key.AddZones(*zones);
   for (const auto* widths : {&it.hStemsPx, &it.vStemsPx, &it.hStemsFU, &it.vStemsFU}) key.AddWidths(*widths);

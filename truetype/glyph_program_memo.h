@@ -1,8 +1,9 @@
 // Autohinted glyph programs remembered by what they were built from. Building a glyph's
 // program is a function of its whole input: the control program's job and the font's
 // TrueType zones, stems and deltas (one key per generation), the glyph's outline, stems,
-// links, flags and advance, the job's settings, and what the builder's interpreter carries
-// over from the glyph before it (its size, units and zones). A generation that meets an
+// links, flags and advance, the job's settings, and the builder's interpreter as loaded for
+// the glyph (the points it loaded, and the size, units and zones it carries over from the
+// glyph before). A generation that meets an
 // input it built before (a glyph unchanged since the last generation) takes the remembered
 // program and widths instead of autohinting and running it again. Entries are found by the
 // complete input, never by glyph or object, so nothing can go stale.

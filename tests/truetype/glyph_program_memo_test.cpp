@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,9 +42,16 @@ std::unique_ptr<fontlib::FONT> ReadFont() {
 
 // The tables the glyph programs reach, by tag, of the font generated from the first glyphs.
 using Tables = std::map<std::string, std::vector<uint8_t>>;
-Tables GenerateTables(fontlib::FONT& font) {
-  std::vector<int32_t> list = {kGlyphs};
-  for (int32_t g = 0; g < kGlyphs; ++g) list.push_back(g);
+// The first glyphs of the font, in font order.
+std::vector<int32_t> FirstGlyphs() {
+  std::vector<int32_t> order;
+  for (int32_t g = 0; g < kGlyphs; ++g) order.push_back(g);
+  return order;
+}
+
+Tables GenerateTables(fontlib::FONT& font, const std::vector<int32_t>& order = FirstGlyphs()) {
+  std::vector<int32_t> list = {static_cast<int32_t>(order.size())};
+  list.insert(list.end(), order.begin(), order.end());
   TTF_FILE_RAM stream(1 << 16);
   // The layout compiler is not linked here: the messages saying so are kept out of the log.
   std::string messages;
@@ -106,6 +114,16 @@ TEST(GlyphProgramMemo, RememberedProgramsMatchFreshBuildsThroughEdits) {
          f.ttInfo.hStems.data[0].width = static_cast<uint16_t>(f.ttInfo.hStems.data[0].width + 12);
        }},
   };
+  // Each glyph built after another one than before: the interpreter comes to it in another
+  // state (the first glyph after the special ones finds no font loaded yet).
+  std::vector<int32_t> reordered = FirstGlyphs();
+  std::reverse(reordered.begin() + 4, reordered.end());
+  const Tables remembered = GenerateTables(*font, reordered);
+  ForgetGlyphPrograms();
+  EXPECT_EQ(remembered, GenerateTables(*font, reordered)) << "the glyphs in another order";
+  ForgetGlyphPrograms();
+  GenerateTables(*font);
+
   Tables before = fresh;
   for (const Edit& edit : edits) {
     edit.apply(*font);
