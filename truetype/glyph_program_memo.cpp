@@ -1,6 +1,7 @@
 #include "truetype/glyph_program_memo.h"
 
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -13,35 +14,34 @@ namespace truetype {
 namespace {
 
 // The bytes of a key: numbers as 32-bit words, lists led by their length so that no two
-// inputs give the same bytes.
+// inputs give the same bytes. Lists of records without padding go in as their bytes.
 class KeyBytes {
  public:
+  explicit KeyBytes(std::string& bytes) : bytes_(bytes) { bytes_.clear(); }
+
   template <class... Values>
   void Add(Values... values) {
     (Word(static_cast<int32_t>(values)), ...);
   }
   template <class T>
-  void AddList(const std::vector<T>& list) {
-    Add(list.size());
-    for (const T& v : list) Add(v);
+  void AddItems(const T* items, int64_t count) {
+    static_assert(std::has_unique_object_representations_v<T>, "a record with padding would give its garbage");
+    Add(count);
+    if (items != nullptr && count > 0)
+      bytes_.append(reinterpret_cast<const char*>(items), static_cast<size_t>(count) * sizeof(T));
   }
-  void AddBytes(const uint8_t* bytes, size_t n) {
-    Add(n);
-    if (n > 0) bytes_.append(reinterpret_cast<const char*>(bytes), n);
+  template <class T>
+  void AddItems(const std::vector<T>& list) {
+    AddItems(list.data(), static_cast<int64_t>(list.size()));
   }
-  void AddZones(const fontlib::ITEMARRAY<fontlib::TTH_ZONE>& zones) {
-    Add(zones.count);
-    for (int32_t i = 0; i < zones.count; ++i) Add(zones.data[i].position, zones.data[i].width);
+  template <class T>
+  void AddItems(const fontlib::ITEMARRAY<T>& list) {
+    AddItems(list.data, int64_t{list.count} * list.itemsPerEntry);
   }
-  void AddWidths(const fontlib::ITEMARRAY<int32_t>& widths) {
-    Add(widths.count);
-    for (int32_t i = 0; i < widths.count; ++i) Add(widths.data[i]);
-  }
-  std::string Take() { return std::move(bytes_); }
 
  private:
   void Word(int32_t v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
-  std::string bytes_;
+  std::string& bytes_;
 };
 
 // The font's TrueType hints as the builder reads them: its units, stems (width and pixel
@@ -68,15 +68,16 @@ void AddFontHints(KeyBytes& key, const fontlib::FONT* font) {
 }
 
 std::string GenerationKey(const ControlProgramJob& job) {
-  KeyBytes key;
+  std::string bytes;
+  KeyBytes key(bytes);
   key.Add(job.unitsPerEm);
   for (const std::vector<int32_t>* list : {&job.bottomZones, &job.topZones, &job.horizontalStems, &job.verticalStems})
-    key.AddList(*list);
-  for (const std::vector<uint8_t>* bytes : {&job.prep, &job.fpgm, &job.cvt}) key.AddBytes(bytes->data(), bytes->size());
+    key.AddItems(*list);
+  for (const std::vector<uint8_t>* program : {&job.prep, &job.fpgm, &job.cvt}) key.AddItems(*program);
   key.Add(job.useOwnPrograms, job.ownMaxFunctionDefs, job.settings[0], job.settings[1], job.settings[2],
           job.settings[3], job.lowestRecommendedSize);
   AddFontHints(key, job.font);
-  return key.Take();
+  return bytes;
 }
 
 // What the interpreter carries from one glyph's build to the next: its size and units, the
@@ -106,47 +107,44 @@ struct InterpreterCarry {
 // points, which take their drop from the font the interpreter held before) and what it
 // carries from the glyph before.
 void AddInterpreter(KeyBytes& key, const fontlib::TTH_INTERPRETER& it) {
-  key.Add(it.unhintedPoints.count);
-  for (int32_t i = 0; i < it.unhintedPoints.count; ++i) {
-    const fontlib::TTH_POINT& p = it.unhintedPoints.data[i];
-    key.Add(p.x, p.y, p.kind, p.touched);
-  }
+  key.AddItems(it.unhintedPoints);
   key.Add(it.ppem, it.unitsPerEm, it.originX, it.originY);
-  for (const auto* zones : {&it.topZones, &it.bottomZones, &it.topZonesFU, &it.bottomZonesFU}) key.AddZones(*zones);
-  for (const auto* widths : {&it.hStemsPx, &it.vStemsPx, &it.hStemsFU, &it.vStemsFU}) key.AddWidths(*widths);
+  for (const auto* zones : {&it.topZones, &it.bottomZones, &it.topZonesFU, &it.bottomZonesFU}) key.AddItems(*zones);
+  for (const auto* widths : {&it.hStemsPx, &it.vStemsPx, &it.hStemsFU, &it.vStemsFU}) key.AddItems(*widths);
 }
 
 // The glyph as the autohinter and the interpreter read it: its nodes (every master's points
 // and flags, as the outline block holds them), flags, advances, stems and links.
 void AddGlyph(KeyBytes& key, const fontlib::GLYPH& g) {
   key.Add(g.masters, g.nodeCount, g.flags);
-  key.AddBytes(g.nodes, g.nodes != nullptr ? g.usedBytes : 0);
-  key.Add(g.advances != nullptr);
+  key.AddItems(g.nodes, g.nodes != nullptr ? int64_t{g.usedBytes} : -1);
   for (int32_t m = 0; g.advances != nullptr && m < g.masters; ++m) key.Add(g.advances[m].x, g.advances[m].y);
-  key.Add(g.hints != nullptr);
+  key.Add(g.advances != nullptr, g.hints != nullptr);
   if (g.hints == nullptr) return;
   for (int32_t direction : {fontlib::kHorizontal, fontlib::kVertical}) {
     const fontlib::HINTS_STEMS* stems = g.hints->Stems(direction);
-    const int32_t items = stems != nullptr ? stems->count * stems->itemsPerEntry : -1;
-    key.Add(items);
-    for (int32_t i = 0; i < items; ++i) key.Add(stems->data[i].position, stems->data[i].width);
+    key.Add(stems != nullptr);
+    if (stems != nullptr) key.AddItems<fontlib::STEM>(*stems);
     const fontlib::HintLinks* links = g.hints->Links(direction);
-    key.Add(links != nullptr ? links->count : -1);
-    for (int32_t i = 0; links != nullptr && i < links->count; ++i) key.Add(links->data[i].first, links->data[i].second);
+    key.Add(links != nullptr);
+    if (links != nullptr) key.AddItems(*links);
   }
 }
 
-std::string GlyphKey(const GlyphProgramJob& job, const fontlib::TTH_INTERPRETER& it) {
-  KeyBytes key;
+// The key of the job's input, in a scratch string kept from key to key (its room grows to the
+// largest glyph once).
+const std::string& GlyphKey(const GlyphProgramJob& job, const fontlib::TTH_INTERPRETER& it) {
+  static std::string bytes;
+  KeyBytes key(bytes);
   const fontlib::LIBRARY_OPTIONS* options = fontlib::LibraryOptions();
   key.Add(options == nullptr ? -1 : options->protectMarkedPaths);
   key.Add(job.autohint, job.autohintMask, job.unitsPerEm);
-  key.AddList(job.sizes);
-  key.AddList(job.linearWidths);
+  key.AddItems(job.sizes);
+  key.AddItems(job.linearWidths);
   AddFontHints(key, job.font);
   AddInterpreter(key, it);
   AddGlyph(key, *job.glyph);
-  return key.Take();
+  return bytes;
 }
 
 struct Built {
@@ -193,7 +191,7 @@ bool BuildAutohintedProgramRemembered(const GlyphProgramJob& job, fontlib::TTH_I
                                       const std::function<GlyphProgramCounters(GlyphProgramResult*)>& build,
                                       GlyphProgramResult* result, GlyphProgramCounters* counters) {
   Memo& memo = TheMemo();
-  std::string key = GlyphKey(job, it);
+  const std::string& key = GlyphKey(job, it);
   if (const Built* kept = memo.Find(key)) {
     *result = kept->result;
     *counters = kept->counters;
@@ -201,7 +199,7 @@ bool BuildAutohintedProgramRemembered(const GlyphProgramJob& job, fontlib::TTH_I
     return true;
   }
   *counters = build(result);
-  memo.current.emplace(std::move(key), Built{*result, *counters, InterpreterCarry(it)});
+  memo.current.emplace(key, Built{*result, *counters, InterpreterCarry(it)});
   return false;
 }
 
