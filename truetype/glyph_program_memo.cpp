@@ -1,5 +1,6 @@
 #include "truetype/glyph_program_memo.h"
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -103,14 +104,19 @@ struct InterpreterCarry {
   }
 };
 
+// What the interpreter carries from the glyph before.
+void AddCarry(KeyBytes& key, const fontlib::TTH_INTERPRETER& it) {
+  key.Add(it.ppem, it.unitsPerEm, it.originX, it.originY);
+  for (const auto* zones : {&it.topZones, &it.bottomZones, &it.topZonesFU, &it.bottomZonesFU}) key.AddItems(*zones);
+  for (const auto* widths : {&it.hStemsPx, &it.vStemsPx, &it.hStemsFU, &it.vStemsFU}) key.AddItems(*widths);
+}
+
 // The interpreter loaded for the glyph: the points it loaded (the outline's and the phantom
 // points, which take their drop from the font the interpreter held before) and what it
 // carries from the glyph before.
 void AddInterpreter(KeyBytes& key, const fontlib::TTH_INTERPRETER& it) {
   key.AddItems(it.unhintedPoints);
-  key.Add(it.ppem, it.unitsPerEm, it.originX, it.originY);
-  for (const auto* zones : {&it.topZones, &it.bottomZones, &it.topZonesFU, &it.bottomZonesFU}) key.AddItems(*zones);
-  for (const auto* widths : {&it.hStemsPx, &it.vStemsPx, &it.hStemsFU, &it.vStemsFU}) key.AddItems(*widths);
+  AddCarry(key, it);
 }
 
 // The glyph as the autohinter and the interpreter read it: its nodes (every master's points
@@ -150,12 +156,24 @@ const std::string& GlyphKey(const GlyphProgramJob& job, const fontlib::TTH_INTER
 struct Built {
   GlyphProgramResult result;
   GlyphProgramCounters counters;
-  InterpreterCarry after;
+  std::shared_ptr<const InterpreterCarry> after;
 };
 
 struct Memo {
   std::string generation;
   std::unordered_map<std::string, Built> current, previous;
+  // The interpreter states builds left behind, one copy of each (the glyphs of a font leave a
+  // few), by their bytes.
+  std::unordered_map<std::string, std::shared_ptr<const InterpreterCarry>> carries;
+
+  std::shared_ptr<const InterpreterCarry> CarryOf(const fontlib::TTH_INTERPRETER& it) {
+    std::string bytes;
+    KeyBytes key(bytes);
+    AddCarry(key, it);
+    std::shared_ptr<const InterpreterCarry>& kept = carries[std::move(bytes)];
+    if (kept == nullptr) kept = std::make_shared<const InterpreterCarry>(it);
+    return kept;
+  }
 
   const Built* Find(const std::string& key) {
     if (const auto found = current.find(key); found != current.end()) return &found->second;
@@ -176,6 +194,7 @@ void BeginGlyphProgramRound(const ControlProgramJob& job) {
   std::string generation = GenerationKey(job);
   if (generation != memo.generation) {
     memo.current.clear();
+    memo.carries.clear();
     memo.generation = std::move(generation);
   }
   memo.previous = std::move(memo.current);
@@ -195,11 +214,11 @@ bool BuildAutohintedProgramRemembered(const GlyphProgramJob& job, fontlib::TTH_I
   if (const Built* kept = memo.Find(key)) {
     *result = kept->result;
     *counters = kept->counters;
-    kept->after.RestoreInto(it);
+    kept->after->RestoreInto(it);
     return true;
   }
   *counters = build(result);
-  memo.current.emplace(key, Built{*result, *counters, InterpreterCarry(it)});
+  memo.current.emplace(key, Built{*result, *counters, memo.CarryOf(it)});
   return false;
 }
 
@@ -208,6 +227,7 @@ void ForgetGlyphPrograms() {
   memo.generation.clear();
   memo.current.clear();
   memo.previous.clear();
+  memo.carries.clear();
 }
 
 }  // namespace truetype
