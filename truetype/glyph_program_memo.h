@@ -3,10 +3,10 @@
 // TrueType zones, stems and deltas (one key per generation), the glyph's outline, stems,
 // links, flags and advance, the job's settings, and the builder's interpreter as loaded for
 // the glyph (the points it loaded, and the size, units and zones it carries over from the
-// glyph before). A generation that meets an
-// input it built before (a glyph unchanged since the last generation) takes the remembered
-// program and widths instead of autohinting and running it again. Entries are found by the
-// complete input, never by glyph or object, so nothing can go stale.
+// glyph before). A generation that meets an input it built before (a glyph unchanged since
+// the last generation) takes the remembered program and widths instead of autohinting and
+// running it again. Entries are found by the complete input, never by glyph or object, so
+// nothing can go stale.
 //
 // The memo keeps what the last generation used and what the current one uses: a generation
 // begins a round, which drops the entries the previous round did not use, and one whose
