@@ -2,6 +2,7 @@
 #include "runtime/collections/mstring.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "runtime/collections/binary_search.h"
@@ -81,25 +82,61 @@ ObjRef BucketOf(int32_t h) {
 
 enum class BucketSearch { kFound, kMissing, kUndecided };
 
+// Where the last search of each bucket ended, one past a text found or made there: names
+// often come in runs that fall into a bucket one after another in text order (a font's
+// glyphs numbered in their names), each going just after the one before. A hint is a guess,
+// taken only when the texts on either side of it say it is the search's answer; it is kept
+// atomic because names are made on a font's reader thread as well as the main thread.
+std::atomic<int32_t> g_search_hints[kNamePoolBuckets];
+
+// The comparison of a text with bucket element i, as the bucket search compares them: a null
+// element sorts first; an element that is not a text leaves the search undecided.
+struct BucketProbe {
+  const uint8_t* elements;
+  std::string_view text;
+  bool undecided = false;
+  int32_t operator()(int32_t i) {
+    ObjRef element;
+    std::memcpy(&element, elements + int64_t{i} * 4, 4);
+    if (element == kNullObject) return 1;
+    if (!IsKindOf(element, kClassMString)) {
+      undecided = true;
+      return 0;
+    }
+    return CompareTexts(text, TextOf(element));
+  }
+};
+
+// Whether the bucket's hint is where the binary search would end, with its answer: the text
+// above the element before the hint and at or below the one at it. Only text neighbours are
+// trusted; anything else leaves the answer to the full search.
+bool HintedSearch(BucketProbe& probe, int32_t count, int32_t hint, bool* found) {
+  if (hint < 0 || hint > count) return false;
+  if (hint > 0 && (probe(hint - 1) <= 0 || probe.undecided)) return false;
+  const int32_t above = hint < count ? probe(hint) : -1;
+  if (probe.undecided || above > 0) return false;
+  *found = above == 0;
+  return true;
+}
+
 // The binary search of a bucket for a text, as a new atom of it would search the bucket under
 // the text comparison, without making the atom: every probed element must be a text, since
-// anything else would compare with the atom by its handle number (kUndecided then).
-BucketSearch SearchBucket(ObjRef bucket, std::string_view text, int32_t* position) {
-  const uint8_t* elements = ArrayElements(bucket);
-  bool undecided = false;
-  const bool found = BinarySearchWith(
-      [&](int32_t i) {
-        ObjRef element;
-        std::memcpy(&element, elements + int64_t{i} * 4, 4);
-        if (element == kNullObject) return 1;
-        if (!IsKindOf(element, kClassMString)) {
-          undecided = true;
-          return 0;
-        }
-        return CompareTexts(text, TextOf(element));
-      },
-      0, ArrayGetCount(bucket) - 1, position);
-  if (undecided) return BucketSearch::kUndecided;
+// anything else would compare with the atom by its handle number (kUndecided then). The
+// bucket's hint is tried first.
+BucketSearch SearchBucket(ObjRef bucket, int32_t h, std::string_view text, int32_t* position) {
+  BucketProbe probe{ArrayElements(bucket), text};
+  const int32_t count = ArrayGetCount(bucket);
+  std::atomic<int32_t>& hint = g_search_hints[h];
+  bool found = false;
+  const int32_t guess = hint.load(std::memory_order_relaxed);
+  if (HintedSearch(probe, count, guess, &found)) {
+    *position = guess;
+  } else {
+    probe.undecided = false;
+    found = BinarySearchWith(probe, 0, count - 1, position);
+    if (probe.undecided) return BucketSearch::kUndecided;
+  }
+  hint.store(*position + 1, std::memory_order_relaxed);
   return found ? BucketSearch::kFound : BucketSearch::kMissing;
 }
 
@@ -248,7 +285,7 @@ ObjRef FindMName(ClassId cls, std::string_view text) {
   const ObjRef known_bucket = compare == PoolCompareMethod || compare == CompareMethod ? BucketOf(h) : kNullObject;
   if (known_bucket != kNullObject) {
     int32_t position = 0;
-    const BucketSearch search = SearchBucket(known_bucket, text, &position);
+    const BucketSearch search = SearchBucket(known_bucket, h, text, &position);
     if (search == BucketSearch::kFound) {
       uint32_t atom;
       ArrayGetItem(known_bucket, position, &atom);

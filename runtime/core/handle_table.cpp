@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/block_pool.h"
@@ -32,6 +33,23 @@ constexpr size_t kDataOffset = kBlockPadding + kBlockHeaderSize;  // 16
 
 using object_detail::HandleRecord;
 
+// The lock of the handle table. Its holds are a few dozen instructions long (a free list
+// popped, a counter moved) and taken for every object made or freed, mostly by one thread at
+// a time: a flag taken with one atomic exchange costs a fraction of a system mutex. A thread
+// finding it held gives up its turn until it is free.
+class TableLock {
+ public:
+  void lock() {
+    while (held_.test_and_set(std::memory_order_acquire)) {
+      while (held_.test(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { held_.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag held_;
+};
+
 // The records live in chunks that never move (see object.h); the first chunk is static, so
 // the table needs no start-up and record 0 reads as null from the first use. Handle numbers
 // are taken and given back under a lock: while a font is read on its own thread, the main
@@ -44,7 +62,7 @@ struct HandleTable {
   std::atomic<size_t> live{0};
   std::atomic<size_t> live_bytes{0};  // bytes of every live block's allocation
   BlockPool blocks;                   // the allocations of small blocks
-  std::mutex numbers;                 // guards count's growth, chunks, free_numbers and blocks
+  TableLock numbers;                  // guards count's growth, chunks, free_numbers and blocks
 };
 
 constinit HandleTable g_table;
@@ -115,7 +133,7 @@ void GiveAllocationLocked(HandleTable& t, uint8_t* base, size_t bytes) {
 // The same, taking the lock only for the pool's allocations.
 uint8_t* TakeAllocation(HandleTable& t, size_t bytes) {
   if (!BlockPool::Holds(bytes)) return static_cast<uint8_t*>(std::malloc(bytes));
-  std::lock_guard<std::mutex> lock(t.numbers);
+  std::lock_guard<TableLock> lock(t.numbers);
   return TakeAllocationLocked(t, bytes);
 }
 
@@ -124,7 +142,7 @@ void GiveAllocation(HandleTable& t, uint8_t* base, size_t bytes) {
     std::free(base);
     return;
   }
-  std::lock_guard<std::mutex> lock(t.numbers);
+  std::lock_guard<TableLock> lock(t.numbers);
   GiveAllocationLocked(t, base, bytes);
 }
 
@@ -176,7 +194,7 @@ uint8_t* TakeBlockAndNumber(uint32_t room, ObjRef* obj) {
   uint8_t* base = BlockPool::Holds(bytes) ? nullptr : static_cast<uint8_t*>(std::malloc(bytes));
   if (base == nullptr && !BlockPool::Holds(bytes)) return nullptr;
   {
-    std::lock_guard<std::mutex> lock(t.numbers);
+    std::lock_guard<TableLock> lock(t.numbers);
     if (base == nullptr) base = TakeAllocationLocked(t, bytes);
     if (base == nullptr) return nullptr;
     try {
@@ -298,7 +316,7 @@ void DisposeHandle(ObjRef obj) {
   r = HandleRecord{};
   --t.live;
   if (!BlockPool::Holds(bytes)) std::free(base);
-  std::lock_guard<std::mutex> lock(t.numbers);
+  std::lock_guard<TableLock> lock(t.numbers);
   if (BlockPool::Holds(bytes)) t.blocks.Give(base, bytes);
   t.free_numbers.push_back(obj);
 }
@@ -314,7 +332,7 @@ size_t LiveHandleCount() { return Table().live; }
 
 void ReserveHandles(size_t more) {
   HandleTable& t = Table();
-  std::lock_guard<std::mutex> lock(t.numbers);
+  std::lock_guard<TableLock> lock(t.numbers);
   if (more <= t.free_numbers.size()) return;
   const size_t wanted = t.count.load(std::memory_order_relaxed) + (more - t.free_numbers.size());
   if (wanted > size_t{UINT32_MAX}) return;

@@ -148,6 +148,56 @@ TEST_F(NameTest, PoolBucketsStayOrderedAndFindEveryName) {
   for (ObjRef a : atoms) Release(a);
 }
 
+// Every bucket of the pool in text order (signed bytes), each text before the next.
+void ExpectBucketsOrdered() {
+  const ObjRef pool = GetNamePool();
+  for (int32_t b = 0; b < DictGetCount(pool); ++b) {
+    uint32_t key, bucket;
+    DictElement(pool, b, &key, &bucket);
+    for (int32_t i = 1; i < ArrayGetCount(bucket); ++i) {
+      uint32_t before, after;
+      ArrayGetItem(bucket, i - 1, &before);
+      ArrayGetItem(bucket, i, &after);
+      const std::string_view x = MStrView(before), y = MStrView(after);
+      EXPECT_TRUE(std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
+        return static_cast<int8_t>(l) < static_cast<int8_t>(r);
+      })) << "bucket " << key << " at " << i << ": " << x << " before " << y;
+    }
+  }
+}
+
+// Names arriving in runs (numbered glyph names up and down, each bucket's last search place
+// then guessing right or wrong), some freed in between and every one asked for again: each
+// is found as the one atom of its text, a freed one made anew, and the buckets stay ordered.
+TEST_F(NameTest, NamesInRunsAndAfterFreesAreFoundInOrderedBuckets) {
+  struct Order {
+    const char* what;
+    int first, last, step;
+  };
+  const Order orders[] = {{"ascending", 1, 3000, 1}, {"descending", 3000, 1, -1}, {"every seventh", 5, 3000, 7}};
+  for (const Order& order : orders) {
+    std::vector<std::string> texts;
+    for (int n = order.first; order.step > 0 ? n <= order.last : n >= order.last; n += order.step)
+      texts.push_back("cid" + std::to_string(n));
+    std::vector<ObjRef> atoms;
+    for (const std::string& t : texts) atoms.push_back(MakeName(t));
+    // Every third name leaves the pool, its bucket's texts moving down past the guesses.
+    for (size_t i = 0; i < atoms.size(); i += 3) Release(atoms[i]);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const ObjRef found = FindMName(kClassMName, texts[i]);
+      EXPECT_EQ(MStrView(found), texts[i]) << order.what;
+      if (i % 3 != 0) {
+        EXPECT_EQ(found, atoms[i]) << order.what << " " << texts[i];
+      } else {
+        atoms[i] = Retain(found);
+      }
+    }
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(FindMName(kClassMName, texts[i]), atoms[i]) << texts[i];
+    ExpectBucketsOrdered();
+    for (ObjRef a : atoms) Release(a);
+  }
+}
+
 TEST_F(NameTest, PostReadGivesThePoolAtom) {
   ObjRef atom = MakeName("glyph");
   ObjRef stray = NewMString(kClassMName, "glyph");
