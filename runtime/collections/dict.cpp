@@ -156,8 +156,10 @@ bool OrdersOnOneNumber(DictKind kind, int normal) {
 }
 
 // The sort engine's binary search under such an order, with the comparison written out: the
-// same probes, the same answer and the same position for a missing element, without going
-// through the installed routines for every probe.
+// same answer and the same position for a missing element, without going through the
+// installed routines for every probe. Keys mostly come in order (characters by number): one
+// beyond the last element is missing at the end, found with one comparison instead of a
+// search that would end there.
 template <int kField, bool kAbsolute, bool kDescending>
 bool SearchNumberField(ObjRef dict, uint32_t argument, int32_t* position) {
   auto magnitude = [](uint32_t v) {
@@ -166,14 +168,18 @@ bool SearchNumberField(ObjRef dict, uint32_t argument, int32_t* position) {
   };
   const int32_t pivot = magnitude(argument);
   const uint8_t* elements = ArrayElements(dict) + kField;
-  return BinarySearchWith(
-      [&](int32_t i) {
-        uint32_t stored;
-        std::memcpy(&stored, elements + int64_t{i} * kElementSize, 4);
-        const int32_t element = magnitude(stored);
-        return kDescending ? CompareLongs(element, pivot) : CompareLongs(pivot, element);
-      },
-      0, DictUsedCount(dict) - 1, position);
+  const auto compare = [&](int32_t i) {
+    uint32_t stored;
+    std::memcpy(&stored, elements + int64_t{i} * kElementSize, 4);
+    const int32_t element = magnitude(stored);
+    return kDescending ? CompareLongs(element, pivot) : CompareLongs(pivot, element);
+  };
+  const int32_t count = DictUsedCount(dict);
+  if (count > 0 && compare(count - 1) > 0) {
+    if (position != nullptr) *position = count;
+    return false;
+  }
+  return BinarySearchWith(compare, 0, count - 1, position);
 }
 
 bool SearchOneNumber(ObjRef dict, int normal, uint32_t argument, int32_t* position) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -140,55 +141,68 @@ TEST_F(DictTest, SortModesAndPutRules) {
 }
 
 // Every order on one number field (modes 0-7 and their equal-keeping twins 12-15): puts in
-// a scrambled order must leave the elements as the sort engine orders them (sorting again
-// changes nothing), each key found with its last value, and the missing ones not found.
+// a scrambled order, in ascending and in descending order (runs past the last element, or
+// before the first, in the dictionary's own order) must leave the elements as the sort
+// engine orders them (sorting again changes nothing), each key found with its last value,
+// and the missing ones not found.
 TEST_F(DictTest, OrdersOnANumberFindAndPlaceAsTheSortEngineSorts) {
   // No two keys (nor values) of equal magnitude: the absolute orders keep them all apart.
   const std::vector<int32_t> keys = {7, -8, 0, 1 << 27, -(1 << 27) + 1, 12, -3, 4, 250, -251, 9, 1};
+  std::vector<int32_t> ascending = keys;
+  std::sort(ascending.begin(), ascending.end());
+  const std::vector<int32_t> descending(ascending.rbegin(), ascending.rend());
   for (const int16_t mode : {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15}) {
-    ObjRef d = Make(kClassLLDict);
-    Send(d, kMsgSort, mode);
-    const bool onValue = mode >= 4;
-    // Under the value orders the value is what is searched for: keep it unique and derived
-    // from the key so that both fields can be checked.
-    auto valueOf = [](int32_t key) { return key * 4 + 1; };
-    for (int round = 0; round < 2; ++round) {
-      for (size_t i = 0; i < keys.size(); ++i) {
-        const int32_t k = keys[(i * 5 + static_cast<size_t>(round)) % keys.size()];
-        Send(d, kMsgLLDictPut, k, valueOf(k));
+    for (int arrival = 0; arrival < 3; ++arrival) {
+      ObjRef d = Make(kClassLLDict);
+      Send(d, kMsgSort, mode);
+      const bool onValue = mode >= 4;
+      // Under the value orders the value is what is searched for: keep it unique and derived
+      // from the key so that both fields can be checked.
+      auto valueOf = [](int32_t key) { return key * 4 + 1; };
+      for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+          const int32_t k = arrival == 0 ? keys[(i * 5 + static_cast<size_t>(round)) % keys.size()]
+                            : arrival == 1 ? ascending[i]
+                                           : descending[i];
+          Send(d, kMsgLLDictPut, k, valueOf(k));
+        }
       }
-    }
-    const int32_t expectedCount = static_cast<int32_t>(keys.size()) * (mode >= 12 ? 2 : 1);
-    ASSERT_EQ(DictGetCount(d), expectedCount) << "mode " << mode;
-    std::vector<std::pair<uint32_t, uint32_t>> placed;
-    for (int32_t i = 0; i < DictGetCount(d); ++i) {
-      uint32_t k, v;
-      DictElement(d, i, &k, &v);
-      placed.emplace_back(k, v);
-    }
-    Send(d, kMsgSort, mode);
-    for (int32_t i = 0; i < DictGetCount(d); ++i) {
-      uint32_t k, v;
-      DictElement(d, i, &k, &v);
-      const uint32_t field = onValue ? v : k, placedField = onValue ? placed[size_t(i)].second : placed[size_t(i)].first;
-      EXPECT_EQ(field, placedField) << "mode " << mode << ": sorting again moved element " << i;
-    }
-    if (!onValue) {
-      for (int32_t k : keys) {
-        EXPECT_NE(Send(d, kMsgLLDictKnown, k), 0) << "mode " << mode << " key " << k;
-        EXPECT_EQ(Send(d, kMsgLLDictGet, k), valueOf(k)) << "mode " << mode << " key " << k;
+      const int32_t expectedCount = static_cast<int32_t>(keys.size()) * (mode >= 12 ? 2 : 1);
+      ASSERT_EQ(DictGetCount(d), expectedCount) << "mode " << mode << " arrival " << arrival;
+      std::vector<std::pair<uint32_t, uint32_t>> placed;
+      for (int32_t i = 0; i < DictGetCount(d); ++i) {
+        uint32_t k, v;
+        DictElement(d, i, &k, &v);
+        placed.emplace_back(k, v);
       }
-      for (int32_t k : {2, -2, 100, -(1 << 28)}) EXPECT_EQ(Send(d, kMsgLLDictKnown, k), 0) << "mode " << mode << " key " << k;
-      EXPECT_EQ(Send(d, kMsgLLDictKnown, -7) != 0, (mode & 2) != 0) << "mode " << mode << ": -7 is 7 by magnitude";
-    } else {
-      for (int32_t k : keys) {
-        uint32_t value = static_cast<uint32_t>(valueOf(k));
-        int32_t key = 0;
-        EXPECT_TRUE(Search(d, kMsgLLDictSearch, &key, kDictEqual, &value)) << "mode " << mode << " key " << k;
-        EXPECT_EQ(key, k) << "mode " << mode;
+      Send(d, kMsgSort, mode);
+      for (int32_t i = 0; i < DictGetCount(d); ++i) {
+        uint32_t k, v;
+        DictElement(d, i, &k, &v);
+        const uint32_t field = onValue ? v : k,
+                       placedField = onValue ? placed[size_t(i)].second : placed[size_t(i)].first;
+        EXPECT_EQ(field, placedField) << "mode " << mode << ": sorting again moved element " << i;
       }
+      if (!onValue) {
+        for (int32_t k : keys) {
+          EXPECT_NE(Send(d, kMsgLLDictKnown, k), 0) << "mode " << mode << " key " << k;
+          EXPECT_EQ(Send(d, kMsgLLDictGet, k), valueOf(k)) << "mode " << mode << " key " << k;
+        }
+        for (int32_t k : {2, -2, 100, -(1 << 28)})
+          EXPECT_EQ(Send(d, kMsgLLDictKnown, k), 0) << "mode " << mode << " key " << k;
+        EXPECT_EQ(Send(d, kMsgLLDictKnown, -7) != 0, (mode & 2) != 0)
+            << "mode " << mode << ": -7 is 7 by magnitude";
+      } else {
+        for (int32_t k : keys) {
+          uint32_t value = static_cast<uint32_t>(valueOf(k));
+          int32_t key = 0;
+          EXPECT_TRUE(Search(d, kMsgLLDictSearch, &key, kDictEqual, &value))
+              << "mode " << mode << " key " << k;
+          EXPECT_EQ(key, k) << "mode " << mode;
+        }
+      }
+      SendFree(d);
     }
-    SendFree(d);
   }
 }
 
