@@ -211,6 +211,7 @@ void ZT2QlmTransfer::NewFont(const char* name) {
   r.PutPendingStems();  // as the pairs, the stems of a glyph that was not ended stay with it
   r.PutPendingPairs();  // the pairs of a font that was not ended stay with it
   r.character = r.backgroundCharacter = r.hintSet = r.characterPath = kNullObject;
+  r.characterWritten = false;
   ReleaseAndClear(&r.heldBackgroundPath);
   r.contourOpen = false;
   r.characters = kNullObject;

@@ -146,6 +146,8 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   start.encoding = encoding;
   start.unicode_index = &r.receivedFont.unicode_index;
   if (r.receivedFont.unicode_codes) start.unicode_codes = &*r.receivedFont.unicode_codes;
+  // Nothing puts to a character made here before EndGlyph marks it written: it is built so.
+  start.written_next = true;
   bool created = false;
   bool started = false;
   ReceivedCharParts parts;
@@ -176,6 +178,7 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   r.characterPath = r.path;
 
   r.character = character;
+  r.characterWritten = started && parts.written;
   r.backgroundCharacter = kNullObject;
   r.glyphNumber = n + 1;
   if (r.glyphNumber > r.announcedGlyphs) r.announcedGlyphs = r.glyphNumber;
@@ -228,9 +231,10 @@ void ZT2QlmTransfer::EndGlyph() {
     // a character hints adds them: a later edit of the hints takes the old widths out of the
     // clusters again, and finds them there.
     if (r.hintSet != kNullObject && r.font != kNullObject) AddWidthsToClusters(r.font, r.hintSet);
-    Send(r.character, kMsgPreWrite);
+    if (!r.characterWritten) Send(r.character, kMsgPreWrite);
   }
   r.character = r.backgroundCharacter = kNullObject;
+  r.characterWritten = false;
   r.path = r.pathList = r.characterPath = kNullObject;
   if (r.readerThread != nullptr) {
     if (r.readerThread->StopPressed()) throw ReadCancelled{};

@@ -39,6 +39,7 @@ inline int64_t RoundHalfAway(double v) {
 struct ZT2QlmTransfer::_Impl {
   ObjRef font = kNullObject;
   ObjRef character = kNullObject;
+  bool characterWritten = false;  // `character` was built marked written: EndGlyph leaves it
   ObjRef backgroundCharacter = kNullObject;
   ObjRef heldBackgroundPath = kNullObject;  // retained by the record
   // The contour being received: its points are gathered here and its path made when it closes.

@@ -477,6 +477,18 @@ int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number, const ReceivedCharSta
   return u != -1 && NumberOfUnicode(font, u, start != nullptr ? start->unicode_index : nullptr) == -1 ? u : -1;
 }
 
+// True while an outline character is marked written by this file's method, whose flags put
+// is this file's over the tag dictionary's own: marking a new one written then sets its
+// written flag and counts one change, which a character built whole can hold from the start.
+bool OutlineWriteMarksFlagAndCount() {
+  static MethodTablesAnswer answer;
+  return answer.Get([] {
+    return AnswersWith(kClassOutlineCharacter, kMsgPreWrite, &PreWriteMethod) &&
+           AnswersWith(kClassOutlineCharacter, kMsgTagDictPutLong, &OutlinePutLongMethod) &&
+           IsTagDictOwnLongPut(TagDictMethod(kMsgTagDictPutLong));
+  });
+}
+
 // True while outline characters are made, initialised and watched by the methods of this
 // file with the tag dictionary's own puts: a new one can then be built whole.
 bool OutlineCharactersBuiltWhole() {
@@ -497,7 +509,8 @@ bool OutlineCharactersBuiltWhole() {
 // name gave), width and vertical offsets leaves on a new character: the Unicode value the
 // name gave is given up, and the character counts one change when its value differs from
 // that one; the index learns only the value it keeps (the name's value, unknown to the index
-// before, would be put and taken out again).
+// before, would be put and taken out again). With `start->written_next` (and `parts` to say
+// so) it holds as well what marking it written leaves: the written flag and one more change.
 ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart* start,
                            ReceivedCharParts* parts = nullptr) {
   // The most entries the character is built with: made with room for them, it takes them
@@ -512,7 +525,9 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart*
                                                                                                       : kNullObject;
         const bool has_unicode = start != nullptr ? start->has_unicode : named != -1;
         const int32_t u = start != nullptr ? start->unicode : named;
-        const int32_t changed = start == nullptr ? 0 : (start->has_unicode ? u != named : named != -1) ? 1 : 0;
+        const bool written = start != nullptr && start->written_next && parts != nullptr && OutlineWriteMarksFlagAndCount();
+        const int32_t changed =
+            (start == nullptr ? 0 : (start->has_unicode ? u != named : named != -1) ? 1 : 0) + (written ? 1 : 0);
         if (has_unicode && u >= 0 && number >= 0) {
           // A kept index is the one the font holds.
           ObjRef* const kept = start != nullptr ? start->unicode_index : nullptr;
@@ -537,7 +552,7 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart*
         add(kTagBboxFlags, kTagLong, 0);
         add(kTagCharNum, kTagLong, static_cast<uint32_t>(number));
         add(kTagChanged, kTagLong, static_cast<uint32_t>(changed));
-        add(kTagFlags, kTagLong, 0);
+        add(kTagFlags, kTagLong, written ? kCharWritten : 0);
         add(kTagFont, kTagObject | kTagBackReference, font);
         add(kTagHints, kTagObject, made[1]);
         add(kTagPath, kTagObject, made[2]);
@@ -548,7 +563,7 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart*
         add(kTagVertWidth, kTagReal, static_cast<uint32_t>(start != nullptr ? start->vert_width : 0));
         add(kTagWidth, kTagReal, static_cast<uint32_t>(width));
         TagDictFill(ch, entries, n);
-        if (parts != nullptr) *parts = ReceivedCharParts{made[1], made[2]};
+        if (parts != nullptr) *parts = ReceivedCharParts{made[1], made[2], written};
         std::fill(std::begin(made), std::end(made), kNullObject);
       },
       [&] {

@@ -39,11 +39,16 @@ struct ReceivedCharStart {
   // Where the caller keeps the Unicode encoding's codes of names for its many characters
   // (none: the encoding's look-up is asked each time).
   EncodingCodeFinder* unicode_codes = nullptr;
+  // The caller will mark the character written (kMsgPreWrite) before anything else puts to
+  // it: it may be built as that leaves it, flagged written with one more change.
+  bool written_next = false;
 };
-// The hint set and the outline (its `hints` and `path`) a received character was built with.
+// The hint set and the outline (its `hints` and `path`) a received character was built with,
+// and whether it was built written (the caller then does not mark it again).
 struct ReceivedCharParts {
   ObjRef hints = kNullObject;
   ObjRef path = kNullObject;
+  bool written = false;
 };
 // A new outline character as NewChar makes it followed by the puts of `start` (and the removal
 // of a Unicode value when `start` has none): the same entries, change count and Unicode index,

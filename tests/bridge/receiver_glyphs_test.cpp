@@ -15,6 +15,7 @@
 #include "bridge/receiver_state.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/mono_bitmap.h"
+#include "model/document/characters.h"
 #include "model/document/encodings.h"
 #include "model/document/font_document.h"
 #include "model/hints/char_hints.h"
@@ -76,6 +77,27 @@ TEST_F(ReceiverGlyphs, NamesAndUnicodeValues) {
     EXPECT_EQ(TagKnown(ch, kTagUnicode) ? TagLong(ch, kTagUnicode) : -1, c.expectedUnicode) << c.expectedName;
     EXPECT_EQ(Real(ch, kTagWidth), 62.5);
   }
+}
+
+// Every received glyph's character ends marked written, once: one made by its glyph counts
+// that one change (its value is its name's), one made earlier by a component that named it
+// is marked when its glyph ends as well.
+TEST_F(ReceiverGlyphs, EachGlyphEndsMarkedWrittenOnce) {
+  ReceiverDriver d;
+  ZT2QlmTransfer& r = d.receiver;
+  r.ReserveGlyphs(2);
+  const uint32_t a = 0x41, b = 0x42;
+  r.BeginGlyph("A", &a, 1, 500, 0, 0, false);
+  r.AddComponent(1, 0, 0, 1.0, 1.0);
+  r.EndGlyph();
+  r.BeginGlyph("B", &b, 1, 500, 0, 0, false);
+  r.EndGlyph();
+  for (int32_t n = 0; n < 2; ++n) {
+    const ObjRef ch = d.Char(n);
+    ASSERT_NE(ch, kNullObject) << n;
+    EXPECT_NE(TagLong(ch, kTagFlags) & kCharWritten, 0) << n;
+  }
+  EXPECT_EQ(TagLong(d.Char(0), kTagChanged), 1);
 }
 
 // The characters of a font go to that font's own dictionary: those of a second font to the

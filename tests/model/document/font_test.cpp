@@ -259,11 +259,14 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     return out;
   };
   // The font's encoding and Unicode index are read by the call, or kept at hand as the
-  // receiver keeps them.
+  // receiver keeps them; a character to be marked written next is built as the mark leaves
+  // the new one given its values.
+  for (const bool written : {false, true})
   for (const bool encoding_at_hand : {false, true})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SCOPED_TRACE(encoding_at_hand);
+    SCOPED_TRACE(written ? "marked written" : "not marked");
     const ObjRef put = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
     const ObjRef built = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
     for (ObjRef font : {put, built}) {
@@ -280,6 +283,7 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     start.encoding = encoding_at_hand ? TagObject(built, kTagEncoding) : kNullObject;
     ObjRef kept_index = kNullObject;
     start.unicode_index = encoding_at_hand ? &kept_index : nullptr;
+    start.written_next = written;
 
     bool created = false;
     const ObjRef old_way = FontGetChar(put, c.number, &created, true);
@@ -292,6 +296,7 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     PutReal(old_way, kTagWidth, 0, start.width);
     if (c.vert_origin != 0) PutReal(old_way, kTagVertOrigin, 0, c.vert_origin);
     if (c.vert_width != 0) PutReal(old_way, kTagVertWidth, 0, c.vert_width);
+    if (written) Send(old_way, kMsgPreWrite);
 
     bool started = false;
     created = false;
@@ -302,6 +307,7 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     EXPECT_EQ(parts.hints, TagObject(new_way, kTagHints));
     EXPECT_EQ(parts.path, TagObject(new_way, kTagPath));
     EXPECT_NE(parts.path, kNullObject);
+    EXPECT_EQ(parts.written, written);
     EXPECT_EQ(TagEntriesOf(new_way), TagEntriesOf(old_way));
     EXPECT_EQ(index(built), index(put));
     EXPECT_EQ(EncodingVectorGet(TagObject(built, kTagEncoding), c.number),
