@@ -111,6 +111,24 @@ TEST_F(NameTest, LongTextsLeaveThePoolWhenFreed) {
   Release(last);
 }
 
+// Every bucket of the pool in text order (signed bytes), each text before the next.
+void ExpectBucketsOrdered() {
+  const ObjRef pool = GetNamePool();
+  for (int32_t b = 0; b < DictGetCount(pool); ++b) {
+    uint32_t key, bucket;
+    DictElement(pool, b, &key, &bucket);
+    for (int32_t i = 1; i < ArrayGetCount(bucket); ++i) {
+      uint32_t before, after;
+      ArrayGetItem(bucket, i - 1, &before);
+      ArrayGetItem(bucket, i, &after);
+      const std::string_view x = MStrView(before), y = MStrView(after);
+      EXPECT_TRUE(std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
+        return static_cast<int8_t>(l) < static_cast<int8_t>(r);
+      })) << "bucket " << key << " at " << i << ": " << x << " before " << y;
+    }
+  }
+}
+
 // Every bucket of the pool stays ordered by text (signed bytes) however names arrive, and
 // every name is found again as the same atom, in buckets shared by anagrams and by texts
 // that are prefixes of each other.
@@ -131,39 +149,8 @@ TEST_F(NameTest, PoolBucketsStayOrderedAndFindEveryName) {
     EXPECT_EQ(MStrView(atoms[i]), texts[i]);
     EXPECT_EQ(FindMName(kClassMName, texts[i]), atoms[i]) << texts[i];
   }
-  const ObjRef pool = GetNamePool();
-  for (int32_t b = 0; b < DictGetCount(pool); ++b) {
-    uint32_t key, bucket;
-    DictElement(pool, b, &key, &bucket);
-    for (int32_t i = 1; i < ArrayGetCount(bucket); ++i) {
-      uint32_t before, after;
-      ArrayGetItem(bucket, i - 1, &before);
-      ArrayGetItem(bucket, i, &after);
-      const std::string_view a = MStrView(before), b = MStrView(after);
-      EXPECT_TRUE(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<int8_t>(x) < static_cast<int8_t>(y);
-      })) << "bucket " << key << " at " << i << ": " << a << " before " << b;
-    }
-  }
+  ExpectBucketsOrdered();
   for (ObjRef a : atoms) Release(a);
-}
-
-// Every bucket of the pool in text order (signed bytes), each text before the next.
-void ExpectBucketsOrdered() {
-  const ObjRef pool = GetNamePool();
-  for (int32_t b = 0; b < DictGetCount(pool); ++b) {
-    uint32_t key, bucket;
-    DictElement(pool, b, &key, &bucket);
-    for (int32_t i = 1; i < ArrayGetCount(bucket); ++i) {
-      uint32_t before, after;
-      ArrayGetItem(bucket, i - 1, &before);
-      ArrayGetItem(bucket, i, &after);
-      const std::string_view x = MStrView(before), y = MStrView(after);
-      EXPECT_TRUE(std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
-        return static_cast<int8_t>(l) < static_cast<int8_t>(r);
-      })) << "bucket " << key << " at " << i << ": " << x << " before " << y;
-    }
-  }
 }
 
 // Names arriving in runs (numbered glyph names up and down, each bucket's last search place
