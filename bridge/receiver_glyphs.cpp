@@ -123,9 +123,12 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   const ObjRef encoding = r.receivedFont.encoding;
   std::string glyphName = name != nullptr ? name : "";
   if (glyphName.empty() && hasUnicode) glyphName = NameFromUnicode(unicodes[0]);
+  ObjRef encoded = kNullObject;  // the name put at the glyph's number
   if (!glyphName.empty()) {
     const ObjRef atom = MakeName(glyphName);
     EncodingVectorPut(encoding, n, atom);
+    // A dense vector (the font's, made in NewFont) holds what is put at a code up to 0xFFFF.
+    if (!IsKindOf(encoding, kClassLODict) && IsKindOf(encoding, kClassOidArray) && n <= 0xFFFF) encoded = atom;
     Release(atom);
     r.encodingNames.Forget();
   }
@@ -144,6 +147,7 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   start.vert_width = vertWidth;
   start.encoding_known = true;
   start.encoding = encoding;
+  start.name = encoded;
   start.unicode_index = &r.receivedFont.unicode_index;
   if (r.receivedFont.unicode_codes) start.unicode_codes = &*r.receivedFont.unicode_codes;
   // Nothing puts to a character made here before EndGlyph marks it written: it is built so.

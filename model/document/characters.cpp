@@ -463,8 +463,12 @@ int32_t NumberOfUnicode(ObjRef font, int32_t unicode, ObjRef* kept) {
 }
 
 int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number, const ReceivedCharStart* start) {
-  const ObjRef vector = start != nullptr && start->encoding_known ? start->encoding : TagObject(font, kTagEncoding);
-  const ObjRef name = EncodingNameAt(vector, number);
+  const bool known = start != nullptr && start->encoding_known;
+  const ObjRef vector = known ? start->encoding : TagObject(font, kTagEncoding);
+  // A name just put is the vector's name there, unless it is .notdef (which the vector's
+  // reading looks past).
+  const ObjRef given = known ? start->name : kNullObject;
+  const ObjRef name = given != kNullObject && given != NotdefName() ? given : EncodingNameAt(vector, number);
   int32_t u = -1;
   if (name != kNullObject) {
     EncodingCodeFinder* const finder = start != nullptr ? start->unicode_codes : nullptr;

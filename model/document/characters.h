@@ -33,6 +33,9 @@ struct ReceivedCharStart {
   // The font's encoding vector as its `encoding` holds it, when the caller has it at hand.
   bool encoding_known = false;
   ObjRef encoding = kNullObject;
+  // The name that vector holds at the character's number, when the caller has just put it
+  // there (none: it is read from the vector).
+  ObjRef name = kNullObject;
   // Where the caller keeps the font's Unicode index from one character to the next (none: it
   // is read each time). Empty until the font has one; the font must then keep that index.
   ObjRef* unicode_index = nullptr;

@@ -259,13 +259,15 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     return out;
   };
   // The font's encoding and Unicode index are read by the call, or kept at hand as the
-  // receiver keeps them; a character to be marked written next is built as the mark leaves
-  // the new one given its values.
+  // receiver keeps them, with the name just put at the number or without; a character to be
+  // marked written next is built as the mark leaves the new one given its values.
+  enum AtHand { kNothing, kEncoding, kEncodingAndName };
   for (const bool written : {false, true})
-  for (const bool encoding_at_hand : {false, true})
+  for (const AtHand at_hand : {kNothing, kEncoding, kEncodingAndName})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SCOPED_TRACE(encoding_at_hand);
+    SCOPED_TRACE(at_hand);
+    const bool encoding_at_hand = at_hand != kNothing;
     SCOPED_TRACE(written ? "marked written" : "not marked");
     const ObjRef put = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
     const ObjRef built = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
@@ -281,6 +283,7 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     start.vert_width = c.vert_width;
     start.encoding_known = encoding_at_hand;
     start.encoding = encoding_at_hand ? TagObject(built, kTagEncoding) : kNullObject;
+    start.name = at_hand == kEncodingAndName ? EncodingVectorGet(start.encoding, c.number) : kNullObject;
     ObjRef kept_index = kNullObject;
     start.unicode_index = encoding_at_hand ? &kept_index : nullptr;
     start.written_next = written;
