@@ -112,8 +112,8 @@ void AddCarry(KeyBytes& key, const fontlib::TTH_INTERPRETER& it) {
 }
 
 // The interpreter loaded for the glyph: the points it loaded (the outline's and the phantom
-// points, which take their drop from the font the interpreter held before) and what it
-// carries from the glyph before.
+// points, which drop by a measure of the glyph's font) and what it carries from the glyph
+// before.
 void AddInterpreter(KeyBytes& key, const fontlib::TTH_INTERPRETER& it) {
   key.AddItems(it.unhintedPoints);
   AddCarry(key, it);

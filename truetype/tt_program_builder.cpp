@@ -150,9 +150,11 @@ void BuildGlyphProgram(const GlyphProgramJob& job, GlyphProgramResult* result) {
   std::unique_ptr<Generation>& g = Current();
   if (!g || job.glyph == nullptr) return;
   fontlib::TTH_INTERPRETER& it = g->context;
+  // The glyph is loaded with its own font: its phantom points drop by a measure of the font's
+  // em, and its components are the font's glyphs.
+  it.font = const_cast<fontlib::FONT*>(job.font);
   it.LoadGlyph(job.glyph);
   g->LoadScaledHints();
-  it.font = const_cast<fontlib::FONT*>(job.font);
   if (!GlyphProgramRememberable(job, it)) {
     BuildLoadedProgram(*g, job, result);
     return;

@@ -115,7 +115,7 @@ TEST(GlyphProgramMemo, RememberedProgramsMatchFreshBuildsThroughEdits) {
        }},
   };
   // Each glyph built after another one than before: the interpreter comes to it in another
-  // state (the first glyph after the special ones finds no font loaded yet).
+  // state (the size, units and zones the glyph before left).
   std::vector<int32_t> reordered = FirstGlyphs();
   std::reverse(reordered.begin() + 4, reordered.end());
   const Tables remembered = GenerateTables(*font, reordered);
