@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fontlib/formats/t1_charstring_buffer.h"
-#include "fontlib/formats/t1_outline_steps.h"
 #include "fontlib/glyph/glyph_hints.h"
 
 namespace fontlib {
@@ -20,12 +19,6 @@ class HintGroupCalls {
     for (int32_t k = 0; k < program->count; ++k) {
       if (program->data[k].code == kStepGroup) markers_.push_back(int32_t{program->data[k].value});
     }
-  }
-  // Keys the groups by the nodes renumbered through nodeMap, as renumbering the glyph's nodes
-  // moves its program's groups (a group whose node is gone keeps its key: callers renumber
-  // only programs whose groups all stay).
-  void Renumber(const std::vector<int32_t>& nodeMap, int32_t nodeCount) {
-    for (int32_t& key : markers_) RenumberedGroupKey(key, nodeMap, nodeCount, &key);
   }
   // Calls the groups keyed by `key` that come next (two groups may switch at one place);
   // true when one did.

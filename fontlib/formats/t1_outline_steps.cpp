@@ -49,15 +49,10 @@ void ReadSteps(const CONTOUR& outline, std::vector<OutlineStep>* steps) {
   }
 }
 
-void ReadStepsReversed(const CONTOUR& outline, std::vector<OutlineStep>* steps,
-                       std::vector<int32_t>* nodeMap) {
+void ReadStepsReversed(const CONTOUR& outline, std::vector<OutlineStep>* steps) {
   const int32_t n = outline.nodeCount;
   steps->resize(static_cast<size_t>(n));
-  nodeMap->resize(static_cast<size_t>(n) + 2);
   OutlineStep* out = steps->data();
-  int32_t* map = nodeMap->data();
-  map[n] = n;
-  map[n + 1] = n + 1;
   // The paths come from the last, each a move to its last point and then its segments
   // backwards. Read in order, the segment of node i lands at n - i whatever path it is in,
   // and a path's move just before its last node's segment, once its last node is known.
@@ -65,7 +60,6 @@ void ReadStepsReversed(const CONTOUR& outline, std::vector<OutlineStep>* steps,
   bool marked = false;
   const auto endPath = [&](int32_t last) {
     out[n - 1 - last] = OutlineStep{kNodeMove, marked, previous, {}, {}};
-    map[last] = n - 1 - last;
   };
   const NODE* node = reinterpret_cast<const NODE*>(outline.nodes);
   for (int32_t i = 0; i < n; ++i, node = node->Next(1)) {
@@ -83,23 +77,10 @@ void ReadStepsReversed(const CONTOUR& outline, std::vector<OutlineStep>* steps,
         step.c1 = PointOf(node, 1, 2);
         step.c2 = PointOf(node, 1, 1);
       }
-      map[i - 1] = n - i;
     }
     previous = PointOf(node, 1, 0);
   }
   if (n > 0) endPath(n - 1);
-}
-
-bool RenumberedGroupKey(int32_t key, const std::vector<int32_t>& nodeMap, int32_t nodeCount,
-                        int32_t* renumbered) {
-  *renumbered = key;
-  if (key >= nodeCount) return true;  // past the outline: kept as it is
-  const int64_t node = key < 0 ? -static_cast<int64_t>(key) : key;
-  const int32_t to =
-      node < static_cast<int64_t>(nodeMap.size()) ? nodeMap[static_cast<size_t>(node)] : -1;
-  if (to < 0) return false;
-  *renumbered = key < 0 ? -to : to;
-  return true;
 }
 
 int32_t ReversedLeftEdge(const CONTOUR& outline) {

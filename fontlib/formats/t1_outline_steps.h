@@ -27,16 +27,7 @@ void ReadSteps(const CONTOUR& outline, std::vector<OutlineStep>* steps);
 
 // The steps of an outline ReadableReversed accepts with every path reversed: the paths from
 // the last, each starting with a move to its last point and running back to its first.
-// nodeMap gets, for each node and for the two places after the last node, its index among
-// the reversed steps.
-void ReadStepsReversed(const CONTOUR& outline, std::vector<OutlineStep>* steps,
-                       std::vector<int32_t>* nodeMap);
-
-// A hint group's key (the node it starts at, negative for the closepath before it) once the
-// nodes are renumbered by nodeMap, as renumbering a glyph's nodes moves its hint program's
-// groups; false when the key names no node left, and the renumbering would drop the group.
-bool RenumberedGroupKey(int32_t key, const std::vector<int32_t>& nodeMap, int32_t nodeCount,
-                        int32_t* renumbered);
+void ReadStepsReversed(const CONTOUR& outline, std::vector<OutlineStep>* steps);
 
 // The left edge along x of an outline ReadableReversed accepts once its paths are reversed,
 // each curve measured through its extremes as it runs reversed.

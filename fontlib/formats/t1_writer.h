@@ -257,7 +257,6 @@ class T1ESTREAM {
                                            // (16 each) when blended, else the first master's
   std::vector<STEM> instanceStems_[2];     // the same at the instance, one per stem
   std::vector<OutlineStep> steps_;         // the outline being written, as drawn
-  std::vector<int32_t> stepOfNode_;        // its reversed step per node, for a reversed outline
   std::vector<uint8_t> encoded_;           // the last one encoded, before its encryption
   std::string entryText_;                  // the text around an entry's bytes
   bool anyTooLong_ = false;

@@ -187,19 +187,17 @@ static bool KeepsForSeac(FONT* font, const GLYPH* g, uint32_t options, bool hasO
   return standardCode(baseGlyph) && standardCode(accentGlyph);
 }
 
-// Whether reversing the paths of a glyph ReadableReversed accepts keeps every hint group and
-// link: reversal renumbers each node and the two places after the last, and drops a group or
-// a link that names any other place.
+// Whether reversing the paths of a glyph ReadableReversed accepts leaves its hints as they
+// are: reversal renumbers each node and the two places after the last, and drops a link that
+// names any other place; a program of several groups is reordered with the paths, which
+// only a reversed copy is given.
 static bool HintsSurviveReversal(const GLYPH& g) {
   if (g.hints == nullptr) return true;
   const int64_t places = int64_t{g.nodeCount} + 2;
   const auto placed = [&](int64_t node) { return node >= 0 && node < places; };
   const HintProgram& program = g.hints->program;
   for (int32_t k = 0; k < program.count; ++k) {
-    const int32_t key = program.data[k].value;
-    if (program.data[k].code == kStepGroup && key < g.nodeCount &&
-        !placed(key < 0 ? -int64_t{key} : key))
-      return false;
+    if (program.data[k].code == kStepGroup) return false;
   }
   for (const int32_t direction : {kHorizontal, kVertical}) {
     const HintLinks* links = g.hints->Links(direction);
@@ -273,7 +271,7 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, PreparedGlyph* prepared)
 const std::vector<OutlineStep>& T1ESTREAM::StepsOf(const GLYPH& glyph,
                                                    const PreparedGlyph& prepared) {
   if (prepared.reversed) {
-    ReadStepsReversed(glyph, &steps_, &stepOfNode_);
+    ReadStepsReversed(glyph, &steps_);
   } else {
     ReadSteps(glyph, &steps_);
   }
@@ -486,7 +484,6 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
   const bool replacing = !skipMarked && !prepared.hintSubrs.empty() && prepared.glyph->hints != nullptr;
   HintGroupCalls groups(replacing ? &prepared.glyph->hints->program : nullptr, prepared.hintSubrs);
   const std::vector<OutlineStep>& steps = StepsOf(glyph, prepared);
-  if (prepared.reversed) groups.Renumber(stepOfNode_, glyph.nodeCount);
   auto replaceHints = [&](int32_t key) { return groups.Call(key, cs); };
   auto startsGroup = [&](int32_t key) { return groups.StartsAt(key); };
 

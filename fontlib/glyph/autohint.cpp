@@ -646,7 +646,6 @@ int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int3
   if (clockwise) glyph->Reverse(nullptr);
   Analysis analysis(glyph, master, zones, zoneCount, unitsPerEm, params);
   analysis.Run(replaceHints);
-  if (HasConflictingHints(glyph)) HINT_GROUP_BUILDER(glyph).Build();
   if (original) {
     if (glyph->hints != nullptr) {
       if (original->hints == nullptr) original->hints = new HINTS(glyph->masters);
@@ -657,6 +656,8 @@ int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int3
     }
     glyph->Assign(original.get());
   }
+  // The groups are made on the outline as it is given back: they are keyed by its nodes.
+  if (HasConflictingHints(glyph)) HINT_GROUP_BUILDER(glyph).Build();
   glyph->flags &= ~(kGlyphStemConflict | kGlyphHasProgram);
   if (glyph->hints != nullptr) {
     if (HasConflictingHints(glyph)) {

@@ -8,6 +8,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/glyph_layout.h"
+#include "fontlib/glyph/hint_program_reversal.h"
 #include "fontlib/glyph/library_helpers.h"
 #include "fontlib/glyph/view_context.h"
 #include "fontlib/outline/filter_iterators.h"
@@ -321,7 +322,15 @@ void GLYPH::ReverseContours() {
   Reverse(map.data());
   map[n] = nodeCount;
   map[n + 1] = nodeCount + 1;
+  // The groups of the hint program follow the points they cover, in the paths' new order;
+  // the renumbering moves everything else.
+  std::vector<HINTSTEP> program;
+  if (hints != nullptr) {
+    program = ProgramAfterReversal(hints->program, map.data(), n, nodeCount);
+    hints->ClearProgram();
+  }
   RemapNodes(map.data(), n + 2);
+  if (hints != nullptr) hints->program.Append(program.data(), static_cast<int32_t>(program.size()));
 }
 
 int GLYPH::MakeExtremes(int32_t m, double tolerance) {

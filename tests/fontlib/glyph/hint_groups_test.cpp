@@ -7,6 +7,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/hint_groups.h"
 #include "tests/fontlib/glyph/glyph_builders.h"
+#include "tests/fontlib/glyph/hint_coverage.h"
 
 namespace fontlib {
 namespace {
@@ -96,6 +97,71 @@ TEST(HintGroups, AutohinterBuildsTheProgramOnConflict) {
   AutohintGlyph(&g, 0, nullptr, 0, 1000, AUTOHINT_PARAMS(), 1);
   EXPECT_EQ(HasConflictingHints(&g), 0);
   EXPECT_EQ(g.hints->vertical->count, 2);
+}
+
+// Groups made on a glyph, the glyph's paths then reversed: each node is still drawn under a
+// stem on it, in either direction, and reversing back gives the groups first made.
+TEST(HintGroups, ReversingThePathsReordersTheGroups) {
+  using testing::AddBox;
+  using testing::Box;
+  struct Case {
+    const char* label;
+    std::vector<Box> boxes;
+    bool roundBar;
+    std::vector<STEM> stems;
+  };
+  const Case cases[] = {
+      {"two boxes", {{0, 0, 100, 60}, {300, 40, 400, 100}}, false, {{0, 60}, {40, 60}}},
+      {"three boxes, the middle one higher",
+       {{0, 0, 100, 60}, {300, 40, 400, 100}, {600, 0, 700, 60}}, false, {{0, 60}, {40, 60}}},
+      {"three boxes stepping up",
+       {{0, 0, 100, 60}, {300, 40, 400, 100}, {600, 80, 700, 140}}, false, {{0, 60}, {40, 60}, {80, 60}}},
+      {"a round bar and a box", {{500, 40, 700, 120}}, true, {{0, 80}, {40, 80}}},
+      {"a stem across one box's height, another's bottom", {{0, 0, 100, 100}, {300, 50, 400, 150}}, false,
+       {{0, 100}, {50, 100}, {150, 20}}},
+  };
+  for (const Case& c : cases) {
+    for (const bool clockwise : {false, true}) {
+      GLYPH g;
+      if (c.roundBar) testing::AddRoundBar(g, clockwise);
+      for (const Box& b : c.boxes) AddBox(g, b, clockwise);
+      g.hints = new HINTS(1);
+      for (const STEM& s : c.stems) g.hints->horizontal->Append(&s, 1);
+      BuildHintReplacement(&g);
+      const std::string label = std::string(c.label) + (clockwise ? ", clockwise" : "");
+      ASSERT_GT(g.hints->program.count, 0) << label;
+      ASSERT_EQ(testing::Joined(testing::UncoveredNodes(g)), "") << label;
+      const auto made = Program(g);
+      g.ReverseContours();
+      EXPECT_EQ(testing::Joined(testing::UncoveredNodes(g)), "") << label << ", reversed";
+      g.ReverseContours();
+      EXPECT_EQ(Program(g), made) << label << ", reversed back";
+    }
+  }
+}
+
+// A program of one group is every node's; groups keyed past the last node stay.
+TEST(HintGroups, ReversingKeepsAProgramOfOneGroupAndGroupsPastTheNodes) {
+  GLYPH g;
+  TwoBoxes(g);
+  HINTSTEP steps[5];
+  steps[0].Set(kStepHorizontal, 0);
+  steps[1].Set(kStepHorizontal, 1);
+  g.hints->program.Append(steps, 2);
+  g.ReverseContours();
+  EXPECT_EQ(Program(g), (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}}));
+
+  GLYPH past;
+  TwoBoxes(past);
+  steps[0].Set(kStepHorizontal, 0);
+  steps[1].Set(kStepGroup, 4);
+  steps[2].Set(kStepHorizontal, 1);
+  steps[3].Set(kStepGroup, 40);
+  steps[4].Set(kStepHorizontal, 0);
+  past.hints->program.Append(steps, 5);
+  past.ReverseContours();
+  // Reversed, the second box comes first.
+  EXPECT_EQ(Program(past), (std::vector<std::pair<int, int>>{{1, 1}, {255, 4}, {1, 0}, {255, 40}, {1, 0}}));
 }
 
 TEST(HintGroups, InsertingBoundaries) {
