@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "fontlib/formats/t1_charstring_buffer.h"
@@ -13,11 +14,11 @@ namespace fontlib {
 
 class HintGroupCalls {
  public:
-  // No program: nothing is ever called. `subrs` holds the Subr of each group after the first.
-  HintGroupCalls(const HintProgram* program, const std::vector<int32_t>& subrs) : subrs_(subrs) {
-    if (program == nullptr) return;
-    for (int32_t k = 0; k < program->count; ++k) {
-      if (program->data[k].code == kStepGroup) markers_.push_back(int32_t{program->data[k].value});
+  // An empty program: nothing is ever called. `subrs` holds the Subr of each group after the
+  // first.
+  HintGroupCalls(std::span<const HINTSTEP> program, const std::vector<int32_t>& subrs) : subrs_(subrs) {
+    for (const HINTSTEP& step : program) {
+      if (step.code == kStepGroup) markers_.push_back(int32_t{step.value});
     }
   }
   // Calls the groups keyed by `key` that come next (two groups may switch at one place);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,6 +177,9 @@ class T1ESTREAM {
     GLYPH* glyph = nullptr;
     bool isCopy = false;
     bool reversed = false;  // the glyph's own outline, written with every path reversed
+    // Groups made for the outline as written reversed, in place of the glyph's own program.
+    bool ownProgram = false;
+    std::vector<HINTSTEP> program;
     bool seac = false;
     std::vector<int32_t> hintSubrs;     // one Subr per hint group after the first
     std::vector<uint8_t> initialHints;  // the first group's stems, unencrypted
@@ -183,6 +187,8 @@ class T1ESTREAM {
     bool hasSideBearing = false;
   };
 
+  // The hint program the prepared glyph is written with (empty: none).
+  static std::span<const HINTSTEP> ProgramOf(const PreparedGlyph& prepared);
   void EncodeOutlineMM(const GLYPH& glyph, const PreparedGlyph& prepared, CHARSTRING_BUFFER& cs, const char* name);
   void PrepareHintValues(FONT* font);
   void WriteTopDict(FONT* font);

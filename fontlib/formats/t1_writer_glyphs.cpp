@@ -209,6 +209,13 @@ static bool HintsSurviveReversal(const GLYPH& g) {
   return true;
 }
 
+std::span<const HINTSTEP> T1ESTREAM::ProgramOf(const PreparedGlyph& prepared) {
+  if (prepared.ownProgram) return prepared.program;
+  const HINTS* hints = prepared.glyph != nullptr ? prepared.glyph->hints : nullptr;
+  if (hints == nullptr) return {};
+  return {hints->program.data, static_cast<size_t>(std::max(hints->program.count, 0))};
+}
+
 GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, PreparedGlyph* prepared) {
   GLYPH* g = source;
   bool* isCopy = &prepared->isCopy;
@@ -241,10 +248,18 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, PreparedGlyph* prepared)
   bool regroup = !autohint && g->hints != nullptr && HasConflictingHints(g);
   if (g->nodeCount > 0 && g->GetOuterDirection(0) != 0) {
     // A glyph written as it stands but for its direction is read reversed while it is
-    // written, instead of being copied and reversed.
-    if (!*isCopy && !autohint && !regroup && masters_ <= 1 && !mmForm_ && ReadableReversed(*g) &&
+    // written, instead of being copied and reversed; its groups, when its stems meet, are
+    // made for its nodes as that reading numbers them (stems given by nodes are measured on
+    // a reversed copy).
+    const bool hasLinks = g->hints != nullptr && (g->hints->horizontalLinks != nullptr || g->hints->verticalLinks != nullptr);
+    if (!*isCopy && !autohint && !(regroup && hasLinks) && masters_ <= 1 && !mmForm_ && ReadableReversed(*g) &&
         HintsSurviveReversal(*g)) {
       prepared->reversed = true;
+      if (regroup) {
+        prepared->program = HINT_GROUP_BUILDER(g, HINT_GROUP_BUILDER::Reading::kPathsReversed).MakeProgram();
+        prepared->ownProgram = true;
+        regroup = false;
+      }
     } else {
       own()->ReverseContours();
       // Renumbering may have dropped groups or links the answer counted.
@@ -306,7 +321,7 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
     const GLYPH* g = p.glyph;
     if (g == nullptr || g->nodeCount == 0 || g->hints == nullptr) continue;
     // A Multiple Master glyph without hint replacement writes its stems with its outline.
-    if (mmForm_ && g->hints->program.count == 0) continue;
+    if (mmForm_ && ProgramOf(p).empty()) continue;
     const int32_t index = static_cast<int32_t>(&p - prepared_.data());
     // The side bearing: the left edge of the glyph's box.
     const auto leftOf = [](const BOX& box) { return box.IsEmpty() ? 0 : static_cast<int32_t>(box.min.x); };
@@ -385,10 +400,10 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
       }
       cs.WriteOperator(op);
     };
-    const HintProgram& program = g->hints->program;
+    const std::span<const HINTSTEP> program = ProgramOf(p);
     CHARSTRING_BUFFER& initial = hintBuffer_;
     initial.Reset();
-    if (program.count == 0) {
+    if (program.empty()) {
       const bool h3 = (g->flags & kHstem3Flag) && FormsThreeStems(h);
       const bool v3 = (g->flags & kVstem3Flag) && FormsThreeStems(v);
       if (h3) {
@@ -413,8 +428,7 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
         subrs_.push_back({static_cast<int32_t>(subrs_.size()), std::move(data)});
         group.Reset();
       };
-      for (int32_t k = 0; k < program.count; ++k) {
-        const HINTSTEP& step = program.data[k];
+      for (const HINTSTEP& step : program) {
         if (step.code == kStepGroup) {
           closeGroup();
           inGroup = true;
@@ -482,7 +496,7 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
 
   const bool skipMarked = (options & kT1SkipMarkedContours) && glyph.HasMarkedContour();
   const bool replacing = !skipMarked && !prepared.hintSubrs.empty() && prepared.glyph->hints != nullptr;
-  HintGroupCalls groups(replacing ? &prepared.glyph->hints->program : nullptr, prepared.hintSubrs);
+  HintGroupCalls groups(replacing ? ProgramOf(prepared) : std::span<const HINTSTEP>(), prepared.hintSubrs);
   const std::vector<OutlineStep>& steps = StepsOf(glyph, prepared);
   auto replaceHints = [&](int32_t key) { return groups.Call(key, cs); };
   auto startsGroup = [&](int32_t key) { return groups.StartsAt(key); };

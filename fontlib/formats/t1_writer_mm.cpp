@@ -367,7 +367,7 @@ void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, const PreparedGlyph& prepare
     }
   }
   const bool skipMarked = (options & kT1SkipMarkedContours) && glyph.HasMarkedContour();
-  HintGroupCalls groups(replacing && !skipMarked ? &glyph.hints->program : nullptr, prepared.hintSubrs);
+  HintGroupCalls groups(replacing && !skipMarked ? ProgramOf(prepared) : std::span<const HINTSTEP>(), prepared.hintSubrs);
   std::array<CsPoint, 16> cur{}, to{}, c1{}, c2{};
   for (int32_t m = 0; m < masters_; ++m) cur[m] = {sbx[m], 0};
   const auto point = [&](const NODE* node, int p, std::array<CsPoint, 16>& out) {

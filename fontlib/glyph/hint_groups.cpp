@@ -19,12 +19,25 @@ HINTSTEP Step(int16_t code, int32_t value) {
 
 }  // namespace
 
-HINT_GROUP_BUILDER::HINT_GROUP_BUILDER(GLYPH* glyph)
+HINT_GROUP_BUILDER::HINT_GROUP_BUILDER(GLYPH* glyph, Reading reading)
     : glyph_(*glyph), masters_(glyph->masters), rowWidth_(static_cast<size_t>(std::clamp(glyph->masters, 1, 16))) {
   nodeLimit_ = glyph_.nodeCount;
-  nodes_.reserve(static_cast<size_t>(std::max(glyph_.nodeCount, 0)));
+  const auto count = static_cast<size_t>(std::max(glyph_.nodeCount, 0));
+  nodes_.reserve(count);
+  pathStarts_.reserve(count);
   const NODE* node = glyph_.nodeCount > 0 ? glyph_.GetNode(0) : nullptr;
-  for (int32_t i = 0; i < glyph_.nodeCount; ++i, node = node->Next(masters_)) nodes_.push_back(node);
+  for (int32_t i = 0; i < glyph_.nodeCount; ++i, node = node->Next(masters_)) {
+    nodes_.push_back(node);
+    pathStarts_.push_back(node->GetType() == kNodeMove ? 1 : 0);
+  }
+  if (reading == Reading::kPathsReversed && count > 0) {
+    // A path's last node (the one before a move, and the outline's last) starts it reversed.
+    std::reverse(nodes_.begin(), nodes_.end());
+    std::vector<uint8_t> moves = std::move(pathStarts_);
+    pathStarts_.assign(count, 0);
+    pathStarts_[0] = 1;
+    for (size_t j = 1; j < count; ++j) pathStarts_[j] = moves[count - j];
+  }
   if (glyph_.hints != nullptr) {
     CollectStems(*glyph_.hints, &glyph_, &horizontal_, &vertical_, nullptr, false, static_cast<int32_t>(rowWidth_));
   }
@@ -206,12 +219,20 @@ void HINT_GROUP_BUILDER::Emit(bool endOfContour) {
 void HINT_GROUP_BUILDER::Build() {
   if (glyph_.nodeCount == 0 || glyph_.hints == nullptr) return;
   glyph_.hints->ClearProgram();
+  const std::vector<HINTSTEP> program = MakeProgram();
+  glyph_.hints->program.Append(program.data(), static_cast<int32_t>(program.size()));
+}
+
+std::vector<HINTSTEP> HINT_GROUP_BUILDER::MakeProgram() {
+  program_.clear();
+  group_.clear();
+  if (glyph_.nodeCount == 0 || glyph_.hints == nullptr) return {};
   replacementNeeded_ = false;
   firstNode_ = 1;
   int32_t contourStart = 0;
   for (int32_t i = 0; i < glyph_.nodeCount; ++i) {
     walkIndex_ = i;
-    if (nodes_[static_cast<size_t>(i)]->GetType() == kNodeMove) {
+    if (pathStarts_[static_cast<size_t>(i)] != 0) {
       if (i != contourStart) Process(contourStart, true);
       contourStart = i;
     }
@@ -219,10 +240,10 @@ void HINT_GROUP_BUILDER::Build() {
   }
   walkIndex_ = glyph_.nodeCount;
   if (glyph_.nodeCount - 1 != contourStart) Process(contourStart, true);
-  if (!replacementNeeded_) return;
+  if (!replacementNeeded_) return {};
   Emit(false);
   program_.pop_back();
-  glyph_.hints->program.Append(program_.data(), static_cast<int32_t>(program_.size()));
+  return std::move(program_);
 }
 
 void HINT_GROUP_BUILDER::GroupForRange(int32_t a, int32_t n) {

@@ -17,10 +17,17 @@ struct NODE;
 
 class HINT_GROUP_BUILDER {
  public:
-  explicit HINT_GROUP_BUILDER(GLYPH* glyph);
+  // How the walk numbers the outline's nodes: in order, or as drawn with every path reversed
+  // (the paths from the last, each from its last node back to its first: the nodes in
+  // reverse order, each path starting at its last node).
+  enum class Reading { kAsItIs, kPathsReversed };
+  explicit HINT_GROUP_BUILDER(GLYPH* glyph, Reading reading = Reading::kAsItIs);
 
   // Builds the whole program; the glyph's program is replaced only when groups are needed.
   void Build();
+  // The whole program for the nodes as read, the glyph left as it is; empty when no groups
+  // are needed.
+  std::vector<HINTSTEP> MakeProgram();
   // The group holds the stems in force for nodes a .. n - 1.
   void GroupForRange(int32_t a, int32_t n);
   // Inserts a group boundary at node a; the position after the new boundary entry, or 0.
@@ -57,7 +64,8 @@ class HINT_GROUP_BUILDER {
 
   GLYPH& glyph_;
   int32_t masters_;
-  std::vector<const NODE*> nodes_;  // the outline's nodes in order, found once (it does not change)
+  std::vector<const NODE*> nodes_;  // the outline's nodes as read, found once (it does not change)
+  std::vector<uint8_t> pathStarts_;  // per node as read, 1 where a path starts
   bool replacementNeeded_ = false;
   int32_t walkIndex_ = 0;
   int32_t currentNode_ = 0;

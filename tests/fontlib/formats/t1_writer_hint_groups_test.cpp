@@ -48,7 +48,7 @@ std::vector<std::string> UncoveredWhenWritten(GLYPH* g, uint32_t options) {
 }
 
 TEST(Type1WriterHintGroups, EveryNodeIsDrawnUnderAStemOnIt) {
-  enum Source { kBuiltOnGlyph, kAutohintedGlyph, kAutohintedWhenWritten };
+  enum Source { kBuiltOnGlyph, kStemsGroupedWhenWritten, kAutohintedGlyph, kAutohintedWhenWritten };
   struct Shape {
     const char* label;
     std::vector<Box> boxes;
@@ -65,16 +65,16 @@ TEST(Type1WriterHintGroups, EveryNodeIsDrawnUnderAStemOnIt) {
   };
   for (const Shape& shape : shapes) {
     for (const bool clockwise : {false, true}) {
-      for (const Source source : {kBuiltOnGlyph, kAutohintedGlyph, kAutohintedWhenWritten}) {
+      for (const Source source : {kBuiltOnGlyph, kStemsGroupedWhenWritten, kAutohintedGlyph, kAutohintedWhenWritten}) {
         GLYPH* g = NewGlyph("g", 1000);
         if (shape.roundBar) AddRoundBar(*g, clockwise);
         for (const Box& b : shape.boxes) AddBox(*g, b, clockwise);
         ASSERT_EQ(g->GetOuterDirection(0) != 0, clockwise) << shape.label;
         uint32_t options = 0;
-        if (source == kBuiltOnGlyph) {
+        if (source == kBuiltOnGlyph || source == kStemsGroupedWhenWritten) {
           g->hints = new HINTS(1);
           for (const STEM& s : shape.stems) g->hints->horizontal->Append(&s, 1);
-          BuildHintReplacement(g);
+          if (source == kBuiltOnGlyph) BuildHintReplacement(g);
         } else if (source == kAutohintedGlyph) {
           AutohintGlyph(g, 0, nullptr, 0, 1000, AUTOHINT_PARAMS(), 1);
         } else {

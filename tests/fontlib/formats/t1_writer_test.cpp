@@ -622,6 +622,7 @@ TEST(Type1Writer, AClockwiseGlyphIsWrittenAsItsReversedCopy) {
       {"groups at nodes, closepaths and the end", {3, -5, 11, -13, 18}, false},
       {"a group keyed past every node", {2, -40}, false},
       {"stems that meet, regrouped on a copy", {3}, true},
+      {"stems that meet in a program of one group, regrouped as read reversed", {}, true},
   };
   for (const Case& c : cases) {
     std::unique_ptr<FONT> clockwise = BaseFont();
