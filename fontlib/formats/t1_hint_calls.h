@@ -22,26 +22,15 @@ class HintGroupCalls {
     }
   }
   // Calls the groups keyed by `key` that come next (two groups may switch at one place);
-  // true when one did.
-  bool Call(int32_t key, CHARSTRING_BUFFER& cs) {
-    // Asked at every node: most nodes start no group, and are answered here.
-    if (!StartsAt(key)) return false;
-    bool called = false;
-    while (called_ < markers_.size() && called_ < subrs_.size() && markers_[called_] == key) {
-      const int32_t n = subrs_[called_++];
-      if (n >= 0) {
-        cs.WriteNumber(n);
-        cs.WriteNumber(4);
-        cs.WriteOperator(kCsCallsubr);
-      }
-      called = true;
-    }
-    return called;
-  }
+  // true when one did. Asked at every node: most nodes start no group, and are answered here
+  // without a call.
+  bool Call(int32_t key, CHARSTRING_BUFFER& cs) { return StartsAt(key) && CallGroups(key, cs); }
   // Whether the next group starts at `key`.
   bool StartsAt(int32_t key) const { return called_ < markers_.size() && markers_[called_] == key; }
 
  private:
+  bool CallGroups(int32_t key, CHARSTRING_BUFFER& cs);
+
   std::vector<int32_t> markers_;
   const std::vector<int32_t>& subrs_;
   size_t called_ = 0;
