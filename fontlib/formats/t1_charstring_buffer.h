@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "sfnt/type1_number.h"
@@ -52,10 +53,12 @@ class CHARSTRING_BUFFER {
   static constexpr size_t kCapacity = 65535;
 
   // A buffer reused from one charstring to the next keeps its room.
-  CHARSTRING_BUFFER() { bytes_.reserve(256); }
-  void Reset() { bytes_.clear(); }
+  CHARSTRING_BUFFER() { room_.resize(256); }
+  void Reset() { used_ = 0; }
+  // A byte past the 65,535th is left out.
   void AppendByte(uint8_t b) {
-    if (bytes_.size() < kCapacity) bytes_.push_back(b);
+    if (used_ == room_.size() && !Grow()) return;
+    room_[used_++] = b;
   }
   void AppendBytes(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i) AppendByte(p[i]);
@@ -74,13 +77,9 @@ class CHARSTRING_BUFFER {
   void WriteLenIV(int n) {
     for (int i = 0; i < n && i < 9; ++i) AppendByte(static_cast<uint8_t>('1' + i));
   }
-  size_t Used() const { return bytes_.size(); }
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
-  // The bytes handed over in exchange for the vector's room; the buffer is emptied.
-  void SwapOut(std::vector<uint8_t>* out) {
-    out->swap(bytes_);
-    bytes_.clear();
-  }
+  size_t Used() const { return used_; }
+  // The bytes written, valid until the next write or Reset.
+  std::span<const uint8_t> Bytes() const { return {room_.data(), used_}; }
   // ---- Multiple Master charstrings (t1_charstring_blend.cpp) ----
   // Every list below holds one value (or point) per master, for the masters set here (1..16).
   void SetMasters(int32_t masters);
@@ -109,8 +108,8 @@ class CHARSTRING_BUFFER {
 
   // A copy of the bytes; the buffer is emptied and keeps its room.
   std::vector<uint8_t> Detach() {
-    std::vector<uint8_t> out = bytes_;
-    bytes_.clear();
+    std::vector<uint8_t> out(room_.begin(), room_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ = 0;
     return out;
   }
 
@@ -124,7 +123,11 @@ class CHARSTRING_BUFFER {
   void WriteThreeStems(const int32_t* const position[3], const int32_t* const width[3], const int32_t* sideBearing,
                        uint16_t op);
 
-  std::vector<uint8_t> bytes_;
+  // Doubles the room, up to the capacity; false when it is full.
+  bool Grow();
+
+  std::vector<uint8_t> room_;  // the bytes written are the first used_
+  size_t used_ = 0;
   int32_t masters_ = 1;
 };
 

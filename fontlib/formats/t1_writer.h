@@ -133,7 +133,8 @@ class T1ESTREAM {
   void WriteSubrs();
   void WriteCharStrings(FONT* font, const T1Progress& progress);
   // The glyph's charstring before its encryption, valid until the next glyph is encoded.
-  const std::vector<uint8_t>& EncodeGlyph(FONT* font, int32_t index);
+  // The glyph's charstring before its encryption, in the glyph buffer (valid until the next).
+  std::span<const uint8_t> EncodeGlyph(FONT* font, int32_t index);
   static void EncryptCharString(uint8_t* data, size_t n);
 
   // ---- Multiple Master additions (t1_writer_mm.cpp) ----
@@ -263,7 +264,6 @@ class T1ESTREAM {
                                            // (16 each) when blended, else the first master's
   std::vector<STEM> instanceStems_[2];     // the same at the instance, one per stem
   std::vector<OutlineStep> steps_;         // the outline being written, as drawn
-  std::vector<uint8_t> encoded_;           // the last one encoded, before its encryption
   std::string entryText_;                  // the text around an entry's bytes
   bool anyTooLong_ = false;
   T1Progress progress_;

@@ -627,14 +627,13 @@ void T1ESTREAM::ReportTooLong(const char* name, int32_t nodes) {
   anyTooLong_ = true;
 }
 
-const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
+std::span<const uint8_t> T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
   CHARSTRING_BUFFER& cs = glyphBuffer_;
   cs.Reset();
   cs.WriteLenIV(kT1LenIV);
   if (mmForm_) {
     EncodeGlyphMM(font, index, cs);
-    cs.SwapOut(&encoded_);
-    return encoded_;
+    return cs.Bytes();
   }
   const PreparedGlyph& prepared = prepared_[index];
   const GLYPH* source = prepared.glyph;
@@ -657,8 +656,7 @@ const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
     cs.WriteOperator(kCsHsbw);
     cs.WriteOperator(kCsEndchar);
   }
-  cs.SwapOut(&encoded_);
-  return encoded_;
+  return cs.Bytes();
 }
 
 void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
@@ -670,7 +668,7 @@ void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
   WriteInt(static_cast<int64_t>(writtenGlyphs.size()) + (hasNotdef ? 0 : 1), false);
   WriteToken("dict dup begin", true);
   // Each entry's charstring is given before its encryption.
-  auto writeEntry = [&](const std::string& name, const std::vector<uint8_t>& plain) {
+  auto writeEntry = [&](const std::string& name, std::span<const uint8_t> plain) {
     WriteEntry("/", name, -1, plain.data(), plain.size(), true, " ND");
   };
   if (!hasNotdef) {

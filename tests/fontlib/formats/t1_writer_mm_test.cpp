@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ namespace fontlib {
 namespace {
 
 // Charstring bytes as text: numbers and operator names, one space apart.
-std::string Tokens(const std::vector<uint8_t>& b, size_t skip = 0) {
+std::string Tokens(std::span<const uint8_t> b, size_t skip = 0) {
   static const std::map<int, const char*> kNames = {
       {1, "hstem"},      {3, "vstem"},      {4, "vmoveto"},     {5, "rlineto"},     {6, "hlineto"},
       {7, "vlineto"},    {8, "rrcurveto"},  {10, "callsubr"},   {11, "return"},     {13, "hsbw"},

@@ -80,7 +80,7 @@ TEST(Type1Writer, CharstringNumbersTakeTheFormatsForms) {
   for (const Case& c : cases) {
     CHARSTRING_BUFFER cs;
     cs.WriteNumber(c.value);
-    EXPECT_EQ(cs.Bytes(), c.bytes) << c.value;
+    EXPECT_EQ(std::vector<uint8_t>(cs.Bytes().begin(), cs.Bytes().end()), c.bytes) << c.value;
   }
 }
 
