@@ -4,8 +4,9 @@ namespace fontlib {
 
 bool HintGroupCalls::CallGroups(int32_t key, CHARSTRING_BUFFER& cs) {
   bool called = false;
-  while (called_ < markers_.size() && called_ < subrs_.size() && markers_[called_] == key) {
+  while (called_ < subrs_.size() && StartsAt(key)) {
     const int32_t n = subrs_[called_++];
+    next_ = NextGroupFrom(next_ + 1);
     if (n >= 0) {
       cs.WriteNumber(n);
       cs.WriteNumber(4);

@@ -15,25 +15,30 @@ namespace fontlib {
 class HintGroupCalls {
  public:
   // An empty program: nothing is ever called. `subrs` holds the Subr of each group after the
-  // first.
-  HintGroupCalls(std::span<const HINTSTEP> program, const std::vector<int32_t>& subrs) : subrs_(subrs) {
-    for (const HINTSTEP& step : program) {
-      if (step.code == kStepGroup) markers_.push_back(int32_t{step.value});
-    }
+  // first. The program is read where it lies while the calls are made.
+  HintGroupCalls(std::span<const HINTSTEP> program, const std::vector<int32_t>& subrs)
+      : program_(program), subrs_(subrs) {
+    next_ = NextGroupFrom(0);
   }
   // Calls the groups keyed by `key` that come next (two groups may switch at one place);
   // true when one did. Asked at every node: most nodes start no group, and are answered here
   // without a call.
   bool Call(int32_t key, CHARSTRING_BUFFER& cs) { return StartsAt(key) && CallGroups(key, cs); }
   // Whether the next group starts at `key`.
-  bool StartsAt(int32_t key) const { return called_ < markers_.size() && markers_[called_] == key; }
+  bool StartsAt(int32_t key) const { return next_ < program_.size() && program_[next_].value == key; }
 
  private:
   bool CallGroups(int32_t key, CHARSTRING_BUFFER& cs);
+  // The place of the first group step at or after `from` (the program's size when none).
+  size_t NextGroupFrom(size_t from) const {
+    while (from < program_.size() && program_[from].code != kStepGroup) ++from;
+    return from;
+  }
 
-  std::vector<int32_t> markers_;
+  std::span<const HINTSTEP> program_;
   const std::vector<int32_t>& subrs_;
-  size_t called_ = 0;
+  size_t next_ = 0;    // the next group's step in the program
+  size_t called_ = 0;  // the groups called so far
 };
 
 }  // namespace fontlib
