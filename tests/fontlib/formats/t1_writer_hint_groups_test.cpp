@@ -20,9 +20,6 @@
 namespace fontlib::test::t1write {
 namespace {
 
-using fontlib::testing::AddBox;
-using fontlib::testing::AddRoundBar;
-using fontlib::testing::Box;
 using fontlib::testing::Joined;
 using fontlib::testing::NewGlyph;
 using fontlib::testing::UncoveredNodes;
@@ -49,26 +46,11 @@ std::vector<std::string> UncoveredWhenWritten(GLYPH* g, uint32_t options) {
 
 TEST(Type1WriterHintGroups, EveryNodeIsDrawnUnderAStemOnIt) {
   enum Source { kBuiltOnGlyph, kStemsGroupedWhenWritten, kAutohintedGlyph, kAutohintedWhenWritten };
-  struct Shape {
-    const char* label;
-    std::vector<Box> boxes;
-    bool roundBar;
-    std::vector<STEM> stems;  // horizontal, for the groups built on the glyph
-  };
-  const Shape shapes[] = {
-      {"two boxes", {{0, 0, 100, 60}, {300, 40, 400, 100}}, false, {{0, 60}, {40, 60}}},
-      {"three boxes, the middle one higher",
-       {{0, 0, 100, 60}, {300, 40, 400, 100}, {600, 0, 700, 60}}, false, {{0, 60}, {40, 60}}},
-      {"three boxes stepping up",
-       {{0, 0, 100, 60}, {300, 40, 400, 100}, {600, 80, 700, 140}}, false, {{0, 60}, {40, 60}, {80, 60}}},
-      {"a round bar and a box", {{500, 40, 700, 120}}, true, {{0, 80}, {40, 80}}},
-  };
-  for (const Shape& shape : shapes) {
+  for (const fontlib::testing::HintedShape& shape : fontlib::testing::HintedShapes()) {
     for (const bool clockwise : {false, true}) {
       for (const Source source : {kBuiltOnGlyph, kStemsGroupedWhenWritten, kAutohintedGlyph, kAutohintedWhenWritten}) {
         GLYPH* g = NewGlyph("g", 1000);
-        if (shape.roundBar) AddRoundBar(*g, clockwise);
-        for (const Box& b : shape.boxes) AddBox(*g, b, clockwise);
+        shape.AddTo(*g, clockwise);
         ASSERT_EQ(g->GetOuterDirection(0) != 0, clockwise) << shape.label;
         uint32_t options = 0;
         if (source == kBuiltOnGlyph || source == kStemsGroupedWhenWritten) {

@@ -49,6 +49,34 @@ inline void AddRoundBar(CONTOUR& c, bool clockwise) {
   }
 }
 
+// Outlines whose horizontal stems meet, so that their hints need several groups: boxes, or
+// a round-ended bar and a box, with the stems the groups are made of.
+struct HintedShape {
+  const char* label;
+  std::vector<Box> boxes;
+  bool roundBar;
+  std::vector<STEM> stems;  // horizontal
+
+  void AddTo(CONTOUR& c, bool clockwise) const {
+    if (roundBar) AddRoundBar(c, clockwise);
+    for (const Box& b : boxes) AddBox(c, b, clockwise);
+  }
+};
+
+inline const std::vector<HintedShape>& HintedShapes() {
+  static const std::vector<HintedShape> shapes = {
+      {"two boxes", {{0, 0, 100, 60}, {300, 40, 400, 100}}, false, {{0, 60}, {40, 60}}},
+      {"three boxes, the middle one higher",
+       {{0, 0, 100, 60}, {300, 40, 400, 100}, {600, 0, 700, 60}}, false, {{0, 60}, {40, 60}}},
+      {"three boxes stepping up",
+       {{0, 0, 100, 60}, {300, 40, 400, 100}, {600, 80, 700, 140}}, false, {{0, 60}, {40, 60}, {80, 60}}},
+      {"a round bar and a box", {{500, 40, 700, 120}}, true, {{0, 80}, {40, 80}}},
+      {"a stem across one box's height, another's bottom", {{0, 0, 100, 100}, {300, 50, 400, 150}}, false,
+       {{0, 100}, {50, 100}, {150, 20}}},
+  };
+  return shapes;
+}
+
 // The nodes of a one-master glyph lying on an edge of one of its stems while its program has
 // no stem with that edge in force, as "node h" or "node v". The group in force at a node is
 // the last one keyed at or before it (a key naming a closepath: the one after it); without a

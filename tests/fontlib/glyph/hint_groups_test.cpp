@@ -102,33 +102,14 @@ TEST(HintGroups, AutohinterBuildsTheProgramOnConflict) {
 // Groups made on a glyph, the glyph's paths then reversed: each node is still drawn under a
 // stem on it, in either direction, and reversing back gives the groups first made.
 TEST(HintGroups, ReversingThePathsReordersTheGroups) {
-  using testing::AddBox;
-  using testing::Box;
-  struct Case {
-    const char* label;
-    std::vector<Box> boxes;
-    bool roundBar;
-    std::vector<STEM> stems;
-  };
-  const Case cases[] = {
-      {"two boxes", {{0, 0, 100, 60}, {300, 40, 400, 100}}, false, {{0, 60}, {40, 60}}},
-      {"three boxes, the middle one higher",
-       {{0, 0, 100, 60}, {300, 40, 400, 100}, {600, 0, 700, 60}}, false, {{0, 60}, {40, 60}}},
-      {"three boxes stepping up",
-       {{0, 0, 100, 60}, {300, 40, 400, 100}, {600, 80, 700, 140}}, false, {{0, 60}, {40, 60}, {80, 60}}},
-      {"a round bar and a box", {{500, 40, 700, 120}}, true, {{0, 80}, {40, 80}}},
-      {"a stem across one box's height, another's bottom", {{0, 0, 100, 100}, {300, 50, 400, 150}}, false,
-       {{0, 100}, {50, 100}, {150, 20}}},
-  };
-  for (const Case& c : cases) {
+  for (const testing::HintedShape& shape : testing::HintedShapes()) {
     for (const bool clockwise : {false, true}) {
       GLYPH g;
-      if (c.roundBar) testing::AddRoundBar(g, clockwise);
-      for (const Box& b : c.boxes) AddBox(g, b, clockwise);
+      shape.AddTo(g, clockwise);
       g.hints = new HINTS(1);
-      for (const STEM& s : c.stems) g.hints->horizontal->Append(&s, 1);
+      for (const STEM& s : shape.stems) g.hints->horizontal->Append(&s, 1);
       BuildHintReplacement(&g);
-      const std::string label = std::string(c.label) + (clockwise ? ", clockwise" : "");
+      const std::string label = std::string(shape.label) + (clockwise ? ", clockwise" : "");
       ASSERT_GT(g.hints->program.count, 0) << label;
       ASSERT_EQ(testing::Joined(testing::UncoveredNodes(g)), "") << label;
       const auto made = Program(g);
