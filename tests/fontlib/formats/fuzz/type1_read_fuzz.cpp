@@ -1,6 +1,8 @@
 // Feeds outside bytes to the Type 1 reader: PFB or PFA framing, eexec, the dictionary walk
-// and the charstring interpreter, then a look at every glyph read, then the font handed on
-// as a read font is (completed, a Multiple Master font split into its masters and walked).
+// and the charstring interpreter, then a look at every glyph read, its paths reversed as the
+// writer reverses a clockwise glyph (its hint groups reordered with them), then the font
+// handed on as a read font is (completed, a Multiple Master font split into its masters and
+// walked).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < font->glyphs->count; ++i) {
       GLYPH* g = font->glyphs->data[i];
       for (int32_t m = 0; m < g->masters; ++m) g->GetBounds(&box, m);
+      g->ReverseContours();
     }
     zt2qlm_transfer receiver;
     // A false answer means the font was deleted on the way.
