@@ -22,6 +22,22 @@ int64_t ISqrt64(int64_t n) {
   return r;
 }
 
+// cr² / len2 truncated, as its quotient in long double truncates (cr fits 33 bits, len2 is
+// below 2^34). Where |cr| is below 2^31 and the quotient below 2^30 the whole division gives
+// the same: cr² is then exact in the long double's 64-bit mantissa, and its rounded quotient
+// lies within 2^-34 of the true one, while a quotient that is not whole lies at least
+// 1 / len2 > 2^-34 short of the next whole number. The long double's conversion back to an
+// integer switches the rounding mode twice, which stalls; it is left to the rare rest.
+int64_t SquareOverLength(int64_t cr, int64_t len2) {
+  constexpr int64_t kExactCross = int64_t{1} << 31;
+  constexpr uint64_t kExactQuotient = uint64_t{1} << 30;
+  if (cr > -kExactCross && cr < kExactCross) {
+    const uint64_t q = static_cast<uint64_t>(cr * cr) / static_cast<uint64_t>(len2);
+    if (q < kExactQuotient) return static_cast<int64_t>(q);
+  }
+  return static_cast<int64_t>(static_cast<long double>(cr) * cr / len2);
+}
+
 int64_t Cross(SampleVector a, SampleVector b, SampleVector c) {
   return (int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) - (int64_t{b.y} - a.y) * (int64_t{c.x} - a.x);
 }
@@ -72,9 +88,7 @@ int64_t SegmentDistanceSquared(SampleVector a, SampleVector b, SampleVector c) {
   int64_t dot = acx * abx + acy * aby;
   int64_t len2 = abx * abx + aby * aby;
   if (dot > 0 && dot < len2) {
-    int64_t cr = abx * acy - aby * acx;
-    // cr² / len2 without overflow for 16-bit inputs: cr fits 33 bits, so work in long double.
-    return static_cast<int64_t>(static_cast<long double>(cr) * cr / len2);
+    return SquareOverLength(abx * acy - aby * acx, len2);
   }
   if (dot >= len2 && len2 > 0) {
     int64_t bx = int64_t{c.x} - b.x, by = int64_t{c.y} - b.y;

@@ -70,4 +70,39 @@ TEST(FitMeasure, LengthDivisorTruncatesAsDivisionDoes) {
   }
 }
 
+// The squared distance from the segment's inside truncates as the quotient cr² / |ab|² in long
+// double does, both where that is worked out with whole numbers (small crosses and quotients)
+// and where it is not: random points over the whole 16-bit plane and near the origin, and the
+// plane's extreme corners, whose crosses pass 2^31 and whose quotients pass 2^30.
+TEST(FitMeasure, SegmentDistanceTruncatesAsTheLongDoubleQuotient) {
+  auto reference = [](SampleVector a, SampleVector b, SampleVector c) -> int64_t {
+    const int64_t abx = int64_t{b.x} - a.x, aby = int64_t{b.y} - a.y;
+    const int64_t acx = int64_t{c.x} - a.x, acy = int64_t{c.y} - a.y;
+    const int64_t dot = acx * abx + acy * aby, len2 = abx * abx + aby * aby;
+    if (dot > 0 && dot < len2) {
+      const int64_t cr = abx * acy - aby * acx;
+      return static_cast<int64_t>(static_cast<long double>(cr) * cr / len2);
+    }
+    if (dot >= len2 && len2 > 0) return (int64_t{c.x} - b.x) * (c.x - b.x) + (int64_t{c.y} - b.y) * (c.y - b.y);
+    return acx * acx + acy * acy;
+  };
+  const int16_t extremes[] = {INT16_MIN, INT16_MIN + 1, -1, 0, 1, INT16_MAX - 1, INT16_MAX};
+  for (int16_t ax : extremes)
+    for (int16_t by : extremes)
+      for (int16_t cx : extremes)
+        for (int16_t cy : extremes) {
+          const SampleVector a{ax, INT16_MIN}, b{INT16_MAX, by}, c{cx, cy};
+          ASSERT_EQ(SegmentDistanceSquared(a, b, c), reference(a, b, c));
+        }
+  std::mt19937_64 random(85);
+  std::uniform_int_distribution<int> wide(INT16_MIN, INT16_MAX), near(-3000, 3000);
+  for (int i = 0; i < 400000; ++i) {
+    auto& range = i % 2 ? wide : near;
+    const SampleVector a{int16_t(range(random)), int16_t(range(random))}, b{int16_t(range(random)), int16_t(range(random))},
+        c{int16_t(range(random)), int16_t(range(random))};
+    ASSERT_EQ(SegmentDistanceSquared(a, b, c), reference(a, b, c))
+        << a.x << "," << a.y << " " << b.x << "," << b.y << " " << c.x << "," << c.y;
+  }
+}
+
 }  // namespace
