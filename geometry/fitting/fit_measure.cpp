@@ -147,51 +147,62 @@ CubicCoefficients CoefficientsOf(int32_t p0, int32_t c1, int32_t c2, int32_t p3)
   return {p0, b, c, p3 - c - b - p0};
 }
 
-// `divide` truncates its argument divided by the length (not 0).
-template <class Divide>
-int32_t Evaluate(const CubicCoefficients& k, int32_t m, const Divide& divide) {
-  int64_t v = divide(k.d * m) + k.c;
-  v = divide(v * m) + k.b;
-  v = divide(v * m) + k.p0;
+int32_t Evaluate(const CubicCoefficients& k, int32_t m, int32_t len) {
+  int64_t v = k.d * m / len + k.c;
+  v = v * m / len + k.b;
+  v = v * m / len + k.p0;
   return static_cast<int32_t>(v);
 }
 
-// The segment being measured, its coefficients worked out once. The walk along it for one
-// stretch point starts where the walk for the previous point stopped, so the last two places
-// evaluated are kept and not worked out again. Positions run from 0 to len (not 0), and with
-// 16-bit points every value of the nested form stays below 2^21 in magnitude, so the products
-// divided by len stay below 2^37 and the divisions go through its reciprocal.
+// The segment being measured, its coefficients worked out once, x and y side by side in the
+// two lanes of a pair of doubles. The walk along it for one stretch point starts where the walk
+// for the previous point stopped, so the last two places evaluated are kept and not worked out
+// again. Positions run from 0 to len (not 0), and with 16-bit points every value of the nested
+// form stays below 2^22 in magnitude: the products stay below 2^37, whole numbers the doubles
+// hold exactly, and the quotients by len, through its reciprocal, fit 32 bits. Each lane thus
+// goes through CubicAt's integer steps with the same results.
 class CubicWalk {
  public:
-  CubicWalk(SampleVector p0, SampleVector c1, SampleVector c2, SampleVector p3, int32_t len)
-      : x_(CoefficientsOf(p0.x, c1.x, c2.x, p3.x)), y_(CoefficientsOf(p0.y, c1.y, c2.y, p3.y)), len_(len) {}
+  using Lanes = LengthDivisor::Pair;
+
+  CubicWalk(SampleVector p0, SampleVector c1, SampleVector c2, SampleVector p3, int32_t len) : len_(len) {
+    const CubicCoefficients x = CoefficientsOf(p0.x, c1.x, c2.x, p3.x), y = CoefficientsOf(p0.y, c1.y, c2.y, p3.y);
+    p0_ = Lanes{double(x.p0), double(y.p0)};
+    b_ = Lanes{double(x.b), double(y.b)};
+    c_ = Lanes{double(x.c), double(y.c)};
+    d_ = Lanes{double(x.d), double(y.d)};
+  }
 
   // The distance of pt from the segment's point at position m of len (rounded down), and its
   // square.
   int32_t DistanceAt(SampleVector pt, int32_t m) { return static_cast<int32_t>(ISqrt64(SquaredDistanceAt(pt, m))); }
   int64_t SquaredDistanceAt(SampleVector pt, int32_t m) {
-    const Place& at = PlaceAt(m);
-    const int64_t dx = at.x - pt.x, dy = at.y - pt.y;
-    return dx * dx + dy * dy;
+    const Lanes off = PlaceAt(m) - Lanes{double(pt.x), double(pt.y)};
+    const Lanes squares = off * off;
+    return static_cast<int64_t>(squares[0] + squares[1]);
   }
 
  private:
   struct Place {
     bool known = false;
-    int32_t m = 0, x = 0, y = 0;
+    int32_t m = 0;
+    Lanes at{};
   };
 
-  const Place& PlaceAt(int32_t m) {
+  Lanes PlaceAt(int32_t m) {
     for (const Place& p : recent_)
-      if (p.known && p.m == m) return p;
+      if (p.known && p.m == m) return p.at;
     Place& p = recent_[older_];
     older_ ^= 1;
-    const auto divide = [this](int64_t n) { return len_.Divide(n); };
-    p = {true, m, Evaluate(x_, m, divide), Evaluate(y_, m, divide)};
-    return p;
+    const double t = m;
+    Lanes v = len_.Divide(d_ * t) + c_;
+    v = len_.Divide(v * t) + b_;
+    v = len_.Divide(v * t) + p0_;
+    p = {true, m, v};
+    return v;
   }
 
-  CubicCoefficients x_, y_;
+  Lanes p0_, b_, c_, d_;
   LengthDivisor len_;
   Place recent_[2];
   int older_ = 0;
@@ -226,7 +237,7 @@ int32_t NearestAlong(CubicWalk& curve, SampleVector pt, int32_t& pos, int32_t le
 
 int32_t CubicAt(int32_t p0, int32_t c1, int32_t c2, int32_t p3, int32_t m, int32_t len) {
   if (len == 0) return p0;
-  return Evaluate(CoefficientsOf(p0, c1, c2, p3), m, [len](int64_t n) { return n / len; });
+  return Evaluate(CoefficientsOf(p0, c1, c2, p3), m, len);
 }
 
 void MeasureFitError(SampleFitContext& cx) { MeasureFitErrorBelow(cx, INT32_MAX); }

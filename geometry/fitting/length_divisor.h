@@ -20,6 +20,14 @@ class LengthDivisor {
 
   int64_t Divide(int64_t n) const { return static_cast<int64_t>(static_cast<double>(n) * reciprocal_); }
 
+  // Divide for two whole numerators at once, held as doubles, whose quotients fit 32 bits: the
+  // same product truncated the same way, through the 32-bit conversion both lanes share.
+  using Pair = double __attribute__((vector_size(16)));
+  Pair Divide(Pair n) const {
+    using WholePair = int32_t __attribute__((vector_size(8)));
+    return __builtin_convertvector(__builtin_convertvector(n * reciprocal_, WholePair), Pair);
+  }
+
  private:
   static double Raised(double r) {
     for (int k = 0; k < 4; ++k) r = std::nextafter(r, std::numeric_limits<double>::infinity());
