@@ -68,6 +68,16 @@ TEST(FitMeasure, LengthDivisorTruncatesAsDivisionDoes) {
     const int64_t n = numerators(random);
     ASSERT_EQ(LengthDivisor(d).Divide(n), n / d) << n << " / " << d;
   }
+  // Two lanes at once, for numerators whose quotients fit 32 bits: each lane as alone, at
+  // whole multiples and beside them, with the lanes' signs apart.
+  for (int i = 0; i < 200000; ++i) {
+    const int32_t d = lengths(random);
+    const int64_t k = numerators(random) % (int64_t{1} << 30), off = i % 3 - 1;
+    const int64_t n0 = k * d + off, n1 = -(k / 3) * d - off;
+    const LengthDivisor::Pair q = LengthDivisor(d).Divide(LengthDivisor::Pair{double(n0), double(n1)});
+    ASSERT_EQ(int64_t(q[0]), n0 / d) << n0 << " / " << d;
+    ASSERT_EQ(int64_t(q[1]), n1 / d) << n1 << " / " << d;
+  }
 }
 
 // The squared distance from the segment's inside truncates as the quotient cr² / |ab|² in long
