@@ -279,7 +279,9 @@ bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
       cx.worstIndex = static_cast<int16_t>(i);
       if (cx.worstDeviation > cx.hardLimit) break;
     }
-    if (cx.deviationSum >= bound) return false;
+    // The finished sum adds four times the largest deviation, which never falls below the
+    // largest so far, to a sum that only grows.
+    if (cx.deviationSum + 4 * int64_t{cx.worstDeviation} >= bound) return false;
   }
   int32_t g = std::abs(len - pos);
   int fallback = SampleMid(cx, a, b);

@@ -26,9 +26,10 @@ int16_t ChordDeviation(const SampleFitContext& cx, int a, int b, int limit, bool
 // the largest deviation, its index and the deviation sum.
 void MeasureFitError(SampleFitContext& cx);
 // MeasureFitError for a segment that counts only if its deviation sum stays below `bound`: the
-// sum only grows as the points are measured, so the measurement is given up (leaving the
-// context's figures partial) as soon as the sum reaches the bound. Answers whether the sum
-// stayed below it, the measurement then being complete.
+// sum only grows as the points are measured, and ends with four times the largest deviation
+// added, so the measurement is given up (leaving the context's figures partial) as soon as the
+// sum so far and four times the largest deviation so far reach the bound. Answers whether the
+// sum stayed below it, the measurement then being complete.
 bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound);
 // A coordinate of the cubic with ends p0, p3 and controls c1, c2 at position m of length len.
 int32_t CubicAt(int32_t p0, int32_t c1, int32_t c2, int32_t p3, int32_t m, int32_t len);
