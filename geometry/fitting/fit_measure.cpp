@@ -10,11 +10,28 @@ namespace {
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
+// Small squares, the deviations of points near the segment mostly, have their roots looked up:
+// a table read does not wait on the square root unit.
+constexpr int kRootedSquares = 1024;
+struct RootTable {
+  uint8_t root[kRootedSquares];
+};
+constexpr RootTable MakeRootTable() {
+  RootTable t{};
+  for (int r = 0, n = 0; n < kRootedSquares; ++n) {
+    if ((r + 1) * (r + 1) <= n) ++r;
+    t.root[n] = static_cast<uint8_t>(r);
+  }
+  return t;
+}
+constexpr RootTable kRoots = MakeRootTable();
+
 // Floor of the square root of n. Below 2^52, n converts exactly and its correctly rounded root
 // lies at least 2^-27 short of the next whole number, more than half a unit in the last place
 // there: the root truncates to the floor as it is. Larger n have the floor corrected.
 int64_t ISqrt64(int64_t n) {
   if (n <= 0) return 0;
+  if (n < kRootedSquares) return kRoots.root[n];
   int64_t r = static_cast<int64_t>(__builtin_sqrt(static_cast<double>(n)));
   if (n < (int64_t{1} << 52)) return r;
   while (r * r > n) --r;

@@ -30,6 +30,13 @@ TEST(FitMeasure, ExactLengthIsTheFloorOfTheRoot) {
       }
     }
   }
+  // Every sum of two small squares, across the sums whose roots are looked up and past them.
+  for (int32_t x = 0; x < 48; ++x) {
+    for (int32_t y = 0; y < 48; ++y) {
+      const int64_t n = int64_t{x} * x + int64_t{y} * y, r = ExactLength(x, y);
+      EXPECT_TRUE(r * r <= n && n < (r + 1) * (r + 1)) << x << "," << y << " gave " << r;
+    }
+  }
   // (2j²)² + (2j)² is one short of (2j² + 1)²: past 2^53 the sum rounds up to that square as a
   // double, whose root is then a whole number too large.
   for (int64_t j : {1, 100, 5000, 6000, 20000, 32000}) {
