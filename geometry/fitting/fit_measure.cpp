@@ -172,10 +172,12 @@ int32_t Evaluate(const CubicCoefficients& k, int32_t m, int32_t len) {
 }
 
 // The segment being measured, its coefficients worked out once, x and y side by side in the
-// two lanes of a pair of doubles. Positions run from 0 to len (not 0), and with 16-bit points
-// every value of the nested form stays below 2^22 in magnitude: the products stay below 2^37,
-// whole numbers the doubles hold exactly, and the quotients by len, through its reciprocal, fit
-// 32 bits. Each lane thus goes through CubicAt's integer steps with the same results.
+// two lanes of a pair of doubles. The walk along it for one stretch point starts where the walk
+// for the previous point stopped, so the last two places evaluated are kept and not worked out
+// again. Positions run from 0 to len (not 0), and with 16-bit points every value of the nested
+// form stays below 2^22 in magnitude: the products stay below 2^37, whole numbers the doubles
+// hold exactly, and the quotients by len, through its reciprocal, fit 32 bits. Each lane thus
+// goes through CubicAt's integer steps with the same results.
 class CubicWalk {
  public:
   using Lanes = LengthDivisor::Pair;
@@ -188,74 +190,60 @@ class CubicWalk {
     d_ = Lanes{double(x.d), double(y.d)};
   }
 
-  // The segment's point at position m of len.
-  Lanes PlaceAt(int32_t m) const {
+  // The distance of pt from the segment's point at position m of len (rounded down), and its
+  // square.
+  int32_t DistanceAt(SampleVector pt, int32_t m) { return static_cast<int32_t>(ISqrt64(SquaredDistanceAt(pt, m))); }
+  int64_t SquaredDistanceAt(SampleVector pt, int32_t m) {
+    const Lanes off = PlaceAt(m) - Lanes{double(pt.x), double(pt.y)};
+    const Lanes squares = off * off;
+    return static_cast<int64_t>(squares[0] + squares[1]);
+  }
+
+ private:
+  struct Place {
+    bool known = false;
+    int32_t m = 0;
+    Lanes at{};
+  };
+
+  Lanes PlaceAt(int32_t m) {
+    for (const Place& p : recent_)
+      if (p.known && p.m == m) return p.at;
+    Place& p = recent_[older_];
+    older_ ^= 1;
     const double t = m;
     Lanes v = len_.Divide(d_ * t) + c_;
     v = len_.Divide(v * t) + b_;
-    return len_.Divide(v * t) + p0_;
+    v = len_.Divide(v * t) + p0_;
+    p = {true, m, v};
+    return v;
   }
 
- private:
   Lanes p0_, b_, c_, d_;
   LengthDivisor len_;
+  Place recent_[2];
+  int older_ = 0;
 };
 
-// The squared distance of pt from a place, and the distance rounded down.
-int64_t SquaredDistance(CubicWalk::Lanes place, SampleVector pt) {
-  const CubicWalk::Lanes off = place - CubicWalk::Lanes{double(pt.x), double(pt.y)};
-  const CubicWalk::Lanes squares = off * off;
-  return static_cast<int64_t>(squares[0] + squares[1]);
-}
-int32_t Distance(CubicWalk::Lanes place, SampleVector pt) {
-  return static_cast<int32_t>(ISqrt64(SquaredDistance(place, pt)));
-}
-
-// The places where the walk towards each point's nearest place may stop: stop j at position
-// j·step, the last at len. The walk for one stretch point starts where the walk for the
-// previous point stopped and only moves on, so the places are worked out a block of stops at a
-// time ahead of it: the places of a block do not depend on each other, and their evaluations
-// overlap instead of each waiting on the one before.
-class WalkStops {
- public:
-  WalkStops(const CubicWalk& curve, int32_t step, int32_t len) : curve_(curve), step_(step), len_(len) {}
-
-  int32_t Position(int32_t j) const { return int64_t{j} * step_ < len_ ? j * step_ : len_; }
-  bool Last(int32_t j) const { return Position(j) == len_; }
-  CubicWalk::Lanes Place(int32_t j) {
-    if (j < first_ || j >= first_ + kBlock) {
-      first_ = j;
-      for (int k = 0; k < kBlock; ++k) block_[k] = curve_.PlaceAt(Position(j + k));
-    }
-    return block_[j - first_];
-  }
-
- private:
-  static constexpr int kBlock = 8;
-  const CubicWalk& curve_;
-  int32_t step_, len_;
-  int32_t first_ = -kBlock;
-  CubicWalk::Lanes block_[kBlock];
-};
-
-// Walks from stop j along the segment while pt's distance from it, rounded down, falls (or,
+// Walks pos along the segment in steps while pt's distance from it, rounded down, falls (or,
 // with ties, does not grow) and answers that distance where the walk stops. Distances are
 // compared by their squares, the rounded root of a square worked out only where a comparison
 // needs it: a square no larger than the current one never rounds to a larger distance, and one
 // rounds below the current distance r exactly when it is below r², to r when below (r + 1)².
-int32_t NearestAlong(WalkStops& stops, SampleVector pt, int32_t& j, bool ties) {
-  int64_t d2 = SquaredDistance(stops.Place(j), pt);
+int32_t NearestAlong(CubicWalk& curve, SampleVector pt, int32_t& pos, int32_t len, int32_t step, bool ties) {
+  int64_t d2 = curve.SquaredDistanceAt(pt, pos);
   int64_t root = -1;
   auto rooted = [&] {
     if (root < 0) root = ISqrt64(d2);
     return root;
   };
-  while (!stops.Last(j)) {
-    const int64_t nd2 = SquaredDistance(stops.Place(j + 1), pt);
+  while (pos < len) {
+    const int32_t np = std::min(pos + step, len);
+    const int64_t nd2 = curve.SquaredDistanceAt(pt, np);
     const bool nearer = ties ? nd2 <= d2 || nd2 < (rooted() + 1) * (rooted() + 1)
                              : nd2 < d2 && nd2 < rooted() * rooted();
     if (!nearer) break;
-    ++j;
+    pos = np;
     d2 = nd2;
     root = -1;
   }
@@ -285,10 +273,9 @@ bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
     cx.c2 = OffsetAlong(cx.t1, cx.h2, p3);
   }
   const int32_t step = cx.unit < 2 ? 1 : cx.unit / 2;
-  const CubicWalk curve(p0, cx.c1, cx.c2, p3, len);
-  WalkStops stops(curve, step, len);
+  CubicWalk curve(p0, cx.c1, cx.c2, p3, len);
   const int n = SampleSpan(cx, a, b);
-  int32_t pos = 0, stop = 0;
+  int32_t pos = 0;
   int i = a;
   for (int k = 0; k <= n; ++k) {
     if (k > 0) i = SampleNext(cx, i);
@@ -299,10 +286,9 @@ bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
         pos += PointDistance(cx.at(SamplePrev(cx, i)), cx.at(i));
         if (pos > INT16_MAX) pos = len;
       }
-      dev = Distance(curve.PlaceAt(std::min(pos, len)), pt);
+      dev = curve.DistanceAt(pt, std::min(pos, len));
     } else {
-      dev = NearestAlong(stops, pt, stop, cx.unit >= 2);
-      pos = stops.Position(stop);
+      dev = NearestAlong(curve, pt, pos, len, step, cx.unit >= 2);
     }
     cx.deviationSum += dev;
     if (dev > cx.worstDeviation) {
