@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "bytes/reader.h"
+#include "bytes/writer.h"
+
 namespace bitmaps {
 namespace {
 
@@ -55,6 +58,12 @@ void CopyColumns(const uint8_t* from, int from_bytes, uint8_t* to, int dx, int f
   const int inner_last = std::min(b_last - 1, b_first - q_first + from_bytes - 2);
   int b = b_first;
   for (; b <= b_last && b < inner_first; ++b) copy(b);
+  // Eight bytes at a time while the byte after their last source byte lies inside `from` too.
+  for (; b + 7 <= inner_last; b += 8) {
+    const int q = b - b_first + q_first;
+    const uint64_t shifted = bytes::LoadU64(from + q) << shift | unsigned{from[q + 8]} >> (8 - shift);
+    bytes::StoreU64(to + b, bytes::LoadU64(to + b) | shifted);
+  }
   for (; b <= inner_last; ++b) {
     const int q = b - b_first + q_first;
     to[b] |= static_cast<uint8_t>((unsigned{from[q]} << 8 | from[q + 1]) >> (8 - shift));

@@ -202,23 +202,31 @@ namespace {
 // Every shift, with the copied columns inside the source row, running off either end of it and
 // wholly past it, against the pixel-by-pixel rule: column c of `to` in [first, end) is set when
 // column c - dx of `from` is inked, a column outside `from` reading as clear; others keep theirs.
+// The long rows take the copy eight bytes at a time through their middles, the short ones not.
 TEST(MonoBitmap, CopyColumnsSetsTheShiftedColumnsPixelByPixel) {
-  const std::vector<uint8_t> from = {0xA5, 0x3C, 0xFF, 0x01, 0x80, 0x7E, 0xC3};
-  const int fromBytes = static_cast<int>(from.size());
-  const auto inked = [&](int c) {
-    return c >= 0 && c < 8 * fromBytes && (from[c / 8] & (0x80 >> (c % 8))) != 0;
-  };
-  for (int dx = -20; dx <= 20; ++dx) {
-    for (const auto& [first, end] :
-         {std::pair{0, 1}, {0, 72}, {3, 61}, {8, 16}, {13, 14}, {1, 9}, {30, 72}, {60, 72}}) {
-      for (const uint8_t background : {uint8_t{0x00}, uint8_t{0x5A}}) {
-        std::vector<uint8_t> to(9, background);
-        CopyColumns(from.data(), fromBytes, to.data(), dx, first, end);
-        for (int c = 0; c < 72; ++c) {
-          const bool was = (background & (0x80 >> (c % 8))) != 0;
-          const bool expected = was || (c >= first && c < end && inked(c - dx));
-          EXPECT_EQ((to[c / 8] & (0x80 >> (c % 8))) != 0, expected)
-              << "dx " << dx << " first " << first << " end " << end << " column " << c;
+  const std::vector<uint8_t> shortRow = {0xA5, 0x3C, 0xFF, 0x01, 0x80, 0x7E, 0xC3};
+  std::vector<uint8_t> longRow;
+  for (int k = 0; k < 4; ++k) longRow.insert(longRow.end(), shortRow.begin(), shortRow.end());
+  longRow[9] = 0x00;
+  longRow[17] = 0x96;
+  for (const std::vector<uint8_t>& from : {shortRow, longRow}) {
+    const int fromBytes = static_cast<int>(from.size()), toBytes = fromBytes + 2, columns = 8 * toBytes;
+    const auto inked = [&](int c) {
+      return c >= 0 && c < 8 * fromBytes && (from[c / 8] & (0x80 >> (c % 8))) != 0;
+    };
+    for (int dx = -20; dx <= 20; ++dx) {
+      for (const auto& [first, end] : {std::pair{0, 1}, {0, columns}, {3, columns - 11}, {8, 16}, {13, 14}, {1, 9},
+                                       {30, columns}, {columns - 12, columns}, {17, 150 % columns}}) {
+        if (end <= first) continue;
+        for (const uint8_t background : {uint8_t{0x00}, uint8_t{0x5A}}) {
+          std::vector<uint8_t> to(static_cast<size_t>(toBytes), background);
+          CopyColumns(from.data(), fromBytes, to.data(), dx, first, end);
+          for (int c = 0; c < columns; ++c) {
+            const bool was = (background & (0x80 >> (c % 8))) != 0;
+            const bool expected = was || (c >= first && c < end && inked(c - dx));
+            ASSERT_EQ((to[c / 8] & (0x80 >> (c % 8))) != 0, expected)
+                << fromBytes << " bytes, dx " << dx << " first " << first << " end " << end << " column " << c;
+          }
         }
       }
     }
