@@ -172,12 +172,10 @@ int32_t Evaluate(const CubicCoefficients& k, int32_t m, int32_t len) {
 }
 
 // The segment being measured, its coefficients worked out once, x and y side by side in the
-// two lanes of a pair of doubles. The walk along it for one stretch point starts where the walk
-// for the previous point stopped, so the last two places evaluated are kept and not worked out
-// again. Positions run from 0 to len (not 0), and with 16-bit points every value of the nested
-// form stays below 2^22 in magnitude: the products stay below 2^37, whole numbers the doubles
-// hold exactly, and the quotients by len, through its reciprocal, fit 32 bits. Each lane thus
-// goes through CubicAt's integer steps with the same results.
+// two lanes of a pair of doubles. Positions run from 0 to len (not 0), and with 16-bit points
+// every value of the nested form stays below 2^22 in magnitude: the products stay below 2^37,
+// whole numbers the doubles hold exactly, and the quotients by len, through its reciprocal, fit
+// 32 bits. Each lane thus goes through CubicAt's integer steps with the same results.
 class CubicWalk {
  public:
   using Lanes = LengthDivisor::Pair;
@@ -190,65 +188,75 @@ class CubicWalk {
     d_ = Lanes{double(x.d), double(y.d)};
   }
 
-  // The distance of pt from the segment's point at position m of len (rounded down), and its
-  // square.
-  int32_t DistanceAt(SampleVector pt, int32_t m) { return static_cast<int32_t>(ISqrt64(SquaredDistanceAt(pt, m))); }
-  int64_t SquaredDistanceAt(SampleVector pt, int32_t m) {
-    const Lanes off = PlaceAt(m) - Lanes{double(pt.x), double(pt.y)};
-    const Lanes squares = off * off;
-    return static_cast<int64_t>(squares[0] + squares[1]);
-  }
-
- private:
-  struct Place {
-    bool known = false;
-    int32_t m = 0;
-    Lanes at{};
-  };
-
-  Lanes PlaceAt(int32_t m) {
-    for (const Place& p : recent_)
-      if (p.known && p.m == m) return p.at;
-    Place& p = recent_[older_];
-    older_ ^= 1;
+  // The segment's point at position m of len.
+  Lanes PlaceAt(int32_t m) const {
     const double t = m;
     Lanes v = len_.Divide(d_ * t) + c_;
     v = len_.Divide(v * t) + b_;
-    v = len_.Divide(v * t) + p0_;
-    p = {true, m, v};
-    return v;
+    return len_.Divide(v * t) + p0_;
   }
 
+ private:
   Lanes p0_, b_, c_, d_;
   LengthDivisor len_;
-  Place recent_[2];
-  int older_ = 0;
 };
 
-// Walks pos along the segment in steps while pt's distance from it, rounded down, falls (or,
-// with ties, does not grow) and answers that distance where the walk stops. Distances are
-// compared by their squares, the rounded root of a square worked out only where a comparison
-// needs it: a square no larger than the current one never rounds to a larger distance, and one
-// rounds below the current distance r exactly when it is below r², to r when below (r + 1)².
-int32_t NearestAlong(CubicWalk& curve, SampleVector pt, int32_t& pos, int32_t len, int32_t step, bool ties) {
-  int64_t d2 = curve.SquaredDistanceAt(pt, pos);
-  int64_t root = -1;
-  auto rooted = [&] {
-    if (root < 0) root = ISqrt64(d2);
-    return root;
-  };
-  while (pos < len) {
-    const int32_t np = std::min(pos + step, len);
-    const int64_t nd2 = curve.SquaredDistanceAt(pt, np);
-    const bool nearer = ties ? nd2 <= d2 || nd2 < (rooted() + 1) * (rooted() + 1)
-                             : nd2 < d2 && nd2 < rooted() * rooted();
-    if (!nearer) break;
-    pos = np;
-    d2 = nd2;
-    root = -1;
-  }
-  return static_cast<int32_t>(rooted());
+// The squared distance of pt from a place.
+int64_t SquaredDistance(CubicWalk::Lanes place, SampleVector pt) {
+  const CubicWalk::Lanes off = place - CubicWalk::Lanes{double(pt.x), double(pt.y)};
+  const CubicWalk::Lanes squares = off * off;
+  return static_cast<int64_t>(squares[0] + squares[1]);
 }
+
+// The walk along the segment towards each stretch point's nearest place, in steps from 0 to
+// len. The walk for one point starts where the walk for the previous point stopped: the place
+// it stopped at is kept, and so is the place one step on that stopped it, which is the first
+// the next point's walk looks at.
+class NearestWalk {
+ public:
+  NearestWalk(const CubicWalk& curve, int32_t step, int32_t len)
+      : curve_(curve), step_(step), len_(len), here_(curve.PlaceAt(0)) {}
+
+  int32_t Position() const { return pos_; }
+
+  // Walks on while pt's distance from the segment, rounded down, falls (or, with ties, does not
+  // grow) and answers that distance where the walk stops. Distances are compared by their
+  // squares, the rounded root of a square worked out only where a comparison needs it: a square
+  // no larger than the current one never rounds to a larger distance, and one rounds below the
+  // current distance r exactly when it is below r², to r when below (r + 1)².
+  int32_t Nearest(SampleVector pt, bool ties) {
+    int64_t d2 = SquaredDistance(here_, pt);
+    int64_t root = -1;
+    auto rooted = [&] {
+      if (root < 0) root = ISqrt64(d2);
+      return root;
+    };
+    while (pos_ < len_) {
+      const int32_t next = std::min(pos_ + step_, len_);
+      if (!aheadKnown_) {
+        ahead_ = curve_.PlaceAt(next);
+        aheadKnown_ = true;
+      }
+      const int64_t nd2 = SquaredDistance(ahead_, pt);
+      const bool nearer = ties ? nd2 <= d2 || nd2 < (rooted() + 1) * (rooted() + 1)
+                               : nd2 < d2 && nd2 < rooted() * rooted();
+      if (!nearer) break;
+      pos_ = next;
+      here_ = ahead_;
+      aheadKnown_ = false;
+      d2 = nd2;
+      root = -1;
+    }
+    return static_cast<int32_t>(rooted());
+  }
+
+ private:
+  const CubicWalk& curve_;
+  int32_t step_, len_;
+  int32_t pos_ = 0;
+  CubicWalk::Lanes here_, ahead_{};
+  bool aheadKnown_ = false;
+};
 
 }  // namespace
 
@@ -273,7 +281,8 @@ bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
     cx.c2 = OffsetAlong(cx.t1, cx.h2, p3);
   }
   const int32_t step = cx.unit < 2 ? 1 : cx.unit / 2;
-  CubicWalk curve(p0, cx.c1, cx.c2, p3, len);
+  const CubicWalk curve(p0, cx.c1, cx.c2, p3, len);
+  NearestWalk walk(curve, step, len);
   const int n = SampleSpan(cx, a, b);
   int32_t pos = 0;
   int i = a;
@@ -286,9 +295,10 @@ bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
         pos += PointDistance(cx.at(SamplePrev(cx, i)), cx.at(i));
         if (pos > INT16_MAX) pos = len;
       }
-      dev = curve.DistanceAt(pt, std::min(pos, len));
+      dev = static_cast<int32_t>(ISqrt64(SquaredDistance(curve.PlaceAt(std::min(pos, len)), pt)));
     } else {
-      dev = NearestAlong(curve, pt, pos, len, step, cx.unit >= 2);
+      dev = walk.Nearest(pt, cx.unit >= 2);
+      pos = walk.Position();
     }
     cx.deviationSum += dev;
     if (dev > cx.worstDeviation) {
