@@ -26,17 +26,20 @@ constexpr RootTable MakeRootTable() {
 }
 constexpr RootTable kRoots = MakeRootTable();
 
-// Floor of the square root of n. Below 2^52, n converts exactly and its correctly rounded root
-// lies at least 2^-27 short of the next whole number, more than half a unit in the last place
-// there: the root truncates to the floor as it is. Larger n have the floor corrected.
-int64_t ISqrt64(int64_t n) {
-  if (n <= 0) return 0;
-  if (n < kRootedSquares) return kRoots.root[n];
+// Floor of the square root of n (at least 1). Below 2^52, n converts exactly and its correctly
+// rounded root lies at least 2^-27 short of the next whole number, more than half a unit in the
+// last place there: the root truncates to the floor as it is. Larger n have the floor corrected.
+int64_t RootPastTable(int64_t n) {
   int64_t r = static_cast<int64_t>(__builtin_sqrt(static_cast<double>(n)));
   if (n < (int64_t{1} << 52)) return r;
   while (r * r > n) --r;
   while ((r + 1) * (r + 1) <= n) ++r;
   return r;
+}
+// Floor of the square root of n, 0 for n below 1.
+inline int64_t ISqrt64(int64_t n) {
+  if (n <= 0) return 0;
+  return n < kRootedSquares ? kRoots.root[n] : RootPastTable(n);
 }
 
 // cr² / len2 truncated, as its quotient in long double truncates (cr fits 33 bits, len2 is
