@@ -2,9 +2,8 @@
 // by a reciprocal instead of a hardware division each time.
 #pragma once
 
-#include <cmath>
+#include <bit>
 #include <cstdint>
-#include <limits>
 
 // Divides numerators n with |n| below 2^49 by d (at least 1), giving exactly n / d as C++
 // truncates it. The reciprocal is 1 / d rounded and then raised by four units in its last
@@ -29,9 +28,8 @@ class LengthDivisor {
   }
 
  private:
-  static double Raised(double r) {
-    for (int k = 0; k < 4; ++k) r = std::nextafter(r, std::numeric_limits<double>::infinity());
-    return r;
-  }
+  // r (positive and finite, as 1 / d is) raised by four units in its last place: the next
+  // doubles up from a positive one have the next bit patterns.
+  static double Raised(double r) { return std::bit_cast<double>(std::bit_cast<uint64_t>(r) + 4); }
   double reciprocal_;
 };
