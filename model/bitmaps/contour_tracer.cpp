@@ -65,11 +65,22 @@ constexpr StepTable MakeStepTable() {
 constexpr StepTable kSteps = MakeStepTable();
 
 // A second pass over a marked pixel: crossing both ways is a turn, a turn keeps the crossing.
-int CombineMarks(int old, int mark) {
+constexpr int CombineMarks(int old, int mark) {
   if (old == 1) return mark == 2 ? 3 : 1;
   if (old == 2) return mark == 1 ? 3 : 2;
   return mark;
 }
+// The mark a pixel holds once a step's mark is added to the one it held (0 for none), by both.
+struct MarkTable {
+  uint8_t now[4][4];
+};
+constexpr MarkTable MakeMarkTable() {
+  MarkTable table{};
+  for (int old = 0; old < 4; ++old)
+    for (int mark = 0; mark < 4; ++mark) table.now[old][mark] = static_cast<uint8_t>(CombineMarks(old, mark));
+  return table;
+}
+constexpr MarkTable kMarks = MakeMarkTable();
 
 // The 64 bits of a row from byte `at` on, the first in the highest bit of the word. The start
 // scan reads the rows a word at a time, and a row's last word runs past its end: the image and
@@ -119,15 +130,14 @@ unsigned Neighbourhood(const TraceContext& cx, const WalkGrid& g, int x, int y) 
 
 // Adds the mark of a step through pixel (x, y) to what an earlier pass left there (nothing is
 // marked outside the image).
-void AddMark(const WalkGrid& g, int x, int y, int mark) {
+inline void AddMark(const WalkGrid& g, int x, int y, int mark) {
   if (x < 0 || y < 0 || x >= g.width || y >= g.height) return;
   uint8_t& high = g.marks[static_cast<size_t>(y) * 2 * g.rowBytes + static_cast<unsigned>(x) / 8];
   uint8_t& low = (&high)[g.rowBytes];
-  const unsigned bit = 0x80u >> (static_cast<unsigned>(x) % 8);
-  const int old = ((high & bit) != 0 ? 2 : 0) | ((low & bit) != 0 ? 1 : 0);
-  const int now = old != 0 ? CombineMarks(old, mark) : mark;
-  high = static_cast<uint8_t>((now & 2) != 0 ? high | bit : high & ~bit);
-  low = static_cast<uint8_t>((now & 1) != 0 ? low | bit : low & ~bit);
+  const unsigned shift = 7 - static_cast<unsigned>(x) % 8, keep = ~(1u << shift);
+  const unsigned now = kMarks.now[(high >> shift & 1u) << 1 | (low >> shift & 1u)][mark];
+  high = static_cast<uint8_t>((high & keep) | (now >> 1) << shift);
+  low = static_cast<uint8_t>((low & keep) | (now & 1u) << shift);
 }
 const uint8_t* MarkRow(const TraceContext& cx, int y) { return cx.marks.data() + static_cast<size_t>(y) * 2 * cx.rowBytes; }
 
