@@ -423,12 +423,12 @@ std::vector<Pt> EdgePoints(const std::vector<SamplePoint>& walk, double offset) 
   for (size_t i = 0; i < n; ++i) {
     // Both neighbours lie within one turn of the walk from i: a subtraction wraps them.
     const size_t ahead = i + kReach % n, behind = i + n - kReach % n;
-    const Pt along =
-        Of(walk[ahead < n ? ahead : ahead - n]) - Of(walk[behind < n ? behind : behind - n]);
-    const Pt outward{-along.y, along.x};
+    const SamplePoint &to = walk[ahead < n ? ahead : ahead - n], &from = walk[behind < n ? behind : behind - n];
+    // The walk's points are whole numbers: so is the direction, and its comparisons.
+    const int outwardX = from.y - to.y, outwardY = to.x - from.x;
     Pt step{0, 0};
-    if (std::abs(outward.x) > std::abs(outward.y)) step.x = outward.x > 0 ? offset : -offset;
-    else if (outward.y != 0) step.y = outward.y > 0 ? offset : -offset;
+    if (std::abs(outwardX) > std::abs(outwardY)) step.x = outwardX > 0 ? offset : -offset;
+    else if (outwardY != 0) step.y = outwardY > 0 ? offset : -offset;
     edge[i] = Of(walk[i]) + step;
   }
   return edge;
