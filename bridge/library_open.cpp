@@ -112,7 +112,8 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
       [&] {
         host.CloseAppProgressWindow();
         ProgressController controller;
-        host.PrepareLicenceWarning(path);
+        OpenedFileLicence licence(path);
+        host.PrepareLicenceWarning(licence);
         {
           ZT2QLMTransferReaderThread thread(receiver, path, controller, host);
           host.RunReader(controller, [&thread] { thread.Run(); });
@@ -127,7 +128,7 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
         if (*status != 0) host.ReopenAppProgressWindow();
         if (*status == 0) {
           result = receiver.GetResult();
-          ImportEparOfOpenedFonts(result, path);
+          ImportEparOfOpenedFonts(result, licence);
         } else {
           // Fonts built before a late failure are not the caller's: they go now.
           FreeReceivedFonts(receiver.GetResult());

@@ -128,17 +128,29 @@ int ImportEPAR(ObjRef font, const std::string& path) {
   return epar::kOk;
 }
 
-void ImportEparOfOpenedFonts(ObjRef fonts, const std::string& path) {
-  const int32_t kind = fontlib::DetectFontFileKind(path.c_str());
+const epar::SmartPtr<epar::Document>& OpenedFileLicence::Metadata() {
+  if (!read_) {
+    read_ = true;
+    epar::SmartPtr<epar::UString> file = bridge::Path(path_);
+    if (epar::EPARManager::instance().importFromFile(file.get(), document_) != epar::kOk) document_ = nullptr;
+  }
+  return document_;
+}
+
+void ImportEparOfOpenedFonts(ObjRef fonts, OpenedFileLicence& licence) {
+  const int32_t kind = fontlib::DetectFontFileKind(licence.Path().c_str());
   if (fonts == kNullObject || (kind != fontlib::kFileKindTrueType && kind != fontlib::kFileKindOpenType &&
                                kind != fontlib::kFileKindCollection)) {
     return;
   }
+  // A file without metadata leaves each font as it was.
+  const epar::SmartPtr<epar::Document>& document = licence.Metadata();
+  if (!document) return;
   if (!IsKindOf(fonts, kClassOidArray)) {
-    ImportEPAR(fonts, path);
+    StoreFontEpar(document, fonts);
     return;
   }
-  for (int32_t i = 0; i < ArrayGetCount(fonts); ++i) ImportEPAR(OidArrayGet(fonts, std::uint16_t(i)), path);
+  for (int32_t i = 0; i < ArrayGetCount(fonts); ++i) StoreFontEpar(document, OidArrayGet(fonts, std::uint16_t(i)));
 }
 
 int ExportEPAR(ObjRef font, const std::string& path) {

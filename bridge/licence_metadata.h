@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "epar/document.h"
 #include "epar/object.h"
@@ -22,9 +23,24 @@ int ImportEPAR(ObjRef font, const std::string& path);
 // file is replaced only by a complete new one; an unreadable font is never overwritten.
 int ExportEPAR(ObjRef font, const std::string& path);
 
+// The licence metadata of the font file being opened, read from the file once, on first use:
+// the warning decided before the read and the fonts made by it share the one document.
+class OpenedFileLicence {
+ public:
+  explicit OpenedFileLicence(std::string path) : path_(std::move(path)) {}
+  const std::string& Path() const { return path_; }
+  // The file's metadata, or none (null) when the file holds none that reads.
+  const epar::SmartPtr<epar::Document>& Metadata();
+
+ private:
+  std::string path_;
+  bool read_ = false;
+  epar::SmartPtr<epar::Document> document_;
+};
+
 // After a font file was opened: when it is a TrueType or OpenType font (or a collection of
 // them), each font read from it (a list of fonts, or one font) takes the file's metadata.
-void ImportEparOfOpenedFonts(ObjRef fonts, const std::string& path);
+void ImportEparOfOpenedFonts(ObjRef fonts, OpenedFileLicence& licence);
 
 // Replaces the font's "EPAR" entry by the document's sections (none: the entry goes).
 void StoreFontEpar(const epar::SmartPtr<epar::Document>& document, ObjRef font);

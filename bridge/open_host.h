@@ -17,6 +17,8 @@
 
 namespace bridge {
 
+class OpenedFileLicence;
+
 // The Stop flag of one read: set on the main thread (the progress window's Stop button),
 // read on the worker.
 class ProgressController {
@@ -84,8 +86,9 @@ class OpenFontHost {
 
   // The font-licence warning of the file being opened, on the main thread: prepared before
   // the read (shown later when the file's licence metadata restricts editing), closed when the
-  // user stops the read, shown once it has ended otherwise.
-  virtual void PrepareLicenceWarning(const std::string& path) {}
+  // user stops the read, shown once it has ended otherwise. The metadata is the open's own,
+  // read from the file once for the warning and the fonts read.
+  virtual void PrepareLicenceWarning(OpenedFileLicence& licence) {}
   virtual void CloseLicenceWarning() {}
   virtual void ShowLicenceWarning() {}
 

@@ -35,12 +35,12 @@ class DialogOpenFontHost : public bridge::ThreadOpenFontHost {
   // The licence warning of the file being read: decided before the read (shown over the main
   // frame when the file's licence metadata calls for it) and closed when the read is stopped.
   struct LicenceWarning {
-    std::function<void(const std::string& path)> prepare;
+    std::function<void(bridge::OpenedFileLicence& licence)> prepare;
     std::function<void()> close;
   };
   void SetLicenceWarning(LicenceWarning warning) { licence_ = std::move(warning); }
-  void PrepareLicenceWarning(const std::string& path) override {
-    if (licence_.prepare) licence_.prepare(path);
+  void PrepareLicenceWarning(bridge::OpenedFileLicence& licence) override {
+    if (licence_.prepare) licence_.prepare(licence);
   }
   void CloseLicenceWarning() override {
     if (licence_.close) licence_.close();

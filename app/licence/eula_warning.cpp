@@ -99,6 +99,28 @@ void ForgetWarnedFont(ObjRef font, ObjRef window) {
   warned.erase(std::remove(warned.begin(), warned.end(), font), warned.end());
 }
 
+namespace {
+
+// Shows the first warning whose kind applies to the font (or none) read from the path (or
+// none) over the window, with the metadata's text.
+void WarnFrom(const epar::Document& document, ObjRef font, const std::string& path, ObjRef window, bool closing) {
+  for (const WarningKind& kind : kKinds) {
+    if (!kind.applies(font, window, &document)) continue;
+    WarningRequest request;
+    request.window = window;
+    request.duration = kind.duration;
+    request.limits = kind.limits;
+    request.body = kind.body(document);
+    if (request.body.empty()) return;
+    if (kind.titled) request.title = Title(font, path);
+    request.closing = closing;
+    ShowWarningWindow(request);
+    return;
+  }
+}
+
+}  // namespace
+
 void DecideEulaWarning(ObjRef font, const std::string& path, ObjRef window, bool closing) {
   CloseWarningWindowSynchronized();
   if (!EulaWarningsAllowed()) return;
@@ -112,19 +134,14 @@ void DecideEulaWarning(ObjRef font, const std::string& path, ObjRef window, bool
   } else {
     return;
   }
-  for (const WarningKind& kind : kKinds) {
-    if (!kind.applies(font, window, document.get())) continue;
-    WarningRequest request;
-    request.window = window;
-    request.duration = kind.duration;
-    request.limits = kind.limits;
-    request.body = kind.body(*document);
-    if (request.body.empty()) return;
-    if (kind.titled) request.title = Title(font, path);
-    request.closing = closing;
-    ShowWarningWindow(request);
-    return;
-  }
+  WarnFrom(*document, font, path, window, closing);
+}
+
+void DecideOpenedFileEulaWarning(bridge::OpenedFileLicence& licence, ObjRef window) {
+  CloseWarningWindowSynchronized();
+  if (!EulaWarningsAllowed() || licence.Path().empty()) return;
+  if (const epar::SmartPtr<epar::Document>& document = licence.Metadata())
+    WarnFrom(*document, kNullObject, licence.Path(), window, false);
 }
 
 void AttachEulaWarning(ObjRef window) { SetWarningWindowOwner(window); }

@@ -9,6 +9,10 @@
 
 #include "runtime/core/object.h"
 
+namespace bridge {
+class OpenedFileLicence;
+}
+
 namespace licence {
 
 // Whether warnings may be shown (not while several files dropped together are opened).
@@ -18,6 +22,9 @@ void SetEulaWarningsAllowed(bool allowed);
 // Closes any warning shown, then decides and shows one for the font (or none) read from the
 // path (or none) over the window.
 void DecideEulaWarning(ObjRef font, const std::string& path, ObjRef window, bool closing);
+// The same for the file being opened, from the open's licence metadata (read from the file
+// only when a warning may be shown).
+void DecideOpenedFileEulaWarning(bridge::OpenedFileLicence& licence, ObjRef window);
 // The warning now belongs to the window, whose closing closes it.
 void AttachEulaWarning(ObjRef window);
 void CloseEulaWarningFor(ObjRef window);

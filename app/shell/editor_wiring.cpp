@@ -172,9 +172,7 @@ void ConnectEditorServices() {
   // The licence warning: over the main frame before a font file is read through the library,
   // and over a glyph's window when a glyph of a font whose licence restricts editing opens.
   fontio::ProgramOpenFontHost().SetLicenceWarning(
-      {[](const std::string& path) {
-         licence::DecideEulaWarning(kNullObject, path, MainFrameObject(), false);
-       },
+      {[](bridge::OpenedFileLicence& licence) { licence::DecideOpenedFileEulaWarning(licence, MainFrameObject()); },
        [] { licence::CloseWarningWindowSynchronized(); }});
   licence::InstallLicenceHooks();
   // Characters are autohinted by the font library (fonts read by the PostScript reader get

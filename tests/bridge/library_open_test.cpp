@@ -24,6 +24,7 @@
 
 #include "bridge/autohint_service.h"
 #include "bridge/document_receiver.h"
+#include "bridge/licence_metadata.h"
 #include "bridge/open_host.h"
 #include "bridge/received_fonts.h"
 #include "fontlib/font/name_table.h"
@@ -651,7 +652,7 @@ class StoppingHost : public ThreadOpenFontHost {
     ThreadOpenFontHost::Post(std::move(command), wait || (stops && !stop_.load()));
   }
   void ProgressTextKey(const std::string& key) override { keys.push_back(key); }
-  void PrepareLicenceWarning(const std::string& path) override { licence.push_back("prepare " + path); }
+  void PrepareLicenceWarning(OpenedFileLicence& file) override { licence.push_back("prepare " + file.Path()); }
   void CloseLicenceWarning() override { licence.push_back("close"); }
   void ShowLicenceWarning() override { licence.push_back("show"); }
   void CloseAppProgressWindow() override { progressWindow.push_back("close"); }

@@ -205,6 +205,37 @@ TEST_F(LicenceMetadataTest, AnOpenedTrueTypeFontTakesItsFilesMetadata) {
   fontlib::ShutdownLibrary();
 }
 
+// A host whose warning reads the file's metadata before the read, then takes the metadata
+// out of the file: the fonts read take what the warning read, the file's metadata being read
+// once for the open.
+class ReadOnceHost : public MappingHost {
+ public:
+  void PrepareLicenceWarning(OpenedFileLicence& licence) override {
+    sawMetadata = static_cast<bool>(licence.Metadata());
+    quill::testing::WriteFileBytes(licence.Path(), quill::testing::ReadFileBytes(kDejaVuSansFile));
+  }
+  bool sawMetadata = false;
+};
+
+TEST_F(LicenceMetadataTest, TheWarningAndTheOpenedFontShareOneReadOfTheFilesMetadata) {
+  quill::testing::ScratchDir dir;
+  const std::string target = dir.Path("font.ttf");
+  quill::testing::WriteFileBytes(target, quill::testing::ReadFileBytes(kDejaVuSansFile));
+  ASSERT_EQ(et::manager().exportToFile(et::text(target).get(), Sample().get(), nullptr), epar::kOk);
+  ReadOnceHost host;
+  SetOpenFontHost(&host);
+  fontlib::ShutdownLibrary();
+  testing::OneFont opened = testing::OpenOneFont(target);
+  EXPECT_TRUE(host.sawMetadata);
+  ASSERT_NE(opened.font, kNullObject);
+  SmartPtr<Document> read = Document::newDocument(1);
+  LoadFontEpar(read, opened.font);
+  EXPECT_EQ(Lines(*read), Lines(*Sample()));
+  FreeReceivedFonts(opened.fonts);
+  SetOpenFontHost(nullptr);
+  fontlib::ShutdownLibrary();
+}
+
 TEST_F(LicenceMetadataTest, TheRemoteCopysAddressIsReadNotFetched) {
   SmartPtr<Document> doc = Sample();
   EXPECT_EQ(RemoteEparAddress(*doc), "");

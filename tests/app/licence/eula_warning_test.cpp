@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/licence/warning_window.h"
+#include "bridge/licence_metadata.h"
 #include "epar/manager.h"
 #include "runtime/core/message_numbers.h"
 #include "tests/epar/epar_test_helpers.h"
@@ -57,6 +58,19 @@ TEST_F(EulaWarningTest, AFontFileWithMetadataGetsTheFontWarning) {
   auto doc = epar::Document::newDocument(1);
   doc->addSection(epar::testing::permission(epar::kPermissionKind_LicensingUnits, 28, 5));
   ASSERT_EQ(epar::testing::manager().exportToFile(epar::testing::text(font).get(), doc.get(), nullptr), epar::kOk);
+
+  // The file being opened is warned from the open's own reading of its metadata.
+  struct Case {
+    std::string path;
+    bool allowed, shown;
+  };
+  for (const Case& c : {Case{kDejaVu, true, false}, Case{font, false, false}, Case{font, true, true}}) {
+    SetEulaWarningsAllowed(c.allowed);
+    bridge::OpenedFileLicence licence(c.path);
+    DecideOpenedFileEulaWarning(licence, frame_);
+    EXPECT_EQ(WarningWindowShown(), c.shown) << c.path << (c.allowed ? " allowed" : " not allowed");
+    CloseWarningWindowSynchronized();
+  }
 
   DecideEulaWarning(kNullObject, kDejaVu, frame_, false);
   EXPECT_FALSE(WarningWindowShown());
