@@ -131,8 +131,10 @@ int ImportEPAR(ObjRef font, const std::string& path) {
 const epar::SmartPtr<epar::Document>& OpenedFileLicence::Metadata() {
   if (!read_) {
     read_ = true;
+    epar::EPARManager& manager = epar::EPARManager::instance();
     epar::SmartPtr<epar::UString> file = bridge::Path(path_);
-    if (epar::EPARManager::instance().importFromFile(file.get(), document_) != epar::kOk) document_ = nullptr;
+    if (!manager.fileMayHoldMetadata(path_) || manager.importFromFile(file.get(), document_) != epar::kOk)
+      document_ = nullptr;
   }
   return document_;
 }

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "bytes/reader.h"
+#include "bytes/whole_file.h"
 #include "epar/epar_table.h"
 #include "epar/md5.h"
 #include "epar/rules.h"
 #include "epar/safe_save.h"
 #include "epar/vocabulary.h"
 #include "epar/xml_export.h"
+#include "sfnt/table_directory.h"
 
 namespace epar {
 
@@ -148,6 +151,22 @@ int EPARManager::importFromFile(UString* path, SmartPtr<Document>& holder) {
   SmartPtr<IOFStream> stream = IOFStream::newFileStream(path, IOFStream::kRead);
   if (!stream || !stream->open()) return kFileFailure;
   return importFromStream(stream.get(), holder, false);
+}
+
+bool EPARManager::fileMayHoldMetadata(const std::string& path) {
+  std::vector<std::uint8_t> head;
+  if (!bytes::ReadFileHead(path, &head, sfnt::kOffsetTableSize) || head.size() < sfnt::kOffsetTableSize) return true;
+  bytes::Reader start(head);
+  if (start.U16() == EPARTable::kVersion && start.U16() == EPARTable::kHeaderSize) return true;
+  const sfnt::OffsetTable header = sfnt::ParseOffsetTable(head);
+  const std::uint64_t directoryEnd = sfnt::kOffsetTableSize + std::uint64_t{sfnt::kDirectoryEntrySize} * header.numTables;
+  if (!bytes::ReadFileHead(path, &head, directoryEnd)) return true;
+  // A directory the file cuts short is no font's.
+  if (head.size() < directoryEnd) return false;
+  for (std::uint64_t at = sfnt::kOffsetTableSize; at < directoryEnd; at += sfnt::kDirectoryEntrySize) {
+    if (bytes::LoadU32(head.data() + at) == kEparTag) return true;
+  }
+  return false;
 }
 
 int EPARManager::importFromMemory(const std::uint8_t* bytes, std::uint32_t size, SmartPtr<Document>& holder) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "epar/document.h"
 #include "epar/font.h"
@@ -29,6 +30,11 @@ class EPARManager {
   int dropDocument(SmartPtr<Document>& holder);
 
   int importFromFile(UString* path, SmartPtr<Document>& holder);
+  // False when importFromFile cannot find metadata in the file, told from its first bytes and
+  // its table directory without reading the tables: a file read as a font must list an "EPAR"
+  // table, one read as a bare table starts with the table's version and header size. True
+  // leaves it to the import.
+  bool fileMayHoldMetadata(const std::string& path);
   // The bytes are only ever read as a bare table, never as a font.
   int importFromMemory(const std::uint8_t* bytes, std::uint32_t size, SmartPtr<Document>& holder);
   int importFromStream(IOStream* stream, SmartPtr<Document>& holder, bool bareOnly);

@@ -236,6 +236,37 @@ TEST_F(LicenceMetadataTest, TheWarningAndTheOpenedFontShareOneReadOfTheFilesMeta
   fontlib::ShutdownLibrary();
 }
 
+// The open's metadata is found exactly where reading the whole file finds it: fonts with and
+// without the table, a bare table, a font whose directory the file cuts short or whose
+// directory lists nothing, a Type 1 font, a missing file; files that cannot hold metadata are
+// answered from their first bytes.
+TEST_F(LicenceMetadataTest, TheOpensMetadataIsThereExactlyWhenTheWholeFileReadFindsIt) {
+  quill::testing::ScratchDir dir;
+  const std::vector<uint8_t> plain = quill::testing::ReadFileBytes(kDejaVuSansFile);
+  const std::string withTable = dir.Path("with.ttf"), bare = dir.Path("licence.epar");
+  quill::testing::WriteFileBytes(withTable, plain);
+  ASSERT_EQ(et::manager().exportToFile(et::text(withTable).get(), Sample().get(), nullptr), epar::kOk);
+  ASSERT_EQ(et::manager().exportToFile(et::text(bare).get(), Sample().get(), nullptr), epar::kOk);
+  const std::vector<uint8_t> licensed = quill::testing::ReadFileBytes(withTable);
+  std::vector<uint8_t> noTables(plain.begin(), plain.begin() + 12);
+  noTables[4] = noTables[5] = 0;
+  const std::string cutDirectory = dir.Path("cut.ttf"), cutLicensed = dir.Path("cut-licensed.ttf"),
+                    empty = dir.Path("empty.ttf"), tiny = dir.Path("tiny.ttf");
+  quill::testing::WriteFileBytes(cutDirectory, std::vector<uint8_t>(plain.begin(), plain.begin() + 40));
+  quill::testing::WriteFileBytes(cutLicensed, std::vector<uint8_t>(licensed.begin(), licensed.begin() + licensed.size() / 2));
+  quill::testing::WriteFileBytes(empty, noTables);
+  quill::testing::WriteFileBytes(tiny, std::vector<uint8_t>(plain.begin(), plain.begin() + 6));
+  const std::string files[] = {kDejaVuSansFile, withTable, bare, cutDirectory, cutLicensed, empty, tiny,
+                               "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb", dir.Path("missing.ttf")};
+  for (const std::string& path : files) {
+    SmartPtr<Document> whole;
+    const bool found = et::manager().importFromFile(et::text(path).get(), whole) == epar::kOk;
+    OpenedFileLicence licence(path);
+    EXPECT_EQ(static_cast<bool>(licence.Metadata()), found) << path;
+    if (found && licence.Metadata()) EXPECT_EQ(Lines(*licence.Metadata()), Lines(*whole)) << path;
+  }
+}
+
 TEST_F(LicenceMetadataTest, TheRemoteCopysAddressIsReadNotFetched) {
   SmartPtr<Document> doc = Sample();
   EXPECT_EQ(RemoteEparAddress(*doc), "");

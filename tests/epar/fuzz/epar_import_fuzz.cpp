@@ -1,6 +1,7 @@
 // Fuzz entry point: the licence-metadata importers, from memory (always a bare table) and
 // from a file (a font with an EPAR table, else a bare table). A document that imports is
-// let go with its holder.
+// let go with its holder. A file the quick look at its first bytes turns away must not
+// import.
 #include <unistd.h>
 
 #include <cstddef>
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
   SmartPtr<UString> path = UString::newUString(ScratchFile().c_str(), false);
-  manager.importFromFile(path.get(), document);
+  const bool imported = manager.importFromFile(path.get(), document) == kOk;
+  if (imported && !manager.fileMayHoldMetadata(ScratchFile())) std::abort();
   document = nullptr;
   return 0;
 }
