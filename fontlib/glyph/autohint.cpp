@@ -657,10 +657,12 @@ int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int3
     glyph->Assign(original.get());
   }
   // The groups are made on the outline as it is given back: they are keyed by its nodes.
-  if (HasConflictingHints(glyph)) HINT_GROUP_BUILDER(glyph).Build();
+  const bool conflicting = HasConflictingHints(glyph);
+  if (conflicting) HINT_GROUP_BUILDER(glyph).Build();
   glyph->flags &= ~(kGlyphStemConflict | kGlyphHasProgram);
   if (glyph->hints != nullptr) {
-    if (HasConflictingHints(glyph)) {
+    // Hints found free of conflicts stay so: only the group builder changes them since.
+    if (conflicting && HasConflictingHints(glyph)) {
       glyph->flags |= kGlyphStemConflict;
     } else if (glyph->hints->program.count > 0) {
       glyph->flags |= kGlyphHasProgram;
