@@ -23,6 +23,10 @@ void FontViewVisitGlyphBitmaps(ObjRef font, bool drop) {
   const ObjRef strike = DisplayStrike(TagObjectIfKnown(font, kTagDocument), true);
   const ObjRef chars = TagObjectIfKnown(font, kTagChars);
   if (strike == kNullObject || chars == kNullObject) return;
+  // A strike without characters (the one an opened font's window makes) holds no render
+  // cache: nothing to visit for each of the font's characters.
+  const ObjRef shownChars = TagObjectIfKnown(strike, kTagChars);
+  if (shownChars == kNullObject || !IsKindOf(shownChars, kClassLODict) || DictGetCount(shownChars) == 0) return;
   for (int32_t i = 0; i < DictGetCount(chars); ++i) {
     uint32_t code = 0, character = 0;
     DictElement(chars, i, &code, &character);
