@@ -213,6 +213,21 @@ TEST(Autohint, OverlappingStemsConflict) {
   EXPECT_EQ(HasConflictingHints(&g), 0);  // the program keeps them apart
 }
 
+// A tall box with a wide one across it: their horizontal stems overlap.
+void OverlappingBoxes(GLYPH& g) {
+  AddRectangle(g, 0, 0, 100, 700);
+  AddRectangle(g, 60, 300, 300, 400);
+}
+
+// A box with two overlapping horizontal stems already among its hints.
+void KeptOverlappingStems(GLYPH& g) {
+  AddRectangle(g, 0, 0, 100, 700);
+  g.hints = new HINTS(1);
+  STEM a{0, 100}, b{50, 100};
+  g.hints->horizontal->Append(&a, 1);
+  g.hints->horizontal->Append(&b, 1);
+}
+
 // The conflict and program flags the hinter leaves say what the hints it leaves hold: for
 // outlines hinted afresh, kept hints with and without a program, clockwise outlines given
 // back, and stems that overlap (grouped by a program the hinter builds).
@@ -222,36 +237,20 @@ TEST(Autohint, FlagsAgreeWithTheHintsLeft) {
     void (*make)(GLYPH& g);
     int replace;
   };
-  const auto overlapping = [](GLYPH& g) {
-    AddRectangle(g, 0, 0, 100, 700);
-    AddRectangle(g, 60, 300, 300, 400);
-  };
-  const auto keptConflict = [](GLYPH& g) {
-    AddRectangle(g, 0, 0, 100, 700);
-    g.hints = new HINTS(1);
-    STEM a{0, 100}, b{50, 100};
-    g.hints->horizontal->Append(&a, 1);
-    g.hints->horizontal->Append(&b, 1);
-  };
-  const auto keptProgram = [](GLYPH& g) {
-    AddRectangle(g, 0, 0, 100, 700);
-    g.hints = new HINTS(1);
-    STEM a{0, 100}, b{50, 100};
-    g.hints->horizontal->Append(&a, 1);
-    g.hints->horizontal->Append(&b, 1);
-    HINTSTEP steps[3];
-    steps[0].Set(1, 0);
-    steps[1].Set(255, 4);
-    steps[2].Set(1, 1);
-    g.hints->program.Append(steps, 3);
-  };
   const Case cases[] = {
       {"box", [](GLYPH& g) { Box(g, 100, 700); }, 1},
       {"clockwise box", [](GLYPH& g) { Box(g, 100, 700); g.Reverse(nullptr); }, 1},
-      {"overlapping boxes", overlapping, 1},
-      {"clockwise overlapping boxes", [](GLYPH& g) { AddRectangle(g, 0, 0, 100, 700); AddRectangle(g, 60, 300, 300, 400); g.Reverse(nullptr); }, 1},
-      {"kept conflicting stems", keptConflict, 0},
-      {"kept program", keptProgram, 0},
+      {"overlapping boxes", OverlappingBoxes, 1},
+      {"clockwise overlapping boxes", [](GLYPH& g) { OverlappingBoxes(g); g.Reverse(nullptr); }, 1},
+      {"kept conflicting stems", KeptOverlappingStems, 0},
+      {"kept program", [](GLYPH& g) {
+         KeptOverlappingStems(g);
+         HINTSTEP steps[3];
+         steps[0].Set(1, 0);
+         steps[1].Set(255, 4);
+         steps[2].Set(1, 1);
+         g.hints->program.Append(steps, 3);
+       }, 0},
   };
   for (const Case& c : cases) {
     GLYPH g;
