@@ -20,6 +20,7 @@
 #include "fontlib/formats/sfnt_problem.h"
 #include "fontlib/formats/t1_import.h"
 #include "fontlib/formats/t1_parser.h"
+#include "fontlib/formats/tt_reader.h"
 #include "fontlib/formats/suitcase_import.h"
 #include "fontlib/layout/layout_data.h"
 #include "sfnt/table_directory.h"
@@ -143,8 +144,10 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
   try {
     // The caller's callback may stop the read by throwing: the font and its layout go with it.
     SfntProgressScope lent(progress);
+    // The glyphs only travel to the receiver, which types their points itself: they are
+    // read without smooth groups.
     result = reader.ReadFont(file, font.get(), progress != nullptr ? ForwardSfntProgress : nullptr,
-                             kLibraryImportFlags);
+                             kLibraryImportFlags | kTTNoSmoothGroups);
   } catch (const OT_EXCEPTION&) {
     result = -1;
   }

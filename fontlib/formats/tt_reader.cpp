@@ -287,7 +287,7 @@ void TrueTypeReader::ReadGlyphs(FONT* font, int32_t count, Progress progress, ui
     if (glyph != nullptr && glyph->nodeCount > 0) {
       // Outlines are built without smooth groups; they are computed here, once per glyph.
       // Both this and the direction walk the nodes in order, so no node index is made.
-      glyph->ComputeSmoothFlags(0);
+      if (!(options & kTTNoSmoothGroups)) glyph->ComputeSmoothFlags(0);
       // TrueType outer contours run clockwise; the library's run the other way.
       if ((options & kTTOuterDirection) && glyph->GetOuterDirection(0) != 0) glyph->ReverseContours();
     }

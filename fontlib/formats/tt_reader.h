@@ -45,6 +45,8 @@ enum : uint32_t {
                              // glyphs' names and the encoding stay those of the CFF
   kTTGlyphLimit = 0x1000,    // refuse fonts of more than 1000 glyphs (result 2)
   kTTOuterDirection = 0x2000,  // a glyph whose outer contour runs clockwise is reversed
+  kTTNoSmoothGroups = 0x4000,  // outlines are left without smooth groups, for a reader whose
+                               // glyphs go to a receiver that types their points itself
   kTTRegisterNames = 0x8000, // each glyph name the character map reaches is registered in the
                              // library name table with its Unicode value
 };
@@ -90,8 +92,8 @@ class TrueTypeReader {
   // The tables the options ask to keep, as raw bytes in the font, in directory order.
   void KeepRawTables(FONT* font, uint32_t options);
   // The glyph pass: every glyph converted and appended to the font (null where the file has
-  // none), its smooth groups computed and, with kTTOuterDirection, its contours turned to
-  // the library's direction. A non-zero progress answer ends the pass.
+  // none), its smooth groups computed (unless kTTNoSmoothGroups) and, with kTTOuterDirection,
+  // its contours turned to the library's direction. A non-zero progress answer ends the pass.
   void ReadGlyphs(FONT* font, int32_t count, Progress progress, uint32_t options);
   // kTTAutohint: alignment zones measured when the font has none, every glyph hinted within
   // them, then the named zones and the standard stems made from the hints.

@@ -27,6 +27,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/layout/ot_buffer.h"
+#include "fontlib/outline/node.h"
 #include "sfnt/table_directory.h"
 #include "tests/fontlib/formats/freetype_outline.h"
 #include FT_MULTIPLE_MASTERS_H
@@ -341,6 +342,17 @@ TEST(TrueTypeFonts, ReadOptionsEachDoWhatTheySay) {
     for (int32_t i = 0; i < font.glyphs->count; ++i) n += font.glyphs->data[i] != nullptr && font.glyphs->data[i]->GetOuterDirection(0) != 0;
     return n;
   };
+  // The glyphs with a node in a smooth group.
+  auto smooth = [](const FONT& font) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < font.glyphs->count; ++i) {
+      const GLYPH* g = font.glyphs->data[i];
+      bool any = false;
+      for (int32_t k = 0; g != nullptr && k < g->nodeCount && !any; ++k) any = (g->GetNode(k)->Flags() & kNodeSmoothGroup) != 0;
+      n += any;
+    }
+    return n;
+  };
   auto isEmpty = [](const GLYPH* g) {
     return g == nullptr || (g->nodeCount == 0 && g->advances[0].x == 0 && (g->components == nullptr || g->components->count == 0));
   };
@@ -355,7 +367,7 @@ TEST(TrueTypeFonts, ReadOptionsEachDoWhatTheySay) {
   };
   const Case cases[] = {
       {kTTAutohint, "autohint"},       {kTTKeepTables, "every table"}, {kTTKeepLayoutTables, "layout tables"},
-      {kTTDropEmpty, "empty glyphs"},  {kTTOuterDirection, "direction"},
+      {kTTDropEmpty, "empty glyphs"},  {kTTOuterDirection, "direction"},  {kTTNoSmoothGroups, "no smooth groups"},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<FONT> font = read(c.option);
@@ -420,6 +432,18 @@ TEST(TrueTypeFonts, ReadOptionsEachDoWhatTheySay) {
           EXPECT_EQ(f.glyphs->data[i]->CountContours(), plain->glyphs->data[i]->CountContours());
         }
         break;
+      case kTTNoSmoothGroups: {
+        // Smooth groups join cubic pieces: read as cubics, the same points, no node in a group.
+        const std::unique_ptr<FONT> grouped = read(kTTCubic), bare = read(kTTCubic | kTTNoSmoothGroups);
+        EXPECT_GT(smooth(*grouped), hinted(*grouped).first / 2) << c.what;
+        EXPECT_EQ(smooth(*bare), 0) << c.what;
+        ASSERT_EQ(bare->glyphs->count, grouped->glyphs->count);
+        for (int32_t i = 0; i < bare->glyphs->count; ++i) {
+          const GLYPH* g = bare->glyphs->data[i];
+          if (g != nullptr) EXPECT_EQ(g->SamePoints(grouped->glyphs->data[i], 0, 0), 1) << g->GetName();
+        }
+        break;
+      }
       default:
         break;
     }
