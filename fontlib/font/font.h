@@ -423,8 +423,10 @@ class FONT {
   // master's alignment zones; an empty glyph loses its hints; hint flags are brought up to
   // date. Nothing is done without autohint settings (the font's or the library's). progress
   // (may be null) hears kind 1 with progressBase + the glyph index every progressStep
-  // glyphs; its answers do not stop the pass.
-  void AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progressBase, int32_t progressStep);
+  // glyphs; its answers do not stop the pass. `counterclockwise` (when given) marks by index
+  // the glyphs whose outline the caller knows to run counterclockwise in master m.
+  void AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progressBase, int32_t progressStep,
+                      const std::vector<bool>* counterclockwise = nullptr);
   int32_t AddBlankGlyph(const char* name);
   // `glyphBoxes` (when given) receives the box of every glyph, by index, in the first master
   // measured (an empty box for a missing glyph).

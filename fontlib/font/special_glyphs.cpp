@@ -48,7 +48,8 @@ int32_t FindAny(FONT* font, std::initializer_list<const char*> names) {
 
 }  // namespace
 
-void FONT::AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progressBase, int32_t progressStep) {
+void FONT::AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progressBase, int32_t progressStep,
+                          const std::vector<bool>* counterclockwise) {
   const LIBRARY_OPTIONS* library = LibraryOptions();
   if (generationOptions == nullptr && library == nullptr) return;
   AUTOHINT_PARAMS params = generationOptions != nullptr ? generationOptions->AutohintParams() : library->AutohintParams();
@@ -71,7 +72,9 @@ void FONT::AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progress
     // The hinter walks the nodes in order; a node asked for by number makes the index then.
     const bool unhinted = !glyph->HasParts(kAnyHints);
     if (unhinted) {
-      AutohintGlyph(glyph, m, zones.data(), static_cast<int32_t>(zones.size()), info.unitsPerEm, params, 0);
+      const bool known = counterclockwise != nullptr && static_cast<size_t>(g) < counterclockwise->size() &&
+                         (*counterclockwise)[static_cast<size_t>(g)];
+      AutohintGlyph(glyph, m, zones.data(), static_cast<int32_t>(zones.size()), info.unitsPerEm, params, 0, known);
       SetModified(1);
     }
     // The autohinter sets the flags of a glyph it hints; they are not worked out again.

@@ -280,17 +280,28 @@ void TrueTypeReader::ReadGlyphs(FONT* font, int32_t count, Progress progress, ui
     progress(2, reinterpret_cast<intptr_t>(range));
   }
   const int32_t step = std::max(1, count / kProgressReports);
+  counterclockwise_.assign(static_cast<size_t>(glyphs.count), false);
   for (int32_t i = 0; i < count; ++i) {
     TTGLYPH* source = model_->GetGlyph(i);
     GLYPH* glyph = source != nullptr ? ReadGlyph(font, source, options, 0) : nullptr;
     if (glyph != nullptr && corners_.size() > 1) glyph = AddVariedMasters(font, *source, static_cast<uint32_t>(i), glyph, options);
+    bool counterclockwise = false;
     if (glyph != nullptr && glyph->nodeCount > 0) {
       // Outlines are built without smooth groups; they are computed here, once per glyph.
       // Both this and the direction walk the nodes in order, so no node index is made.
       if (!(options & kTTNoSmoothGroups)) glyph->ComputeSmoothFlags(0);
       // TrueType outer contours run clockwise; the library's run the other way.
-      if ((options & kTTOuterDirection) && glyph->GetOuterDirection(0) != 0) glyph->ReverseContours();
+      if (options & kTTOuterDirection) {
+        bool topShared = false;
+        const bool clockwise = glyph->GetOuterDirection(0, &topShared) != 0;
+        if (clockwise) glyph->ReverseContours();
+        // A cubic outline turned round keeps its points and its path order reversed: when one
+        // path alone reaches the top, that path now runs the other way (its area, summed
+        // exactly, changes sign), and the hinter need not ask again.
+        counterclockwise = (options & kTTCubic) && !(clockwise && topShared);
+      }
     }
+    counterclockwise_.push_back(counterclockwise);
     glyphs.Append(&glyph, 1);
     if (progress != nullptr && i % step == 0 && progress(1, i) != 0) break;
   }
@@ -300,7 +311,7 @@ void TrueTypeReader::ReadGlyphs(FONT* font, int32_t count, Progress progress, ui
 
 void TrueTypeReader::AutohintFont(FONT* font, int32_t count, Progress progress) {
   font->MeasureAlignmentZones();
-  font->AutohintGlyphs(0, progress, count, std::max(1, count / kProgressReports));
+  font->AutohintGlyphs(0, progress, count, std::max(1, count / kProgressReports), &counterclockwise_);
   font->BuildAlignmentZones();
   font->Autohint(0, kMostStandardStems, kMostStandardStems, 0, nullptr);
 }

@@ -133,6 +133,9 @@ class TrueTypeReader {
   std::unique_ptr<truetype::TTF> model_;
   std::vector<truetype::TTPoint> pointBuffer_;
   std::vector<truetype::TTPoint> contourBuffer_;  // the contour being converted
+  // By glyph index, the outlines the glyph pass left known to run counterclockwise, which the
+  // autohinting pass then need not test again.
+  std::vector<bool> counterclockwise_;
   std::unique_ptr<QUAD_RUN_FITTER> fitter_;       // one run fitter, and its point list, for every contour
   double scale_ = 1.0;
   uint16_t fileUnitsPerEm_ = 1000;

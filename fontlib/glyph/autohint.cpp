@@ -622,7 +622,7 @@ int HasConflictingHints(const GLYPH* glyph) {
 }
 
 int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t zoneCount,
-                      int32_t unitsPerEm, const AUTOHINT_PARAMS& params, int replaceHints) {
+                      int32_t unitsPerEm, const AUTOHINT_PARAMS& params, int replaceHints, bool counterclockwise) {
   if (glyph == nullptr || glyph->nodeCount > kMostAutohintNodes) return 0;
   if (master >= glyph->masters) master = glyph->masters - 1;
   if (master < 0) master = 0;
@@ -630,7 +630,7 @@ int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int3
   // either is given back as it was, with the new hints.
   std::unique_ptr<GLYPH> original;
   bool quadratic = glyph->HasQuadratic() && glyph->masters == 1;
-  bool clockwise = glyph->GetOuterDirection(master) != 0;
+  bool clockwise = !counterclockwise && glyph->GetOuterDirection(master) != 0;
   if (quadratic || clockwise) {
     original = std::make_unique<GLYPH>(glyph->masters);
     original->Assign(glyph);

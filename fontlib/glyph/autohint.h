@@ -33,8 +33,11 @@ enum : int32_t {
 // Hints master `master` of the glyph. At most 28 caller zones are used (the analysis adds
 // two of its own to a table of 30); glyphs of more than 1000 nodes are left alone. A glyph it
 // hints leaves with its stem-conflict and program flags set as UpdateHintFlags sets them.
+// `counterclockwise`: the caller knows that the outline runs counterclockwise in the master
+// (its GetOuterDirection is 0), which is then not worked out again.
 int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t zoneCount,
-                   int32_t unitsPerEm, const AUTOHINT_PARAMS& params, int replaceHints);
+                   int32_t unitsPerEm, const AUTOHINT_PARAMS& params, int replaceHints,
+                   bool counterclockwise = false);
 
 // 1 when two stems of one direction that are in force together overlap.
 int HasConflictingHints(const GLYPH* glyph);

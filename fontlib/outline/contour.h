@@ -212,7 +212,10 @@ class CONTOUR {
   int IsCompatible(const CONTOUR* other, int32_t flags) const;
 
   // Outline queries (contour_queries.cpp).
-  int GetOuterDirection(int32_t m) const;
+  // 1 when the path holding the outline's topmost point (the first path to reach the top)
+  // runs clockwise in master m, else 0. `topShared`, when given, tells whether another path
+  // reaches the top as well: without one, the outline reversed reads the other way.
+  int GetOuterDirection(int32_t m, bool* topShared = nullptr) const;
   int IsClockwise(int32_t i, int32_t m) const;
   int32_t LastOffCurveOfRun(int32_t i) const;
   int32_t PrevOnCurve(int32_t i) const;

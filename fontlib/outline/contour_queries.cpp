@@ -66,7 +66,8 @@ int CONTOUR::IsClockwise(int32_t i, int32_t m) const {
   return PathIsClockwise(GetNode(s), e - s + 1, masters, m);
 }
 
-int CONTOUR::GetOuterDirection(int32_t m) const {
+int CONTOUR::GetOuterDirection(int32_t m, bool* topShared) const {
+  if (topShared != nullptr) *topShared = false;
   if (nodeCount == 0 || m < 0 || m >= masters) return 0;
   // One walk finds the topmost point's path (the path of the first node reaching the top)
   // and where that path starts; a second from there counts the path's nodes.
@@ -76,6 +77,7 @@ int CONTOUR::GetOuterDirection(int32_t m) const {
   int32_t pathStartIndex = 0;
   const NODE* bestStart = node;
   int32_t bestStartIndex = 0;
+  bool shared = false;
   for (int32_t i = 1; i < nodeCount; ++i) {
     node = node->Next(masters);
     if (node->GetType() == kNodeMove) {
@@ -88,9 +90,13 @@ int CONTOUR::GetOuterDirection(int32_t m) const {
         top = y;
         bestStart = pathStart;
         bestStartIndex = pathStartIndex;
+        shared = false;
+      } else if (y == top && pathStart != bestStart) {
+        shared = true;
       }
     }
   }
+  if (topShared != nullptr) *topShared = shared;
   int32_t count = 1;
   node = bestStart;
   for (int32_t k = bestStartIndex + 1; k < nodeCount; ++k, ++count) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "fontlib/outline/contour.h"
@@ -240,6 +241,67 @@ TEST(ContourQueries, OuterDirectionIsThatOfThePathReachingHighest) {
       EXPECT_EQ(c.IsClockwise(4 * tall + 2, 0), clockwise ? 1 : 0) << "tall path " << tall;
     }
   }
+}
+
+TEST(ContourQueries, TheTopIsSharedWhenAnotherPathReachesIt) {
+  struct Case {
+    const char* name;
+    void (*make)(CONTOUR& c);
+    bool shared;
+  };
+  const Case cases[] = {
+      {"one path", [](CONTOUR& c) { AddRectangle(c, 0, 0, 100, 100); }, false},
+      {"a lower path after", [](CONTOUR& c) { AddRectangle(c, 0, 0, 100, 100); AddRectangle(c, 200, 0, 300, 99); }, false},
+      {"a higher path after", [](CONTOUR& c) { AddRectangle(c, 0, 0, 100, 100); AddRectangle(c, 200, 0, 300, 101); }, false},
+      {"two paths as high", [](CONTOUR& c) { AddRectangle(c, 0, 0, 100, 100); AddRectangle(c, 200, 0, 300, 100); }, true},
+      {"reached by a handle", [](CONTOUR& c) {
+         AddRectangle(c, 0, 0, 100, 100);
+         AddNode(c, kNodeMove, 200, 0);
+         AddCubic(c, SHORTPOINT(300, 0), SHORTPOINT(220, 100), SHORTPOINT(280, 50));
+       }, true},
+      {"as high, then higher", [](CONTOUR& c) {
+         AddRectangle(c, 0, 0, 100, 100);
+         AddRectangle(c, 200, 0, 300, 100);
+         AddRectangle(c, 400, 0, 500, 120);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    CONTOUR outline;
+    c.make(outline);
+    bool shared = !c.shared;
+    outline.GetOuterDirection(0, &shared);
+    EXPECT_EQ(shared, c.shared) << c.name;
+  }
+}
+
+// Cubic outlines whose topmost point one path alone reaches read the other way once reversed:
+// the property that lets a reader that turns clockwise outlines skip asking again.
+TEST(ContourQueries, AnUnsharedTopReadsTheOtherWayReversed) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> coordinate(-300, 300), paths(1, 4), pieces(2, 6), kind(0, 2);
+  int turned = 0;
+  for (int round = 0; round < 2000; ++round) {
+    CONTOUR c;
+    const int pathCount = paths(random);
+    for (int p = 0; p < pathCount; ++p) {
+      AddNode(c, kNodeMove, coordinate(random), coordinate(random));
+      for (int k = pieces(random); k > 0; --k) {
+        const SHORTPOINT end(coordinate(random), coordinate(random));
+        if (kind(random) == 0) {
+          AddNode(c, kNodeLine, end.x, end.y);
+        } else {
+          AddCubic(c, end, SHORTPOINT(coordinate(random), coordinate(random)),
+                   SHORTPOINT(coordinate(random), coordinate(random)));
+        }
+      }
+    }
+    bool shared = false;
+    if (c.GetOuterDirection(0, &shared) == 0 || shared) continue;
+    c.Reverse(nullptr);
+    EXPECT_EQ(c.GetOuterDirection(0), 0) << "round " << round;
+    ++turned;
+  }
+  EXPECT_GT(turned, 500);
 }
 
 TEST(ContourQueries, RunsSelectionAndClosing) {
