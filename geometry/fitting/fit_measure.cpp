@@ -181,33 +181,33 @@ int32_t Evaluate(const CubicCoefficients& k, int32_t m, int32_t len) {
 // 32 bits. Each lane thus goes through CubicAt's integer steps with the same results.
 class CubicWalk {
  public:
-  using Lanes = LengthDivisor::Pair;
+  using XYLanes = LengthDivisor::Pair;
 
   CubicWalk(SampleVector p0, SampleVector c1, SampleVector c2, SampleVector p3, int32_t len) : len_(len) {
     const CubicCoefficients x = CoefficientsOf(p0.x, c1.x, c2.x, p3.x), y = CoefficientsOf(p0.y, c1.y, c2.y, p3.y);
-    p0_ = Lanes{double(x.p0), double(y.p0)};
-    b_ = Lanes{double(x.b), double(y.b)};
-    c_ = Lanes{double(x.c), double(y.c)};
-    d_ = Lanes{double(x.d), double(y.d)};
+    p0_ = XYLanes{double(x.p0), double(y.p0)};
+    b_ = XYLanes{double(x.b), double(y.b)};
+    c_ = XYLanes{double(x.c), double(y.c)};
+    d_ = XYLanes{double(x.d), double(y.d)};
   }
 
   // The segment's point at position m of len.
-  Lanes PlaceAt(int32_t m) const {
+  XYLanes PlaceAt(int32_t m) const {
     const double t = m;
-    Lanes v = len_.Divide(d_ * t) + c_;
+    XYLanes v = len_.Divide(d_ * t) + c_;
     v = len_.Divide(v * t) + b_;
     return len_.Divide(v * t) + p0_;
   }
 
  private:
-  Lanes p0_, b_, c_, d_;
+  XYLanes p0_, b_, c_, d_;
   LengthDivisor len_;
 };
 
 // The squared distance of pt from a place.
-int64_t SquaredDistance(CubicWalk::Lanes place, SampleVector pt) {
-  const CubicWalk::Lanes off = place - CubicWalk::Lanes{double(pt.x), double(pt.y)};
-  const CubicWalk::Lanes squares = off * off;
+int64_t SquaredDistance(CubicWalk::XYLanes place, SampleVector pt) {
+  const CubicWalk::XYLanes off = place - CubicWalk::XYLanes{double(pt.x), double(pt.y)};
+  const CubicWalk::XYLanes squares = off * off;
   return static_cast<int64_t>(squares[0] + squares[1]);
 }
 
@@ -257,7 +257,7 @@ class NearestWalk {
   const CubicWalk& curve_;
   int32_t step_, len_;
   int32_t pos_ = 0;
-  CubicWalk::Lanes here_, ahead_{};
+  CubicWalk::XYLanes here_, ahead_{};
   bool aheadKnown_ = false;
 };
 
