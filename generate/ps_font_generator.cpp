@@ -214,9 +214,10 @@ bool MatchSeacComposite(ObjRef path, SeacParts& out) {
   return true;
 }
 
-// The stems of one direction: type 0 vertical (positions from the side bearing), type 1
-// horizontal (from 0). Three stems whose outer two are equally wide and whose middle one is
-// centred between them become one stem3.
+// The stems of one direction: the vertical stem list (positions from the side bearing) or the
+// horizontal one (from 0); hints that conflict or are kept out of the conflict test are left
+// out. Three stems whose outer two are equally wide and whose middle one is centred between
+// them become one stem3.
 void WriteStems(Bytes& out, ObjRef set, int32_t type, Fixed offset) {
   const ObjRef list = GetHintOfType(set, type, 1);
   if (list == kNullObject) return;
@@ -226,7 +227,8 @@ void WriteStems(Bytes& out, ObjRef set, int32_t type, Fixed offset) {
   std::vector<Stem> stems;
   for (int32_t i = 0; i < CharHintCount(set, type); ++i) {
     Hint hint;
-    if (!GetNdxHint(list, i, &hint) || (hint.flags & 0x18) != 0) continue;
+    if (!GetNdxHint(list, i, &hint) || (hint.flags & (kHintConflicts | kHintNoConflictTest)) != 0)
+      continue;
     const Fixed lower = std::min(hint.v[0], hint.v[1]);
     stems.push_back({lower - offset, std::abs(hint.v[1] - hint.v[0])});
   }
@@ -239,14 +241,14 @@ void WriteStems(Bytes& out, ObjRef set, int32_t type, Fixed offset) {
     // Twice the centres, so that halves compare exactly.
     if (w[a] == w[c] && (2 * p[b] + w[b]) * 2 == (2 * p[a] + w[a]) + (2 * p[c] + w[c])) {
       for (int i : order) Put(out, p[i]), Put(out, w[i]);
-      Op(out, type == 0 ? kVstem3 : kHstem3);
+      Op(out, type == kVerticalStemList ? kVstem3 : kHstem3);
       return;
     }
   }
   for (const Stem& stem : stems) {
     Put(out, ScaleToOutputUnits(stem.position));
     Put(out, ScaleToOutputUnits(stem.width));
-    Op(out, type == 0 ? kVstem : kHstem);
+    Op(out, type == kVerticalStemList ? kVstem : kHstem);
   }
 }
 
@@ -300,8 +302,8 @@ Bytes GlyphCharstring(ObjRef character) {
   Op(out, kHsbw);
   const ObjRef set = TagObjectIfKnown(character, kTagHints);
   if ((Generation().options & kPSIncludeHints) != 0 && set != kNullObject) {
-    WriteStems(out, set, 0, box.left);
-    WriteStems(out, set, 1, 0);
+    WriteStems(out, set, kVerticalStemList, box.left);
+    WriteStems(out, set, kHorizontalStemList, 0);
   }
   const ObjRef path = TagObjectIfKnown(character, kTagPath);
   SeacParts seac;

@@ -13,7 +13,10 @@
 // (vertical stems) or kHintMeasuresY (horizontal stems) among their flags.
 inline constexpr int32_t kVerticalStemList = 0;    // both edges are x positions
 inline constexpr int32_t kHorizontalStemList = 1;  // both edges are y positions
-// Types 2 and 3 hold the four-edge hints (x and y); a set has this many lists.
+// Types 2 and 3 hold the four-edge hints (serifs), x positions and y positions; a set has this
+// many lists.
+inline constexpr int32_t kVerticalSerifList = 2;
+inline constexpr int32_t kHorizontalSerifList = 3;
 inline constexpr int32_t kHintTypeCount = 4;
 
 // Bits of a hint set's flags.

@@ -316,19 +316,19 @@ class GlyphInstructor {
       Hint h;
       for (int32_t i = 0; GetNdxHint(list, i, &h); ++i) body(h);
     };
-    if (ObjRef list = GetHintOfType(set, 1, 1)) {
+    if (ObjRef list = GetHintOfType(set, kHorizontalStemList, 1)) {
       SetVectors(kVectorsY);
       each(list, [&](const Hint& h) { StemHint(h); });
     }
-    if (ObjRef list = GetHintOfType(set, 3, 1)) {
+    if (ObjRef list = GetHintOfType(set, kHorizontalSerifList, 1)) {
       SetVectors(kVectorsY);
       each(list, [&](const Hint& h) { SerifHint(h); });
     }
-    if (ObjRef list = GetHintOfType(set, 0, 1)) {
+    if (ObjRef list = GetHintOfType(set, kVerticalStemList, 1)) {
       SetVectors(kVectorsX);
       if (!ThreeStems(list)) each(list, [&](const Hint& h) { StemHint(h); });
     }
-    if (ObjRef list = GetHintOfType(set, 2, 1)) {
+    if (ObjRef list = GetHintOfType(set, kVerticalSerifList, 1)) {
       SetVectors(kVectorsX);
       each(list, [&](const Hint& h) { SerifHint(h); });
     }
