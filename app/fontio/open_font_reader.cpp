@@ -20,7 +20,8 @@
 namespace fontio {
 namespace fw = ui::framework;
 
-namespace {
+// The read's own kinds, named (not file-local) because the host's Read record holds them.
+namespace open_font_read {
 
 // One command for the main thread. A command that fails still lets its poster go on.
 class CommandOfTheRead : public fw::Utils::SystemCommandCentre {
@@ -55,9 +56,13 @@ class ReaderJob : public fw::Utils::ProgressThread {
   const std::function<void()>& read_;
 };
 
+}  // namespace open_font_read
+
+namespace {
+
 // Handles the thread's waiting messages until the job ends: the commands the read posts still
 // run when the dialog could not be shown or ended early.
-void PumpUntilEnded(ReaderJob& job) {
+void PumpUntilEnded(open_font_read::ReaderJob& job) {
   while (!job.Wait(0.01f)) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -74,8 +79,9 @@ struct DialogOpenFontHost::Read {
   fw::ProgressModel model;
   fw::Utils::ProgressController dialog;
   std::mutex lock;
-  std::deque<std::unique_ptr<CommandOfTheRead>> posted;  // commands not waited for, kept until the read ends
-  ReaderJob job;  // last: its end is waited for before the rest goes
+  std::deque<std::unique_ptr<open_font_read::CommandOfTheRead>>
+      posted;                     // commands not waited for, kept until the read ends
+  open_font_read::ReaderJob job;  // last: its end is waited for before the rest goes
 };
 
 void DialogOpenFontHost::RunReader(bridge::ProgressController& controller, const std::function<void()>& read) {
@@ -104,13 +110,13 @@ void DialogOpenFontHost::Post(std::function<void()> command, bool wait) {
     return;
   }
   if (wait) {
-    CommandOfTheRead waited(std::move(command));
+    open_font_read::CommandOfTheRead waited(std::move(command));
     waited.Post();
     waited.Wait(-1);
     return;
   }
   std::lock_guard<std::mutex> guard(run->lock);
-  run->posted.push_back(std::make_unique<CommandOfTheRead>(std::move(command)));
+  run->posted.push_back(std::make_unique<open_font_read::CommandOfTheRead>(std::move(command)));
   run->posted.back()->Post();
 }
 
