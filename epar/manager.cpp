@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,10 +165,9 @@ bool EPARManager::fileMayHoldMetadata(const std::string& path) {
   if (!bytes::ReadFileHead(path, &head, directoryEnd)) return true;
   // A directory the file cuts short is no font's.
   if (head.size() < directoryEnd) return false;
-  for (std::uint64_t at = sfnt::kOffsetTableSize; at < directoryEnd; at += sfnt::kDirectoryEntrySize) {
-    if (bytes::LoadU32(head.data() + at) == kEparTag) return true;
-  }
-  return false;
+  const sfnt::TableDirectory directory = sfnt::ParseTableDirectory(
+      header, std::span<const std::uint8_t>(head).subspan(sfnt::kOffsetTableSize), UINT64_MAX);
+  return directory.Find(kEparTag) != nullptr;
 }
 
 int EPARManager::importFromMemory(const std::uint8_t* bytes, std::uint32_t size, SmartPtr<Document>& holder) {
