@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/fontwindow/font_info_dialog.h"
+#include "bench/document_model_ready.h"
 #include "model/document/document.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/tag_access.h"
@@ -16,7 +17,6 @@
 #include "runtime/collections/collections.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/preferences.h"
-#include "runtime/numeric/xform.h"
 #include "tests/app/fontwindow/dejavu_font.h"
 #include "tests/support/modal_script.h"
 #include "ui/framework/dialogs/dialog_controls.h"
@@ -33,10 +33,7 @@ uint8_t g_state_block[8] = {};
 
 void Ready() {
   static const bool ready = [] {
-    XformInitIdentities();
-    RegisterCollectionClasses();
-    RegisterDocumentClasses();
-    InternTagNames();
+    bench_support::ReadyDocumentModel();
     LoadEncodingLists();
     fw::RegisterFrameworkClasses();
     winapi::headless::UseHeadless();

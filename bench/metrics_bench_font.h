@@ -3,22 +3,19 @@
 // model's classes are registered once.
 #pragma once
 
+#include "bench/document_model_ready.h"
 #include "model/document/document.h"
 #include "model/document/kerning.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/collections.h"
-#include "runtime/numeric/xform.h"
 #include "tests/app/fontwindow/dejavu_font.h"
 
 namespace metrics_bench {
 
 inline ObjRef MakeKernedDejaVu() {
   static const bool ready = [] {
-    XformInitIdentities();
-    RegisterCollectionClasses();
-    RegisterDocumentClasses();
-    InternTagNames();
+    bench_support::ReadyDocumentModel();
     fontwindow::testing::LoadModelTables();
     return true;
   }();
