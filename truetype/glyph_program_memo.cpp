@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -10,44 +9,20 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_options.h"
+#include "runtime/core/input_memo.h"
 
 namespace truetype {
 namespace {
 
-// The bytes of a key: numbers as 32-bit words, lists led by their length so that no two
-// inputs give the same bytes. Lists of records without padding go in as their bytes.
-class KeyBytes {
- public:
-  explicit KeyBytes(std::string& bytes) : bytes_(bytes) { bytes_.clear(); }
-
-  template <class... Values>
-  void Add(Values... values) {
-    (Word(static_cast<int32_t>(values)), ...);
-  }
-  template <class T>
-  void AddItems(const T* items, int64_t count) {
-    static_assert(std::has_unique_object_representations_v<T>, "a record with padding would give its garbage");
-    Add(count);
-    if (items != nullptr && count > 0)
-      bytes_.append(reinterpret_cast<const char*>(items), static_cast<size_t>(count) * sizeof(T));
-  }
-  template <class T>
-  void AddItems(const std::vector<T>& list) {
-    AddItems(list.data(), static_cast<int64_t>(list.size()));
-  }
-  template <class T>
-  void AddItems(const fontlib::ITEMARRAY<T>& list) {
-    AddItems(list.data, int64_t{list.count} * list.itemsPerEntry);
-  }
-
- private:
-  void Word(int32_t v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
-  std::string& bytes_;
-};
+// A list of the font library's records, with its length.
+template <class T>
+void AddItems(MemoKeyWriter& key, const fontlib::ITEMARRAY<T>& list) {
+  key.AddItems(list.data, int64_t{list.count} * list.itemsPerEntry);
+}
 
 // The font's TrueType hints as the builder reads them: its units, stems (width and pixel
 // sizes), zones and delta triples.
-void AddFontHints(KeyBytes& key, const fontlib::FONT* font) {
+void AddFontHints(MemoKeyWriter& key, const fontlib::FONT* font) {
   key.Add(font != nullptr);
   if (font == nullptr) return;
   const fontlib::TT_INFO& tt = font->ttInfo;
@@ -70,7 +45,7 @@ void AddFontHints(KeyBytes& key, const fontlib::FONT* font) {
 
 std::string GenerationKey(const ControlProgramJob& job) {
   std::string bytes;
-  KeyBytes key(bytes);
+  MemoKeyWriter key(bytes);
   key.Add(job.unitsPerEm);
   for (const std::vector<int32_t>* list : {&job.bottomZones, &job.topZones, &job.horizontalStems, &job.verticalStems})
     key.AddItems(*list);
@@ -105,23 +80,25 @@ struct InterpreterCarry {
 };
 
 // What the interpreter carries from the glyph before.
-void AddCarry(KeyBytes& key, const fontlib::TTH_INTERPRETER& it) {
+void AddCarry(MemoKeyWriter& key, const fontlib::TTH_INTERPRETER& it) {
   key.Add(it.ppem, it.unitsPerEm, it.originX, it.originY);
-  for (const auto* zones : {&it.topZones, &it.bottomZones, &it.topZonesFU, &it.bottomZonesFU}) key.AddItems(*zones);
-  for (const auto* widths : {&it.hStemsPx, &it.vStemsPx, &it.hStemsFU, &it.vStemsFU}) key.AddItems(*widths);
+  for (const auto* zones : {&it.topZones, &it.bottomZones, &it.topZonesFU, &it.bottomZonesFU})
+    AddItems(key, *zones);
+  for (const auto* widths : {&it.hStemsPx, &it.vStemsPx, &it.hStemsFU, &it.vStemsFU})
+    AddItems(key, *widths);
 }
 
 // The interpreter loaded for the glyph: the points it loaded (the outline's and the phantom
 // points, which drop by a measure of the glyph's font) and what it carries from the glyph
 // before.
-void AddInterpreter(KeyBytes& key, const fontlib::TTH_INTERPRETER& it) {
-  key.AddItems(it.unhintedPoints);
+void AddInterpreter(MemoKeyWriter& key, const fontlib::TTH_INTERPRETER& it) {
+  AddItems(key, it.unhintedPoints);
   AddCarry(key, it);
 }
 
 // The glyph as the autohinter and the interpreter read it: its nodes (every master's points
 // and flags, as the outline block holds them), flags, advances, stems and links.
-void AddGlyph(KeyBytes& key, const fontlib::GLYPH& g) {
+void AddGlyph(MemoKeyWriter& key, const fontlib::GLYPH& g) {
   key.Add(g.masters, g.nodeCount, g.flags);
   key.AddItems(g.nodes, g.nodes != nullptr ? int64_t{g.usedBytes} : -1);
   for (int32_t m = 0; g.advances != nullptr && m < g.masters; ++m) key.Add(g.advances[m].x, g.advances[m].y);
@@ -130,10 +107,10 @@ void AddGlyph(KeyBytes& key, const fontlib::GLYPH& g) {
   for (int32_t direction : {fontlib::kHorizontal, fontlib::kVertical}) {
     const fontlib::HINTS_STEMS* stems = g.hints->Stems(direction);
     key.Add(stems != nullptr);
-    if (stems != nullptr) key.AddItems<fontlib::STEM>(*stems);
+    if (stems != nullptr) AddItems<fontlib::STEM>(key, *stems);
     const fontlib::HintLinks* links = g.hints->Links(direction);
     key.Add(links != nullptr);
-    if (links != nullptr) key.AddItems(*links);
+    if (links != nullptr) AddItems(key, *links);
   }
 }
 
@@ -141,7 +118,7 @@ void AddGlyph(KeyBytes& key, const fontlib::GLYPH& g) {
 // largest glyph once).
 const std::string& GlyphKey(const GlyphProgramJob& job, const fontlib::TTH_INTERPRETER& it) {
   static std::string bytes;
-  KeyBytes key(bytes);
+  MemoKeyWriter key(bytes);
   const fontlib::LIBRARY_OPTIONS* options = fontlib::LibraryOptions();
   key.Add(options == nullptr ? -1 : options->protectMarkedPaths);
   key.Add(job.autohint, job.autohintMask, job.unitsPerEm);
@@ -161,24 +138,18 @@ struct Built {
 
 struct Memo {
   std::string generation;
-  std::unordered_map<std::string, Built> current, previous;
+  RoundMemo<Built> builds;
   // The interpreter states builds left behind, one copy of each (the glyphs of a font leave a
   // few), by their bytes.
   std::unordered_map<std::string, std::shared_ptr<const InterpreterCarry>> carries;
 
   std::shared_ptr<const InterpreterCarry> CarryOf(const fontlib::TTH_INTERPRETER& it) {
     std::string bytes;
-    KeyBytes key(bytes);
+    MemoKeyWriter key(bytes);
     AddCarry(key, it);
     std::shared_ptr<const InterpreterCarry>& kept = carries[std::move(bytes)];
     if (kept == nullptr) kept = std::make_shared<const InterpreterCarry>(it);
     return kept;
-  }
-
-  const Built* Find(const std::string& key) {
-    if (const auto found = current.find(key); found != current.end()) return &found->second;
-    if (auto node = previous.extract(key)) return &current.insert(std::move(node)).position->second;
-    return nullptr;
   }
 };
 
@@ -193,12 +164,11 @@ void BeginGlyphProgramRound(const ControlProgramJob& job) {
   Memo& memo = TheMemo();
   std::string generation = GenerationKey(job);
   if (generation != memo.generation) {
-    memo.current.clear();
+    memo.builds.Forget();
     memo.carries.clear();
     memo.generation = std::move(generation);
   }
-  memo.previous = std::move(memo.current);
-  memo.current.clear();
+  memo.builds.BeginRound();
 }
 
 bool GlyphProgramRememberable(const GlyphProgramJob& job, const fontlib::TTH_INTERPRETER& it) {
@@ -211,22 +181,21 @@ bool BuildAutohintedProgramRemembered(const GlyphProgramJob& job, fontlib::TTH_I
                                       GlyphProgramResult* result, GlyphProgramCounters* counters) {
   Memo& memo = TheMemo();
   const std::string& key = GlyphKey(job, it);
-  if (const Built* kept = memo.Find(key)) {
+  if (const Built* kept = memo.builds.Find(key)) {
     *result = kept->result;
     *counters = kept->counters;
     kept->after->RestoreInto(it);
     return true;
   }
   *counters = build(result);
-  memo.current.emplace(key, Built{*result, *counters, memo.CarryOf(it)});
+  memo.builds.Put(key, Built{*result, *counters, memo.CarryOf(it)});
   return false;
 }
 
 void ForgetGlyphPrograms() {
   Memo& memo = TheMemo();
   memo.generation.clear();
-  memo.current.clear();
-  memo.previous.clear();
+  memo.builds.Forget();
   memo.carries.clear();
 }
 

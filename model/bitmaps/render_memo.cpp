@@ -1,41 +1,35 @@
 #include "model/bitmaps/render_memo.h"
 
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
+
+#include "runtime/core/input_memo.h"
 
 namespace bitmaps {
 namespace {
 
 // Every number the scan converter reads of its input but the strike, each list led by its
-// length so that no two inputs give the same words; gathered into one scratch list, then
-// taken as the key's bytes.
+// length so that no two inputs give the same bytes.
 class InputWords {
  public:
-  InputWords(const ScanGlyph& glyph, const ScanFont& font, uint32_t options, ScanPaint paint) {
-    words_.clear();
-    Add(options, static_cast<int32_t>(paint), font.em, font.ascent, font.descent, font.side_margin);
+  InputWords(const ScanGlyph& glyph, const ScanFont& font, uint32_t options, ScanPaint paint)
+      : key_(bytes_) {
+    key_.Add(options, static_cast<int32_t>(paint), font.em, font.ascent, font.descent,
+             font.side_margin);
     AddGlyph(glyph);
   }
-  std::string Key() const {
-    return std::string(reinterpret_cast<const char*>(words_.data()), words_.size() * sizeof(int32_t));
-  }
+  const std::string& Key() const { return bytes_; }
 
  private:
-  template <class... Values>
-  void Add(Values... values) {
-    (words_.push_back(static_cast<int32_t>(values)), ...);
-  }
-  void AddCount(size_t n) { Add(n); }
-  void AddPoint(ScanPoint p) { Add(p.x, p.y); }
+  void AddCount(size_t n) { key_.Add(n); }
+  void AddPoint(ScanPoint p) { key_.Add(p.x, p.y); }
 
   void AddGlyph(const ScanGlyph& g) {
-    Add(g.box.left, g.box.bottom, g.box.right, g.box.top, g.width);
-    words_.insert(words_.end(), g.zones.begin(), g.zones.end());
+    key_.Add(g.box.left, g.box.bottom, g.box.right, g.box.top, g.width);
+    for (const Fixed zone : g.zones) key_.Add(zone);
     for (const std::vector<ScanStem>* stems : {&g.x_stems, &g.y_stems}) {
       AddCount(stems->size());
-      for (const ScanStem& s : *stems) Add(s.a, s.b, s.width);
+      for (const ScanStem& s : *stems) key_.Add(s.a, s.b, s.width);
     }
     AddCount(g.contours.size());
     for (const ScanContour& c : g.contours) {
@@ -43,9 +37,9 @@ class InputWords {
       AddCount(c.segments.size());
       for (const ScanSegment& s : c.segments) {
         if (s.curve) {
-          Add(1, s.c1.x, s.c1.y, s.c2.x, s.c2.y, s.to.x, s.to.y);
+          key_.Add(1, s.c1.x, s.c1.y, s.c2.x, s.c2.y, s.to.x, s.to.y);
         } else {
-          Add(0, s.to.x, s.to.y);  // a line's control points are never read
+          key_.Add(0, s.to.x, s.to.y);  // a line's control points are never read
         }
       }
     }
@@ -54,7 +48,8 @@ class InputWords {
   }
 
   // Kept from key to key: its room grows to the largest glyph once.
-  static inline std::vector<int32_t> words_;
+  static inline std::string bytes_;
+  MemoKeyWriter key_;
 };
 
 // The renderings of one input at the strikes it was drawn for (an update's few sizes). The
@@ -72,28 +67,15 @@ struct Renderings {
 };
 
 // Keyed by the input without the strike: a glyph drawn at several sizes keeps one key.
-struct Memo {
-  std::unordered_map<std::string, Renderings> current, previous;
-
-  // The entry of the key in this round, brought over from the last round or new.
-  Renderings& Entry(std::string&& key) {
-    if (const auto found = current.find(key); found != current.end()) return found->second;
-    if (auto node = previous.extract(key)) return current.insert(std::move(node)).position->second;
-    return current.emplace(std::move(key), Renderings{}).first->second;
-  }
-};
-
-Memo& TheMemo() {
-  static Memo memo;
+RoundMemo<Renderings>& TheMemo() {
+  static RoundMemo<Renderings> memo;
   return memo;
 }
 
 }  // namespace
 
 void BeginRenderRound() {
-  Memo& memo = TheMemo();
-  memo.previous = std::move(memo.current);
-  memo.current.clear();
+  TheMemo().BeginRound();
 }
 
 ScanResult RenderOutlineRemembered(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike,
@@ -106,9 +88,7 @@ ScanResult RenderOutlineRemembered(const ScanGlyph& glyph, const ScanFont& font,
 }
 
 void ForgetRenderings() {
-  Memo& memo = TheMemo();
-  memo.current.clear();
-  memo.previous.clear();
+  TheMemo().Forget();
 }
 
 }  // namespace bitmaps

@@ -1,0 +1,74 @@
+// Results remembered by the bytes of their complete input, for the round of work in progress
+// and the one before it: a round (a strike update, a generation) that meets an input the last
+// one met takes its result instead of working it out again. Entries are found by the input's
+// bytes, never by object, so nothing can go stale; a round drops the entries the round before
+// it did not use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The bytes of a key: numbers as 32-bit words, lists led by their length so that no two inputs
+// give the same bytes, lists of records without padding as their bytes. Written into a string
+// the caller keeps, so that its room grows to the largest key once.
+class MemoKeyWriter {
+ public:
+  explicit MemoKeyWriter(std::string& bytes) : bytes_(bytes) { bytes_.clear(); }
+
+  template <class... Values>
+  void Add(Values... values) {
+    (Word(static_cast<int32_t>(values)), ...);
+  }
+  template <class T>
+  void AddItems(const T* items, int64_t count) {
+    static_assert(std::has_unique_object_representations_v<T>,
+                  "a record with padding would give its garbage");
+    Add(count);
+    if (items != nullptr && count > 0)
+      bytes_.append(reinterpret_cast<const char*>(items), static_cast<size_t>(count) * sizeof(T));
+  }
+  template <class T>
+  void AddItems(const std::vector<T>& list) {
+    AddItems(list.data(), static_cast<int64_t>(list.size()));
+  }
+
+ private:
+  void Word(int32_t v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+  std::string& bytes_;
+};
+
+// The entries of the current round and of the one before, by key.
+template <class Value>
+class RoundMemo {
+ public:
+  // Starts a round: the entries the last round used are kept for this one, the rest dropped.
+  void BeginRound() {
+    previous_ = std::move(current_);
+    current_.clear();
+  }
+  void Forget() {
+    current_.clear();
+    previous_.clear();
+  }
+  // The key's entry in this round, brought over from the last round; null when neither has it.
+  Value* Find(const std::string& key) {
+    if (const auto found = current_.find(key); found != current_.end()) return &found->second;
+    if (auto node = previous_.extract(key))
+      return &current_.insert(std::move(node)).position->second;
+    return nullptr;
+  }
+  // The key's entry, made empty when no round has it.
+  Value& Entry(const std::string& key) {
+    if (Value* found = Find(key)) return *found;
+    return current_.emplace(key, Value{}).first->second;
+  }
+  // Remembers a value for the key in this round (a key it holds keeps its value).
+  void Put(const std::string& key, Value value) { current_.emplace(key, std::move(value)); }
+
+ private:
+  std::unordered_map<std::string, Value> current_, previous_;
+};
