@@ -21,7 +21,6 @@
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/xform.h"
-#include "ui/framework/canvas/offscreen_canvas.h"
 #include "winapi/headless.h"
 
 namespace {
@@ -73,8 +72,7 @@ struct Scene {
     MListInsLast(CompPathList(TagObject(character, kTagPath)), RingPath());
     view = std::make_unique<OutlineView>(character, nullptr, ViewMenuChecks{});
     view->SetViewSize(kWidth, kHeight);
-    const BufferParams p = view->ScreenParams();
-    view->AttachScreen(ui::framework::NewOSCanvasFromParms(p.origin.x, p.origin.y, p.scale.x, p.scale.y, p.bounds));
+    view->UseScreen();
     view->Setup();
     fitted = view->Scale();
   }
