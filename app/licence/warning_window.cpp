@@ -149,13 +149,13 @@ LRESULT CALLBACK WarningProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
+// Registered before every showing: a class registered already is refused as such, and one
+// gone with a reset of the window system is registered again.
 void RegisterWarningClass() {
-  static bool registered = false;
-  if (registered) return;
   WNDCLASSW wc{};
   wc.lpfnWndProc = WarningProc;
   wc.lpszClassName = kWindowClass;
-  registered = RegisterClassW(&wc) != 0;
+  RegisterClassW(&wc);
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST(GlyphUnicode, SetCopyAndClasses) {
 }
 
 TEST(GlyphState, ModifiedCallbackOnlyOnChange) {
-  static int calls = 0;
+  static int calls;
+  calls = 0;
   GLYPH g;
   g.changeCallback = [](GLYPH*) { ++calls; };
   g.SetModified(0);

@@ -60,21 +60,22 @@ class ObjectStreamTest : public CollectionsTest {
   }
 };
 
-// The point must get handle 0x1000: fill the handle table up to it, then free that number
-// so that the next object takes it.
-ObjRef NewPointWithHandle0x1000() {
+// The point gets a handle number of 0x1000 or more (fillers hold the lower free numbers while
+// it is made), far from the id 1 the stream gives it. Other tests may keep handles for good
+// (interned names), so any high number will do, not one in particular.
+ObjRef NewPointWithHighHandle() {
   std::vector<ObjRef> fillers;
   ObjRef h = kNullObject;
-  while ((h = NewHandle(0)) != 0x1000 && fillers.size() < 0x2000) fillers.push_back(h);
-  if (h == 0x1000) DisposeHandle(h);
+  while ((h = NewHandle(0)) != kNullObject && h < 0x1000) fillers.push_back(h);
+  DisposeHandle(h);
   const ObjRef point = NewZoviPoint({0x10000, 0x20000});
   for (ObjRef f : fillers) DisposeHandle(f);
   return point;
 }
 
 TEST_F(ObjectStreamTest, PointFileIsTheKnownBytes) {
-  const ObjRef point = NewPointWithHandle0x1000();
-  ASSERT_EQ(point, 0x1000u);
+  const ObjRef point = NewPointWithHighHandle();
+  ASSERT_GE(point, 0x1000u);
   // The root's id is 1, the first id of the pass, whatever its handle number.
   const Bytes stream = {0x51, 0x6C, 0x6D, 0x34, 0xAE, 0x93, 0x92, 0xCB, 0x00, 0x00, 0x00,
                         0x01, 0x00, 0x97, 0x09, 'Z',  'o',  'v',  'i',  'P',  'o',  'i',
