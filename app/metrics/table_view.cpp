@@ -83,7 +83,9 @@ double ParseTableNumber(std::string_view text) {
 }
 
 bool TypeAheadSearch::Type(std::string_view utf8_character, int64_t milliseconds) {
-  const bool restart = !any_ || milliseconds - last_ > kTypeAheadPause || text_.size() >= kTypeAheadLimit;
+  // A clock that went back (the system's tick count wraps every 49.7 days) counts as a pause.
+  const bool paused = milliseconds - last_ > kTypeAheadPause || milliseconds < last_;
+  const bool restart = !any_ || paused || text_.size() >= kTypeAheadLimit;
   if (restart) text_.clear();
   text_ += utf8_character;
   last_ = milliseconds;

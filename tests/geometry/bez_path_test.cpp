@@ -148,7 +148,8 @@ TEST(BezPath, WidthsAreAbsoluteAndCarriedBySegments) {
 
 TEST(BezPath, AbortHookRaises8201) {
   EngineCleanup cleanup;
-  static bool stop = false;
+  static bool stop;
+  stop = false;
   BezSetAbortHook([] { return stop; });
   EXPECT_EQ(FailureCodeOf([] { BezCheckAbort(); }), 0);
   stop = true;

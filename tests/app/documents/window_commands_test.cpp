@@ -67,6 +67,7 @@ TEST_F(WindowCommandsTest, TheMetricsWindowGetsAtMostTheFirstHundredGlyphs) {
     glyphs_ = kNullObject;
   }
   SendFree(view);
+  DefineMethod(kClassMetricsWin, kMsgNewMetricsWin, nullptr);  // the window is missing again
 }
 
 TEST(ManyWindows, MoreThanTenWindowsAskFirstAndCancelRefuses) {

@@ -131,6 +131,9 @@ TEST(TableView, TypeAheadExtendsWithinAPauseAndRestartsAfterIt) {
   EXPECT_EQ(search.FindRow(rows, 0, false), -1);
   for (int i = 0; i < 120; ++i) search.Type("x", 3000 + i);
   EXPECT_LE(search.Text().size(), 101u);
+  EXPECT_TRUE(search.Type("C", 100))
+      << "a clock that went back (the tick count wrapped) is a pause";
+  EXPECT_EQ(search.Text(), "C");
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST(Font, GlyphsRecordsAndModifiedFlag) {
   EXPECT_NE(font.GetMasterRecord(15), nullptr);
   EXPECT_EQ(font.GetMasterRecord(16), nullptr);
   EXPECT_EQ(font.GetMasterRecord(-1), nullptr);
-  static int calls = 0;
+  static int calls;
+  calls = 0;
   font.modifiedCallback = [](FONT*) { ++calls; };
   font.SetModified(1);
   font.SetModified(1);

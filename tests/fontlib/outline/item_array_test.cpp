@@ -197,7 +197,8 @@ TEST(ItemArray, CopyFromOtherEntrySizeAdoptsItButKeepsGrowthStep) {
 }
 
 TEST(ItemArray, DeleteEntryDeletesThePointee) {
-  static int destroyed = 0;
+  static int destroyed;
+  destroyed = 0;
   struct Owned {
     ~Owned() { ++destroyed; }
   };

@@ -45,7 +45,8 @@ TEST(GlyphParts, ComponentsZonesBitmapsAndSteps) {
   EXPECT_EQ(z.position, -12);
   EXPECT_EQ(z.width, 12);
 
-  static int deleted = 0;
+  static int deleted;
+  deleted = 0;
   struct CountedImage : IMAGE {
     ~CountedImage() override { ++deleted; }
   };

@@ -151,7 +151,8 @@ TEST_F(Shapes, TheRoutineTableHoldsTheRoutines) {
   procs.fill();
   EXPECT_EQ(canvas->PixelAt(90, 20), 0u);
   // Entries are replaceable: a recording routine stands in for one.
-  static int strokes = 0;
+  static int strokes;
+  strokes = 0;
   GraphicsProcs recording = procs;
   recording.stroke = [] { ++strokes; };
   recording.stroke();
