@@ -282,7 +282,8 @@ void zt2qlm_transfer_send::AppendNode(uint16_t flags, const int32_t* xy, int32_t
   if (at + static_cast<size_t>(size) > bytes.size()) bytes.resize(std::max(2 * bytes.size(), at + static_cast<size_t>(size)));
   NODE* node = reinterpret_cast<NODE*>(bytes.data() + at);
   node->SetFlags(flags);
-  std::memset(node->Bytes() + 2, 0, static_cast<size_t>(size - 2));
+  // With one master the points given fill the node: only then is there nothing to clear.
+  if (target->masters != 1 || points != (flags & 0x0F)) std::memset(node->Bytes() + 2, 0, static_cast<size_t>(size - 2));
   for (int32_t p = 0; p < points; ++p)
     node->SetPoint(1, SHORTPOINT(static_cast<int16_t>(xy[2 * p]), static_cast<int16_t>(xy[2 * p + 1])), 0, p);
   pending_.last = static_cast<uint32_t>(at);
