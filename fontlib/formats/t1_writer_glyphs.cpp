@@ -494,10 +494,16 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
   cs.WriteOperator(kCsHsbw);
   cs.AppendBytes(prepared.initialHints.data(), prepared.initialHints.size());
 
-  const bool skipMarked = (options & kT1SkipMarkedContours) && glyph.HasMarkedContour();
-  const bool replacing = !skipMarked && !prepared.hintSubrs.empty() && prepared.glyph->hints != nullptr;
-  HintGroupCalls groups(replacing ? ProgramOf(prepared) : std::span<const HINTSTEP>(), prepared.hintSubrs);
   const std::vector<OutlineStep>& steps = StepsOf(glyph, prepared);
+  // A marked path shows in its move's step, read either way: the steps already read answer
+  // whether the outline has one, instead of another walk over its nodes.
+  const bool skipMarked = (options & kT1SkipMarkedContours) &&
+                          std::any_of(steps.begin(), steps.end(), [](const OutlineStep& s) {
+                            return s.type == kNodeMove && s.marked;
+                          });
+  const bool replacing = !skipMarked && !prepared.hintSubrs.empty() && prepared.glyph->hints != nullptr;
+  HintGroupCalls groups(replacing ? ProgramOf(prepared) : std::span<const HINTSTEP>(),
+                        prepared.hintSubrs);
   auto replaceHints = [&](int32_t key) { return groups.Call(key, cs); };
   auto startsGroup = [&](int32_t key) { return groups.StartsAt(key); };
 
