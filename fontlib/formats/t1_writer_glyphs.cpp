@@ -8,11 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <string_view>
 
 #include "fontlib/font/font.h"
+#include "fontlib/formats/t1_group_programs.h"
 #include "fontlib/formats/t1_hint_calls.h"
 #include "fontlib/formats/t1_three_stems.h"
 #include "fontlib/formats/t1_writer.h"
@@ -71,6 +72,16 @@ STEM BlendStem(const STEM* stems, int32_t masters, const double* w) {
   out.position = static_cast<int16_t>(std::lround(position));
   out.width = static_cast<int16_t>(std::lround(width));
   return out;
+}
+
+// The glyph's program made afresh for its nodes as they stand, as HINT_GROUP_BUILDER's Build
+// makes it.
+void RegroupHints(GLYPH* g) {
+  if (g->nodeCount == 0 || g->hints == nullptr) return;
+  g->hints->ClearProgram();
+  const std::vector<HINTSTEP> program =
+      GroupProgramRemembered(g, HINT_GROUP_BUILDER::Reading::kAsItIs);
+  g->hints->program.Append(program.data(), static_cast<int32_t>(program.size()));
 }
 
 }  // namespace
@@ -256,7 +267,7 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, PreparedGlyph* prepared)
         HintsSurviveReversal(*g)) {
       prepared->reversed = true;
       if (regroup) {
-        prepared->program = HINT_GROUP_BUILDER(g, HINT_GROUP_BUILDER::Reading::kPathsReversed).MakeProgram();
+        prepared->program = GroupProgramRemembered(g, HINT_GROUP_BUILDER::Reading::kPathsReversed);
         prepared->ownProgram = true;
         regroup = false;
       }
@@ -279,7 +290,7 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, PreparedGlyph* prepared)
     regroup = g->hints != nullptr && HasConflictingHints(g);
   }
   // The copy's hint-state flags are not written: the program alone is built.
-  if (regroup) HINT_GROUP_BUILDER(own()).Build();
+  if (regroup) RegroupHints(own());
   return g;
 }
 
