@@ -2,6 +2,7 @@
 // indexes valid when the font's glyph list changes; and measuring a glyph (its box with
 // components and slant, its extent at a level, its bitmap box and its view).
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "fontlib/glyph/glyph.h"
@@ -356,14 +357,23 @@ namespace {
 template <typename Place>
 void MeasureInMaster(const CONTOUR& outline, int32_t m, double slant, BOX* box, Place place) {
   if (m < 0 || m >= outline.masters) m = 0;
-  MeasureOutline(outline, box, [&](const NODE* node, POINT* out) {
-    for (int p = 0; p < node->PointCount(); ++p) {
-      const SHORTPOINT s = place(node->Point(outline.masters, m, p), m);
-      int32_t x = s.x;
-      if (slant != 0.0) x = LowShort(x + RoundToInt(slant * s.y));
-      out[p] = POINT(x, s.y);
-    }
-  });
+  // The walk made twice, with and without the slant, so that an upright box (most are) asks
+  // nothing of the slant point by point.
+  const auto measure = [&](auto slanted) {
+    MeasureOutline(outline, box, [&](const NODE* node, POINT* out) {
+      for (int p = 0; p < node->PointCount(); ++p) {
+        const SHORTPOINT s = place(node->Point(outline.masters, m, p), m);
+        int32_t x = s.x;
+        if constexpr (decltype(slanted)::value) x = LowShort(x + RoundToInt(slant * s.y));
+        out[p] = POINT(x, s.y);
+      }
+    });
+  };
+  if (slant != 0.0) {
+    measure(std::true_type{});
+  } else {
+    measure(std::false_type{});
+  }
 }
 
 }  // namespace
