@@ -1,40 +1,44 @@
 #include "fontlib/formats/t1_group_programs.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <mutex>
 #include <string>
 
-#include "fontlib/glyph/autohint.h"
+#include "fontlib/formats/t1_write_memo.h"
 #include "fontlib/glyph/glyph.h"
-#include "runtime/core/input_memo.h"
 
 namespace fontlib {
 namespace {
 
-// The bytes of keys and programs a round holds before the next begins.
-constexpr size_t kRoundBytes = size_t{16} << 20;
-
-// The builder's whole input, in a scratch string kept from glyph to glyph.
-void WriteKey(const GLYPH& g, HINT_GROUP_BUILDER::Reading reading, std::string& bytes) {
-  MemoKeyWriter key(bytes);
-  key.Add(reading == HINT_GROUP_BUILDER::Reading::kPathsReversed, g.masters, g.nodeCount);
-  key.AddItems(g.nodes, g.nodes != nullptr ? int64_t{g.usedBytes} : -1);
-  // The stems as the builder collects them: a row of one value per master for each.
-  std::vector<STEM> horizontal, vertical;
-  CollectStems(*g.hints, &g, &horizontal, &vertical, nullptr, false, std::clamp(g.masters, 1, 16));
-  key.AddItems(horizontal);
-  key.AddItems(vertical);
+void AddOutline(MemoKeyWriter& key, const CONTOUR& outline) {
+  key.Add(outline.masters, outline.nodeCount);
+  key.AddItems(outline.nodes, outline.nodes != nullptr ? int64_t{outline.usedBytes} : -1);
 }
 
-struct Memo {
-  std::mutex lock;
-  RoundMemo<std::vector<HINTSTEP>> programs;
-  size_t roundBytes = 0;
-};
+// The builder's whole input, in a scratch string kept from glyph to glyph: the outline, and
+// what its stems are collected from (the hints' stems and links, and the mask, on which the
+// links are read when it stands in for the outline).
+void WriteKey(const GLYPH& g, HINT_GROUP_BUILDER::Reading reading, std::string& bytes) {
+  MemoKeyWriter key(bytes);
+  key.Add(reading == HINT_GROUP_BUILDER::Reading::kPathsReversed);
+  AddOutline(key, g);
+  const HINTS& hints = *g.hints;
+  key.Add(hints.masters);
+  bool linked = false;
+  for (const int32_t direction : {kHorizontal, kVertical}) {
+    const HINTS_STEMS& stems = *hints.Stems(direction);
+    key.AddItems(stems.data, int64_t{stems.count} * stems.itemsPerEntry);
+    const HintLinks* links = hints.Links(direction);
+    key.Add(links != nullptr);
+    if (links == nullptr) continue;
+    key.AddItems(links->data, int64_t{links->count} * links->itemsPerEntry);
+    linked = linked || links->count > 0;
+  }
+  const bool onMask = linked && g.maskFlag && g.mask != nullptr;
+  key.Add(onMask);
+  if (onMask) AddOutline(key, *g.mask);
+}
 
-Memo& TheMemo() {
-  static Memo memo;
+T1WriteMemo<std::vector<HINTSTEP>>& Programs() {
+  static T1WriteMemo<std::vector<HINTSTEP>> memo;
   return memo;
 }
 
@@ -45,27 +49,13 @@ std::vector<HINTSTEP> GroupProgramRemembered(GLYPH* glyph, HINT_GROUP_BUILDER::R
   if (glyph->nodeCount == 0 || glyph->hints == nullptr) return {};
   thread_local std::string key;
   WriteKey(*glyph, reading, key);
-  Memo& memo = TheMemo();
-  {
-    const std::lock_guard<std::mutex> hold(memo.lock);
-    if (const std::vector<HINTSTEP>* kept = memo.programs.Find(key)) return *kept;
-  }
-  std::vector<HINTSTEP> program = HINT_GROUP_BUILDER(glyph, reading).MakeProgram();
-  const std::lock_guard<std::mutex> hold(memo.lock);
-  memo.roundBytes += key.size() + program.size() * sizeof(HINTSTEP);
-  if (memo.roundBytes > kRoundBytes) {
-    memo.programs.BeginRound();
-    memo.roundBytes = 0;
-  }
-  memo.programs.Put(key, program);
+  std::vector<HINTSTEP> program;
+  if (Programs().Use(key, [&](const std::vector<HINTSTEP>& kept) { program = kept; })) return program;
+  program = HINT_GROUP_BUILDER(glyph, reading).MakeProgram();
+  Programs().Put(key, program, program.size() * sizeof(HINTSTEP));
   return program;
 }
 
-void ForgetGroupPrograms() {
-  Memo& memo = TheMemo();
-  const std::lock_guard<std::mutex> hold(memo.lock);
-  memo.programs.Forget();
-  memo.roundBytes = 0;
-}
+void ForgetGroupPrograms() { Programs().Forget(); }
 
 }  // namespace fontlib

@@ -1,6 +1,6 @@
 // The Type 1 writer's remembered hint replacement programs: a glyph's program is the group
 // builder's for the glyph as it stands, whether made or remembered, and a glyph changed since
-// (a node moved, a stem moved, the paths read the other way) gets the program of its new
+// (a node moved, a stem moved or added, the paths read the other way) gets the program of its new
 // input, never the one remembered for the old.
 #include "fontlib/formats/t1_group_programs.h"
 
@@ -38,6 +38,14 @@ std::vector<std::pair<int16_t, int32_t>> Built(GLYPH* g, Reading reading) {
   return Steps(HINT_GROUP_BUILDER(g, reading).MakeProgram());
 }
 
+void AddLink(GLYPH& g, int32_t first, int32_t second) {
+  if (g.hints->horizontalLinks == nullptr) g.hints->horizontalLinks = new HintLinks(1, true);
+  HINT_LINK link;
+  link.first = first;
+  link.second = second;
+  g.hints->horizontalLinks->Append(&link, 1);
+}
+
 TEST(Type1GroupPrograms, MadeAndRememberedProgramsAreTheBuildersForTheGlyphAsItStands) {
   ForgetGroupPrograms();
   // Each glyph changed from the shape as remembered: the program must follow the change.
@@ -58,6 +66,9 @@ TEST(Type1GroupPrograms, MadeAndRememberedProgramsAreTheBuildersForTheGlyphAsItS
          const STEM s{20, 30};
          g.hints->horizontal->Append(&s, 1);
        }},
+      {"a top ghost stem given by a link", [](GLYPH& g) { AddLink(g, 0, -2); }},
+      // After the one above: as many links, one of two nodes (whose stem meets others).
+      {"a stem given by a link of two nodes", [](GLYPH& g) { AddLink(g, 0, 5); }},
   };
   for (const testing::HintedShape& shape : testing::HintedShapes()) {
     for (const bool clockwise : {false, true}) {
