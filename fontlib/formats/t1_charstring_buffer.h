@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -61,6 +62,12 @@ class CHARSTRING_BUFFER {
     room_[used_++] = b;
   }
   void AppendBytes(const uint8_t* p, size_t n) {
+    // A run with room is copied at once; one without takes the room byte by byte.
+    if (room_.size() - used_ >= n) {
+      if (n > 0) std::memcpy(room_.data() + used_, p, n);
+      used_ += n;
+      return;
+    }
     for (size_t i = 0; i < n; ++i) AppendByte(p[i]);
   }
   // A number; beyond ±32000 it is followed by "1 div", as the format asks of large values.

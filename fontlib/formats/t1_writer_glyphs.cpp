@@ -15,6 +15,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/formats/t1_group_programs.h"
 #include "fontlib/formats/t1_hint_calls.h"
+#include "fontlib/formats/t1_outline_charstrings.h"
 #include "fontlib/formats/t1_three_stems.h"
 #include "fontlib/formats/t1_writer.h"
 #include "fontlib/glyph/autohint.h"
@@ -500,6 +501,17 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
     glyph.CONTOUR::GetBounds(&bounds, 0);
     sbx = bounds.IsEmpty() ? 0 : bounds.min.x;
   }
+  // A one-master glyph without hint replacement is drawn from what the key holds alone: drawn
+  // before with the same input, it is taken as it was drawn. One that grew too long is not
+  // remembered, so that it is reported again.
+  const std::string* key = nullptr;
+  if (prepared.hintSubrs.empty() && masters_ <= 1 && glyph.masters == 1) {
+    key = &OutlineCharstringKey({options & (kT1Flex | kT1SkipMarkedContours), flexThreshold_,
+                                 prepared.reversed, sbx, glyph.advances[0].x, prepared.initialHints,
+                                 glyph});
+    if (AppendRememberedCharstring(*key, cs)) return;
+  }
+  const size_t start = cs.Used();
   cs.WriteNumber(sbx);
   cs.WriteNumber(glyph.advances[0].x);
   cs.WriteOperator(kCsHsbw);
@@ -633,6 +645,8 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
     cs.WriteOperator(kCsClosepath);
   }
   cs.WriteOperator(kCsEndchar);
+  if (key != nullptr && cs.Used() <= kT1MostGlyphBytes)
+    RememberCharstring(*key, cs.Bytes().subspan(start));
 }
 
 void T1ESTREAM::ReportTooLong(const char* name, int32_t nodes) {
