@@ -6,9 +6,8 @@
 // floating record back into the fixed form when that loses nothing.
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <initializer_list>
 #include <span>
 
@@ -33,8 +32,8 @@ void XformSetSkew(XformRecord& out, Fixed c, Fixed b);
 void XformRotateToVertical(XformRecord& out, FixedPoint p0, FixedPoint p1);
 
 void XformPoint(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out);
-// XformPoint of every point of `points` (anything with Fixed x and y) in place: the record's
-// form is judged once, and a fixed-form record maps each point without a call.
+// XformPoint of every point of `points` (anything whose Fixed x and y come first) in place: the
+// record's form is judged once, and a fixed-form record maps the whole run in one call.
 template <class Point>
 void XformPointsInPlace(const XformRecord& r, std::span<Point> points);
 void XformVector(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out);
@@ -83,59 +82,26 @@ inline FixedPoint XformMapFixed(const XformRecord& r, Fixed x, Fixed y, bool tra
   return {static_cast<Fixed>(static_cast<uint32_t>(rx)), static_cast<Fixed>(static_cast<uint32_t>(ry))};
 }
 
-// Whether a fixed-form record's products with coordinates no larger than `extent` in size all
-// lie where FixedMultiply rounds them in whole numbers.
-inline bool XformProductsExact(const XformRecord& r, uint64_t extent) {
-  uint64_t largest = 0;
-  for (Fixed coefficient : {r.a, r.b, r.c, r.d}) {
-    largest = std::max(largest, static_cast<uint64_t>(std::abs(int64_t{coefficient})));
-  }
-  return largest * extent < static_cast<uint64_t>(kFixedExactProductBelow);
-}
-
-// The size of the largest coordinate of `points`.
-template <class Point>
-uint64_t XformLargestCoordinate(std::span<const Point> points) {
-  uint64_t largest = 0;
-  for (const Point& p : points) {
-    largest = std::max({largest, static_cast<uint64_t>(std::abs(int64_t{p.x})),
-                        static_cast<uint64_t>(std::abs(int64_t{p.y}))});
-  }
-  return largest;
-}
-
-// XformMapFixed of every point, every product known to be in the exact range: the same
-// sums, without a test per product.
-template <class Point>
-void XformMapExactInPlace(const XformRecord& r, std::span<Point> points) {
-  const int64_t a = r.a, b = r.b, c = r.c, d = r.d;
-  for (Point& p : points) {
-    const int64_t x = p.x, y = p.y;
-    const int64_t rx = FixedRoundExactProduct(a * x) + FixedRoundExactProduct(c * y) + r.tx;
-    const int64_t ry = FixedRoundExactProduct(b * x) + FixedRoundExactProduct(d * y) + r.ty;
-    p.x = static_cast<Fixed>(static_cast<uint32_t>(rx));
-    p.y = static_cast<Fixed>(static_cast<uint32_t>(ry));
-  }
-}
+// Whether the processor maps runs of points two at a time (256-bit integer arithmetic).
+bool XformMapsPointsInPairs();
+// XformMapFixed of each of `count` points `stride` bytes apart from `first`, in place, each
+// point's x and y the two Fixed values at its start; `r` is in the fixed form. A point whose
+// coordinates keep every product in the whole-number range is mapped without a range test per
+// product; `in_pairs` maps two such points at a time, with the same results.
+void XformMapFixedRun(const XformRecord& r, void* first, size_t count, size_t stride,
+                      bool in_pairs = XformMapsPointsInPairs());
 
 template <class Point>
 void XformPointsInPlace(const XformRecord& r, std::span<Point> points) {
-  const bool fixed_form = !XformIs3D(r) && (r.flags & (kXformIdentity | kXformFloat)) == 0;
-  // A glyph's points are small beside the range: one look at their extent lets every product
-  // skip its range test.
-  if (fixed_form && XformProductsExact(r, XformLargestCoordinate(std::span<const Point>(points)))) {
-    XformMapExactInPlace(r, points);
+  if (!XformIs3D(r) && (r.flags & (kXformIdentity | kXformFloat)) == 0) {
+    static_assert(offsetof(Point, x) == 0 && offsetof(Point, y) == sizeof(Fixed));
+    XformMapFixedRun(r, points.data(), points.size(), sizeof(Point));
     return;
   }
   for (Point& p : points) {
     FixedPoint q;
-    if (fixed_form) {
-      q = XformMapFixed(r, p.x, p.y, true);
-    } else {
-      XformPoint(r, p.x, p.y, q);
-    }
+    XformPoint(r, p.x, p.y, q);
     p.x = q.x;
     p.y = q.y;
   }
 }
-

@@ -208,6 +208,50 @@ TEST(XformMapping, PointsInPlaceMapAsEachPointMaps) {
   }
 }
 
+// A fixed-form run mapped point by point and two points at a time gives XformPoint's answer
+// for every point, with the bytes after each point's coordinates left alone: runs of odd and
+// even length, pairs with one point past the whole-number range, coordinates at the limit a
+// coefficient allows and at the ends of the range.
+TEST(XformMapping, FixedRunsMapAsEachPointMaps) {
+  struct Stored {
+    FixedPoint p;
+    uint32_t rest;
+  };
+  XformRecord turn, steep, shift, flat;
+  XformSetRotate(turn, 30 << 16);
+  XformSetScale(steep, 0x7FFFFFFF, -0x10000);  // limit (2^46 - 1) / (2^31 - 1) = 32768
+  XformSetTranslate(shift, 0x10000, -0x28000);
+  XformSetScale(flat, 0, 0);
+  const std::vector<FixedPoint> points = {{0, 0},
+                                          {1, -1},
+                                          {-3, 3},
+                                          {0x8000, -0x8000},
+                                          {32768, -32768},
+                                          {32769, 5},
+                                          {-32769, 7},
+                                          {1200 << 16, -400 << 16},
+                                          {0x3FFFFFFF, -0x3FFFFFFF},
+                                          {INT32_MIN, INT32_MAX},
+                                          {-0x18000, 0x28000}};
+  std::vector<bool> ways = {false};
+  if (XformMapsPointsInPairs()) ways.push_back(true);
+  for (const XformRecord* r : {&turn, &steep, &shift, &flat}) {
+    ASSERT_EQ(r->flags & (kXformIdentity | kXformFloat), 0) << "a fixed-form record";
+    for (size_t n = 0; n <= points.size(); ++n) {
+      for (bool in_pairs : ways) {
+        std::vector<Stored> run;
+        for (size_t i = 0; i < n; ++i) run.push_back({points[i], 0xA5A50000u + uint32_t(i)});
+        XformMapFixedRun(*r, run.data(), run.size(), sizeof(Stored), in_pairs);
+        for (size_t i = 0; i < n; ++i) {
+          EXPECT_EQ(run[i].p, Map(*r, points[i].x, points[i].y))
+              << "point " << i << " of " << n << ", pairs " << in_pairs;
+          EXPECT_EQ(run[i].rest, 0xA5A50000u + uint32_t(i));
+        }
+      }
+    }
+  }
+}
+
 TEST(XformTests, ShortCutPredicates) {
   XformRecord shift, mirror, tenth;
   XformSetTranslate(shift, 5, 6);
