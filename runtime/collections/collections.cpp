@@ -43,10 +43,7 @@ CollectionsContext& Collections() {
   return context;
 }
 
-SortingContext& Sorting() {
-  thread_local SortingContext context;
-  return context;
-}
+constinit thread_local SortingContext collections_detail::g_sorting;
 
 void ResetRuntimeContexts() {
   ResetIoContext();

@@ -31,8 +31,14 @@ struct SortingContext {
   uint16_t tag_pivot = 0;
 };
 
+namespace collections_detail {
+// Each thread's, set up before the thread runs: every search of a sorted container reads it, so
+// it is reached without a call.
+extern constinit thread_local SortingContext g_sorting;
+}  // namespace collections_detail
+
 // The calling thread's.
-SortingContext& Sorting();
+inline SortingContext& Sorting() { return collections_detail::g_sorting; }
 
 // Frees the objects the collections made (name pool, null object, tag names, the real cache
 // and the document filter's stream object) and returns every field of the collections', the
