@@ -416,10 +416,11 @@ bool LeavesAsIs(const TagEntry& stored, const TagEntry& entry) {
 
 }  // namespace
 
-bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
-  if (!FindsInTagOrder(dict)) return TagDictFindBySend(dict, tag, index);
-  // The search the find message makes, without its sends: same pivot and routines left set,
-  // same position for an entry that is missing.
+namespace {
+
+// The search the find message makes, without its sends: same pivot and routines left set, same
+// position for an entry that is missing. For a dictionary whose class finds in tag order.
+bool SearchInTagOrder(ObjRef dict, uint16_t tag, int32_t* index) {
   const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
   const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);
   const int32_t count = ArrayGetCount(dict);
@@ -428,6 +429,22 @@ bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
   context.sort_routines = {descending ? TagCompare<true> : TagCompare<false>, TagSavePivot, TagSwap};
   return descending ? SearchTags<true>(entries, count, tag, index)
                     : SearchTags<false>(entries, count, tag, index);
+}
+
+// A find whose class has no answer kept for the tables as they are, or searches its own way.
+[[gnu::noinline]] bool TagDictFindWorkedOut(ObjRef dict, uint16_t tag, int32_t* index) {
+  return FindsInTagOrder(dict) ? SearchInTagOrder(dict, tag, index)
+                               : TagDictFindBySend(dict, tag, index);
+}
+
+}  // namespace
+
+bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
+  // Most finds are of a class already known to find in tag order: their way makes no call.
+  const ClassId cls = ClassOf(dict);
+  if (!IsValidClass(cls) || !g_finds_in_tag_order[cls].KeptTrue())
+    return TagDictFindWorkedOut(dict, tag, index);
+  return SearchInTagOrder(dict, tag, index);
 }
 
 void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value) {

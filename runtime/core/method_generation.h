@@ -20,6 +20,14 @@ inline uint32_t MethodTablesGeneration() {
 // out under and worked out again after any change of definitions.
 class MethodTablesAnswer {
  public:
+  // Whether the answer kept is true and was worked out under the tables as they are now: a
+  // look without working anything out, for a caller that takes its short way only then.
+  bool KeptTrue() const {
+    const uint64_t kept = kept_.load(std::memory_order_relaxed);
+    const uint32_t generation = MethodTablesGeneration();
+    return generation != 0 && kept == (uint64_t{generation} << 1 | 1);
+  }
+
   template <class Work>
   bool Get(Work&& work) {
     const uint64_t kept = kept_.load(std::memory_order_relaxed);

@@ -216,6 +216,31 @@ TEST_F(TagDictTest, FindingATagAnswersAsTheFindMessageDoes) {
   }
 }
 
+// A find message that answers "missing, at 9" whatever it is asked.
+intptr_t FindsNothingAtNine(uint32_t, MessageArgs a) {
+  *a.Ptr<int32_t>(0) = 9;
+  return 0;
+}
+
+// A class that comes to find its entries its own way is asked through its find message from
+// then on, though its dictionaries were searched in tag order before; the search in tag order
+// comes back with the array's find.
+TEST_F(TagDictTest, FindingFollowsAChangeOfTheFindMethod) {
+  ObjRef d = NewTagDict();
+  Send(d, kMsgTagDictPutLong, 5, 0, 7);
+  int32_t at = -1;
+  EXPECT_TRUE(TagDictFind(d, 5, &at));
+  EXPECT_EQ(at, 0);
+  DefineMethod(kClassTagDict, kMsgFindItem, FindsNothingAtNine);
+  EXPECT_FALSE(TagDictFind(d, 5, &at));
+  EXPECT_EQ(at, 9);
+  DefineMethod(kClassTagDict, kMsgFindItem, nullptr);
+  at = -1;
+  EXPECT_TRUE(TagDictFind(d, 5, &at));
+  EXPECT_EQ(at, 0);
+  SendFree(d);
+}
+
 // Reading a long and putting a new one back after one search leaves the entries, their flags
 // and the counts of the objects they held as a get of the long and a long put do: a missing
 // tag goes in its place, a number read as the long getter reads it (a real rounded), a kept
