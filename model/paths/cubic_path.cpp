@@ -8,6 +8,7 @@
 #include "model/paths/fixed_geometry.h"
 #include "model/paths/point_array.h"
 #include "runtime/core/failure.h"
+#include "runtime/numeric/rect_ops.h"
 
 namespace {
 
@@ -542,15 +543,8 @@ bool CubicPointsUnflagged(ObjRef path, uint16_t flags) {
 bool CubicPathExtendByPoints(ObjRef path, Rect& box) {
   StoredCubicPoints stored;
   if (!ReadStoredCubicPoints(path, &stored)) return false;
-  Rect r = box;
-  for (int32_t i = 0; i < stored.count; ++i) {
-    const PathPoint& p = stored.points[i];
-    r.left = std::min(r.left, p.x);
-    r.right = std::max(r.right, p.x);
-    r.top = std::min(r.top, p.y);
-    r.bottom = std::max(r.bottom, p.y);
-  }
-  box = r;
+  static_assert(offsetof(PathPoint, x) == 0 && offsetof(PathPoint, y) == sizeof(Fixed));
+  RectExtendByPointRun(box, stored.points, size_t(stored.count), sizeof(PathPoint));
   return true;
 }
 

@@ -7,6 +7,7 @@
 // changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/numeric/fixed.h"
@@ -20,6 +21,13 @@ void RectOffset(Rect& r, int32_t dx, int32_t dy);
 void RectOutset(Rect& r, int32_t dx, int32_t dy);
 void RectFromPoints(Rect& out, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 void RectExtendByPoint(Rect& r, int32_t x, int32_t y);
+// Whether the processor grows a rectangle by two points at a time.
+bool RectExtendsInPairs();
+// RectExtendByPoint with each of `count` points `stride` bytes apart from `first`, each point's
+// x and y the two Fixed values at its start; `in_pairs` takes two points at a time, with the
+// same rectangle.
+void RectExtendByPointRun(Rect& r, const void* first, size_t count, size_t stride,
+                          bool in_pairs = RectExtendsInPairs());
 // Zero width or height counts as empty: r becomes kEmptyRect and the answer is true.
 bool RectCheckEmpty(Rect& r);
 // Only inverted rectangles count as empty: r becomes kEmptyRect and the answer is true.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 namespace {
 
 TEST(RectOps, EmptinessConventions) {
@@ -22,6 +25,32 @@ TEST(RectOps, EmptinessConventions) {
   RectUnion(inverted, other, out);
   EXPECT_EQ(out, other);
   EXPECT_EQ(inverted, kEmptyRect);
+}
+
+// Growing a rectangle by a run of points, one at a time or two at a time, gives what growing it
+// by each point gives, for runs of odd and even length from the empty rectangle and from one
+// already holding points, with the extremes of the range among them.
+TEST(RectOps, ExtendingByARunMatchesPointByPoint) {
+  struct Stored {
+    FixedPoint p;
+    uint32_t rest;
+  };
+  const std::vector<Stored> run = {{{3, -4}, 0},        {{-7, 9}, 1},  {{INT32_MIN, 0}, 2},
+                                   {{0, INT32_MAX}, 3}, {{12, -2}, 4}, {{INT32_MAX, INT32_MIN}, 5},
+                                   {{-1, -1}, 6}};
+  std::vector<bool> ways = {false};
+  if (RectExtendsInPairs()) ways.push_back(true);
+  for (const Rect start : {kEmptyRect, Rect{-2, -3, 4, 5}}) {
+    for (size_t n = 0; n <= run.size(); ++n) {
+      Rect expected = start;
+      for (size_t i = 0; i < n; ++i) RectExtendByPoint(expected, run[i].p.x, run[i].p.y);
+      for (bool in_pairs : ways) {
+        Rect r = start;
+        RectExtendByPointRun(r, run.data(), n, sizeof(Stored), in_pairs);
+        EXPECT_EQ(r, expected) << n << " points, pairs " << in_pairs;
+      }
+    }
+  }
 }
 
 TEST(RectOps, IntersectTouchingAndDisjoint) {
