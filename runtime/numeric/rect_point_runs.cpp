@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/numeric/processor_features.h"
 #include "runtime/numeric/rect_ops.h"
 
 #if defined(__x86_64__)
@@ -22,8 +23,8 @@ void ExtendOneByOne(Rect& r, const uint8_t* first, size_t count, size_t stride) 
 #if defined(__x86_64__)
 // Two points per step: the least and greatest x and y kept in two lanes each, one lane pair
 // per point of the step, folded together at the end.
-__attribute__((target("sse4.1"))) void ExtendInPairs(Rect& r, const uint8_t* first, size_t count,
-                                                     size_t stride) {
+[[gnu::target("sse4.1")]] void ExtendInPairs(Rect& r, const uint8_t* first, size_t count,
+                                             size_t stride) {
   __m128i least = _mm_setr_epi32(r.left, r.top, r.left, r.top);
   __m128i greatest = _mm_setr_epi32(r.right, r.bottom, r.right, r.bottom);
   size_t i = 0;
@@ -48,15 +49,7 @@ __attribute__((target("sse4.1"))) void ExtendInPairs(Rect& r, const uint8_t* fir
 }  // namespace
 
 bool RectExtendsInPairs() {
-#if defined(__x86_64__)
-  static const bool pairs = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse4.1") != 0;
-  }();
-  return pairs;
-#else
-  return false;
-#endif
+  return ProcessorHas(ProcessorFeature::kSse41);
 }
 
 void RectExtendByPointRun(Rect& r, const void* first, size_t count, size_t stride, bool in_pairs) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/numeric/processor_features.h"
 #include "runtime/numeric/xform.h"
 
 #if defined(__x86_64__)
@@ -56,7 +57,7 @@ void MapRunOneByOne(const XformRecord& r, uint8_t* first, size_t count, size_t s
 #if defined(__x86_64__)
 // FixedRoundExactProduct of four 64-bit products, as far as their low 32 bits go (a logical
 // shift in place of the arithmetic one).
-__attribute__((target("avx2"))) inline __m256i RoundedLow(__m256i k) {
+[[gnu::target("avx2")]] inline __m256i RoundedLow(__m256i k) {
   const __m256i half = _mm256_set1_epi64x(kFixedHalf);
   const __m256i below_zero = _mm256_cmpgt_epi64(_mm256_setzero_si256(), k);
   return _mm256_srli_epi64(_mm256_add_epi64(_mm256_add_epi64(k, half), below_zero), 16);
@@ -66,8 +67,8 @@ __attribute__((target("avx2"))) inline __m256i RoundedLow(__m256i k) {
 // coefficients at once, rounded as FixedRoundExactProduct rounds and summed in 32 bits (only
 // the low 32 bits of each rounded product reach the wrapped sum, so a logical shift serves).
 // A pair with a coordinate past `limit` is mapped point by point.
-__attribute__((target("avx2"))) void MapRunInPairs(const XformRecord& r, uint8_t* first,
-                                                   size_t count, size_t stride, uint32_t limit) {
+[[gnu::target("avx2")]] void MapRunInPairs(const XformRecord& r, uint8_t* first, size_t count,
+                                           size_t stride, uint32_t limit) {
   const __m256i by_x = _mm256_setr_epi64x(r.a, r.c, r.a, r.c);
   const __m256i by_y = _mm256_setr_epi64x(r.b, r.d, r.b, r.d);
   const __m128i shift = _mm_setr_epi32(r.tx, r.ty, r.tx, r.ty);
@@ -102,15 +103,7 @@ __attribute__((target("avx2"))) void MapRunInPairs(const XformRecord& r, uint8_t
 }  // namespace
 
 bool XformMapsPointsInPairs() {
-#if defined(__x86_64__)
-  static const bool pairs = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return pairs;
-#else
-  return false;
-#endif
+  return ProcessorHas(ProcessorFeature::kAvx2);
 }
 
 void XformMapFixedRun(const XformRecord& r, void* first, size_t count, size_t stride,
