@@ -36,7 +36,6 @@
 //     generated files are copied there, to be compared with FontForge's (ttx -l, fontTools) or
 //     with another build's.
 #include <benchmark/benchmark.h>
-
 #include <strings.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -63,13 +62,17 @@
 #include "generate/generate_options.h"
 #include "generate/generation_driver.h"
 #include "generate/generation_run.h"
-#include "model/document/font_autoinfo.h"
+#include "model/document/characters.h"
 #include "model/document/document_file.h"
+#include "model/document/font_autoinfo.h"
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
+#include "runtime/numeric/xform.h"
 #include "ui/framework/app/application.h"
 #include "ui/platform/services/program_files.h"
 #include "winapi/headless.h"
@@ -153,16 +156,36 @@ ObjRef OpenAndPaint(const char* path, std::string* failure) {
   return window;
 }
 
+// Moves the outline of the font's character in the middle of its dictionary (one with an
+// outline, as most are) 25 units right and marks it changed, as an edit of one glyph leaves it.
+void EditOneCharacter(ObjRef document) {
+  const ObjRef chars = TagObject(TagObject(document, kTagFont), kTagChars);
+  if (chars == kNullObject || DictGetCount(chars) == 0) return;
+  uint32_t key = 0, value = 0;
+  DictElement(chars, DictGetCount(chars) / 2, &key, &value);
+  XformRecord move{};
+  XformSetTranslate(move, 25 << 16, 0);
+  Send(static_cast<ObjRef>(value), kMsgTransform, &move);
+  CharMakeDirty(static_cast<ObjRef>(value), true);
+}
+
 // With QUILL_OPEN_KEEP set, the opened document and the picture of its painted window are
-// written into that folder, named by the font file.
+// written into that folder, named by the font file, and the document once more after one of
+// its characters was edited (<font>.edited.qlm).
 void KeepFirstOpen(ObjRef window, const char* path) {
   const char* keep = std::getenv("QUILL_OPEN_KEEP");
   if (keep == nullptr) return;
   const std::filesystem::path stem = std::filesystem::path(keep) / std::filesystem::path(path).filename();
   std::filesystem::create_directories(keep);
-  TryWithFrame([&] { QlmDocSave(app::documents::DocumentOfWindow(window), stem.string() + ".qlm"); },
-               [](int16_t, int32_t) {});
+  const ObjRef document = app::documents::DocumentOfWindow(window);
+  TryWithFrame([&] { QlmDocSave(document, stem.string() + ".qlm"); }, [](int16_t, int32_t) {});
   winapi::headless::SaveWindowPng(ui::framework::WindowHandleOf(window), stem.string() + ".png");
+  TryWithFrame(
+      [&] {
+        EditOneCharacter(document);
+        QlmDocSave(document, stem.string() + ".edited.qlm");
+      },
+      [](int16_t, int32_t) {});
 }
 
 void CloseWindow(ObjRef window) {
