@@ -1,6 +1,7 @@
 #include "model/document/encodings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,11 +9,12 @@
 #include "model/document/characters.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
-#include "model/tag_numbers.h"
 #include "model/document/unicode_names.h"
+#include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
+#include "runtime/collections/sort_engine.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
@@ -284,36 +286,93 @@ int32_t EncodingCodeFinder::CodeOf(ObjRef name) {
 
 namespace {
 
+// Reads of a vector by code for the many codes of one pass, while the vector does not change.
+// A sparse vector is searched code by code until the pass has asked it about an eighth as
+// many times as it holds entries (and some dozens of times: the table spans the codes up to
+// the highest); from there a table of its names by code (the codes below 0x10000) answers,
+// which costs about that many searches to make. The table is made only from entries in
+// strictly ascending code, where the search finds the one entry of a code; the answers are
+// the same either way.
+class VectorReads {
+ public:
+  explicit VectorReads(ObjRef vector) : vector_(vector), sparse_(IsSparse(vector)) {}
+  ObjRef Get(int32_t code) {
+    if (!tabled_ && sparse_ && !given_up_ && ++asked_ >= kLeastAsked &&
+        asked_ * 8 >= DictGetCount(vector_))
+      MakeTable();
+    if (tabled_ && code >= 0 && static_cast<size_t>(code) < by_code_.size())
+      return by_code_[static_cast<size_t>(code)];
+    return EncodingVectorGet(vector_, code);
+  }
+
+ private:
+  static constexpr int32_t kTabledCodes = 0x10000;
+  static constexpr int64_t kLeastAsked = 64;
+  void MakeTable() {
+    given_up_ = true;
+    if (SortableMode(vector_) != 0) return;
+    const int32_t n = DictGetCount(vector_);
+    if (n == 0) return;
+    uint32_t last = 0, ignored = 0;
+    DictElement(vector_, n - 1, &last, &ignored);
+    const auto highest = static_cast<int32_t>(last);
+    std::vector<ObjRef> table(static_cast<size_t>(std::clamp(highest, -1, kTabledCodes - 1) + 1),
+                              kNullObject);
+    int64_t previous = -1;
+    for (int32_t i = 0; i < n; ++i) {
+      uint32_t key = 0, value = 0;
+      DictElement(vector_, i, &key, &value);
+      const auto code = static_cast<int32_t>(key);
+      if (code <= previous) return;
+      previous = code;
+      if (static_cast<size_t>(code) < table.size())
+        table[static_cast<size_t>(code)] = static_cast<ObjRef>(value);
+    }
+    by_code_.swap(table);
+    tabled_ = true;
+  }
+  ObjRef vector_;
+  bool sparse_;
+  bool tabled_ = false;
+  bool given_up_ = false;
+  int64_t asked_ = 0;
+  std::vector<ObjRef> by_code_;
+};
+
 // The Unicode encoding's name lists and names, with their lengths, read once for the values
 // asked of them; the names are read when a value first needs them.
 class UnicodeNames {
  public:
-  UnicodeNames() : unicode_(g_table.roles.unicode), lists_(EncodingSlotNameLists(unicode_)) {
+  UnicodeNames()
+      : unicode_(g_table.roles.unicode),
+        lists_(EncodingSlotNameLists(unicode_)),
+        list_reads_(lists_) {
     if (lists_ != kNullObject) lists_length_ = EncodingVectorLength(lists_);
   }
   ObjRef lists() const { return lists_; }
   int32_t lists_length() const { return lists_length_; }
-  ObjRef vector() {
-    Read();
-    return vector_;
-  }
+  ObjRef ListAt(int32_t code_point) { return list_reads_.Get(code_point); }
   int32_t vector_length() {
     Read();
     return vector_length_;
   }
+  ObjRef NameAt(int32_t code_point) {
+    Read();
+    return name_reads_->Get(code_point);
+  }
 
  private:
   void Read() {
-    if (vector_read_) return;
-    vector_ = GetEncodingVector(unicode_);
-    vector_length_ = EncodingVectorLength(vector_);
-    vector_read_ = true;
+    if (name_reads_) return;
+    const ObjRef vector = GetEncodingVector(unicode_);
+    vector_length_ = EncodingVectorLength(vector);
+    name_reads_.emplace(vector);
   }
   int16_t unicode_;
   ObjRef lists_;
   int32_t lists_length_ = 0;
-  bool vector_read_ = false;
-  ObjRef vector_ = kNullObject;
+  VectorReads list_reads_;
+  std::optional<VectorReads> name_reads_;
   int32_t vector_length_ = 0;
 };
 
@@ -325,7 +384,7 @@ template <class Find>
 int32_t CodeOfUnicodeWith(int32_t code_point, UnicodeNames& unicode, Find&& find) {
   const ObjRef lists = unicode.lists();
   if (code_point >= 0 && lists != kNullObject && code_point < unicode.lists_length()) {
-    const ObjRef names = EncodingVectorGet(lists, code_point);
+    const ObjRef names = unicode.ListAt(code_point);
     if (names != kNullObject && !IsNotdef(names)) {
       const int32_t n = ArrayGetCount(names);
       for (int32_t i = 0; i < n && i <= 0xFFFF; ++i) {
@@ -336,7 +395,7 @@ int32_t CodeOfUnicodeWith(int32_t code_point, UnicodeNames& unicode, Find&& find
     }
   }
   if (code_point < 0 || code_point >= unicode.vector_length()) return -1;
-  const ObjRef name = EncodingVectorGet(unicode.vector(), code_point);
+  const ObjRef name = unicode.NameAt(code_point);
   int32_t code = -1;
   return name != kNullObject && find(name, &code) ? code : -1;
 }

@@ -2,9 +2,12 @@
 // names taken from the old encoding or made up, the maximum number of characters, fonts
 // without an encoding vector, the counts and maps built for a target encoding, and the
 // characters' new numbers and Unicode values as the pass reads them.
+#include "model/document/reencoding.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,7 +17,6 @@
 #include "model/document/encoding_loader.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
-#include "model/document/reencoding.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
@@ -220,42 +222,52 @@ TEST_F(ReencodingTest, CodeMapsAndCountsForATarget) {
 
 // The code map built for a font against a target encoding is what asking code by code gives:
 // a code's Unicode value (the character's own, else its name's) looked up in the target
-// through the value's names, else the code's name; absent when neither is there.
+// through the value's names, else the code's name; absent when neither is there. A font of
+// many codes asks the Unicode encoding's names often enough to read them into tables (values
+// past 0xFFFF are still searched); its map is the same as well.
 TEST_F(ReencodingTest, FontCodeMapsAgreeWithAskingCodeByCode) {
   // Characters with their names' values, values of their own, no value, and codes beyond 256.
-  const int32_t values[] = {-1, 0x41, 0xE9, 0x263A, 0x20AC, 0x3B1, 0x61};
-  // A dense encoding of the font's own: the characters' made-up names go into it.
-  PutObject(font_, kTagEncoding, kTagHandOver, CloneEncodingVector(Encodings().roles.empty));
-  for (int32_t n = 0; n < 400; ++n) {
-    const ObjRef ch = FontGetChar(font_, n, nullptr, true);
-    if (n % 5 == 0) PutLong(ch, kTagUnicode, 0, values[(n / 5) % 7]);
-    if (n % 11 == 0 && TagKnown(ch, kTagUnicode)) RemoveTag(ch, kTagUnicode);
-  }
-  const ObjRef own = TagObject(font_, kTagEncoding);
-  // A target naming a few of them: some found through their values, some through their names.
-  constexpr int16_t kTargetSlot = 997;
-  const ObjRef target = CloneEncodingVector(Encodings().roles.empty);
-  const char* names[] = {"A", "alpha", "Euro", "eacute", "a", "_299", "B", "uni263A"};
-  for (int32_t i = 0; i < 8; ++i) EncodingVectorPut(target, 10 + i, FindMName(kClassMName, names[i]));
-  SetEncodingSlot(target, kTargetSlot);
-  const ObjRef map = Retain(FontReencodeDict(font_, kTargetSlot));
-  int mapped = 0;
-  for (int32_t code = 0; code < EncodingVectorLength(own); ++code) {
-    const ObjRef name = EncodingVectorGet(own, code);
-    if (name == kNullObject || name == NotdefName()) continue;
-    const int32_t u = FontCodeGetUnicode(font_, code);
-    int32_t expected = u >= 0 ? EncodingCodeOfUnicode(u, kTargetSlot) : -1;
-    if (expected < 0) expected = EncodingCodeOfName(name, kTargetSlot);
-    const bool known = Send(map, kMsgLLDictKnown, code) != 0;
-    EXPECT_EQ(known, expected != -1) << "code " << code;
-    if (known && expected != -1) {
-      EXPECT_EQ(Send(map, kMsgLLDictGet, code), expected) << "code " << code;
-      ++mapped;
+  const int32_t values[] = {-1,   0x41,   0xE9,    0x263A,   0x20AC, 0x3B1,
+                            0x61, 0xFB01, 0x1D400, 0x10FFFF, 0x4E00};
+  constexpr int32_t kValues = static_cast<int32_t>(std::size(values));
+  for (const int32_t count : {400, 6000}) {
+    SCOPED_TRACE(count);
+    Release(font_);
+    font_ = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+    // A dense encoding of the font's own: the characters' made-up names go into it.
+    PutObject(font_, kTagEncoding, kTagHandOver, CloneEncodingVector(Encodings().roles.empty));
+    for (int32_t n = 0; n < count; ++n) {
+      const ObjRef ch = FontGetChar(font_, n, nullptr, true);
+      if (n % 5 == 0) PutLong(ch, kTagUnicode, 0, values[(n / 5) % kValues]);
+      if (n % 11 == 0 && TagKnown(ch, kTagUnicode)) RemoveTag(ch, kTagUnicode);
     }
+    const ObjRef own = TagObject(font_, kTagEncoding);
+    // A target naming a few of them: some found through their values, some through their names.
+    constexpr int16_t kTargetSlot = 997;
+    const ObjRef target = CloneEncodingVector(Encodings().roles.empty);
+    const char* names[] = {"A", "alpha", "Euro", "eacute", "a", "_299", "B", "uni263A", "fi"};
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(names)); ++i)
+      EncodingVectorPut(target, 10 + i, FindMName(kClassMName, names[i]));
+    SetEncodingSlot(target, kTargetSlot);
+    const ObjRef map = Retain(FontReencodeDict(font_, kTargetSlot));
+    int mapped = 0;
+    for (int32_t code = 0; code < EncodingVectorLength(own); ++code) {
+      const ObjRef name = EncodingVectorGet(own, code);
+      if (name == kNullObject || name == NotdefName()) continue;
+      const int32_t u = FontCodeGetUnicode(font_, code);
+      int32_t expected = u >= 0 ? EncodingCodeOfUnicode(u, kTargetSlot) : -1;
+      if (expected < 0) expected = EncodingCodeOfName(name, kTargetSlot);
+      const bool known = Send(map, kMsgLLDictKnown, code) != 0;
+      EXPECT_EQ(known, expected != -1) << "code " << code;
+      if (known && expected != -1) {
+        EXPECT_EQ(Send(map, kMsgLLDictGet, code), expected) << "code " << code;
+        ++mapped;
+      }
+    }
+    EXPECT_GT(mapped, count / 20);
+    Release(map);
+    SetEncodingSlot(kNullObject, kTargetSlot);
   }
-  EXPECT_GT(mapped, 20);
-  Release(map);
-  SetEncodingSlot(kNullObject, kTargetSlot);
 }
 
 // The font's Unicode index as it stands, without making one.
