@@ -10,6 +10,7 @@
 #include "model/document/encodings.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/arrays.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/tag_dict.h"
@@ -142,6 +143,47 @@ class PlacedNumbers {
   int32_t waiting_ = 0;           // how many placed characters the dictionary still lacks
 };
 
+// The names a pass appends to its new encoding, when that is a dense vector: they wait here,
+// the vector's last index kept as each put would leave it, and go in at once when the pass
+// ends, the vector grown once to the length the puts one by one would have grown it to.
+// Nothing reads the new encoding while the pass runs; the waiting names are held meanwhile.
+class AppendedNames {
+ public:
+  void Start(ObjRef vector) {
+    vector_ = vector;
+    dense_ = vector != kNullObject && !IsKindOf(vector, kClassLODict) &&
+             IsKindOf(vector, kClassOidArray);
+    last_ = vector != kNullObject ? LastIndex(vector) : 0;
+  }
+  int64_t last() const { return last_; }
+  void Put(int32_t code, ObjRef name) {
+    if (!dense_) {
+      EncodingVectorPut(vector_, code, name);
+      last_ = LastIndex(vector_);
+      return;
+    }
+    if (code < 0 || code > 0xFFFF) return;  // a dense vector holds no code past 0xFFFF
+    waiting_.emplace_back(code, Retain(name));
+    last_ = std::max<int64_t>(last_, code);
+  }
+  void Flush() {
+    if (waiting_.empty()) return;
+    ArrayEnsureIndex(vector_, static_cast<int32_t>(last_));
+    for (const auto& [code, name] : waiting_) {
+      OidArrayPut(vector_, static_cast<uint16_t>(code), name);
+      Release(name);
+    }
+    waiting_.clear();
+  }
+
+ private:
+  static int64_t LastIndex(ObjRef vector) { return int64_t{EncodingVectorLength(vector)} - 1; }
+  ObjRef vector_ = kNullObject;
+  bool dense_ = false;
+  int64_t last_ = 0;
+  std::vector<std::pair<int32_t, ObjRef>> waiting_;
+};
+
 struct ReencodeContext {
   ObjRef code_map = kNullObject;     // borrowed
   ObjRef new_chars = kNullObject;    // owned until stored
@@ -152,6 +194,7 @@ struct ReencodeContext {
   bool unmapped_seen = false;
   MapMirror map;
   PlacedNumbers placed;
+  AppendedNames appended;
   CharRenumbering renumbering;
 };
 
@@ -220,8 +263,8 @@ void ReencodeOneChar(int32_t old, ObjRef character, ReencodeContext& c) {
       ObjRef name = kNullObject;
       if (old >= 0 && old <= LastIndex(c.old_encoding)) name = EncodingVectorGet(c.old_encoding, old);
       if (name == kNullObject) name = FindMName(kClassMName, "eec" + std::to_string(n));
-      EncodingVectorPut(c.new_encoding, n, name);
-      c.last = LastIndex(c.new_encoding);
+      c.appended.Put(n, name);
+      c.last = c.appended.last();
     }
     CharTakeNumber(character, n, c.code_map, &c.renumbering);
   }
@@ -247,16 +290,18 @@ void RunPasses(ObjRef chars, ReencodeContext& c) {
   if (entries.empty()) return;
   c.map.Read(c.code_map);
   c.placed.Start(c.new_chars);
-  // The map and the new dictionary get what waits however the passes end.
+  // The map, the new dictionary and the new encoding get what waits however the passes end.
   try {
     Passes(entries, c);
   } catch (...) {
     c.map.Flush();
     c.placed.Flush();
+    c.appended.Flush();
     throw;
   }
   c.map.Flush();
   c.placed.Flush();
+  c.appended.Flush();
 }
 
 intptr_t ReencodeFontMethod(uint32_t self, MessageArgs a) {
@@ -280,7 +325,8 @@ void ReencodeFont(ObjRef font, ObjRef code_map, int16_t target_slot) {
   c.new_chars = Retain(NewDict(ClassOf(chars), 0));
   if (c.old_encoding != kNullObject) {
     c.new_encoding = Retain(CloneEncodingVector(target_slot));
-    c.last = c.new_encoding == kNullObject ? 0 : LastIndex(c.new_encoding);
+    c.appended.Start(c.new_encoding);
+    c.last = c.appended.last();
   }
   RunPasses(chars, c);
   PutObject(font, kTagChars, 0, c.new_chars);
