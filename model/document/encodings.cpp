@@ -287,19 +287,16 @@ int32_t EncodingCodeFinder::CodeOf(ObjRef name) {
 namespace {
 
 // Reads of a vector by code for the many codes of one pass, while the vector does not change.
-// A sparse vector is searched code by code until the pass has asked it about an eighth as
-// many times as it holds entries (and some dozens of times: the table spans the codes up to
-// the highest); from there a table of its names by code (the codes below 0x10000) answers,
-// which costs about that many searches to make. The table is made only from entries in
-// strictly ascending code, where the search finds the one entry of a code; the answers are
-// the same either way.
+// A sparse vector is searched code by code until the searches have cost about what a table of
+// its names by code costs to make (one search for some seven entries read and some hundred
+// codes spanned, up to the highest code below 0x10000); from there the table answers. A pass
+// of few codes never makes one. The table is made only from entries in strictly ascending
+// code, where the search finds the one entry of a code; the answers are the same either way.
 class VectorReads {
  public:
   explicit VectorReads(ObjRef vector) : vector_(vector), sparse_(IsSparse(vector)) {}
   ObjRef Get(int32_t code) {
-    if (!tabled_ && sparse_ && !given_up_ && ++asked_ >= kLeastAsked &&
-        asked_ * 8 >= DictGetCount(vector_))
-      MakeTable();
+    if (!tabled_ && sparse_ && !given_up_ && ++asked_ >= TableCost()) MakeTable();
     if (tabled_ && code >= 0 && static_cast<size_t>(code) < by_code_.size())
       return by_code_[static_cast<size_t>(code)];
     return EncodingVectorGet(vector_, code);
@@ -307,19 +304,25 @@ class VectorReads {
 
  private:
   static constexpr int32_t kTabledCodes = 0x10000;
-  static constexpr int64_t kLeastAsked = 64;
+  // The codes the table spans: up to the highest the vector holds, below kTabledCodes.
+  int32_t Span() const {
+    const int32_t n = DictGetCount(vector_);
+    if (n == 0) return 0;
+    uint32_t last = 0, ignored = 0;
+    DictElement(vector_, n - 1, &last, &ignored);
+    return std::clamp(static_cast<int32_t>(last), -1, kTabledCodes - 1) + 1;
+  }
+  // What making the table costs, in searches.
+  int64_t TableCost() {
+    if (cost_ < 0) cost_ = (int64_t{DictGetCount(vector_)} + Span() / 16) / 7;
+    return cost_;
+  }
   void MakeTable() {
     given_up_ = true;
     if (SortableMode(vector_) != 0) return;
-    const int32_t n = DictGetCount(vector_);
-    if (n == 0) return;
-    uint32_t last = 0, ignored = 0;
-    DictElement(vector_, n - 1, &last, &ignored);
-    const auto highest = static_cast<int32_t>(last);
-    std::vector<ObjRef> table(static_cast<size_t>(std::clamp(highest, -1, kTabledCodes - 1) + 1),
-                              kNullObject);
+    std::vector<ObjRef> table(static_cast<size_t>(Span()), kNullObject);
     int64_t previous = -1;
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0, n = DictGetCount(vector_); i < n; ++i) {
       uint32_t key = 0, value = 0;
       DictElement(vector_, i, &key, &value);
       const auto code = static_cast<int32_t>(key);
@@ -336,6 +339,7 @@ class VectorReads {
   bool tabled_ = false;
   bool given_up_ = false;
   int64_t asked_ = 0;
+  int64_t cost_ = -1;
   std::vector<ObjRef> by_code_;
 };
 

@@ -230,7 +230,7 @@ TEST_F(ReencodingTest, FontCodeMapsAgreeWithAskingCodeByCode) {
   const int32_t values[] = {-1,   0x41,   0xE9,    0x263A,   0x20AC, 0x3B1,
                             0x61, 0xFB01, 0x1D400, 0x10FFFF, 0x4E00};
   constexpr int32_t kValues = static_cast<int32_t>(std::size(values));
-  for (const int32_t count : {400, 6000}) {
+  for (const int32_t count : {400, 12000}) {
     SCOPED_TRACE(count);
     Release(font_);
     font_ = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
