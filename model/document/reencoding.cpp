@@ -143,16 +143,17 @@ class PlacedNumbers {
   int32_t waiting_ = 0;           // how many placed characters the dictionary still lacks
 };
 
-// The names a pass appends to its new encoding, when that is a dense vector: they wait here,
-// the vector's last index kept as each put would leave it, and go in at once when the pass
-// ends, the vector grown once to the length the puts one by one would have grown it to.
-// Nothing reads the new encoding while the pass runs; the waiting names are held meanwhile.
+// The names a pass appends to its new encoding, when that is a dense vector (an array whose
+// length is its count): they wait here, the vector's last index kept as each put would leave
+// it, and go in at once when the pass ends, the vector grown once to the length the puts one
+// by one would have grown it to. Nothing reads the new encoding while the pass runs; the
+// waiting names are held meanwhile.
 class AppendedNames {
  public:
   void Start(ObjRef vector) {
     vector_ = vector;
-    dense_ = vector != kNullObject && !IsKindOf(vector, kClassLODict) &&
-             IsKindOf(vector, kClassOidArray);
+    dense_ =
+        vector != kNullObject && !IsKindOf(vector, kClassLODict) && IsKindOf(vector, kClassPSArray);
     last_ = vector != kNullObject ? LastIndex(vector) : 0;
   }
   int64_t last() const { return last_; }
