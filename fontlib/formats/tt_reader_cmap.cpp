@@ -44,7 +44,7 @@ constexpr const char* kCjkCodePages[] = {"MS Windows 932 Japanese", "MS Windows 
 bool NoCharacter(int32_t value) { return value == 0xFFFF || value == -1; }
 
 // The subtable's glyph for a code below 0x10000 (format 12 through its groups).
-uint32_t GlyphOfCode(const truetype::TTcmapSubtable& table, uint32_t code) {
+uint32_t CmapGlyphOfCode(const truetype::TTcmapSubtable& table, uint32_t code) {
   if (table.GetFormat() != 12) return code < table.map.size() ? table.map[code] : 0;
   return table.Lookup(code);
 }
@@ -61,7 +61,7 @@ std::vector<uint16_t> ConvertCJKSubtable(const truetype::TTcmapSubtable& source,
     for (uint32_t p = 0; p < 256; ++p) {
       const int32_t u = map.unicode[p];
       if (NoCharacter(u) || u < 0 || static_cast<uint32_t>(u) > kLastBmpCode) continue;
-      unicodeMap[static_cast<size_t>(u)] = static_cast<uint16_t>(GlyphOfCode(source, lead * 256 + p));
+      unicodeMap[static_cast<size_t>(u)] = static_cast<uint16_t>(CmapGlyphOfCode(source, lead * 256 + p));
     }
   };
   convert(page->map, 0);
@@ -192,7 +192,7 @@ void TrueTypeReader::ReadCharacterMap(FONT* font, uint32_t options) {
         c = static_cast<uint32_t>(std::find_if(byCode + c, byCode + end, [](uint16_t g) { return g != 0; }) - byCode);
         if (c == end) break;
       }
-      const uint32_t glyph = byCode != nullptr ? byCode[c] : GlyphOfCode(*chosen, c);
+      const uint32_t glyph = byCode != nullptr ? byCode[c] : CmapGlyphOfCode(*chosen, c);
       if (glyph == 0) continue;
       int32_t u = static_cast<int32_t>(c);
       if (codes == Codes::kMacRoman) u = c < 256 && macRoman != nullptr && !NoCharacter(macRoman->unicode[c]) ? macRoman->unicode[c] : -1;
