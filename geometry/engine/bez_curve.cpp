@@ -44,30 +44,42 @@ BezPoint BezCurvePointAt(const BezCurve& k, double t) {
   return lerp(lerp(lerp(k.p0, k.p1), b), lerp(b, lerp(k.p2, k.p3)));
 }
 
-bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth) {
-  const BezCurve& k = span->curve;
-  if (depth == 0 && (Within3EpsOfXY(k.p0, x, y) || Within3EpsOfXY(k.p3, x, y))) return false;
-  const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
-  const double max_x = std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
-  const double min_y = std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
-  const double max_y = std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
-  const bool near = min_x <= x + kBezEpsilon / 4.0 && max_x >= x - kBezEpsilon / 2.0 &&
-                    min_y <= y + kBezEpsilon / 4.0 && max_y >= y - kBezEpsilon / 2.0;
-  if (!near) return false;
+namespace {
+
+// Whether the box of the piece's four points reaches (x, y), a little farther on the low side
+// of each axis than on the high side.
+bool BoxReaches(const BezCurve& k, double x, double y) {
+  const BezBox b = BezCurveBox(k);
+  return b.min_x <= x + kBezEpsilon / 4.0 && b.max_x >= x - kBezEpsilon / 2.0 &&
+         b.min_y <= y + kBezEpsilon / 4.0 && b.max_y >= y - kBezEpsilon / 2.0;
+}
+
+// The search below a piece whose box reaches the point, down to pieces 21 halvings deep: each
+// half is tested before it is searched, so that the halves the point misses (most of them)
+// cost a box test and no call.
+bool PointOnPiece(BezCurveSpan* span, double x, double y, int depth) {
   if (depth > 20) return true;
   const double mid = (span->t0 + span->t1) / 2.0;
   BezCurveSpan first{{}, span->t0, mid};
   BezCurveSpan second{{}, mid, span->t1};
-  BezierSplitDouble(0.5, k, &first.curve, &second.curve);
-  if (BezPointOnCurve(&first, x, y, static_cast<int16_t>(depth + 1))) {
+  BezierSplitDouble(0.5, span->curve, &first.curve, &second.curve);
+  if (BoxReaches(first.curve, x, y) && PointOnPiece(&first, x, y, depth + 1)) {
     *span = first;
     return true;
   }
-  if (BezPointOnCurve(&second, x, y, static_cast<int16_t>(depth + 1))) {
+  if (BoxReaches(second.curve, x, y) && PointOnPiece(&second, x, y, depth + 1)) {
     *span = second;
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth) {
+  const BezCurve& k = span->curve;
+  if (depth == 0 && (Within3EpsOfXY(k.p0, x, y) || Within3EpsOfXY(k.p3, x, y))) return false;
+  return BoxReaches(k, x, y) && PointOnPiece(span, x, y, depth);
 }
 
 void BezCurveNormalize(BezCurve* k) {
