@@ -48,7 +48,7 @@ namespace {
 
 // Whether the box of the piece's four points reaches (x, y), a little farther on the low side
 // of each axis than on the high side.
-bool BoxReaches(const BezCurve& k, double x, double y) {
+[[gnu::always_inline]] inline bool BoxReaches(const BezCurve& k, double x, double y) {
   const BezBox b = BezCurveBox(k);
   return b.min_x <= x + kBezEpsilon / 4.0 && b.max_x >= x - kBezEpsilon / 2.0 &&
          b.min_y <= y + kBezEpsilon / 4.0 && b.max_y >= y - kBezEpsilon / 2.0;
@@ -74,12 +74,30 @@ bool PointOnPiece(BezCurveSpan* span, double x, double y, int depth) {
   return false;
 }
 
+// Whether the search over a whole curve may find (x, y): no point within 3 tolerances of an
+// end is on the curve, nor one its box does not reach.
+bool Searchable(const BezCurve& k, double x, double y) {
+  return !Within3EpsOfXY(k.p0, x, y) && !Within3EpsOfXY(k.p3, x, y) && BoxReaches(k, x, y);
+}
+
 }  // namespace
 
 bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth) {
-  const BezCurve& k = span->curve;
-  if (depth == 0 && (Within3EpsOfXY(k.p0, x, y) || Within3EpsOfXY(k.p3, x, y))) return false;
-  return BoxReaches(k, x, y) && PointOnPiece(span, x, y, depth);
+  const bool reaches = depth == 0 ? Searchable(span->curve, x, y) : BoxReaches(span->curve, x, y);
+  return reaches && PointOnPiece(span, x, y, depth);
+}
+
+bool BezCurveFindPoint(const BezCurve& curve, BezPoint p, BezCurveSpan* piece) {
+  if (!Searchable(curve, p.x, p.y)) return false;
+  BezCurveSpan span = BezSpanOf(curve);
+  if (!PointOnPiece(&span, p.x, p.y, 0)) return false;
+  *piece = span;
+  return true;
+}
+
+bool BezCurveHoldsPoint(const BezCurve& curve, BezPoint p) {
+  BezCurveSpan piece;
+  return BezCurveFindPoint(curve, p, &piece);
 }
 
 void BezCurveNormalize(BezCurve* k) {
@@ -156,11 +174,6 @@ bool ControlsClose(BezPoint a1, BezPoint a2, BezPoint b1, BezPoint b2) {
   return sum < 10.0 * kBezEpsilon;
 }
 
-bool PointLiesOn(const BezCurve& curve, BezPoint p) {
-  BezCurveSpan span = BezSpanOf(curve);
-  return BezPointOnCurve(&span, p.x, p.y, 0);
-}
-
 }  // namespace
 
 bool BezCurvesCoincide(const BezCurve& a, const BezCurve& b) {
@@ -171,11 +184,12 @@ bool BezCurvesCoincide(const BezCurve& a, const BezCurve& b) {
   } else {
     return false;
   }
-  if (PointLiesOn(b, BezCurvePointAt(a, 0.5)) && PointLiesOn(b, BezCurvePointAt(a, 0.25))) {
+  if (BezCurveHoldsPoint(b, BezCurvePointAt(a, 0.5)) &&
+      BezCurveHoldsPoint(b, BezCurvePointAt(a, 0.25))) {
     return true;
   }
-  if (!PointLiesOn(a, BezCurvePointAt(b, 0.5))) return false;
-  return PointLiesOn(a, BezCurvePointAt(b, 0.25));
+  if (!BezCurveHoldsPoint(a, BezCurvePointAt(b, 0.5))) return false;
+  return BezCurveHoldsPoint(a, BezCurvePointAt(b, 0.25));
 }
 
 void BezCurvePointBack(const BezCurve& k, double d, BezPoint* out) {

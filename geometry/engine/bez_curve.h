@@ -61,6 +61,11 @@ BezPoint BezCurvePointAt(const BezCurve& curve, double t);
 // Whether (x, y) lies on the span's curve (points within 3 tolerances of the ends never do).
 // On success the span is narrowed to a tiny piece around the point. Callers pass depth 0.
 bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth);
+// BezPointOnCurve's answer for the curve's whole span; on success `piece` is the tiny piece
+// around the point (the span is copied only when the curve's box reaches the point).
+bool BezCurveFindPoint(const BezCurve& curve, BezPoint p, BezCurveSpan* piece);
+// The same answer without the piece.
+bool BezCurveHoldsPoint(const BezCurve& curve, BezPoint p);
 
 // When p1 = p2 and that point equals p0 or p3: p1 := p0, p2 := p3 (the working line form).
 inline void BezCurveStraighten(BezCurve* k) {

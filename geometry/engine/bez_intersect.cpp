@@ -59,13 +59,6 @@ bool Accepted(double s, double u) {
          ((s > 0.002 && s < 0.998) || (u > 0.002 && u < 0.998));
 }
 
-bool ProbeEnd(const BezCurve& curve, BezPoint p, BezCurveSpan* span) {
-  BezCurveSpan probe = BezSpanOf(curve);
-  if (!BezPointOnCurve(&probe, p.x, p.y, 0)) return false;
-  *span = probe;
-  return true;
-}
-
 BezCurve PointCurve(BezPoint p) {
   return {p, p, p, p};
 }
@@ -154,9 +147,7 @@ bool PointsInWedge(const BezCurve& a, const BezCurve& b, BezPoint v, BezPoint fa
 // a's far end on b, which costs far more, is made only when the wedge finds nothing.
 bool BezCurveEntersWedge(const BezCurve& a, const BezCurve& b, BezPoint v) {
   const BezPoint far = a.p0 == v ? a.p3 : a.p0;
-  if (PointsInWedge(a, b, v, far)) return true;
-  BezCurveSpan span = BezSpanOf(b);
-  return BezPointOnCurve(&span, far.x, far.y, 0);
+  return PointsInWedge(a, b, v, far) || BezCurveHoldsPoint(b, far);
 }
 
 bool BezCurvesOnlyTouch(const BezCurve& a, const BezCurve& b) {
@@ -529,19 +520,19 @@ bool BezierIntersect(BezCurve* a, BezCurve* b, BezCurve* a1, BezCurve* a2, BezCu
   if (!found) return false;
 
   BezCurveSpan probe;
-  if (ProbeEnd(*b, a->p0, &probe)) {
+  if (BezCurveFindPoint(*b, a->p0, &probe)) {
     sa.t0 = sa.t1 = 0.0;
     sb = probe;
     exact = false;
-  } else if (ProbeEnd(*b, a->p3, &probe)) {
+  } else if (BezCurveFindPoint(*b, a->p3, &probe)) {
     sa.t0 = sa.t1 = 1.0;
     sb = probe;
     exact = false;
-  } else if (ProbeEnd(*a, b->p0, &probe)) {
+  } else if (BezCurveFindPoint(*a, b->p0, &probe)) {
     sb.t0 = sb.t1 = 0.0;
     sa = probe;
     exact = false;
-  } else if (ProbeEnd(*a, b->p3, &probe)) {
+  } else if (BezCurveFindPoint(*a, b->p3, &probe)) {
     sb.t0 = sb.t1 = 1.0;
     sa = probe;
     exact = false;

@@ -174,18 +174,6 @@ bool BezControlLegsCross(const BezCurve& k) {
   return b3 != 0 && b2 != 0 && b3 != b2;
 }
 
-namespace {
-int Sign(double v) {
-  return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0);
-}
-}  // namespace
-
-bool BezControlsAhead(const BezCurve& k) {
-  if (Sign(BezVecDot(BezVecSub(k.p1, k.p0), BezVecSub(k.p3, k.p0))) < 0) return false;
-  if (Sign(BezVecDot(BezVecSub(k.p2, k.p3), BezVecSub(k.p0, k.p3))) < 0) return false;
-  return true;
-}
-
 int BezCrossSignTolerant(double a, double b, double c, double d) {
   const double m = c * b - a * d;
   const double w = (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d)) / 4000.0;

@@ -74,7 +74,12 @@ bool BezPointInTriangle(BezPoint a, BezPoint b, BezPoint c, BezPoint p);
 double BezTriangleArea(BezPoint a, BezPoint b, BezPoint c, double margin);
 bool BezCurveWithin(const BezCurve& curve, double r);
 bool BezControlLegsCross(const BezCurve& curve);
-bool BezControlsAhead(const BezCurve& curve);
+// Whether neither control leg points back along the chord from its end. Inline: every pair of
+// curves that meet at an end asks it of both.
+inline bool BezControlsAhead(const BezCurve& k) {
+  return !(BezVecDot(BezVecSub(k.p1, k.p0), BezVecSub(k.p3, k.p0)) < 0.0) &&
+         !(BezVecDot(BezVecSub(k.p2, k.p3), BezVecSub(k.p0, k.p3)) < 0.0);
+}
 
 // Sign (1, 0, -1) of b*c - a*d, compared exactly with 0. Inline: the intersection search and
 // the wedge tests ask it millions of times.

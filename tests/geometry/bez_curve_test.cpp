@@ -72,6 +72,33 @@ TEST(BezPointOnCurve, BoxAllowanceIsSmallerOnTheLowSide) {
   EXPECT_TRUE(BezPointOnCurve(&span, 0.0006, 5, 0));
 }
 
+// The search from a whole curve answers as the search over its span does, with the same piece:
+// points on it, just beside it on either side of the box allowance, near its ends and far off.
+TEST(BezCurveFindPoint, AnswersAsTheSearchOverTheWholeSpan) {
+  const BezCurve s_curve{{0, 0}, {40, 90}, {60, -90}, {100, 0}};
+  const BezPoint points[] = {BezCurvePointAt(s_curve, 0.3),
+                             BezCurvePointAt(s_curve, 0.77),
+                             {50, 0.0004},
+                             {50, -0.0004},
+                             {50, 0.01},
+                             {0.005, 0.001},
+                             {100, 0.007},
+                             {250, 3},
+                             {-0.0006, 0},
+                             {70, -20}};
+  for (const BezPoint p : points) {
+    BezCurveSpan span = BezSpanOf(s_curve);
+    const bool on = BezPointOnCurve(&span, p.x, p.y, 0);
+    BezCurveSpan piece{};
+    EXPECT_EQ(BezCurveFindPoint(s_curve, p, &piece), on) << p.x << ", " << p.y;
+    EXPECT_EQ(BezCurveHoldsPoint(s_curve, p), on) << p.x << ", " << p.y;
+    if (!on) continue;
+    EXPECT_EQ(piece.t0, span.t0);
+    EXPECT_EQ(piece.t1, span.t1);
+    ExpectCurve(piece.curve, span.curve);
+  }
+}
+
 TEST(BezCurveNormalize, CanonicalLines) {
   BezCurve k = kStraight;
   BezCurveNormalize(&k);
