@@ -59,10 +59,9 @@ namespace {
 // cost a box test and no call.
 bool PointOnPiece(BezCurveSpan* span, double x, double y, int depth) {
   if (depth > 20) return true;
-  const double mid = (span->t0 + span->t1) / 2.0;
-  BezCurveSpan first{{}, span->t0, mid};
-  BezCurveSpan second{{}, mid, span->t1};
-  BezierSplitDouble(0.5, span->curve, &first.curve, &second.curve);
+  BezCurveSpan first;
+  BezCurveSpan second;
+  BezSpanHalves(*span, &first, &second);
   if (BoxReaches(first.curve, x, y) && PointOnPiece(&first, x, y, depth + 1)) {
     *span = first;
     return true;
@@ -76,7 +75,7 @@ bool PointOnPiece(BezCurveSpan* span, double x, double y, int depth) {
 
 // Whether the search over a whole curve may find (x, y): no point within 3 tolerances of an
 // end is on the curve, nor one its box does not reach.
-bool Searchable(const BezCurve& k, double x, double y) {
+[[gnu::always_inline]] inline bool Searchable(const BezCurve& k, double x, double y) {
   return !Within3EpsOfXY(k.p0, x, y) && !Within3EpsOfXY(k.p3, x, y) && BoxReaches(k, x, y);
 }
 

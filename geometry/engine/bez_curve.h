@@ -55,6 +55,17 @@ void BezierSplitDouble(double t, const BezCurve& curve, BezCurve* left, BezCurve
 // Splits at the curve parameter t, also for straight curves (their halves are made straight).
 void BezierSplitParametric(double t, const BezCurve& curve, BezCurve* left, BezCurve* right);
 
+// The halves of a span: its curve split in the middle by BezierSplitDouble, each half with its
+// half of the span's range. The halves may not alias the span.
+inline void BezSpanHalves(const BezCurveSpan& span, BezCurveSpan* first, BezCurveSpan* second) {
+  const double mid = (span.t0 + span.t1) / 2.0;
+  first->t0 = span.t0;
+  first->t1 = mid;
+  second->t0 = mid;
+  second->t1 = span.t1;
+  BezierSplitDouble(0.5, span.curve, &first->curve, &second->curve);
+}
+
 // The point of the curve at t, taken as the end of the first half of BezierSplitDouble.
 BezPoint BezCurvePointAt(const BezCurve& curve, double t);
 

@@ -312,22 +312,20 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, PieceShape& shape_a,
     const int r2 = Side(db, BezVecSub(a.p3, b.p0));
     return !(r1 != 0 && r1 == r2);
   }
-  const double mid_a = (sa->t0 + sa->t1) / 2.0;
-  const double mid_b = (sb->t0 + sb->t1) / 2.0;
-  BezCurveSpan ha[2] = {{{}, sa->t0, mid_a}, {{}, mid_a, sa->t1}};
-  BezCurveSpan hb[2] = {{{}, sb->t0, mid_b}, {{}, mid_b, sb->t1}};
-  BezierSplitDouble(0.5, a, &ha[0].curve, &ha[1].curve);
-  BezierSplitDouble(0.5, b, &hb[0].curve, &hb[1].curve);
+  BezCurveSpan ha[2];
+  BezCurveSpan hb[2];
+  BezSpanHalves(*sa, &ha[0], &ha[1]);
+  BezSpanHalves(*sb, &hb[0], &hb[1]);
   PieceShape shapes_a[2] = {BoxOf(ha[0].curve), BoxOf(ha[1].curve)};
   PieceShape shapes_b[2] = {BoxOf(hb[0].curve), BoxOf(hb[1].curve)};
   for (int i = 0; i < 2; ++i) {
     for (int j = 0; j < 2; ++j) {
       if (!BezBoxesMeet(shapes_a[i].box, shapes_b[j].box)) continue;
-      BezCurveSpan ca = ha[i];
-      BezCurveSpan cb = hb[j];
-      if (SubdivideLevel(&ca, &cb, shapes_a[i], shapes_b[j], depth + 1)) {
-        *sa = ca;
-        *sb = cb;
+      // A search that finds nothing leaves its spans as they were; one that finds a crossing
+      // has narrowed them around it.
+      if (SubdivideLevel(&ha[i], &hb[j], shapes_a[i], shapes_b[j], depth + 1)) {
+        *sa = ha[i];
+        *sb = hb[j];
         return true;
       }
       if (st.exhausted) return false;

@@ -291,10 +291,9 @@ bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
       ++tests;
       BezCurve b = BezSegmentCurveFrom(list[j].start, list[j].segment);
       BezCurveStraighten(&b);
-      BezCurve ca = a;
-      BezCurve cb = b;
+      // Both are straightened already, which is all the intersection changes of them.
       BezCurve a1, a2, b1, b2;
-      if (BezierIntersect(&ca, &cb, &a1, &a2, &b1, &b2)) {
+      if (BezierIntersect(&a, &b, &a1, &a2, &b1, &b2)) {
         found = true;
         if (!IsPoint(a1) && !IsPoint(a2)) {
           SplitBoxed(contour, &list, i, a1, a2);
