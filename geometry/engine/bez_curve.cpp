@@ -47,11 +47,13 @@ BezPoint BezCurvePointAt(const BezCurve& k, double t) {
 namespace {
 
 // Whether the box of the piece's four points reaches (x, y), a little farther on the low side
-// of each axis than on the high side.
+// of each axis than on the high side. Across first: most points a box misses it misses across,
+// and its height is then not needed.
 [[gnu::always_inline]] inline bool BoxReaches(const BezCurve& k, double x, double y) {
-  const BezBox b = BezCurveBox(k);
-  return b.min_x <= x + kBezEpsilon / 4.0 && b.max_x >= x - kBezEpsilon / 2.0 &&
-         b.min_y <= y + kBezEpsilon / 4.0 && b.max_y >= y - kBezEpsilon / 2.0;
+  return BezLeastOf(k.p0.x, k.p1.x, k.p2.x, k.p3.x) <= x + kBezEpsilon / 4.0 &&
+         BezGreatestOf(k.p0.x, k.p1.x, k.p2.x, k.p3.x) >= x - kBezEpsilon / 2.0 &&
+         BezLeastOf(k.p0.y, k.p1.y, k.p2.y, k.p3.y) <= y + kBezEpsilon / 4.0 &&
+         BezGreatestOf(k.p0.y, k.p1.y, k.p2.y, k.p3.y) >= y - kBezEpsilon / 2.0;
 }
 
 // The search below a piece whose box reaches the point, down to pieces 21 halvings deep: each

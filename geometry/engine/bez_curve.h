@@ -103,14 +103,19 @@ bool BezCurveProbePoints(BezCurve* curve, BezPoint* left, BezPoint* right, doubl
 
 // The reversed curve: p3, p2, p1, p0.
 BezCurve BezCurveReversed(const BezCurve& curve);
+// The least and greatest of four values: each the first of them that no later one beats, as
+// std::min and std::max of a list choose; written out so that they are computed in line.
+inline double BezLeastOf(double a, double b, double c, double d) {
+  auto low = [](double u, double v) { return v < u ? v : u; };
+  return low(low(low(a, b), c), d);
+}
+inline double BezGreatestOf(double a, double b, double c, double d) {
+  auto high = [](double u, double v) { return u < v ? v : u; };
+  return high(high(high(a, b), c), d);
+}
 // The box of the four points.
-// Each bound is the first of the four values that no later one beats, as std::min and std::max
-// of a list choose; written out so that the box is computed in line.
 inline BezBox BezCurveBox(const BezCurve& k) {
-  auto low = [](double a, double b) { return b < a ? b : a; };
-  auto high = [](double a, double b) { return a < b ? b : a; };
-  return {low(low(low(k.p0.x, k.p1.x), k.p2.x), k.p3.x),
-          low(low(low(k.p0.y, k.p1.y), k.p2.y), k.p3.y),
-          high(high(high(k.p0.x, k.p1.x), k.p2.x), k.p3.x),
-          high(high(high(k.p0.y, k.p1.y), k.p2.y), k.p3.y)};
+  return {BezLeastOf(k.p0.x, k.p1.x, k.p2.x, k.p3.x), BezLeastOf(k.p0.y, k.p1.y, k.p2.y, k.p3.y),
+          BezGreatestOf(k.p0.x, k.p1.x, k.p2.x, k.p3.x),
+          BezGreatestOf(k.p0.y, k.p1.y, k.p2.y, k.p3.y)};
 }
