@@ -291,9 +291,12 @@ bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
       ++tests;
       BezCurve b = BezSegmentCurveFrom(list[j].start, list[j].segment);
       BezCurveStraighten(&b);
-      // Both are straightened already, which is all the intersection changes of them.
+      // B is straightened already, and straightening is all the intersection changes of it. A
+      // goes as a copy: a first half taken after a split may not be straightened, and the
+      // intersection tests the box of what it is given.
+      BezCurve ca = a;
       BezCurve a1, a2, b1, b2;
-      if (BezierIntersect(&a, &b, &a1, &a2, &b1, &b2)) {
+      if (BezierIntersect(&ca, &b, &a1, &a2, &b1, &b2)) {
         found = true;
         if (!IsPoint(a1) && !IsPoint(a2)) {
           SplitBoxed(contour, &list, i, a1, a2);
