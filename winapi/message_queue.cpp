@@ -59,14 +59,23 @@ void ProcessSentMessages(ThreadQueue& q, std::unique_lock<std::recursive_mutex>&
   }
 }
 
+// The first window of the walk over the thread's windows that waits to be painted, is shown
+// and passes the filter. A window filter passes only the window and its descendants, so the
+// walk is made under it alone: a job that pumps its progress window's messages does not
+// visit every window of the program at each call.
 bool PaintPending(DWORD thread, HWND filter, MSG* out) {
   HWND found = nullptr;
-  ForEachWindowOfThread(thread, [&](Window& w) {
+  const auto look = [&](Window& w) {
     if (found != nullptr) return;
     if (!w.frameDirty && (w.update == nullptr || cairo_region_is_empty(w.update))) return;
     if (!IsVisibleChain(w.handle) || !MatchesWindowFilter(filter, w.handle)) return;
     found = w.handle;
-  });
+  };
+  if (filter != nullptr && filter != kThreadOnly) {
+    ForEachWindowOfThreadUnder(filter, thread, look);
+  } else {
+    ForEachWindowOfThread(thread, look);
+  }
   if (found == nullptr) return false;
   if (out != nullptr) *out = Stamp(found, WM_PAINT, 0, 0);
   return true;

@@ -110,18 +110,49 @@ bool IsVisibleChain(HWND hwnd) {
   return false;
 }
 
+namespace {
+
+// The window and its descendants, parents before their children, in each list's order.
+void WalkWindowsOfThread(HWND h, DWORD thread, const std::function<void(Window&)>& visit) {
+  auto w = FindWindowObject(h);
+  if (!w) return;
+  if (w->thread == thread) visit(*w);
+  const auto kids = w->children;
+  for (HWND c : kids) WalkWindowsOfThread(c, thread, visit);
+}
+
+// Whether the walk down the desktop's lists of children reaches the window.
+bool InDesktopTree(HWND hwnd) {
+  std::lock_guard lock(GetState().mutex);
+  const HWND desktop = GetState().desktop;
+  for (HWND h = hwnd; h != desktop;) {
+    const Window* w = PeekWindowLocked(h);
+    const Window* parent = w != nullptr ? PeekWindowLocked(w->parent) : nullptr;
+    if (parent == nullptr ||
+        std::find(parent->children.begin(), parent->children.end(), h) == parent->children.end()) {
+      return false;
+    }
+    h = w->parent;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ForEachWindowOfThread(DWORD thread, const std::function<void(Window&)>& visit) {
-  std::function<void(HWND)> walk = [&](HWND h) {
-    auto w = FindWindowObject(h);
-    if (!w) return;
-    if (w->thread == thread) visit(*w);
-    const auto kids = w->children;
-    for (HWND c : kids) walk(c);
-  };
   auto desk = FindWindowObject(GetDesktopWindow());
   if (!desk) return;
   const auto tops = desk->children;
-  for (HWND t : tops) walk(t);
+  for (HWND t : tops) WalkWindowsOfThread(t, thread, visit);
+}
+
+void ForEachWindowOfThreadUnder(HWND root, DWORD thread,
+                                const std::function<void(Window&)>& visit) {
+  if (root == GetDesktopWindow()) {
+    ForEachWindowOfThread(thread, visit);
+  } else if (InDesktopTree(root)) {
+    WalkWindowsOfThread(root, thread, visit);
+  }
 }
 
 void SendSizeAndMove(HWND hwnd) {

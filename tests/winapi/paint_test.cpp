@@ -130,6 +130,42 @@ TEST_F(Paint, UpdateWindowPaintsAtOnceAndValidateCancels) {
   EXPECT_EQ(rec().Count("w", WM_ERASEBKGND), 1);
 }
 
+// A window filter takes the paint of the window or of one of its descendants, parents first
+// and siblings in their order, and never one of a window outside it, however early that sits
+// among the windows.
+TEST_F(Paint, AWindowFilterTakesOnlyThePaintsUnderIt) {
+  HWND before = Make("before", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40);
+  HWND job = Make("job", WS_POPUP | WS_VISIBLE, 50, 0, 60, 60);
+  HWND first = Make("first", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, job);
+  HWND inner = Make("inner", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, first);
+  HWND second = Make("second", WS_CHILD | WS_VISIBLE, 30, 30, 20, 20, job);
+  HWND hidden = Make("hidden", WS_POPUP, 0, 50, 20, 20);
+  winapi::headless::RunUntilIdle();
+  const auto paint_under = [](HWND filter) {
+    MSG msg{};
+    return PeekMessageW(&msg, filter, WM_PAINT, WM_PAINT, PM_NOREMOVE) ? msg.hwnd : nullptr;
+  };
+  struct Case {
+    std::vector<HWND> waiting;
+    HWND filter;
+    HWND painted;
+  };
+  const Case cases[] = {
+      {{}, job, nullptr},
+      {{before}, job, nullptr},
+      {{before, second}, job, second},
+      {{second, inner}, job, inner},
+      {{second, inner, job}, job, job},
+      {{before, inner}, first, inner},
+      {{before, second}, first, nullptr},
+      {{hidden}, hidden, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (HWND w : c.waiting) InvalidateRect(w, nullptr, FALSE);
+    EXPECT_EQ(paint_under(c.filter), c.painted) << c.waiting.size();
+    for (HWND w : {before, job, first, inner, second, hidden}) ValidateRect(w, nullptr);
+  }
+}
 // RDW_ERASENOW erases at once exactly the windows that wait for their background, however
 // deep they sit, and only those the flags reach; a tree where none waits hears nothing.
 TEST_F(Paint, EraseNowReachesExactlyTheWindowsThatWait) {

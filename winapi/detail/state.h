@@ -279,6 +279,9 @@ RECT InsetsOfClient(const RECT& window, const RECT& client);
 bool AskClientArea(HWND hwnd);
 bool IsVisibleChain(HWND hwnd);
 void ForEachWindowOfThread(DWORD thread, const std::function<void(Window&)>& visit);
+// The part of that walk that `root` and its descendants make (all of it for the desktop):
+// nothing when the desktop's tree does not hold the root.
+void ForEachWindowOfThreadUnder(HWND root, DWORD thread, const std::function<void(Window&)>& visit);
 
 // Sends a message to a window from the window layer itself (same thread or across threads).
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
