@@ -3,19 +3,19 @@
 #include <algorithm>
 
 #include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/font_scan_facts.h"
 #include "model/bitmaps/path_contours.h"
 #include "model/bitmaps/render_memo.h"
 #include "model/document/characters.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
-#include "model/hints/clusters.h"
 #include "model/hints/hint_lists.h"
 #include "model/paths/comp_path.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
-#include "runtime/core/failure.h"
 #include "runtime/collections/tag_dict.h"
+#include "runtime/core/failure.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/xform.h"
 
@@ -23,18 +23,6 @@ namespace bitmaps {
 namespace {
 
 constexpr int32_t kZoneTopCluster = 9, kZoneBottomCluster = 8;
-
-// The stem's width replaced by the nearest of the font's width clusters of the hint type,
-// within half of 2 % of the em (stems) or of 4 % (serifs).
-Fixed ClusteredWidth(ObjRef font, int32_t type, Fixed width) {
-  const ObjRef cluster = GetClustersOfTypeOf(font, type);
-  if (cluster == kNullObject) return width;
-  const Fixed em = TagReal(font, kTagEm);
-  const Fixed reach = FixedMultiply(em, type < 2 ? kFixedOne / 50 : kFixedOne / 25);
-  const int32_t nearest = ClusterFindNearest(cluster, width, reach);
-  const Fixed value = HintClusterValue(cluster, nearest);
-  return value > 0 ? value : width;
-}
 
 // A coordinate through the transform (none for null), as an x or a y.
 Fixed Placed(const XformRecord* t, Fixed v, bool is_y) {
@@ -57,7 +45,7 @@ GlyphRect PlacedBox(const XformRecord* t, const Rect& r) {
   return out;
 }
 
-void CollectStems(ObjRef character, ObjRef font, const XformRecord* t, ScanGlyph& glyph) {
+void CollectStems(ObjRef character, FontScanFacts& font, const XformRecord* t, ScanGlyph& glyph) {
   const ObjRef set = TagObject(character, kTagHints);
   if (set == kNullObject) return;
   for (int32_t type = 0; type < kHintTypeCount; ++type) {
@@ -68,12 +56,14 @@ void CollectStems(ObjRef character, ObjRef font, const XformRecord* t, ScanGlyph
     Hint hint;
     for (int32_t i = 0; stems.size() < GridMap::kCapacity && GetNdxHint(list, i, &hint); ++i) {
       const Fixed a = std::min(hint.v[0], hint.v[1]), b = std::max(hint.v[0], hint.v[1]);
-      stems.push_back({Placed(t, a, !across), Placed(t, b, !across), ClusteredWidth(font, type, b - a)});
+      stems.push_back(
+          {Placed(t, a, !across), Placed(t, b, !across), font.ClusteredWidth(type, b - a)});
     }
   }
 }
 
-ScanGlyph GlyphOf(ObjRef character, ObjRef font, const XformRecord* t, uint32_t options, int depth) {
+ScanGlyph GlyphOf(ObjRef character, FontScanFacts& font, const XformRecord* t, uint32_t options,
+                  int depth) {
   if (depth > kMaxComponentNesting) {
     Failure(kErrRecursiveComponent, 0);
     throw FailureRaised{kErrRecursiveComponent, 0};
@@ -113,11 +103,17 @@ ScanGlyph GlyphOf(ObjRef character, ObjRef font, const XformRecord* t, uint32_t 
   CharGetBBox(character, &box);
   const bool drawn = !glyph.contours.empty() || !glyph.components.empty();
   glyph.box = drawn ? PlacedBox(t, box) : kEmptyBounds;
-  if ((options & kRenderSetupHints) != 0 && (options & kScanNoGrid) == 0) FontSetupHintDefaults(character);
+  if ((options & kRenderSetupHints) != 0 && (options & kScanNoGrid) == 0) {
+    // The set-up leaves a character whose hints are current as it is; any other may change
+    // the font's clusters.
+    const bool current = (TagLong(character, kTagFlags) & kCharHintsCurrent) != 0;
+    FontSetupHintDefaults(character);
+    if (!current) font.Forget();
+  }
   CollectStems(character, font, t, glyph);
-  glyph.zones = {Placed(t, GetClusterMean(font, kZoneTopCluster, 0), true), Placed(t, TagReal(font, kTagAscent), true),
-                 Placed(t, GetClusterMean(font, kZoneBottomCluster, 0), true), Placed(t, 0, true),
-                 Placed(t, -TagReal(font, kTagDescent), true)};
+  glyph.zones = {Placed(t, font.ClusterMean(kZoneTopCluster), true), Placed(t, font.Ascent(), true),
+                 Placed(t, font.ClusterMean(kZoneBottomCluster), true), Placed(t, 0, true),
+                 Placed(t, -font.Descent(), true)};
   return glyph;
 }
 
@@ -129,6 +125,11 @@ ScanFont ScanFontOf(ObjRef font) {
 }
 
 ScanGlyph ScanGlyphOfCharacter(ObjRef character, ObjRef font, uint32_t options) {
+  FontScanFacts facts(font);
+  return ScanGlyphOfCharacter(character, facts, options);
+}
+
+ScanGlyph ScanGlyphOfCharacter(ObjRef character, FontScanFacts& font, uint32_t options) {
   ScanGlyph glyph = GlyphOf(character, font, nullptr, options, 0);
   glyph.width = TagReal(character, kTagWidth);
   return glyph;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "model/bitmaps/font_scan_facts.h"
 #include "model/bitmaps/scan_converter.h"
 #include "runtime/core/object.h"
 
@@ -24,6 +25,8 @@ inline constexpr uint32_t kRenderSetupHints = 16;
 // With kRenderSetupHints (and grid fitting) each character's hint set-up is brought up to
 // date first.
 ScanGlyph ScanGlyphOfCharacter(ObjRef character, ObjRef font, uint32_t options = 0);
+// The same for many characters of one font, reading what the font gives them once.
+ScanGlyph ScanGlyphOfCharacter(ObjRef character, FontScanFacts& font, uint32_t options);
 ScanFont ScanFontOf(ObjRef font);
 // How the character's style paints: fill, outline only, or nothing.
 ScanPaint ScanPaintOfCharacter(ObjRef character);

@@ -38,7 +38,16 @@ void EnsureNonBreakingSpace(ObjRef font, StrikeUpdateRequest* request) {
   }
 }
 
-void UpdateCharacter(ObjRef document, ObjRef font, int32_t number, ObjRef outline, const StrikeUpdateRequest& r) {
+// A character's scan glyph, with what its font gives it read once for the whole update.
+ScanGlyph ScanGlyphOfFontCharacter(ObjRef outline, FontScanFacts& facts, uint32_t options) {
+  const ObjRef font = CharFont(outline);
+  if (font == facts.font()) return ScanGlyphOfCharacter(outline, facts, options);
+  return ScanGlyphOfCharacter(outline, font, options);
+}
+
+void UpdateCharacter(ObjRef document, FontScanFacts& facts, int32_t number, ObjRef outline,
+                     const StrikeUpdateRequest& r) {
+  const ObjRef font = facts.font();
   StrikeProgressStep();
   const bool spacing = number == r.space || number == r.nbspace;
   if (outline == kNullObject || (!spacing && !CharHasData(outline, font))) return;
@@ -52,7 +61,7 @@ void UpdateCharacter(ObjRef document, ObjRef font, int32_t number, ObjRef outlin
     const ObjRef bitmap = FontGetChar(strike, number, &created, true);
     if ((r.flags & kStrikeNewOnly) && !spacing && !created) continue;
     if ((r.flags & kStrikeOutOfDate) && !(TagLong(bitmap, kTagFlags) & kBitmapOutOfDate)) continue;
-    if (!glyph) glyph = ScanGlyphOfCharacter(outline, CharFont(outline), options);
+    if (!glyph) glyph = ScanGlyphOfFontCharacter(outline, facts, options);
     const GlyphRect box = RenderCharBitmap(bitmap, outline, *glyph, options, Rendering::kRemembered);
     if (!box.IsEmpty()) {
       if (TagLong(strike, kTagMaxAscent) < FixedRound(box.top)) PutLong(strike, kTagMaxAscent, 0, FixedRound(box.top));
@@ -94,7 +103,9 @@ void UpdateStrikesFromOutlines(ObjRef font, StrikeUpdateRequest* request) {
   }
   {
     const StrikeProgress progress(int32_t(work.size()), "Updating internal bitmaps...");
-    for (const auto& [number, outline] : work) UpdateCharacter(document, font, number, outline, *request);
+    FontScanFacts facts(font);
+    for (const auto& [number, outline] : work)
+      UpdateCharacter(document, facts, number, outline, *request);
   }
   UpdateStrikesMetrics(document, kTagBitmapFonts);
   DocMakeDirty(document, true);

@@ -4,11 +4,12 @@
 
 #include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/glyph_preview.h"
+#include "model/document/characters.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
-#include "model/document/characters.h"
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
+#include "model/hints/clusters.h"
 #include "model/hints/hint_lists.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
@@ -36,18 +37,21 @@ class CharBitmapTest : public ::testing::Test {
     PutReal(font_, kTagDescent, 0, F(200));
     outline_ = FontGetChar(font_, 65, nullptr, true);
     PutReal(outline_, kTagWidth, 0, F(540));
+    MListInsLast(CompPathList(TagObject(outline_, kTagPath)), Square());
+    strike_ = Retain(NewFont(kClassBitmapFont, "", 8, 2, 10, 256));
+    AddCharList(strike_, kClassBitmapCharacter);
+    bitmap_ = FontGetChar(strike_, 65, nullptr, true);
+    ASSERT_NE(outline_, kNullObject);
+    ASSERT_NE(bitmap_, kNullObject);
+  }
+  static ObjRef Square() {
     const ObjRef square = ObjectNew(kClassCubicPath);
     PathMoveto(square, F(100), 0);  // clockwise, as outer contours of the document run
     PathLineto(square, F(100), F(300));
     PathLineto(square, F(400), F(300));
     PathLineto(square, F(400), 0);
     PathClose(square);
-    MListInsLast(CompPathList(TagObject(outline_, kTagPath)), square);
-    strike_ = Retain(NewFont(kClassBitmapFont, "", 8, 2, 10, 256));
-    AddCharList(strike_, kClassBitmapCharacter);
-    bitmap_ = FontGetChar(strike_, 65, nullptr, true);
-    ASSERT_NE(outline_, kNullObject);
-    ASSERT_NE(bitmap_, kNullObject);
+    return square;
   }
   void TearDown() override {
     Release(strike_);
@@ -134,6 +138,32 @@ TEST_F(CharBitmapTest, HintSetupRunsForTheCharacterAndItsComponentsOnlyWhenAsked
   for (ObjRef c : {composite, outline_}) EXPECT_NE(TagLong(c, kTagFlags) & kCharHintsCurrent, 0);
   RenderCharBitmap(target, composite, kRenderSetupHints);
   EXPECT_EQ(g_hinted, 1);
+  SetAutohintService({});
+}
+
+// Many characters read through one font's kept facts take their stem widths from the width
+// clusters as they are when each is read: a hint set-up along the way that enters new widths
+// into the clusters is seen by the characters read after it.
+TEST_F(CharBitmapTest, KeptFontFactsFollowTheClustersAHintSetUpChanges) {
+  SetAutohintService({[](ObjRef) { return ObjectNew(kClassCharVect); }, StemAtLeft});
+  FontClusterAdd(font_, F(32), 0);
+  const ObjRef set = ObjectNew(kClassCharHint);
+  AppendHint(GetHintOfType(set, 0, 0), Hint{0, {F(100), F(130)}});
+  PutObject(outline_, kTagHints, kTagHandOver, set);
+  PutLong(outline_, kTagFlags, kTagCombineOr, kCharHintsCurrent);
+  const ObjRef unhinted = FontGetChar(font_, 66, nullptr, true);
+  MListInsLast(CompPathList(TagObject(unhinted, kTagPath)), Square());
+  const auto stem_width = [](const ScanGlyph& g) {
+    return g.x_stems.empty() ? Fixed{-1} : g.x_stems[0].width;
+  };
+
+  FontScanFacts facts(font_);
+  EXPECT_EQ(stem_width(ScanGlyphOfCharacter(outline_, facts, kRenderSetupHints)),
+            F(32));  // 30 snaps to 32
+  EXPECT_EQ(stem_width(ScanGlyphOfCharacter(unhinted, facts, kRenderSetupHints)),
+            F(31));  // 30 joined 32
+  EXPECT_EQ(stem_width(ScanGlyphOfCharacter(outline_, facts, kRenderSetupHints)), F(31));
+  EXPECT_EQ(stem_width(ScanGlyphOfCharacter(outline_, font_, kRenderSetupHints)), F(31));
   SetAutohintService({});
 }
 
