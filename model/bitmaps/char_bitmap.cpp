@@ -148,20 +148,44 @@ void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, uint32_
                    ScanGlyphOfCharacter(outline_character, CharFont(outline_character), options), options);
 }
 
-GlyphRect RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph,
-                           uint32_t options, Rendering rendering) {
-  const ObjRef font = CharFont(outline_character), strike = CharFont(bitmap_character);
-  const ScanStrike pixels{FixedRound(TagReal(strike, kTagEm)), FixedRound(TagReal(strike, kTagAscent)),
-                          FixedRound(TagReal(strike, kTagDescent))};
-  const auto render = rendering == Rendering::kRemembered ? RenderOutlineRemembered : RenderOutline;
-  const ScanResult result = render(glyph, ScanFontOf(font), pixels, options & (kScanFitToStrike | kScanNoGrid),
-                                   ScanPaintOfCharacter(outline_character));
+namespace {
+
+// The pixel measures of the bitmap character's strike.
+ScanStrike StrikePixelsOf(ObjRef bitmap_character) {
+  const ObjRef strike = CharFont(bitmap_character);
+  return {FixedRound(TagReal(strike, kTagEm)), FixedRound(TagReal(strike, kTagAscent)),
+          FixedRound(TagReal(strike, kTagDescent))};
+}
+
+uint32_t ScanOptionsOf(uint32_t options) {
+  return options & (kScanFitToStrike | kScanNoGrid);
+}
+
+GlyphRect StoreRendering(ObjRef bitmap_character, const ScanResult& result) {
   const ObjRef bits = NewBitmapObject(kClassQKBitmap, nullptr);
   StorePixels(bits, result.bitmap);
   PutObject(bitmap_character, kTagBits, kTagHandOver, bits);
   PutReal(bitmap_character, kTagWidth, 0, result.width);
   PutLong(bitmap_character, kTagFlags, 0, TagLong(bitmap_character, kTagFlags) & ~kBitmapOutOfDate);
   return result.bitmap.Bounds();
+}
+
+}  // namespace
+
+GlyphRect RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character,
+                           const ScanGlyph& glyph, uint32_t options) {
+  return StoreRendering(bitmap_character,
+                        RenderOutline(glyph, ScanFontOf(CharFont(outline_character)),
+                                      StrikePixelsOf(bitmap_character), ScanOptionsOf(options),
+                                      ScanPaintOfCharacter(outline_character)));
+}
+
+CharRenderer::CharRenderer(ObjRef outline_character, const ScanGlyph& glyph, uint32_t options)
+    : remembered_(glyph, ScanFontOf(CharFont(outline_character)), ScanOptionsOf(options),
+                  ScanPaintOfCharacter(outline_character)) {}
+
+GlyphRect CharRenderer::Into(ObjRef bitmap_character) {
+  return StoreRendering(bitmap_character, remembered_.At(StrikePixelsOf(bitmap_character)));
 }
 
 }  // namespace bitmaps

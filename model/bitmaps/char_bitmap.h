@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/bitmaps/font_scan_facts.h"
+#include "model/bitmaps/render_memo.h"
 #include "model/bitmaps/scan_converter.h"
 #include "runtime/core/object.h"
 
@@ -36,13 +37,24 @@ ScanPaint ScanPaintOfCharacter(ObjRef character);
 // strike's ascent and descent, 8 no grid fitting, 16 the hint set-up first; other bits are
 // ignored here.
 void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, uint32_t options);
-// How the glyph-taking RenderCharBitmap draws: always anew, or taking the bitmap the render
-// memo remembers for the same input (the strike update, which renders whole fonts again).
-enum class Rendering { kFresh, kRemembered };
 // The same with the outline character's scan glyph already read (ScanGlyphOfCharacter with
-// the same options): a character rendered at several sizes is read once. Answers the new
-// bitmap's bounds, which are its ink box (the rendering is minimised; empty when blank).
-GlyphRect RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, const ScanGlyph& glyph,
-                           uint32_t options, Rendering rendering = Rendering::kFresh);
+// the same options). Answers the new bitmap's bounds, which are its ink box (the rendering is
+// minimised; empty when blank).
+GlyphRect RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character,
+                           const ScanGlyph& glyph, uint32_t options);
+
+// One outline character rendered into the bitmap characters of several strikes, as the
+// glyph-taking RenderCharBitmap renders it, taking the bitmap the render memo remembers for the
+// same input (the strike update, which renders whole fonts again): what the strikes share
+// (the font's measures, the paint, the memo's entry) is read once. The scan glyph must
+// outlive the renderer.
+class CharRenderer {
+ public:
+  CharRenderer(ObjRef outline_character, const ScanGlyph& glyph, uint32_t options);
+  GlyphRect Into(ObjRef bitmap_character);
+
+ private:
+  RememberedRenderer remembered_;
+};
 
 }  // namespace bitmaps

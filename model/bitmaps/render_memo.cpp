@@ -52,10 +52,12 @@ class InputWords {
   MemoKeyWriter key_;
 };
 
+}  // namespace
+
 // The renderings of one input at the strikes it was drawn for (an update's few sizes). The
 // strike's ascent and descent are read only when the glyph is fitted into them: otherwise a
 // strike whose extents its first update brought up to date still finds its renderings.
-struct Renderings {
+struct RenderingsOfInput {
   std::vector<std::pair<ScanStrike, ScanResult>> by_strike;
   const ScanResult* At(const ScanStrike& s, bool fitted) const {
     for (const auto& [strike, result] : by_strike) {
@@ -66,9 +68,11 @@ struct Renderings {
   }
 };
 
+namespace {
+
 // Keyed by the input without the strike: a glyph drawn at several sizes keeps one key.
-RoundMemo<Renderings>& TheMemo() {
-  static RoundMemo<Renderings> memo;
+RoundMemo<RenderingsOfInput>& TheMemo() {
+  static RoundMemo<RenderingsOfInput> memo;
   return memo;
 }
 
@@ -78,13 +82,20 @@ void BeginRenderRound() {
   TheMemo().BeginRound();
 }
 
+ScanResult RememberedRenderer::At(const ScanStrike& strike) {
+  // The entry lives in the memo's current round, whose other entries may come and go around
+  // it without moving it.
+  if (entry_ == nullptr)
+    entry_ = &TheMemo().Entry(InputWords(glyph_, font_, options_, paint_).Key());
+  if (const ScanResult* kept = entry_->At(strike, (options_ & kScanFitToStrike) != 0)) return *kept;
+  ScanResult result = RenderOutline(glyph_, font_, strike, options_, paint_);
+  entry_->by_strike.emplace_back(strike, result);
+  return result;
+}
+
 ScanResult RenderOutlineRemembered(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike,
                                    uint32_t options, ScanPaint paint) {
-  Renderings& entry = TheMemo().Entry(InputWords(glyph, font, options, paint).Key());
-  if (const ScanResult* kept = entry.At(strike, (options & kScanFitToStrike) != 0)) return *kept;
-  ScanResult result = RenderOutline(glyph, font, strike, options, paint);
-  entry.by_strike.emplace_back(strike, result);
-  return result;
+  return RememberedRenderer(glyph, font, options, paint).At(strike);
 }
 
 void ForgetRenderings() {

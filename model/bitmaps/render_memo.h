@@ -16,8 +16,28 @@ namespace bitmaps {
 // Starts a round of the memo (at the start of a strike update).
 void BeginRenderRound();
 
-// RenderOutline's result for these inputs: remembered when the same input was rendered in
-// this round or the one before, else rendered now and remembered.
+struct RenderingsOfInput;
+
+// One input but the strike (glyph, font measures, options, paint) drawn at the strikes of an
+// update: its key is made and looked up once, at the first strike, however many follow.
+class RememberedRenderer {
+ public:
+  RememberedRenderer(const ScanGlyph& glyph, const ScanFont& font, uint32_t options,
+                     ScanPaint paint)
+      : glyph_(glyph), font_(font), options_(options), paint_(paint) {}
+  // RenderOutline's result at the strike: remembered when the same input was rendered in this
+  // round or the one before, else rendered now and remembered.
+  ScanResult At(const ScanStrike& strike);
+
+ private:
+  const ScanGlyph& glyph_;
+  ScanFont font_;
+  uint32_t options_;
+  ScanPaint paint_;
+  RenderingsOfInput* entry_ = nullptr;
+};
+
+// The same for one strike.
 ScanResult RenderOutlineRemembered(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike,
                                    uint32_t options, ScanPaint paint);
 

@@ -55,14 +55,18 @@ void UpdateCharacter(ObjRef document, FontScanFacts& facts, int32_t number, ObjR
   // What the scan converter draws does not depend on the size: read at the first size
   // rendered, it serves them all.
   std::optional<ScanGlyph> glyph;
+  std::optional<CharRenderer> renderer;
   for (int16_t size : r.sizes) {
     const ObjRef strike = QlmDocGetBMFont(document, kTagBitmapFonts, size, true, kBMFontExact);
     bool created = false;
     const ObjRef bitmap = FontGetChar(strike, number, &created, true);
     if ((r.flags & kStrikeNewOnly) && !spacing && !created) continue;
     if ((r.flags & kStrikeOutOfDate) && !(TagLong(bitmap, kTagFlags) & kBitmapOutOfDate)) continue;
-    if (!glyph) glyph = ScanGlyphOfFontCharacter(outline, facts, options);
-    const GlyphRect box = RenderCharBitmap(bitmap, outline, *glyph, options, Rendering::kRemembered);
+    if (!glyph) {
+      glyph = ScanGlyphOfFontCharacter(outline, facts, options);
+      renderer.emplace(outline, *glyph, options);
+    }
+    const GlyphRect box = renderer->Into(bitmap);
     if (!box.IsEmpty()) {
       if (TagLong(strike, kTagMaxAscent) < FixedRound(box.top)) PutLong(strike, kTagMaxAscent, 0, FixedRound(box.top));
       if (TagLong(strike, kTagMaxDescent) < -FixedRound(box.bottom)) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "tests/model/bitmaps/pixel_test_support.h"
 
@@ -115,6 +116,34 @@ TEST(RenderMemo, ARenderingServesTheNextRound) {
     BeginRenderRound();
     EXPECT_TRUE(Same(Remembered(in), first)) << round;
   }
+  ForgetRenderings();
+}
+
+// One input drawn at several strikes through one renderer gives at each what the converter
+// draws there, while other inputs fill the memo between its strikes, and the next round finds
+// every strike it drew.
+TEST(RenderMemo, ARendererServesEveryStrikeOfItsInput) {
+  ForgetRenderings();
+  BeginRenderRound();
+  const Input base = Letter();
+  const ScanStrike strikes[] = {{20, 16, 4}, {24, 19, 5}, {12, 10, 2}};
+  RememberedRenderer renderer(base.glyph, base.font, base.options, base.paint);
+  std::vector<ScanResult> drawn;
+  for (const ScanStrike& strike : strikes) {
+    drawn.push_back(renderer.At(strike));
+    Input at = base;
+    at.strike = strike;
+    EXPECT_TRUE(Same(drawn.back(), Fresh(at))) << strike.pixels_per_em;
+    for (int width = 601; width < 700; ++width) {  // other inputs between the strikes
+      Input other = Letter();
+      other.glyph.width = F(width);
+      Remembered(other);
+    }
+  }
+  EXPECT_FALSE(Same(drawn[0], drawn[1]));
+  BeginRenderRound();
+  RememberedRenderer again(base.glyph, base.font, base.options, base.paint);
+  for (size_t i = 0; i < drawn.size(); ++i) EXPECT_TRUE(Same(again.At(strikes[i]), drawn[i])) << i;
   ForgetRenderings();
 }
 
