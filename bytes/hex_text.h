@@ -3,7 +3,9 @@
 // streams, checksums) and reader of such text shares.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace bytes {
@@ -20,6 +22,17 @@ inline char HexDigit(unsigned nibble, HexCase letters) {
 inline void AppendHexByte(std::string& out, uint8_t byte, HexCase letters) {
   out += HexDigit(byte >> 4, letters);
   out += HexDigit(byte, letters);
+}
+
+// Appends the two digits of every byte, `out` grown once for them all.
+inline void AppendHexBytes(std::string& out, std::span<const uint8_t> data, HexCase letters) {
+  const size_t at = out.size();
+  out.resize(at + 2 * data.size());
+  char* digits = out.data() + at;
+  for (const uint8_t byte : data) {
+    *digits++ = HexDigit(byte >> 4, letters);
+    *digits++ = HexDigit(byte, letters);
+  }
 }
 
 // 0 to 15 for a hexadecimal digit of either case, 256 for anything else.

@@ -4,13 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <concepts>
+#include <span>
 #include <string_view>
 
 #include "bytes/hex_text.h"
 #include "bytes/safe_replace.h"
 #include "fontlib/font/font.h"
-#include "fontlib/glyph/glyph.h"
 #include "fontlib/formats/font_transfer.h"
+#include "fontlib/glyph/glyph.h"
 
 namespace fontlib {
 namespace {
@@ -66,6 +67,7 @@ std::string_view NameOrEmpty(const char* name) { return name != nullptr ? name :
 std::string BDFFontText(const FONT& font, int32_t pixels, BDFLineEnds ends) {
   const std::string_view nl = LineEnd(ends);
   int32_t widest = 0, tallest = 0, count = 0, ascent = 0, descent = 0;
+  size_t row_text = 0;  // the bitmaps' lines, each byte two digits
   ForEachBitmap(font, pixels, [&](const GLYPH&, const GLYPH_BITMAP& b) {
     if (b.image != nullptr) {
       widest = std::max(widest, b.image->width);
@@ -73,11 +75,17 @@ std::string BDFFontText(const FONT& font, int32_t pixels, BDFLineEnds ends) {
       if (!b.image->IsEmpty()) {
         ascent = std::max(ascent, b.offset.y + b.image->height);
         descent = std::max(descent, -b.offset.y);
+        row_text +=
+            size_t(b.image->height) * (2 * size_t(std::max(b.image->rowBytes, 0)) + nl.size());
       }
     }
     ++count;
   });
+  // Room for the bitmaps' lines and the lines around each character, so that the text is
+  // laid out once instead of copied as it grows.
+  constexpr size_t kCharLines = 160, kHeaderLines = 512;
   std::string text;
+  text.reserve(row_text + size_t(count) * kCharLines + kHeaderLines);
   AppendLine(text, nl, "STARTFONT", "2.1");
   AppendLine(text, nl, "FONT", NameOrEmpty(font.FullOrFontName()));
   AppendLine(text, nl, "SIZE", pixels, "72", "72");
@@ -103,7 +111,8 @@ std::string BDFFontText(const FONT& font, int32_t pixels, BDFLineEnds ends) {
       // The image keeps its bottom row first; BDF runs from the top, every stored byte written.
       for (int32_t y = h - 1; y >= 0; --y) {
         const uint8_t* row = image->data + size_t(y) * size_t(image->rowBytes);
-        for (int32_t i = 0; i < image->rowBytes; ++i) bytes::AppendHexByte(text, row[i], bytes::HexCase::kUpper);
+        bytes::AppendHexBytes(text, std::span(row, size_t(std::max(image->rowBytes, 0))),
+                              bytes::HexCase::kUpper);
         text += nl;
       }
     }
