@@ -64,17 +64,17 @@ void ProcessSentMessages(ThreadQueue& q, std::unique_lock<std::recursive_mutex>&
 // walk is made under it alone: a job that pumps its progress window's messages does not
 // visit every window of the program at each call.
 bool PaintPending(DWORD thread, HWND filter, MSG* out) {
-  HWND found = nullptr;
-  const auto look = [&](Window& w) {
-    if (found != nullptr) return;
-    if (!w.frameDirty && (w.update == nullptr || cairo_region_is_empty(w.update))) return;
-    if (!IsVisibleChain(w.handle) || !MatchesWindowFilter(filter, w.handle)) return;
-    found = w.handle;
+  const auto waits = [&](const Window& w) {
+    if (!w.frameDirty && (w.update == nullptr || cairo_region_is_empty(w.update))) return false;
+    return IsVisibleChain(w.handle) && MatchesWindowFilter(filter, w.handle);
   };
+  HWND found = nullptr;
   if (filter != nullptr && filter != kThreadOnly) {
-    ForEachWindowOfThreadUnder(filter, thread, look);
+    found = FirstWindowOfThreadUnder(filter, thread, waits);
   } else {
-    ForEachWindowOfThread(thread, look);
+    ForEachWindowOfThread(thread, [&](Window& w) {
+      if (found == nullptr && waits(w)) found = w.handle;
+    });
   }
   if (found == nullptr) return false;
   if (out != nullptr) *out = Stamp(found, WM_PAINT, 0, 0);

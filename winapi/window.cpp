@@ -121,9 +121,9 @@ void WalkWindowsOfThread(HWND h, DWORD thread, const std::function<void(Window&)
   for (HWND c : kids) WalkWindowsOfThread(c, thread, visit);
 }
 
-// Whether the walk down the desktop's lists of children reaches the window.
-bool InDesktopTree(HWND hwnd) {
-  std::lock_guard lock(GetState().mutex);
+// Whether the walk down the desktop's lists of children reaches the window. Call with the
+// mutex held.
+bool InDesktopTreeLocked(HWND hwnd) {
   const HWND desktop = GetState().desktop;
   for (HWND h = hwnd; h != desktop;) {
     const Window* w = PeekWindowLocked(h);
@@ -137,6 +137,19 @@ bool InDesktopTree(HWND hwnd) {
   return true;
 }
 
+// The first window of the thread at or under `h` in the walk's order that `wanted` accepts,
+// the windows borrowed with the mutex held.
+HWND FirstWindowOfThreadLocked(HWND h, DWORD thread,
+                               const std::function<bool(const Window&)>& wanted) {
+  const Window* w = PeekWindowLocked(h);
+  if (w == nullptr) return nullptr;
+  if (w->thread == thread && wanted(*w)) return w->handle;
+  for (HWND c : w->children) {
+    if (const HWND found = FirstWindowOfThreadLocked(c, thread, wanted)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void ForEachWindowOfThread(DWORD thread, const std::function<void(Window&)>& visit) {
@@ -146,13 +159,17 @@ void ForEachWindowOfThread(DWORD thread, const std::function<void(Window&)>& vis
   for (HWND t : tops) WalkWindowsOfThread(t, thread, visit);
 }
 
-void ForEachWindowOfThreadUnder(HWND root, DWORD thread,
-                                const std::function<void(Window&)>& visit) {
+HWND FirstWindowOfThreadUnder(HWND root, DWORD thread,
+                              const std::function<bool(const Window&)>& wanted) {
+  HWND found = nullptr;
   if (root == GetDesktopWindow()) {
-    ForEachWindowOfThread(thread, visit);
-  } else if (InDesktopTree(root)) {
-    WalkWindowsOfThread(root, thread, visit);
+    ForEachWindowOfThread(thread, [&](Window& w) {
+      if (found == nullptr && wanted(w)) found = w.handle;
+    });
+    return found;
   }
+  std::lock_guard lock(GetState().mutex);
+  return InDesktopTreeLocked(root) ? FirstWindowOfThreadLocked(root, thread, wanted) : nullptr;
 }
 
 void SendSizeAndMove(HWND hwnd) {

@@ -279,9 +279,11 @@ RECT InsetsOfClient(const RECT& window, const RECT& client);
 bool AskClientArea(HWND hwnd);
 bool IsVisibleChain(HWND hwnd);
 void ForEachWindowOfThread(DWORD thread, const std::function<void(Window&)>& visit);
-// The part of that walk that `root` and its descendants make (all of it for the desktop):
-// nothing when the desktop's tree does not hold the root.
-void ForEachWindowOfThreadUnder(HWND root, DWORD thread, const std::function<void(Window&)>& visit);
+// The first window of that walk's part under `root` (the root and its descendants; all of it
+// for the desktop) that `wanted` accepts; null when none does or the desktop's tree does not
+// hold the root. The windows are looked at with the mutex held: `wanted` changes none.
+HWND FirstWindowOfThreadUnder(HWND root, DWORD thread,
+                              const std::function<bool(const Window&)>& wanted);
 
 // Sends a message to a window from the window layer itself (same thread or across threads).
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
