@@ -445,7 +445,10 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
   const int32_t n = wanted <= kMaxPoints ? flat->GetScaledPoints(pointBuffer_.data(), wanted, font->info.unitsPerEm) : 0;
   const std::span<const truetype::TTPoint> points(pointBuffer_.data(), static_cast<size_t>(std::max(n, 0)));
   if (points.empty()) return glyph.release();
-  if (!fitter_) fitter_ = std::make_unique<QUAD_RUN_FITTER>(nullptr);
+  if (!fitter_) {
+    fitter_ = std::make_unique<QUAD_RUN_FITTER>(nullptr);
+    fitter_->rememberRuns = true;
+  }
   SIMPLE_ITERATOR out(glyph.get());
   // Every outline read gets its smooth groups computed afresh from its points.
   out.markSmoothJoins = false;

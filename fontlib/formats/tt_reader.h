@@ -136,7 +136,9 @@ class TrueTypeReader {
   // By glyph index, the outlines the glyph pass left known to run counterclockwise, which the
   // autohinting pass then need not test again.
   std::vector<bool> counterclockwise_;
-  std::unique_ptr<QUAD_RUN_FITTER> fitter_;       // one run fitter, and its point list, for every contour
+  // One run fitter for every contour of the font: its point list, and the runs it fitted,
+  // which a run met again takes instead of being fitted again.
+  std::unique_ptr<QUAD_RUN_FITTER> fitter_;
   double scale_ = 1.0;
   uint16_t fileUnitsPerEm_ = 1000;
   const NAMETABLE* names_ = nullptr;  // while the character map is read

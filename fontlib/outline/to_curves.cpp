@@ -88,14 +88,44 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
     const POINT c2(RaisedControl(p.x, q1.x), RaisedControl(p.y, q1.y));
     points.count = 1;
     points.data[0] = p;
-    target->CurveTo(CURVE(p0, c1, c2, p));
+    Emit(CURVE(p0, c1, c2, p));
     return;
   }
+  // A run is looked up with its end appended in place, which needs room in the list.
+  if (!rememberRuns || recording_ || points.count >= points.capacity) {
+    ConvertRun(p);
+    return;
+  }
+  points.data[points.count++] = p;
+  const std::span<const CURVE> known =
+      memo_.Find(std::span<const POINT>(points.data, static_cast<size_t>(k) + 2));
+  --points.count;
+  if (!known.empty()) {
+    points.count = 1;
+    points.data[0] = p;
+    for (const CURVE& c : known) target->CurveTo(c);
+    return;
+  }
+  struct Recording {
+    bool& on;
+    explicit Recording(bool& flag) : on(flag) { on = true; }
+    ~Recording() { on = false; }
+  };
+  {
+    const Recording recording(recording_);
+    ConvertRun(p);
+  }
+  memo_.Commit();
+}
+
+void QUAD_RUN_FITTER::ConvertRun(const POINT& p) {
+  const POINT* run = points.data;
+  const int k = points.count - 1;
   CURVE fitted;
   if ((k == 2 && TryTwoPiece(run, p, &fitted)) || (k >= 3 && TryLeastSquares(run, k, p, &fitted))) {
     points.count = 1;
     points.data[0] = p;
-    target->CurveTo(fitted);
+    Emit(fitted);
     return;
   }
   // Take the run out first: a split feeds its halves back through AddPoint. A run is
@@ -200,7 +230,7 @@ void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
   if (!(screenRuns && NoTangentCubicFits(run, k, end, kFitBound))) {
     CURVE c = TangentFit(run, k, end);
     if (Fits(c, run, k, end)) {
-      target->CurveTo(c);
+      Emit(c);
       return;
     }
   }

@@ -7,6 +7,7 @@
 #include "fontlib/outline/contour.h"
 #include "fontlib/outline/contour_iterator.h"
 #include "fontlib/outline/point_list.h"
+#include "fontlib/outline/quad_run_memo.h"
 #include "fontlib/outline/simple_iterator.h"
 
 namespace fontlib {
@@ -35,14 +36,26 @@ class QUAD_RUN_FITTER {
   // Runs that no cubic along their end tangents can follow skip the tangent fit and split at
   // once; the output is the same either way (off: every such run is fitted and checked).
   bool screenRuns = true;
+  // Runs of two or more off-curve points are remembered with the cubics they became, and a
+  // run met again takes them instead of being fitted again (a reader keeps one fitter for
+  // every glyph of a font); the output is the same either way.
+  bool rememberRuns = false;
 
  private:
+  // Fits the run in the point list (two or more off-curve points) that ends at `end`.
   void ConvertRun(const POINT& end);
+  void Emit(const CURVE& c) {
+    if (recording_) memo_.Record(c);
+    target->CurveTo(c);
+  }
   bool Fits(const CURVE& c, const POINT* run, int k, const POINT& end) const;
   bool TryTwoPiece(const POINT* run, const POINT& end, CURVE* out) const;
   bool TryLeastSquares(const POINT* run, int k, const POINT& end, CURVE* out) const;
   static CURVE TangentFit(const POINT* run, int k, const POINT& end);
   void GeneralFit(const POINT* run, int k, const POINT& end);
+
+  QUAD_RUN_MEMO memo_;
+  bool recording_ = false;  // a remembered run is being fitted: its cubics go to the memo too
 };
 
 // The visitor that converts a walked outline's quadratic runs to cubics and passes

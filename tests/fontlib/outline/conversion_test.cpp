@@ -394,6 +394,76 @@ TEST(ToCurves, ScreenedRandomRunsFitAsUnscreenedOnes) {
   EXPECT_GT(screened, 1000);
 }
 
+// The events of one open run fed to a fitter: its start, its off-curve points, its end.
+std::string FitRun(QUAD_RUN_FITTER& fitter, RecordingVisitor& sink, const std::vector<POINT>& run,
+                   const POINT& end) {
+  sink.log.clear();
+  fitter.target = &sink;
+  fitter.Start(run[0], 0);
+  for (size_t i = 1; i < run.size(); ++i) fitter.AddPoint(run[i], 0);
+  fitter.AddPoint(end, 1);
+  return sink.log;
+}
+
+// A fitter that remembers its runs gives every run, met for the first time or again, the
+// events a fresh fitter gives it: random runs of two to twelve off-curve points (zig-zags
+// that split, recursively, among them), each met again later and some met with another end
+// or with one point moved by a unit, which must not take the first run's cubics.
+TEST(ToCurves, RememberedRunsFitAsFreshOnes) {
+  std::mt19937 random(79);
+  std::uniform_int_distribution<int32_t> at(-1500, 1500);
+  std::vector<std::pair<std::vector<POINT>, POINT>> runs;
+  for (int i = 0; i < 600; ++i) {
+    std::vector<POINT> run(static_cast<size_t>(3 + i % 11));
+    for (POINT& p : run) p = POINT(at(random), at(random));
+    const POINT end(at(random), at(random));
+    runs.emplace_back(run, end);
+    runs.emplace_back(run, POINT(end.x + 1, end.y));
+    std::vector<POINT> moved = run;
+    moved[moved.size() / 2].y += 1;
+    runs.emplace_back(moved, end);
+  }
+  const size_t distinct = runs.size();
+  for (size_t i = 0; i < distinct; ++i) runs.push_back(runs[(i * 7) % distinct]);
+  QUAD_RUN_FITTER remembering(nullptr);
+  remembering.rememberRuns = true;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    RecordingVisitor fresh, kept;
+    QUAD_RUN_FITTER plain(nullptr);
+    const auto& [run, end] = runs[i];
+    ASSERT_EQ(FitRun(remembering, kept, run, end), FitRun(plain, fresh, run, end)) << "run " << i;
+  }
+}
+
+// A target that fails while a run is being fitted leaves nothing of that run remembered: the
+// run fitted again afterwards gives the events a fresh fitter gives.
+TEST(ToCurves, ARunWhoseTargetFailedIsFittedAgain) {
+  struct FailingOnce : RecordingVisitor {
+    bool failed = false;
+    void CurveTo(const CURVE& c) override {
+      if (!failed) {
+        failed = true;
+        throw 10001;
+      }
+      RecordingVisitor::CurveTo(c);
+    }
+  };
+  // A zig-zag that splits into several cubics: the target fails on the first of them.
+  std::vector<POINT> zig;
+  for (int i = 0; i < 8; ++i) zig.push_back(POINT(i * 100, (i % 2) * 300));
+  const POINT end(800, 0);
+  QUAD_RUN_FITTER remembering(nullptr);
+  remembering.rememberRuns = true;
+  FailingOnce failing;
+  EXPECT_THROW(FitRun(remembering, failing, zig, end), int);
+  RecordingVisitor fresh, kept;
+  QUAD_RUN_FITTER plain(nullptr);
+  const std::string expected = FitRun(plain, fresh, zig, end);
+  EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 3);
+  EXPECT_EQ(FitRun(remembering, kept, zig, end), expected);
+  EXPECT_EQ(FitRun(remembering, kept, zig, end), expected);
+}
+
 // The box of a run of quadratic pieces and of the cubics that replace it, sampled densely.
 struct SampledBox {
   double low[2] = {HUGE_VAL, HUGE_VAL};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,46 @@ TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryTrueTypeContourUnchanged) {
   std::printf("[corpus] %zu TrueType contours, %zu whole runs screened out\n", contours, screened);
   EXPECT_GT(contours, 5000u);
   EXPECT_GT(screened, 100u);
+}
+
+// A reader keeps one fitter, remembering the runs it fitted, for every glyph of a font. Every
+// contour of the font must come out of it as out of a fresh fitter, and many runs of two or
+// more off-curve points must be met again for the memory to be tried.
+TEST(FontCorpus, RememberedQuadraticRunsLeaveEveryTrueTypeContourUnchanged) {
+  const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const auto glyphs = test::LoadQuadraticContours(path, 1);
+  ASSERT_FALSE(glyphs.empty()) << "cannot read " << path;
+  QUAD_RUN_FITTER remembering(nullptr);
+  remembering.rememberRuns = true;
+  std::set<std::vector<int32_t>> met;
+  size_t again = 0;
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    for (size_t c = 0; c < glyphs[g].size(); ++c) {
+      const test::QuadraticContour& points = glyphs[g][c];
+      std::string logs[2];
+      for (bool remember : {false, true}) {
+        test::RecordingVisitor sink;
+        QUAD_RUN_FITTER fresh(nullptr);
+        QUAD_RUN_FITTER& fitter = remember ? remembering : fresh;
+        fitter.target = &sink;
+        fitter.Start(points[0].first, 0);
+        for (size_t i = 1; i < points.size(); ++i)
+          fitter.AddPoint(points[i].first, points[i].second);
+        fitter.Finish();
+        logs[remember] = sink.log;
+      }
+      ASSERT_EQ(logs[0], logs[1]) << path << ", glyph " << g << ", contour " << c;
+      ForEachRun(points, [&](const std::vector<POINT>& run, const POINT& end) {
+        if (run.size() < 3) return;
+        std::vector<int32_t> key;
+        for (const POINT& p : run) key.insert(key.end(), {p.x, p.y});
+        key.insert(key.end(), {end.x, end.y});
+        again += !met.insert(key).second;
+      });
+    }
+  }
+  std::printf("[corpus] %zu runs of two or more off-curve points met again\n", again);
+  EXPECT_GT(again, 1000u);
 }
 
 // The same over every TrueType font installed, a sample of each font's glyphs so that the
