@@ -6,6 +6,8 @@ namespace fontlib {
 
 namespace {
 
+constexpr size_t kFirstSlots = 1024;
+
 uint64_t HashOf(std::span<const POINT> points) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ points.size();
   for (const POINT& p : points) {
@@ -18,8 +20,8 @@ uint64_t HashOf(std::span<const POINT> points) {
 
 }  // namespace
 
-bool QUAD_RUN_MEMO::Holds(const Entry& e, std::span<const POINT> points) const {
-  if (e.pointCount != points.size()) return false;
+bool QUAD_RUN_MEMO::Holds(const Entry& e, uint64_t hash, std::span<const POINT> points) const {
+  if (e.hash != hash || e.pointCount != points.size()) return false;
   const POINT* kept = points_.data() + e.pointsAt;
   return std::equal(points.begin(), points.end(), kept,
                     [](const POINT& a, const POINT& b) { return a.IsEqual(b); });
@@ -35,16 +37,17 @@ std::span<const CURVE> QUAD_RUN_MEMO::Find(std::span<const POINT> points) {
     pending_ = false;
   }
   const uint64_t hash = HashOf(points);
-  if (const auto found = first_.find(hash); found != first_.end()) {
-    for (int32_t i = found->second; i >= 0; i = entries_[static_cast<size_t>(i)].next) {
-      const Entry& e = entries_[static_cast<size_t>(i)];
-      if (Holds(e, points)) return {curves_.data() + e.curvesAt, e.curveCount};
+  if (!slots_.empty()) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = hash & mask; slots_[s] >= 0; s = (s + 1) & mask) {
+      const Entry& e = entries_[static_cast<size_t>(slots_[s])];
+      if (Holds(e, hash, points)) return {curves_.data() + e.curvesAt, e.curveCount};
     }
   }
-  entries_.push_back({static_cast<uint32_t>(points_.size()), static_cast<uint32_t>(points.size()),
-                      static_cast<uint32_t>(curves_.size()), 0, -1});
+  entries_.push_back({hash, static_cast<uint32_t>(points_.size()),
+                      static_cast<uint32_t>(points.size()), static_cast<uint32_t>(curves_.size()),
+                      0});
   points_.insert(points_.end(), points.begin(), points.end());
-  pendingHash_ = hash;
   pending_ = true;
   return {};
 }
@@ -53,13 +56,20 @@ void QUAD_RUN_MEMO::Commit() {
   if (!pending_) return;
   Entry& e = entries_.back();
   e.curveCount = static_cast<uint32_t>(curves_.size() - e.curvesAt);
-  const auto index = static_cast<int32_t>(entries_.size() - 1);
-  const auto [slot, added] = first_.try_emplace(pendingHash_, index);
-  if (!added) {
-    e.next = slot->second;
-    slot->second = index;
-  }
   pending_ = false;
+  if (2 * entries_.size() > slots_.size()) {
+    slots_.assign(std::max(kFirstSlots, 2 * slots_.size()), -1);
+    for (size_t i = 0; i < entries_.size(); ++i) Place(static_cast<int32_t>(i));
+  } else {
+    Place(static_cast<int32_t>(entries_.size() - 1));
+  }
+}
+
+void QUAD_RUN_MEMO::Place(int32_t entry) {
+  const size_t mask = slots_.size() - 1;
+  size_t s = entries_[static_cast<size_t>(entry)].hash & mask;
+  while (slots_[s] >= 0) s = (s + 1) & mask;
+  slots_[s] = entry;
 }
 
 }  // namespace fontlib

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "fontlib/outline/points.h"
@@ -27,17 +26,18 @@ class QUAD_RUN_MEMO {
 
  private:
   struct Entry {
+    uint64_t hash;
     uint32_t pointsAt, pointCount, curvesAt, curveCount;
-    int32_t next;  // the next entry of the same hash, -1 for none
   };
-  bool Holds(const Entry& e, std::span<const POINT> points) const;
+  bool Holds(const Entry& e, uint64_t hash, std::span<const POINT> points) const;
+  // Puts the entry in the open-addressed slots, doubled once they are half full.
+  void Place(int32_t entry);
 
-  std::unordered_map<uint64_t, int32_t> first_;  // the latest entry of each hash
+  std::vector<int32_t> slots_;  // entry numbers, -1 for an empty slot; a power of two long
   std::vector<Entry> entries_;
   std::vector<POINT> points_;
   std::vector<CURVE> curves_;
-  uint64_t pendingHash_ = 0;
-  bool pending_ = false;
+  bool pending_ = false;  // the last entry is begun, not committed
 };
 
 }  // namespace fontlib

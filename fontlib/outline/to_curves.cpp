@@ -91,9 +91,17 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
     Emit(CURVE(p0, c1, c2, p));
     return;
   }
-  // A run is looked up with its end appended in place, which needs room in the list.
+  CURVE fitted;
+  if ((k == 2 && TryTwoPiece(run, p, &fitted)) || (k >= 3 && TryLeastSquares(run, k, p, &fitted))) {
+    points.count = 1;
+    points.data[0] = p;
+    Emit(fitted);
+    return;
+  }
+  // A run that takes the general fit is looked up first, with its end appended in place,
+  // which needs room in the list; the quick fits above cost less than remembering them.
   if (!rememberRuns || recording_ || points.count >= points.capacity) {
-    ConvertRun(p);
+    SplitOrFit(p);
     return;
   }
   points.data[points.count++] = p;
@@ -113,21 +121,14 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
   };
   {
     const Recording recording(recording_);
-    ConvertRun(p);
+    SplitOrFit(p);
   }
   memo_.Commit();
 }
 
-void QUAD_RUN_FITTER::ConvertRun(const POINT& p) {
+void QUAD_RUN_FITTER::SplitOrFit(const POINT& p) {
   const POINT* run = points.data;
   const int k = points.count - 1;
-  CURVE fitted;
-  if ((k == 2 && TryTwoPiece(run, p, &fitted)) || (k >= 3 && TryLeastSquares(run, k, p, &fitted))) {
-    points.count = 1;
-    points.data[0] = p;
-    Emit(fitted);
-    return;
-  }
   // Take the run out first: a split feeds its halves back through AddPoint. A run is
   // mostly a few points, copied to the stack; a long one goes to the heap.
   constexpr int kShortRun = 16;

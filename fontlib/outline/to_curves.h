@@ -36,14 +36,15 @@ class QUAD_RUN_FITTER {
   // Runs that no cubic along their end tangents can follow skip the tangent fit and split at
   // once; the output is the same either way (off: every such run is fitted and checked).
   bool screenRuns = true;
-  // Runs of two or more off-curve points are remembered with the cubics they became, and a
-  // run met again takes them instead of being fitted again (a reader keeps one fitter for
-  // every glyph of a font); the output is the same either way.
+  // Runs that no quick fit follows are remembered with the cubics they became, and a run met
+  // again takes them instead of being fitted again (a reader keeps one fitter for every glyph
+  // of a font); the output is the same either way.
   bool rememberRuns = false;
 
  private:
-  // Fits the run in the point list (two or more off-curve points) that ends at `end`.
-  void ConvertRun(const POINT& end);
+  // The run in the point list that ends at `end` without a quick fit: fitted along its end
+  // tangents, else split in two halves fitted in turn.
+  void SplitOrFit(const POINT& end);
   void Emit(const CURVE& c) {
     if (recording_) memo_.Record(c);
     target->CurveTo(c);
