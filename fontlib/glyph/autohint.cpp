@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fontlib/glyph/axis_lean.h"
 #include "fontlib/glyph/coverage_bits.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/hint_groups.h"
@@ -199,23 +200,22 @@ void Analysis::AddSegment(SHORTPOINT p0, SHORTPOINT p1, int32_t node, int kind, 
   // 0.08 of its length from both axes: it is no stem edge, known without the square root.
   const int32_t ax = std::abs(p1.x - p0.x), ay = std::abs(p1.y - p0.y);
   if (10 * ax >= ax + ay && 10 * ay >= ax + ay) return;
-  DPOINT d = DPOINT(p1.x - p0.x, p1.y - p0.y).Normalized();
   double stretch = extreme ? 2.3 : 1.3;
   int32_t x0 = p0.x, y0 = p0.y, x1 = p1.x, y1 = p1.y;
-  if (std::fabs(d.x) < 0.08 && d.y != 0) {
+  if (LeansLessFromAxis(ax, ay)) {
     int32_t position = kind == 0 ? (x0 + x1) / 2 : (kind == 1 ? x0 : x1);
     if (kind == 1) y1 = y0 + RoundToInt((y1 - y0) * stretch);
     if (kind == 2) y0 = y1 - RoundToInt((y1 - y0) * stretch);
     scale_ = fit_.yScale;
     offset_ = fit_.yOffset;
     AddToList(&vertical_, position, y0, y1, node);
-  } else if (std::fabs(d.y) < 0.08 && d.x != 0) {
+  } else if (LeansLessFromAxis(ay, ax)) {
     int32_t position = kind == 0 ? (y0 + y1) / 2 : (kind == 1 ? y0 : y1);
     if (kind == 1) x1 = x0 + RoundToInt((x1 - x0) * stretch);
     if (kind == 2) x0 = x1 - RoundToInt((x1 - x0) * stretch);
     scale_ = fit_.xScale;
     offset_ = fit_.xOffset;
-    if (d.y == 0) {
+    if (ay == 0) {
       for (size_t z = 0; z < zones_.size(); ++z) {
         int32_t lo = std::min<int32_t>(zones_[z].position, zones_[z].position + zones_[z].width);
         int32_t hi = std::max<int32_t>(zones_[z].position, zones_[z].position + zones_[z].width);
