@@ -110,16 +110,6 @@ struct Stepper {
   }
 };
 
-// Moves each point's parameter to the nearest place on the curve by one Newton step.
-void Reparametrise(const Curve& c, const std::vector<Pt>& pts, std::vector<double>& t) {
-  const Stepper stepper(c);
-  for (size_t i = 0; i < pts.size(); i += 2) {
-    const Lanes next = stepper.Step(PairAt(pts, i), PairAt(t, i));
-    t[i] = next[0];
-    if (i + 1 < pts.size()) t[i + 1] = next[1];
-  }
-}
-
 Pt Direction(Pt from, Pt to) {
   const Pt d = to - from;
   const double l = Length(d);
@@ -156,19 +146,25 @@ bool SolveSmall(double m[4][4], double r[4], int size, double x[4]) {
   return true;
 }
 
-// Sums the upper half of the normal equations m·x = r of N unknowns over the points at their
-// parameters. N is fixed at compile time so that the sums stay in registers.
+// Moves each point's parameter to the nearest place on the curve by one Newton step, then sums
+// the upper half of the normal equations m·x = r of N unknowns over the points at their moved
+// parameters, in one pass: a point's step and its terms need only its own parameter. N is fixed
+// at compile time so that the sums stay in registers.
 template <int N>
-void SumNormalEquations(const Curve& c, const Unknown* unknowns, const std::vector<Pt>& pts,
-                        const std::vector<double>& t, double (&m)[4][4], double (&r)[4]) {
+void StepAndSumNormalEquations(const Curve& c, const Unknown* unknowns, const std::vector<Pt>& pts,
+                               std::vector<double>& t, double (&m)[4][4], double (&r)[4]) {
+  const Stepper stepper(c);
   double sums[N][N] = {}, rights[N] = {};
   // Two points' terms are worked out side by side and added in the points' order. The last
   // point of a list of odd length, paired with itself, has that lane's columns zeroed: adding
   // its zero products leaves the sums as they are (finite, starting at +0, never -0).
   for (size_t i = 0; i < pts.size(); i += 2) {
-    const Lanes u = PairAt(t, i), s = 1 - u, alone = i + 1 < pts.size() ? Lanes{1, 1} : Lanes{1, 0};
-    const Lanes b1 = 3 * s * s * u, b2 = 3 * s * u * u;
     const PointPair p = PairAt(pts, i);
+    const Lanes u = stepper.Step(p, PairAt(t, i));
+    t[i] = u[0];
+    if (i + 1 < pts.size()) t[i + 1] = u[1];
+    const Lanes s = 1 - u, alone = i + 1 < pts.size() ? Lanes{1, 1} : Lanes{1, 0};
+    const Lanes b1 = 3 * s * s * u, b2 = 3 * s * u * u;
     // The curve with both controls on their ends, and what the unknowns must add to it.
     const Lanes onStart = s * s * s + b1, onEnd = b2 + u * u * u;
     const PointPair rest{p.x - (onStart * c.p0.x + onEnd * c.p3.x),
@@ -194,17 +190,19 @@ void SumNormalEquations(const Curve& c, const Unknown* unknowns, const std::vect
   }
 }
 
-// The sum for each number of unknowns, by that number.
+// The step and sum for each number of unknowns, by that number.
 using NormalEquationsSum = void (*)(const Curve&, const Unknown*, const std::vector<Pt>&,
-                                    const std::vector<double>&, double (&)[4][4], double (&)[4]);
-constexpr NormalEquationsSum kNormalEquations[] = {nullptr, SumNormalEquations<1>,
-                                                   SumNormalEquations<2>, SumNormalEquations<3>,
-                                                   SumNormalEquations<4>};
+                                    std::vector<double>&, double (&)[4][4], double (&)[4]);
+constexpr NormalEquationsSum kNormalEquations[] = {
+    nullptr, StepAndSumNormalEquations<1>, StepAndSumNormalEquations<2>,
+    StepAndSumNormalEquations<3>, StepAndSumNormalEquations<4>};
 
-// The controls that bring the curve nearest the points at their parameters (least squares):
-// a free control anywhere, another along its handle's direction (staying on its end when it
-// has none); false when the system is singular.
-bool SolveControls(Curve& c, const std::vector<Pt>& pts, const std::vector<double>& t) {
+// Moves the points' parameters one Newton step towards their nearest places on the curve, then
+// finds the controls that bring the curve nearest the points at those parameters (least
+// squares): a free control anywhere, another along its handle's direction (staying on its end
+// when it has none); false when there is nothing to solve for or the system is singular, the
+// parameters then left as they are.
+bool StepAndSolveControls(Curve& c, const std::vector<Pt>& pts, std::vector<double>& t) {
   Unknown unknowns[4];
   int size = 0;
   auto add = [&](int control, bool free, Pt end, Pt handle) {
@@ -323,13 +321,12 @@ bool Refit(Curve& c, const std::vector<Pt>& pts, double limit, Parameters& scrat
   // re-fit and the measurement of the curve as fitted.
   std::vector<double>& t = scratch.t;
   ChordParameters(c.p0, c.p3, pts, t);
-  Reparametrise(c, pts, t);
-  const std::vector<double>& first = scratch.first = t;
   Curve fitted = c;
   for (int round = 0; round < kRounds; ++round) {
-    if (round > 0) Reparametrise(fitted, pts, t);
-    if (!SolveControls(fitted, pts, t)) return false;
+    if (!StepAndSolveControls(fitted, pts, t)) return false;
+    if (round == 0) scratch.first = t;
   }
+  const std::vector<double>& first = scratch.first;
   // A handle reaching past the far end would loop the curve.
   const double chord = Length(c.p3 - c.p0);
   if (Length(fitted.c1 - c.p0) > chord || Length(fitted.c2 - c.p3) > chord) return false;
