@@ -22,11 +22,16 @@ int TurnDegrees(SampleVector in, SampleVector out) {
 
 bool Monotone(int a, int b, int c) { return (a <= b && b <= c) || (a >= b && b >= c); }
 
-// Drops signs and zeroes a component that is more than five times smaller than the other.
+// Drops signs and zeroes a component that is more than five times smaller than the other: the
+// other's truncated quotient by it above 5, which for a positive divisor is the other reaching
+// six times it. A side of -32768 keeps its sign through the 16-bit absolute value and divides
+// nothing above 5.
 SampleVector AxisOnly(SampleVector v) {
   int16_t x = static_cast<int16_t>(std::abs(v.x)), y = static_cast<int16_t>(std::abs(v.y));
-  if (x != 0 && y / x > 5) x = 0;
-  else if (y != 0 && x / y > 5) y = 0;
+  if (x > 0 && y >= 6 * x)
+    x = 0;
+  else if (y > 0 && x >= 6 * y)
+    y = 0;
   return {x, y};
 }
 
