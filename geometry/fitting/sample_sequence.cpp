@@ -1,7 +1,6 @@
 #include "geometry/fitting/sample_sequence.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -185,35 +184,6 @@ SampleVector BackwardTangent(const SampleFitContext& cx, int i) {
   if (IsOpenFirst(cx, i) && cx.count > 1)
     return KeepAxis(cx, i, TangentSum(cx, i, +1, cx.params.tangentPoints + 1));
   return KeepAxis(cx, i, TangentSum(cx, i, -1, cx.params.tangentPoints));
-}
-
-namespace {
-
-int DirectionDegreesByAngle(int32_t x, int32_t y) {
-  int d = static_cast<int>(std::lround(std::atan2(static_cast<double>(y), static_cast<double>(x)) *
-                                       180.0 / 3.14159265358979323846));
-  return ((d % 360) + 360) % 360;
-}
-
-// The directions worked out last, by their vectors. The tangents of a traced boundary are sums
-// of a few pixel steps, so the same few hundred vectors come back again and again, and their
-// arc tangents are looked up instead of worked out each time. The zero vector never enters, so
-// a cleared entry matches no vector asked for.
-struct DirectionEntry {
-  int32_t x = 0, y = 0;
-  int32_t degrees = 0;
-};
-constexpr uint32_t kDirectionSlots = 1024;
-thread_local DirectionEntry directionCache[kDirectionSlots];
-
-}  // namespace
-
-int DirectionDegrees(int32_t x, int32_t y) {
-  if (x == 0 && y == 0) return 0;
-  const uint32_t slot = ((static_cast<uint32_t>(x) * 0x9E3779B1u) ^ (static_cast<uint32_t>(y) * 0x85EBCA77u)) >> 22;
-  DirectionEntry& e = directionCache[slot];
-  if (e.x != x || e.y != y) e = {x, y, DirectionDegreesByAngle(x, y)};
-  return e.degrees;
 }
 
 int FoldDegrees90(int degrees) { return ((degrees % 90) + 90) % 90; }

@@ -1,8 +1,12 @@
+#include "geometry/fitting/sample_sequence.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
-#include "geometry/fitting/sample_sequence.h"
 #include "tests/geometry/sample_fit_support.h"
 
 namespace sample_fit_test {
@@ -69,6 +73,42 @@ TEST(SampleSequence, OctagonalDistanceAndItsOverflow) {
   }
   // Coordinates at the ends of the 16-bit range give the overflow value, never a wrapped one.
   EXPECT_EQ(PointDistance(Sample(-32000, 0), Sample(32000, 0)), 29000);
+}
+
+// The direction rounded by the arc tangent, as the whole degrees are defined.
+int DegreesByArcTangent(int32_t x, int32_t y) {
+  if (x == 0 && y == 0) return 0;
+  const int d = static_cast<int>(
+      std::lround(std::atan2(double(y), double(x)) * 180.0 / 3.14159265358979323846));
+  return ((d % 360) + 360) % 360;
+}
+
+// Every vector with sides up to 300 either way, sides along the axes and the diagonals among
+// them, then vectors drawn across the whole 16-bit range and past it, all round to the degree
+// the arc tangent gives.
+TEST(SampleSequence, DirectionDegreesRoundAsTheArcTangent) {
+  for (int32_t x = -300; x <= 300; ++x)
+    for (int32_t y = -300; y <= 300; ++y)
+      ASSERT_EQ(DirectionDegrees(x, y), DegreesByArcTangent(x, y)) << x << "," << y;
+  std::mt19937 random(85);
+  std::uniform_int_distribution<int32_t> side(-32768, 32768), wide(-70000, 70000);
+  for (int k = 0; k < 200000; ++k) {
+    const int32_t x = side(random), y = side(random);
+    ASSERT_EQ(DirectionDegrees(x, y), DegreesByArcTangent(x, y)) << x << "," << y;
+  }
+  for (int k = 0; k < 20000; ++k) {
+    const int32_t x = wide(random), y = wide(random);
+    ASSERT_EQ(DirectionDegrees(x, y), DegreesByArcTangent(x, y)) << x << "," << y;
+  }
+  struct Case {
+    int32_t x, y;
+    int degrees;
+  };
+  for (const Case& c :
+       {Case{1, 0, 0}, Case{0, 1, 90}, Case{-1, 0, 180}, Case{0, -1, 270}, Case{5, 5, 45},
+        Case{-5, 5, 135}, Case{-5, -5, 225}, Case{5, -5, 315}, Case{1000, -1, 0},
+        Case{-32768, 0, 180}, Case{0, -32768, 270}, Case{32768, 32768, 45}})
+    EXPECT_EQ(DirectionDegrees(c.x, c.y), c.degrees) << c.x << "," << c.y;
 }
 
 TEST(SampleSequence, DeletionMovesTheTailDownAndWraps) {
