@@ -43,23 +43,42 @@ class MeasurementMemo {
   // Measures the segment, giving up once its deviation sum reaches `bound` (see
   // MeasureFitErrorBelow); a measurement given up is not kept.
   bool MeasureBelow(SampleFitContext& cx, int32_t bound) {
+    if (Recall(cx)) return cx.deviationSum < bound;
+    if (!MeasureFitErrorBelow(cx, bound)) return false;
+    Keep(cx);
+    return true;
+  }
+
+  // Measures the segment, giving up once its largest deviation passes `worstBound` (see
+  // MeasureFitErrorWithin); answers whether the figures are complete. A measurement given up
+  // is not kept.
+  bool MeasureWithin(SampleFitContext& cx, int32_t worstBound) {
+    if (Recall(cx)) return true;
+    if (!MeasureFitErrorWithin(cx, worstBound)) return false;
+    Keep(cx);
+    return true;
+  }
+
+ private:
+  // Puts the figures of a kept measurement with the context's controls into the context.
+  bool Recall(SampleFitContext& cx) const {
     for (int k = 0; k < size_; ++k) {
       const Measurement& m = kept_[k];
       if (m.c1 == cx.c1 && m.c2 == cx.c2) {
         cx.worstIndex = m.worstIndex;
         cx.worstDeviation = m.worstDeviation;
         cx.deviationSum = m.deviationSum;
-        return cx.deviationSum < bound;
+        return true;
       }
     }
-    if (!MeasureFitErrorBelow(cx, bound)) return false;
+    return false;
+  }
+  void Keep(const SampleFitContext& cx) {
     kept_[next_] = {cx.c1, cx.c2, cx.worstIndex, cx.worstDeviation, cx.deviationSum};
     next_ = (next_ + 1) % kKept;
     if (size_ < kKept) ++size_;
-    return true;
   }
 
- private:
   static constexpr int kKept = 4;
   Measurement kept_[kKept];
   int size_ = 0;
@@ -132,9 +151,16 @@ bool EmitOrDefer(Stretch& s) {
   return true;
 }
 
-bool Fits(Stretch& s) {
-  s.measurements.Measure(s.cx);
-  return s.cx.worstDeviation <= s.cx.params.maxError;
+// Whether the segment lies within the largest deviation allowed. Only the last of a stretch's
+// tries leaves figures that are read when it fails (its worst point splits the stretch), so
+// an earlier try's measurement is given up once a point lies too far.
+bool Fits(Stretch& s, bool lastTry) {
+  SampleFitContext& cx = s.cx;
+  if (lastTry)
+    s.measurements.Measure(cx);
+  else if (!s.measurements.MeasureWithin(cx, cx.params.maxError))
+    return false;
+  return cx.worstDeviation <= cx.params.maxError;
 }
 
 // Re-aims a handle at the sample near its end when the handle misses it badly.
@@ -490,17 +516,20 @@ bool FitCurveSegment(SampleFitContext& cx, int a, int b, int16_t* split) {
   if ((v0 && v3) || (h0 && h3)) {
     for (bool arc : {false, true}) {
       SolveBothHeld(s, v0, arc);
-      if ((ok = Fits(s))) break;
+      if ((ok = Fits(s, arc))) break;
     }
     if (ok) {
       Clamp(s, true, v0);
       Clamp(s, false, v0);
     }
   } else if ((v0 && h3) || (h0 && v3)) {
-    for (int idx : {static_cast<int>(SampleMid(cx, a, b)), s.arcHalf}) {
-      if (v0) SolveQuarterCircle(s.p0, s.Sample(idx), s.p3, &cx.c1, &cx.c2);
-      else SolveQuarterCircleMirrored(s.p0, s.Sample(idx), s.p3, &cx.c1, &cx.c2);
-      if ((ok = Fits(s))) break;
+    const int halves[] = {SampleMid(cx, a, b), s.arcHalf};
+    for (int k = 0; k < 2; ++k) {
+      if (v0)
+        SolveQuarterCircle(s.p0, s.Sample(halves[k]), s.p3, &cx.c1, &cx.c2);
+      else
+        SolveQuarterCircleMirrored(s.p0, s.Sample(halves[k]), s.p3, &cx.c1, &cx.c2);
+      if ((ok = Fits(s, k == 1))) break;
     }
     if (ok) {
       Clamp(s, false, !v0);
@@ -512,7 +541,7 @@ bool FitCurveSegment(SampleFitContext& cx, int a, int b, int16_t* split) {
       SolveOneHeld(s, true, v0, f);
       AfterSolve(s, tries < 2 || h0, false, incoming, false);
       ++tries;
-      if ((ok = Fits(s))) break;
+      if ((ok = Fits(s, f == Family::kArcThirds))) break;
     }
     if (ok) Clamp(s, true, v0);
   } else if (v3 || h3) {
@@ -521,7 +550,7 @@ bool FitCurveSegment(SampleFitContext& cx, int a, int b, int16_t* split) {
       SolveOneHeld(s, false, v3, f);
       AimCheck(s, true);
       TangentPull(s, true, incoming, smoothJoin);
-      if ((ok = Fits(s))) break;
+      if ((ok = Fits(s, f == Family::kArcThirds))) break;
     }
     if (ok) Clamp(s, false, v3);
   } else {
@@ -535,7 +564,7 @@ bool FitCurveSegment(SampleFitContext& cx, int a, int b, int16_t* split) {
         default: SolveFree(s, s.arc1, s.arc2, false); break;
       }
       AfterSolve(s, true, true, incoming, smoothJoin);
-      ok = Fits(s);
+      ok = Fits(s, attempt == 4);
     }
   }
   if (!ok) {

@@ -268,9 +268,12 @@ int32_t CubicAt(int32_t p0, int32_t c1, int32_t c2, int32_t p3, int32_t m, int32
   return Evaluate(CoefficientsOf(p0, c1, c2, p3), m, len);
 }
 
-void MeasureFitError(SampleFitContext& cx) { MeasureFitErrorBelow(cx, INT32_MAX); }
+namespace {
 
-bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
+// The measurement, given up once the sum so far and four times the largest deviation so far
+// reach `bound` or the largest so far passes `worstBound`; answers whether it went on to the end
+// and the sum stayed below the bound.
+bool MeasureUpTo(SampleFitContext& cx, int32_t bound, int32_t worstBound) {
   const int a = cx.start, b = cx.end;
   const int32_t len = cx.chordLength;
   const bool tangent = cx.params.tangentFit != 0;
@@ -307,6 +310,7 @@ bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
     if (dev > cx.worstDeviation) {
       cx.worstDeviation = Clamp16(dev);
       cx.worstIndex = static_cast<int16_t>(i);
+      if (cx.worstDeviation > worstBound) return false;
       if (cx.worstDeviation > cx.hardLimit) break;
     }
     // The finished sum adds four times the largest deviation, which never falls below the
@@ -337,4 +341,18 @@ bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
   cx.worstDeviation = Clamp16(int32_t{cx.worstDeviation} + g);
   cx.deviationSum += g + 4 * int32_t{cx.worstDeviation};
   return cx.deviationSum < bound;
+}
+
+}  // namespace
+
+void MeasureFitError(SampleFitContext& cx) {
+  MeasureUpTo(cx, INT32_MAX, INT32_MAX);
+}
+
+bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound) {
+  return MeasureUpTo(cx, bound, INT32_MAX);
+}
+
+bool MeasureFitErrorWithin(SampleFitContext& cx, int32_t worstBound) {
+  return MeasureUpTo(cx, INT32_MAX, worstBound);
 }

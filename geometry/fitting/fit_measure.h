@@ -31,6 +31,12 @@ void MeasureFitError(SampleFitContext& cx);
 // sum so far and four times the largest deviation so far reach the bound. Answers whether the
 // sum stayed below it, the measurement then being complete.
 bool MeasureFitErrorBelow(SampleFitContext& cx, int32_t bound);
+// MeasureFitError for a segment that counts only if its largest deviation stays within
+// `worstBound`: the largest deviation never falls as the points are measured, so the
+// measurement is given up (leaving the context's figures partial) as soon as the largest so far
+// passes the bound. Answers whether the measurement is complete, the largest deviation then
+// still to be compared with the bound.
+bool MeasureFitErrorWithin(SampleFitContext& cx, int32_t worstBound);
 // A coordinate of the cubic with ends p0, p3 and controls c1, c2 at position m of length len.
 int32_t CubicAt(int32_t p0, int32_t c1, int32_t c2, int32_t p3, int32_t m, int32_t len);
 
