@@ -74,8 +74,10 @@ struct Stepper {
         a1(curve.c2 - 2 * curve.c1 + curve.p0),
         a2(curve.p3 - 2 * curve.c2 + curve.c1) {}
 
-  // The curve's points at parameters t less the points p.
-  PointPair Off(PointPair p, Lanes t) const {
+  // The curve's points at parameters t less the points p. Both this and the step are inlined
+  // into every pass over the points that calls them: a call for each pair of points costs
+  // about as much as the step itself.
+  [[gnu::always_inline]] PointPair Off(PointPair p, Lanes t) const {
     const Lanes s = 1 - t;
     const Lanes b0 = s * s * s, b1 = 3 * s * s * t, b2 = 3 * s * t * t, b3 = t * t * t;
     return {b0 * c.p0.x + b1 * c.c1.x + b2 * c.c2.x + b3 * c.p3.x - p.x,
@@ -83,7 +85,7 @@ struct Stepper {
   }
 
   // The parameters of points p moved one Newton step towards their nearest places on the curve.
-  Lanes Step(PointPair p, Lanes t) const {
+  [[gnu::always_inline]] Lanes Step(PointPair p, Lanes t) const {
     const Lanes s = 1 - t;
     const PointPair off = Off(p, t);
     const Lanes e1 = 3 * s * s, e2 = 6 * s * t, e3 = 3 * t * t;
