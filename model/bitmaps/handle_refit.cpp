@@ -19,6 +19,28 @@ Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
 Pt operator*(double s, Pt a) { return {s * a.x, s * a.y}; }
 double Dot(Pt a, Pt b) { return a.x * b.x + a.y * b.y; }
 double Length(Pt a) { return std::hypot(a.x, a.y); }
+
+// The lengths of the steps between neighbouring walk points, whose sides are whole numbers and
+// short: those with both sides below 32 are read from a table of the same hypot values, worked
+// out once (hypot measures the sides' magnitudes, so a side's sign does not change it).
+constexpr int kTabledSides = 32;
+struct StepLengthTable {
+  double length[kTabledSides][kTabledSides];
+};
+const StepLengthTable kStepLengths = [] {
+  StepLengthTable t{};
+  for (int x = 0; x < kTabledSides; ++x)
+    for (int y = 0; y < kTabledSides; ++y) t.length[x][y] = std::hypot(double(x), double(y));
+  return t;
+}();
+double StepLength(Pt d) {
+  const double ax = std::abs(d.x), ay = std::abs(d.y);
+  if (ax < kTabledSides && ay < kTabledSides) {
+    const int x = static_cast<int>(ax), y = static_cast<int>(ay);
+    if (x == ax && y == ay) return kStepLengths.length[x][y];
+  }
+  return Length(d);
+}
 Pt Of(const PathPoint& p) { return {FixedToDouble(p.x), FixedToDouble(p.y)}; }
 Pt Of(const SamplePoint& p) { return {double(p.x), double(p.y)}; }
 bool SamePlace(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
@@ -300,7 +322,7 @@ void ChordParameters(Pt p0, Pt p3, const std::vector<Pt>& pts, std::vector<doubl
   double total = 0;
   Pt last = p0;
   for (size_t i = 0; i < pts.size(); ++i) {
-    total += Length(pts[i] - last);
+    total += StepLength(pts[i] - last);
     t[i] = total;
     last = pts[i];
   }
