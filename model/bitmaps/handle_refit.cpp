@@ -365,14 +365,17 @@ bool Refit(Curve& c, const std::vector<Pt>& pts, double limit, Parameters& scrat
 
 // The walk in runs of consecutive points, each with the box around its points: a run whose box
 // lies farther from a point than the nearest walk point found so far holds no nearer one.
+struct RunBox {
+  double left, bottom, right, top;
+};
 struct WalkRuns {
   static constexpr size_t kRun = 32;
-  struct Box {
-    double left, bottom, right, top;
-  };
-  std::vector<Box> boxes;
+  using Box = RunBox;
+  std::vector<Box>& boxes;
 
-  explicit WalkRuns(const std::vector<Pt>& walk) {
+  // The boxes go into `storage`, kept from contour to contour.
+  WalkRuns(const std::vector<Pt>& walk, std::vector<Box>& storage) : boxes(storage) {
+    boxes.clear();
     for (size_t from = 0; from < walk.size(); from += kRun) {
       Box b{walk[from].x, walk[from].y, walk[from].x, walk[from].y};
       for (size_t i = from + 1; i < std::min(walk.size(), from + kRun); ++i) {
@@ -391,13 +394,27 @@ struct WalkRuns {
   }
 };
 
-// The walk index nearest each on-curve point (the first of equally near ones); empty unless
-// they follow the walk round once in its order.
-std::vector<size_t> PlaceAlongWalk(const std::vector<PathTriple>& t, const std::vector<Pt>& walk) {
-  const WalkRuns runs(walk);
-  const size_t count = runs.boxes.size();
-  std::vector<double> reach(count);
+// The lists one contour's refit works in, kept from contour to contour so that a trace
+// allocates them once instead of at every contour.
+struct RefitBuffers {
+  std::vector<PathTriple> triples;
+  std::vector<Pt> points, between;
+  std::vector<RunBox> boxes;
+  std::vector<double> reach;
   std::vector<size_t> at;
+  Parameters parameters;
+};
+
+// The walk index nearest each on-curve point (the first of equally near ones), into `at`;
+// false unless they follow the walk round once in its order.
+bool PlaceAlongWalk(const std::vector<PathTriple>& t, const std::vector<Pt>& walk,
+                    RefitBuffers& buffers) {
+  const WalkRuns runs(walk, buffers.boxes);
+  const size_t count = runs.boxes.size();
+  std::vector<double>& reach = buffers.reach;
+  reach.resize(count);
+  std::vector<size_t>& at = buffers.at;
+  at.clear();
   size_t best = 0;
   for (const PathTriple& tr : t) {
     const Pt p = Of(tr.on);
@@ -428,19 +445,16 @@ std::vector<size_t> PlaceAlongWalk(const std::vector<PathTriple>& t, const std::
   const size_t n = walk.size();
   size_t round = 0;
   for (size_t k = 0; k < at.size(); ++k) round += (at[(k + 1) % at.size()] + n - at[k]) % n;
-  if (round != n) at.clear();
-  return at;
+  return !at.empty() && round == n;
 }
-
-}  // namespace
 
 // The walked pixel centres moved out onto the pixels' edges: each by `offset` along the axis
 // nearer the boundary's outward normal there (the left of the clockwise walk), the normal taken
 // across a few steps either way.
-std::vector<Pt> EdgePoints(const std::vector<SamplePoint>& walk, double offset) {
+void EdgePoints(const std::vector<SamplePoint>& walk, double offset, std::vector<Pt>& edge) {
   constexpr size_t kReach = 3;
   const size_t n = walk.size();
-  std::vector<Pt> edge(n);
+  edge.resize(n);
   for (size_t i = 0; i < n; ++i) {
     // Both neighbours lie within one turn of the walk from i: a subtraction wraps them.
     const size_t ahead = i + kReach % n, behind = i + n - kReach % n;
@@ -452,19 +466,23 @@ std::vector<Pt> EdgePoints(const std::vector<SamplePoint>& walk, double offset) 
     else if (outwardY != 0) step.y = outwardY > 0 ? offset : -offset;
     edge[i] = Of(walk[i]) + step;
   }
-  return edge;
 }
+
+}  // namespace
 
 void RefitHandles(ObjRef path, const std::vector<SamplePoint>& walk, double offset, int limit) {
   const size_t n = static_cast<size_t>(PathCountTriples(path));
   if (n < 2 || walk.size() < 2 * 3 + 1 || !PathIsClosed(path)) return;
-  std::vector<PathTriple> t(n);
+  thread_local RefitBuffers buffers;
+  std::vector<PathTriple>& t = buffers.triples;
+  t.resize(n);
   for (size_t i = 0; i < n; ++i) PathGetTriple(path, static_cast<int32_t>(i), t[i]);
-  const std::vector<Pt> points = EdgePoints(walk, offset);
-  const std::vector<size_t> at = PlaceAlongWalk(t, points);
-  if (at.empty()) return;
-  std::vector<Pt> between;
-  Parameters scratch;
+  std::vector<Pt>& points = buffers.points;
+  EdgePoints(walk, offset, points);
+  if (!PlaceAlongWalk(t, points, buffers)) return;
+  const std::vector<size_t>& at = buffers.at;
+  std::vector<Pt>& between = buffers.between;
+  Parameters& scratch = buffers.parameters;
   for (size_t k = 0; k < n; ++k) {
     PathTriple &a = t[k], &b = t[(k + 1) % n];
     if (SamePlace(a.out, a.on) && SamePlace(b.in, b.on)) continue;  // a straight segment
