@@ -204,11 +204,15 @@ class CubicWalk {
   LengthDivisor len_;
 };
 
-// The squared distance of pt from a place.
-int64_t SquaredDistance(CubicWalk::XYLanes place, SampleVector pt) {
+// The squared distance of pt from a place: a whole number below 2^47 (offsets below 2^23),
+// which the double holds exactly, so it compares with other whole numbers as they do.
+double SquaredDistance(CubicWalk::XYLanes place, SampleVector pt) {
   const CubicWalk::XYLanes off = place - CubicWalk::XYLanes{double(pt.x), double(pt.y)};
   const CubicWalk::XYLanes squares = off * off;
-  return static_cast<int64_t>(squares[0] + squares[1]);
+  return squares[0] + squares[1];
+}
+int64_t RootOf(double square) {
+  return ISqrt64(static_cast<int64_t>(square));
 }
 
 // The walk along the segment towards each stretch point's nearest place, in steps from 0 to
@@ -226,12 +230,14 @@ class NearestWalk {
   // grow) and answers that distance where the walk stops. Distances are compared by their
   // squares, the rounded root of a square worked out only where a comparison needs it: a square
   // no larger than the current one never rounds to a larger distance, and one rounds below the
-  // current distance r exactly when it is below r², to r when below (r + 1)².
+  // current distance r exactly when it is below r², to r when below (r + 1)². The squares stay
+  // doubles, whole numbers compared exactly, so that the walk's decision does not wait on their
+  // conversion.
   int32_t Nearest(SampleVector pt, bool ties) {
-    int64_t d2 = SquaredDistance(here_, pt);
+    double d2 = SquaredDistance(here_, pt);
     int64_t root = -1;
     auto rooted = [&] {
-      if (root < 0) root = ISqrt64(d2);
+      if (root < 0) root = RootOf(d2);
       return root;
     };
     while (pos_ < len_) {
@@ -240,9 +246,9 @@ class NearestWalk {
         ahead_ = curve_.PlaceAt(next);
         aheadKnown_ = true;
       }
-      const int64_t nd2 = SquaredDistance(ahead_, pt);
-      const bool nearer = ties ? nd2 <= d2 || nd2 < (rooted() + 1) * (rooted() + 1)
-                               : nd2 < d2 && nd2 < rooted() * rooted();
+      const double nd2 = SquaredDistance(ahead_, pt);
+      const bool nearer = ties ? nd2 <= d2 || nd2 < double((rooted() + 1) * (rooted() + 1))
+                               : nd2 < d2 && nd2 < double(rooted() * rooted());
       if (!nearer) break;
       pos_ = next;
       here_ = ahead_;
@@ -301,7 +307,7 @@ bool MeasureUpTo(SampleFitContext& cx, int32_t bound, int32_t worstBound) {
         pos += PointDistance(cx.at(SamplePrev(cx, i)), cx.at(i));
         if (pos > INT16_MAX) pos = len;
       }
-      dev = static_cast<int32_t>(ISqrt64(SquaredDistance(curve.PlaceAt(std::min(pos, len)), pt)));
+      dev = static_cast<int32_t>(RootOf(SquaredDistance(curve.PlaceAt(std::min(pos, len)), pt)));
     } else {
       dev = walk.Nearest(pt, cx.unit >= 2);
       pos = walk.Position();
