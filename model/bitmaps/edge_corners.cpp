@@ -70,10 +70,15 @@ std::vector<CrotchCorner> FindEdgeCorners(const std::vector<SamplePoint>& pts, i
     const int inX = b1.x - b0.x, inY = b1.y - b0.y, outX = f1.x - f0.x, outY = f1.y - f0.y;
     const double dot = double(inX) * outX + double(inY) * outY;
     if (dot > cosLeast * std::sqrt(double(inX * inX + inY * inY) * double(outX * outX + outY * outY))) continue;
-    const size_t nb = ReadEdge(at, j - 1, -1, before), nf = ReadEdge(at, j, 1, after);
-    if (nb < size_t(kEdgeLeast) || nf < size_t(kEdgeLeast)) continue;
-    const EdgeLine in = FitEdgeLine(before.data(), nb), out = FitEdgeLine(after.data(), nf);
-    if (in.farthest > kMostOff || out.farthest > kMostOff) continue;
+    // The edge after is read and fitted only once the edge before has passed.
+    const size_t nb = ReadEdge(at, j - 1, -1, before);
+    if (nb < size_t(kEdgeLeast)) continue;
+    const EdgeLine in = FitEdgeLine(before.data(), nb, kMostOff);
+    if (in.farthest > kMostOff) continue;
+    const size_t nf = ReadEdge(at, j, 1, after);
+    if (nf < size_t(kEdgeLeast)) continue;
+    const EdgeLine out = FitEdgeLine(after.data(), nf, kMostOff);
+    if (out.farthest > kMostOff) continue;
     // `in` runs towards point j - 1 and `out` away from point j, both along the walk.
     const EdgePoint d = in.direction, e{-out.direction.x, -out.direction.y};
     const double turn = d.x * e.x + d.y * e.y;

@@ -2,6 +2,7 @@
 // through their mean, with the farthest any of them lies from it.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 namespace bitmaps {
@@ -16,8 +17,11 @@ struct EdgeLine {
   double farthest = 0;   // the greatest distance of a point from the line
 };
 
-// The line through `count` points (at least two, not all at one place).
-EdgeLine FitEdgeLine(const EdgePoint* points, size_t count);
+// The line through `count` points (at least two, not all at one place). Where no line at all
+// keeps every point within `mostOff`, the line is not worked out: its direction is left zero
+// and `farthest` is a distance above `mostOff` that some point lies from any line (not
+// necessarily the greatest).
+EdgeLine FitEdgeLine(const EdgePoint* points, size_t count, double mostOff = INFINITY);
 
 // Where two lines cross, or false when they run parallel.
 bool CrossLines(const EdgeLine& a, const EdgeLine& b, EdgePoint& at);
