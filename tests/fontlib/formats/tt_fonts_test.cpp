@@ -440,7 +440,9 @@ TEST(TrueTypeFonts, ReadOptionsEachDoWhatTheySay) {
         ASSERT_EQ(bare->glyphs->count, grouped->glyphs->count);
         for (int32_t i = 0; i < bare->glyphs->count; ++i) {
           const GLYPH* g = bare->glyphs->data[i];
-          if (g != nullptr) EXPECT_EQ(g->SamePoints(grouped->glyphs->data[i], 0, 0), 1) << g->GetName();
+          if (g != nullptr) {
+            EXPECT_EQ(g->SamePoints(grouped->glyphs->data[i], 0, 0), 1) << g->GetName();
+          }
         }
         break;
       }
