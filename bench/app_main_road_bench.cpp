@@ -117,13 +117,6 @@ bool Started() {
     winapi::headless::SetScreenSize(1600, 1000);
     if (!app::shell::InitialiseGlobals().initialised) return false;
     app::shell::NewQKApp();
-    // The frame laid out as a shown frame is when the window system gives it its size (the
-    // headless screen sends none): without it the documents' area has no room, the font
-    // windows in it are painted where nothing shows, and the kept picture is blank.
-    HWND frame = ui::framework::MainFrameWindowHandle();
-    RECT area{};
-    GetClientRect(frame, &area);
-    SendMessageW(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
     winapi::headless::RunUntilIdle();
     g_startedResident = ResidentMegabytes();
     return true;

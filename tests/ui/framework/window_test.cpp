@@ -401,6 +401,18 @@ TEST_F(WindowTest, MainFrameOpensCentredAndTakesHandedOverAndDroppedFiles) {
   RECT r{};
   GetWindowRect(hwnd, &r);
   EXPECT_EQ(std::make_tuple(r.left, r.top, r.right - r.left, r.bottom - r.top), std::make_tuple(227, 145, 1466, 790));
+  // The documents' area fills the frame's client area from the start, before and after the
+  // frame is first shown (placed before the area existed, the frame hears no size then).
+  for (bool shown : {false, true}) {
+    if (shown) Send(frame, kMsgMWinOrderFront);
+    RECT area{}, documents{};
+    GetClientRect(hwnd, &area);
+    GetClientRect(MDIClientWindowHandle(), &documents);
+    EXPECT_GT(area.right, 0);
+    EXPECT_EQ(std::make_pair(documents.right, documents.bottom),
+              std::make_pair(area.right, area.bottom))
+        << shown;
+  }
 
   quill::testing::ScratchDir dir;
   for (const char* name : {"a.qlm", "busy.qlm", "c.qlm"}) quill::testing::WriteFileBytes(dir.Path(name), {1});

@@ -195,6 +195,14 @@ intptr_t MakeMainFrame(uint32_t self, MessageArgs) {
   MakeRoomForFontWindow(frame);
   SetMainWindowClientHandle(self, client);
   SetWindowFlags(self, 0);
+  // The frame was placed, and heard its size, before its documents' area existed (and before
+  // the frame object answers for its window): the area takes the frame's client area now, as
+  // the frame's next WM_SIZE would give it.
+  if (client) {
+    RECT area{};
+    GetClientRect(frame, &area);
+    MoveWindow(client, 0, 0, area.right, area.bottom, FALSE);
+  }
   return 0;
 }
 
