@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "bytes/input_memo.h"
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_options.h"
-#include "runtime/core/input_memo.h"
 
 namespace truetype {
 namespace {

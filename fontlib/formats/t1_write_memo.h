@@ -1,5 +1,5 @@
 // What the Type 1 writer works out for a glyph, remembered by the bytes of its complete input
-// (runtime/core/input_memo.h), across the fonts it writes: the entries of the round in
+// (bytes/input_memo.h), across the fonts it writes: the entries of the round in
 // progress and of the one before, where a round ends once it has taken a fixed amount of
 // bytes, so that the glyphs of several fonts written one after another are met again while
 // the memory held stays bounded. Entries are found by their input, never by glyph or font,
@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "runtime/core/input_memo.h"
+#include "bytes/input_memo.h"
 
 namespace fontlib {
 

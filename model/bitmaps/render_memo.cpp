@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/input_memo.h"
+#include "bytes/input_memo.h"
 
 namespace bitmaps {
 namespace {
