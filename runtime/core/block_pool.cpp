@@ -19,6 +19,9 @@ void* BlockPool::Take(size_t bytes) {
   if (!carve_) return std::aligned_alloc(kAlignment, slot);
   if (FreeSlot* held = free_[steps]) {
     free_[steps] = held->next;
+    // The next block of this size is read when it is taken: a block given back long ago is
+    // out of the cache, and its read would stall that take.
+    if (held->next != nullptr) __builtin_prefetch(held->next);
     return held;
   }
   if (next_ == nullptr || size_t(end_ - next_) < slot) {

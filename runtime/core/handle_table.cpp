@@ -59,10 +59,12 @@ struct HandleTable {
   std::atomic<size_t> count{1};  // records handed out so far, record 0 counted
   size_t chunks = 1;             // chunks made (the first is static)
   std::vector<ObjRef> free_numbers;
+  // Changed only under the lock, read at any time: a locked read-modify-write on each object
+  // made or freed would cost as much again as taking the lock.
   std::atomic<size_t> live{0};
   std::atomic<size_t> live_bytes{0};  // bytes of every live block's allocation
   BlockPool blocks;                   // the allocations of small blocks
-  TableLock numbers;                  // guards count's growth, chunks, free_numbers and blocks
+  TableLock numbers;  // guards count's growth, chunks, free_numbers, blocks and the live counts
 };
 
 constinit HandleTable g_table;
@@ -70,6 +72,14 @@ constinit HandleTable g_table;
 HandleTable& Table() { return g_table; }
 
 HandleRecord& Record(ObjRef obj) { return object_detail::RecordOf(obj); }
+
+// Moves the live counts by `blocks` and `bytes`, the caller holding the lock: every change
+// is made under it, so a plain read and write of each count loses none.
+void CountLiveLocked(HandleTable& t, ptrdiff_t blocks, ptrdiff_t bytes) {
+  t.live.store(t.live.load(std::memory_order_relaxed) + size_t(blocks), std::memory_order_relaxed);
+  t.live_bytes.store(t.live_bytes.load(std::memory_order_relaxed) + size_t(bytes),
+                     std::memory_order_relaxed);
+}
 
 HandleRecord g_first_chunk[object_detail::kRecordChunkSize];
 
@@ -206,9 +216,9 @@ uint8_t* TakeBlockAndNumber(uint32_t room, ObjRef* obj) {
       GiveAllocationLocked(t, base, bytes);
       return nullptr;
     }
+    CountLiveLocked(t, 1, ptrdiff_t(bytes));
   }
   SetRoom(base + kDataOffset, room);
-  t.live_bytes += bytes;
   return base + kDataOffset;
 }
 
@@ -229,7 +239,6 @@ ObjRef NewBlock(int32_t size, int32_t room_size, const uint8_t* source) {
   }
   WriteHeader(data, {obj, size, capacity});
   Record(obj) = {data, kNoClass, 0};
-  ++Table().live;
   return obj;
 }
 
@@ -269,7 +278,8 @@ bool GiveRoom(HandleRecord& r, uint32_t room) {
   }
   r.data = base + kDataOffset;
   SetRoom(r.data, room);
-  t.live_bytes += room - held;
+  std::lock_guard<TableLock> lock(t.numbers);
+  CountLiveLocked(t, 0, ptrdiff_t(room) - ptrdiff_t(held));
   return true;
 }
 
@@ -312,11 +322,10 @@ void DisposeHandle(ObjRef obj) {
   HandleRecord& r = Record(obj);
   const size_t bytes = AllocationBytes(RoomOf(r.data));
   uint8_t* const base = AllocationOf(r.data);
-  t.live_bytes -= bytes;
   r = HandleRecord{};
-  --t.live;
   if (!BlockPool::Holds(bytes)) std::free(base);
   std::lock_guard<TableLock> lock(t.numbers);
+  CountLiveLocked(t, -1, -ptrdiff_t(bytes));
   if (BlockPool::Holds(bytes)) t.blocks.Give(base, bytes);
   t.free_numbers.push_back(obj);
 }
