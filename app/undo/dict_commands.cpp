@@ -44,8 +44,14 @@ struct CommandRecord {
   bool done = false;
 };
 
+using CommandRecords = std::unordered_map<ObjRef, CommandRecord>;
+
 struct DictCommandState {
-  std::unordered_map<ObjRef, CommandRecord> commands;
+  CommandRecords commands;
+  // The records of freed commands, emptied, for the next commands to take: commands are made
+  // and freed by the thousand (one per glyph of a command over many glyphs), and a record
+  // taken again keeps its node and its log's room.
+  std::vector<CommandRecords::node_type> spare;
   // The record last reached and its command. Records stay where they are until erased;
   // erasing one forgets it here.
   ObjRef recent_command = kNullObject;
@@ -60,10 +66,21 @@ DictCommandState& State() {
   return state;
 }
 
+// A new, empty record for the command: a spare one when there is one.
+CommandRecords::iterator NewRecord(DictCommandState& s, ObjRef command) {
+  if (s.spare.empty()) return s.commands.try_emplace(command).first;
+  CommandRecords::node_type node = std::move(s.spare.back());
+  s.spare.pop_back();
+  node.key() = command;
+  return s.commands.insert(std::move(node)).position;
+}
+
 CommandRecord& RecordOf(ObjRef command) {
   DictCommandState& s = State();
   if (s.recent == nullptr || s.recent_command != command) {
-    s.recent = &s.commands[command];
+    auto found = s.commands.find(command);
+    if (found == s.commands.end()) found = NewRecord(s, command);
+    s.recent = &found->second;
     s.recent_command = command;
   }
   return *s.recent;
@@ -77,10 +94,31 @@ CommandRecord* FindRecord(ObjRef command) {
   return found != s.commands.end() ? &found->second : nullptr;
 }
 
-void EraseRecord(ObjRef command) {
+// Takes the command's record out of the records (an empty node when it has none).
+CommandRecords::node_type TakeRecord(ObjRef command) {
   DictCommandState& s = State();
   if (s.recent_command == command) s.recent = nullptr;
-  s.commands.erase(command);
+  return s.commands.extract(command);
+}
+
+constexpr std::size_t kSpareRecords = 1 << 14;
+// A log longer than this gives its room back rather than keep it spare.
+constexpr std::size_t kSpareLogRoom = 64;
+
+// Keeps a taken record, emptied, for a later command.
+void KeepSpare(CommandRecords::node_type node) {
+  DictCommandState& s = State();
+  if (s.spare.size() >= kSpareRecords) return;
+  CommandRecord& record = node.mapped();
+  if (record.log.capacity() > kSpareLogRoom) {
+    record.log = {};
+  } else {
+    record.log.clear();
+  }
+  record.follow_ups.clear();
+  record.parts = {};
+  record.done = false;
+  s.spare.push_back(std::move(node));
 }
 
 ObjRef KeyNotPresent() { return facts::FactName(facts::Fact::kKeyNotPresent); }
@@ -303,15 +341,16 @@ void Undo(ObjRef command) {
 
 void ReleaseEntries(ObjRef command) {
   DropFollowUps(command);
-  CommandRecord* record = FindRecord(command);
-  if (record == nullptr) return;
-  std::vector<Entry> log = std::move(record->log);
-  EraseRecord(command);
-  for (const Entry& e : log) {
+  CommandRecords::node_type node = TakeRecord(command);
+  if (node.empty()) return;
+  // The record is out of the records while its values are released: freeing them may free
+  // other commands.
+  for (const Entry& e : node.mapped().log) {
     Release(e.dictionary);
     Release(e.key);
     if (e.tagged ? Held(e.type) : e.type != kEntryProcedure) Release(static_cast<ObjRef>(e.value));
   }
+  KeepSpare(std::move(node));
 }
 
 EditParts& Parts(ObjRef command) {
