@@ -217,6 +217,33 @@ TEST_F(DictCommandTest, WhatTheRulesDoOnTheFirstDoingIsUndoneAndRedoneWithTheCom
   Release(command);
 }
 
+// A freed command's record is taken again by a later command: each round's command must start
+// with no entries and no follow-ups, and its first doing must still run the rules.
+TEST_F(DictCommandTest, ACommandMadeAfterAnotherIsFreedStartsEmptyAndNotDone) {
+  const Method saved = LookupMethod(kClassQlmDocMan, kMsgDMDictChanged);
+  DefineMethod(kClassQlmDocMan, kMsgDMDictChanged, RuleRunningChanged);
+  for (int32_t round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    notice_flags.clear();
+    rule_commands = 0;
+    const ObjRef command = NewTDict();
+    EXPECT_EQ(DictCommandCount(command), 0);
+    TDCPutLong(command, dict_, kTag, 0, 4 + round);
+    TDCDictChanged(command, dict_, kTag);
+    DMPerformCommand(manager_, command);
+    EXPECT_EQ(Value(dict_), 4 + round);
+    EXPECT_EQ(Value(dict_, 11), 9);
+    DMCmdUndoIt(manager_);
+    EXPECT_EQ(Value(dict_), -1);
+    EXPECT_EQ(Value(dict_, 11), -1);
+    EXPECT_EQ(notice_flags, (std::vector<int>{3, 2}));
+    EXPECT_EQ(rule_commands, 1);
+    CmdStkClear(ManagerStack());
+    Release(command);
+  }
+  DefineMethod(kClassQlmDocMan, kMsgDMDictChanged, saved);
+}
+
 TEST_F(DictCommandTest, ObjectKeyedCommandWorksThroughTheManager) {
   const ObjRef dict = Retain(NewDict(kClassMDict, 0));
   const ObjRef k1 = Retain(NewTagDict()), k2 = Retain(NewTagDict()), v = Retain(NewTagDict());
