@@ -19,9 +19,12 @@ void* BlockPool::Take(size_t bytes) {
   if (!carve_) return std::aligned_alloc(kAlignment, slot);
   if (FreeSlot* held = free_[steps]) {
     free_[steps] = held->next;
-    // The next block of this size is read when it is taken: a block given back long ago is
-    // out of the cache, and its read would stall that take.
-    if (held->next != nullptr) __builtin_prefetch(held->next);
+    // The next block of this size has its link read when it is taken and is then written
+    // over: a block given back long ago is out of the cache, and that take would wait for it.
+    if (FreeSlot* next = held->next) {
+      const auto* line = reinterpret_cast<const uint8_t*>(next);
+      for (size_t at = 0; at < slot; at += 64) __builtin_prefetch(line + at, 1);
+    }
     return held;
   }
   if (next_ == nullptr || size_t(end_ - next_) < slot) {
