@@ -101,6 +101,7 @@ CommandRecords::node_type TakeRecord(ObjRef command) {
   return s.commands.extract(command);
 }
 
+// At most this many records wait spare.
 constexpr std::size_t kSpareRecords = 1 << 14;
 // A log longer than this gives its room back rather than keep it spare.
 constexpr std::size_t kSpareLogRoom = 64;
