@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "app/bitmaps/glyph_preview_drawing.h"
+#include "model/bitmaps/path_contours.h"
 #include "postscript/graphics/coverage_raster.h"
 
 namespace bitmaps {
@@ -52,16 +53,32 @@ class Painter final : public graphics::CoverageRows {
 
 using Bytes = uint8_t __attribute__((vector_size(16)));
 
-// Black laid over white: each level is 255 less the coverage, sixteen at a time.
-void BlackOverWhite(const uint8_t* covers, int count, uint8_t* to) {
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    Bytes levels;
-    std::memcpy(&levels, covers + i, sizeof levels);
+// `count` levels of black laid over white, each 255 less its coverage, `Chunk` bytes at a
+// time, the last chunk ending at the count (it may go over levels already written, to the same
+// values); answers false, with nothing written, when the count is less than a chunk.
+template <class Chunk>
+bool InvertedChunks(const uint8_t* covers, int count, uint8_t* to) {
+  constexpr int kSize = sizeof(Chunk);
+  if (count < kSize) return false;
+  const auto put = [&](int i) {
+    Chunk levels;
+    std::memcpy(&levels, covers + i, kSize);
     levels = ~levels;
-    std::memcpy(to + i, &levels, sizeof levels);
+    std::memcpy(to + i, &levels, kSize);
+  };
+  for (int i = 0; i + kSize < count; i += kSize) put(i);
+  put(count - kSize);
+  return true;
+}
+
+// Black laid over white: each level is 255 less the coverage, sixteen at a time, or fewer for
+// a short run.
+void BlackOverWhite(const uint8_t* covers, int count, uint8_t* to) {
+  if (InvertedChunks<Bytes>(covers, count, to) || InvertedChunks<uint64_t>(covers, count, to) ||
+      InvertedChunks<uint32_t>(covers, count, to)) {
+    return;
   }
-  for (; i < count; ++i) to[i] = static_cast<uint8_t>(~covers[i]);
+  for (int i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(~covers[i]);
 }
 
 // The same levels as Painter's written straight into rows of `kPreviewWidth` bytes (top row
@@ -88,19 +105,36 @@ class GrayPainter final : public graphics::CoverageRows {
   uint8_t* rows_;
 };
 
+// The outline's points placed in the image, handed to the rasteriser contour by contour as
+// they come.
+class PlacedOutline final : public ContourSink {
+ public:
+  PlacedOutline(graphics::CoverageRaster& raster, const Placement& place)
+      : raster_(raster), place_(place) {}
+  void Start(const ScanPoint& start) override { raster_.MoveTo(X(start.x), Y(start.y)); }
+  void Segment(const ScanSegment& seg) override {
+    if (seg.curve) {
+      raster_.CubicTo(X(seg.c1.x), Y(seg.c1.y), X(seg.c2.x), Y(seg.c2.y), X(seg.to.x), Y(seg.to.y));
+    } else {
+      raster_.LineTo(X(seg.to.x), Y(seg.to.y));
+    }
+  }
+
+ private:
+  double X(Fixed v) const { return place_.x + place_.scale * Units(v); }
+  double Y(Fixed v) const { return place_.y - place_.scale * Units(v); }
+  graphics::CoverageRaster& raster_;
+  const Placement& place_;
+};
+
+// The glyph's gathered contours to the rasteriser; a contour without segments adds nothing
+// and is passed over.
 void Trace(graphics::CoverageRaster& raster, const PreviewGlyph& glyph, const Placement& place) {
-  auto x = [&](Fixed v) { return place.x + place.scale * Units(v); };
-  auto y = [&](Fixed v) { return place.y - place.scale * Units(v); };
+  PlacedOutline outline(raster, place);
   for (const ScanContour& c : glyph.contours) {
     if (c.segments.empty()) continue;
-    raster.MoveTo(x(c.start.x), y(c.start.y));
-    for (const ScanSegment& seg : c.segments) {
-      if (seg.curve) {
-        raster.CubicTo(x(seg.c1.x), y(seg.c1.y), x(seg.c2.x), y(seg.c2.y), x(seg.to.x), y(seg.to.y));
-      } else {
-        raster.LineTo(x(seg.to.x), y(seg.to.y));
-      }
-    }
+    outline.Start(c.start);
+    for (const ScanSegment& seg : c.segments) outline.Segment(seg);
     raster.Close();
   }
 }
@@ -111,10 +145,18 @@ bool RasterDrawsStyle(const PreviewStyle& style) { return !style.stroke; }
 
 namespace {
 
+// Traces the glyph's gathered contours.
+auto TracedContours(const PreviewGlyph& glyph) {
+  return [&glyph](graphics::CoverageRaster& raster, const Placement& place) {
+    Trace(raster, glyph, place);
+  };
+}
+
 // Sweeps the glyph's fill onto an image already white through the rows `paint_with` makes for
 // the fill's gray.
-template <class MakeRows>
-void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, MakeRows paint_with) {
+template <class TraceOutline, class MakeRows>
+void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, TraceOutline trace,
+                  MakeRows paint_with) {
   const int margin = static_cast<int>(std::floor(kPreviewHeight * 0.15 + 0.5));
   DrawInRect rect{0, margin, kPreviewWidth, kPreviewHeight - margin};
   rect.fit_horizontally = true;
@@ -122,7 +164,7 @@ void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, MakeRows
   if (style.fill_mode == 2 || place.scale <= 0) return;
   thread_local graphics::CoverageRaster raster;
   raster.Begin(0, 0, kPreviewWidth, kPreviewHeight);
-  Trace(raster, glyph, place);
+  trace(raster, place);
   const double gray = std::clamp(style.fill_gray, 0.0, 1.0) * 255.0;
   auto rows = paint_with(static_cast<uint32_t>(std::lround(gray)));
   const bool even_odd = style.fill_mode == 1;
@@ -145,14 +187,36 @@ std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const Previe
   const auto put = [pixels](int y, int x, uint32_t level) {
     pixels[size_t(kPreviewHeight - 1 - y) * kPreviewWidth + size_t(x)] = level * 0x010101u;  // bottom row first
   };
-  SweepPreview(glyph, style, [&](uint32_t gray) { return Painter(gray, kPreviewWidth, put); });
+  SweepPreview(glyph, style, TracedContours(glyph),
+               [&](uint32_t gray) { return Painter(gray, kPreviewWidth, put); });
   return block;
 }
 
-std::vector<uint8_t> RasterPreviewGray(const PreviewGlyph& glyph, const PreviewStyle& style) {
+namespace {
+
+// The gray image, the outline traced by `trace`.
+template <class TraceOutline>
+std::vector<uint8_t> PreviewGray(const PreviewGlyph& glyph, const PreviewStyle& style,
+                                 TraceOutline trace) {
   std::vector<uint8_t> gray(size_t{kPreviewWidth} * kPreviewHeight, 255);
-  SweepPreview(glyph, style, [&](uint32_t level) { return GrayPainter(level, gray.data()); });
+  SweepPreview(glyph, style, trace,
+               [&](uint32_t level) { return GrayPainter(level, gray.data()); });
   return gray;
+}
+
+}  // namespace
+
+std::vector<uint8_t> RasterPreviewGray(const PreviewGlyph& glyph, const PreviewStyle& style) {
+  return PreviewGray(glyph, style, TracedContours(glyph));
+}
+
+std::vector<uint8_t> RasterPathGray(ObjRef path, const PreviewGlyph& glyph,
+                                    const PreviewStyle& style) {
+  return PreviewGray(glyph, style,
+                     [path](graphics::CoverageRaster& raster, const Placement& place) {
+                       PlacedOutline outline(raster, place);
+                       WalkPathContours(path, nullptr, outline);
+                     });
 }
 
 }  // namespace bitmaps

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/bitmaps/glyph_preview.h"
+#include "runtime/core/object.h"
 
 namespace bitmaps {
 
@@ -18,5 +19,9 @@ bool RasterDrawsStyle(const PreviewStyle& style);
 std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const PreviewStyle& style);
 // The same image as gray levels, one byte a pixel, top row first.
 std::vector<uint8_t> RasterPreviewGray(const PreviewGlyph& glyph, const PreviewStyle& style);
+// The same gray image of the path, walked straight into the rasteriser: `glyph` gives the box,
+// the width and the em, its contours are not read.
+std::vector<uint8_t> RasterPathGray(ObjRef path, const PreviewGlyph& glyph,
+                                    const PreviewStyle& style);
 
 }  // namespace bitmaps

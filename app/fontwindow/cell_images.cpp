@@ -101,7 +101,7 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, Cell
   using bitmaps::kPreviewHeight;
   using bitmaps::kPreviewWidth;
   bitmaps::PreviewGlyph glyph;
-  glyph.contours = bitmaps::ContoursOfPath(TagObject(character, kTagPath), nullptr);
+  const ObjRef path = TagObject(character, kTagPath);
   glyph.box = {box.left, box.top, box.right, box.bottom};  // the bounds' top holds the smallest y
   glyph.width = TagReal(character, kTagWidth);
   // The font followed has its ascent and descent kept: they are not read again for each glyph.
@@ -110,9 +110,11 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, Cell
   glyph.descent = followed ? descent_ : TagReal(font, kTagDescent);
   const bitmaps::PreviewStyle style = StyleOf(character);
   if (bitmaps::RasterDrawsStyle(style)) {
-    image = CellImage(bitmaps::RasterPreviewGray(glyph, style));
+    // A filled outline goes from the path walk straight to the rasteriser.
+    image = CellImage(bitmaps::RasterPathGray(path, glyph, style));
     return true;
   }
+  glyph.contours = bitmaps::ContoursOfPath(path, nullptr);
   // A stroked outline is drawn through GDI+ on a surface kept for the purpose.
   if (surface_dc_ == nullptr) {
     // Bottom row first, as the blocks are.

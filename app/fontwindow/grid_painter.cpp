@@ -333,7 +333,9 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
                        std::min(last_column, static_cast<int32_t>(update.right / kCellWidth) - 1)};
   GridRow row;
   std::vector<CellPaint> looks;
-  std::vector<uint32_t> pixels;
+  // The composed rows' pixels (some 270 KB for a wide window) are kept from paint to paint
+  // rather than allocated, faulted in and cleared by each.
+  thread_local std::vector<uint32_t> pixels;
   for (int32_t r = first_row; r <= last_row; ++r) {
     row.y = r * kCellHeight - grid.scroll_y;
     row.start = r * grid.columns;

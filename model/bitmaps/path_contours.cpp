@@ -9,64 +9,88 @@
 namespace bitmaps {
 namespace {
 
+// The sink of a walk, and whether a contour has been started.
+struct SinkWalk {
+  ContourSink& sink;
+  bool started = false;
+};
+
+SinkWalk& WalkOf(PathWalkContext& c) {
+  return *static_cast<SinkWalk*>(c.user);
+}
+
+// A segment with no contour begun starts one at the walk's current point.
+ContourSink& Open(PathWalkContext& c) {
+  SinkWalk& walk = WalkOf(c);
+  if (!walk.started) {
+    walk.sink.Start({c.current.x, c.current.y});
+    walk.started = true;
+  }
+  return walk.sink;
+}
+
+void MoveTo(Fixed x, Fixed y, PathWalkContext& c) {
+  SinkWalk& walk = WalkOf(c);
+  walk.sink.Start({x, y});
+  walk.started = true;
+  c.current = c.subpath_start = {x, y};
+}
+
+void LineTo(Fixed x, Fixed y, PathWalkContext& c) {
+  Open(c).Segment({false, {}, {}, {x, y}});
+  c.current = {x, y};
+}
+
+void CurveTo(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
+  Open(c).Segment({true, {x1, y1}, {x2, y2}, {x3, y3}});
+  c.current = {x3, y3};
+}
+
 // The contours made so far, and the segments of the last one gathered in a list that is kept
 // from path to path: each contour then gets its segments in one block of the exact size.
-struct Gathered {
-  std::vector<ScanContour> out;
-  std::vector<ScanSegment> pending;
+class Gathered final : public ContourSink {
+ public:
+  explicit Gathered(std::vector<ScanSegment>&& pending) : pending(std::move(pending)) {
+    this->pending.clear();
+  }
+  void Start(const ScanPoint& start) override {
+    Flush();
+    out.push_back({start, {}});
+  }
+  void Segment(const ScanSegment& segment) override { pending.push_back(segment); }
   void Flush() {
     if (!out.empty() && !pending.empty())
       out.back().segments.assign(pending.begin(), pending.end());
     pending.clear();
   }
+
+  std::vector<ScanContour> out;
+  std::vector<ScanSegment> pending;
 };
-
-Gathered& Out(PathWalkContext& c) {
-  return *static_cast<Gathered*>(c.user);
-}
-
-// A segment with no contour begun starts one at the walk's current point.
-std::vector<ScanSegment>& Open(PathWalkContext& c) {
-  Gathered& g = Out(c);
-  if (g.out.empty()) g.out.push_back({{c.current.x, c.current.y}, {}});
-  return g.pending;
-}
-
-void MoveTo(Fixed x, Fixed y, PathWalkContext& c) {
-  Gathered& g = Out(c);
-  g.Flush();
-  g.out.push_back({{x, y}, {}});
-  c.current = c.subpath_start = {x, y};
-}
-
-void LineTo(Fixed x, Fixed y, PathWalkContext& c) {
-  Open(c).push_back({false, {}, {}, {x, y}});
-  c.current = {x, y};
-}
-
-void CurveTo(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
-  Open(c).push_back({true, {x1, y1}, {x2, y2}, {x3, y3}});
-  c.current = {x3, y3};
-}
 
 }  // namespace
 
-std::vector<ScanContour> ContoursOfPath(ObjRef path, const XformRecord* transform) {
-  if (path == kNullObject) return {};
-  thread_local std::vector<ScanSegment> pending;
-  Gathered g{{}, std::move(pending)};
-  g.pending.clear();
+void WalkPathContours(ObjRef path, const XformRecord* transform, ContourSink& sink) {
+  if (path == kNullObject) return;
+  SinkWalk walk{sink};
   PathWalkContext c;
   PathWalkInit(path, c, transform);
   c.moveto = MoveTo;
   c.lineto = LineTo;
   c.curveto = CurveTo;
-  c.user = &g;
+  c.user = &walk;
+  PathForAll(path, c);
+}
+
+std::vector<ScanContour> ContoursOfPath(ObjRef path, const XformRecord* transform) {
+  if (path == kNullObject) return {};
+  thread_local std::vector<ScanSegment> pending;
+  Gathered g(std::move(pending));
   struct KeepList {  // the list goes back for the next path, also when the walk fails
     Gathered& g;
     ~KeepList() { pending = std::move(g.pending); }
   } keep{g};
-  PathForAll(path, c);
+  WalkPathContours(path, transform, g);
   g.Flush();
   std::erase_if(g.out, [](const ScanContour& contour) { return contour.segments.empty(); });
   return std::move(g.out);

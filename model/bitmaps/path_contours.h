@@ -11,7 +11,23 @@
 
 namespace bitmaps {
 
-// The path's contours in walking order; null transform for none. A subpath left open is
+// Receives a path's contours as they are walked: each contour's start, then its segments in
+// order. A contour may have no segments.
+class ContourSink {
+ public:
+  virtual void Start(const ScanPoint& start) = 0;
+  virtual void Segment(const ScanSegment& segment) = 0;
+
+ protected:
+  ~ContourSink() = default;
+};
+
+// The path's contours in walking order handed to `sink` as they are walked, without being
+// gathered; null transform for none. Segments before any start go to a contour started at the
+// walk's current point.
+void WalkPathContours(ObjRef path, const XformRecord* transform, ContourSink& sink);
+
+// The path's contours gathered, those without segments left out. A subpath left open is
 // closed by the walk's closing edge like any other.
 std::vector<ScanContour> ContoursOfPath(ObjRef path, const XformRecord* transform);
 
