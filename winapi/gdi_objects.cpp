@@ -503,6 +503,36 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* out, BITMAPINFO
 
 namespace {
 
+// A colour row of `count` pixels: the low three bytes of each copied, the surface's top byte
+// kept; eight pixels at a time, then four, then one by one.
+void PutColourRow(const std::uint8_t* from, std::uint8_t* to, std::size_t count) {
+  using Four = std::uint32_t __attribute__((vector_size(16)));
+  const Four keep = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+  const auto four = [&](std::size_t i) {
+    Four src, dst;
+    std::memcpy(&src, from + i * 4, sizeof src);
+    std::memcpy(&dst, to + i * 4, sizeof dst);
+    dst = (dst & keep) | (src & ~keep);
+    std::memcpy(to + i * 4, &dst, sizeof dst);
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    four(i);
+    four(i + 4);
+  }
+  if (i + 4 <= count) {
+    four(i);
+    i += 4;
+  }
+  for (; i < count; ++i) {
+    std::uint32_t v, d;
+    std::memcpy(&v, from + i * 4, 4);
+    std::memcpy(&d, to + i * 4, 4);
+    d = (d & 0xFF000000) | (v & 0xFFFFFF);
+    std::memcpy(to + i * 4, &d, 4);
+  }
+}
+
 // Pixels of DIB rows into a surface region at (dx, dy), within the clip when one is given;
 // answers the number of rows the DIB has for the region.
 int PutDibRows(cairo_surface_t* s, int dx, int dy, int w, int h, int sx, int sy, const void* bits,
@@ -539,28 +569,9 @@ int PutDibRows(cairo_surface_t* s, int dx, int dy, int w, int h, int sx, int sy,
       const auto* row = static_cast<const std::uint8_t*>(bits) + stored * static_cast<std::size_t>(rowBytes);
       if (firstX >= endX) continue;
       if (bpp == 32 && !mono) {
-        // Colour rows: the low three bytes of each pixel copied, the surface's top byte kept;
-        // four pixels at a time.
-        using Four = std::uint32_t __attribute__((vector_size(16)));
-        const Four keep = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-        const std::uint8_t* from = row + (sx + (firstX - dx)) * 4;
-        auto* to = reinterpret_cast<std::uint8_t*>(&p.At(static_cast<int>(firstX), y));
-        const std::size_t count = static_cast<std::size_t>(endX - firstX);
-        std::size_t i = 0;
-        for (; i + 4 <= count; i += 4) {
-          Four src, dst;
-          std::memcpy(&src, from + i * 4, sizeof src);
-          std::memcpy(&dst, to + i * 4, sizeof dst);
-          dst = (dst & keep) | (src & ~keep);
-          std::memcpy(to + i * 4, &dst, sizeof dst);
-        }
-        for (; i < count; ++i) {
-          std::uint32_t v, d;
-          std::memcpy(&v, from + i * 4, 4);
-          std::memcpy(&d, to + i * 4, 4);
-          d = (d & 0xFF000000) | (v & 0xFFFFFF);
-          std::memcpy(to + i * 4, &d, 4);
-        }
+        PutColourRow(row + (sx + (firstX - dx)) * 4,
+                     reinterpret_cast<std::uint8_t*>(&p.At(static_cast<int>(firstX), y)),
+                     static_cast<std::size_t>(endX - firstX));
         continue;
       }
       for (long long x = firstX; x < endX; ++x) {
