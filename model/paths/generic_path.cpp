@@ -187,7 +187,7 @@ void StorePathFlags(ObjRef path, uint32_t flags) {
   StoreInstanceI32(path, kPathFlagsOffset, static_cast<int32_t>(flags));
 }
 
-FixedPoint WalkMapPoint(const PathWalkContext& c, Fixed x, Fixed y) {
+FixedPoint WalkMapPointThrough(const PathWalkContext& c, Fixed x, Fixed y) {
   if (TransformIsIdentity(c.transform.xf)) return {x, y};
   FixedPoint out;
   XformPoint(c.transform.xf, x, y, out);

@@ -52,7 +52,13 @@ struct PathWalkContext {
 // flags from the path.
 void PathWalkInit(ObjRef path, PathWalkContext& c, const XformRecord* transform);
 // The point mapped through the context's transform (unchanged for the identity).
-FixedPoint WalkMapPoint(const PathWalkContext& c, Fixed x, Fixed y);
+FixedPoint WalkMapPointThrough(const PathWalkContext& c, Fixed x, Fixed y);
+// The same, a plane identity (the walks' usual transform) told here without a call.
+inline FixedPoint WalkMapPoint(const PathWalkContext& c, Fixed x, Fixed y) {
+  const XformRecord& t = c.transform.xf;
+  if (!XformIs3D(t) && (t.flags & kXformIdentity) != 0) return {x, y};
+  return WalkMapPointThrough(c, x, y);
+}
 
 // The default procedures, for callers that put them back.
 void WalkFlattenCurve(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c);
