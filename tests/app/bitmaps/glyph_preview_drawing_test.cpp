@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/bitmaps/glyph_preview_raster.h"
+#include "model/bitmaps/path_contours.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
@@ -169,6 +173,64 @@ TEST(GlyphPreviewDrawing, StylesFillByTheirRuleInTheirGray) {
     if (c.stroke) {
       EXPECT_LT(GrayAt(block, 21, 6 + 23), 128) << c.what << ": the outline's bottom edge";
     }
+  }
+}
+
+// A path walked straight into the rasteriser gives the image its gathered contours give, to
+// the byte: curves and lines, quadratics, several subpaths turning either way, one left open,
+// filled by either rule and in a gray.
+TEST(GlyphPreviewDrawing, APathRasterisedAsWalkedIsItsContoursImage) {
+  struct Case {
+    const char* what;
+    ClassId cls;
+    void (*draw)(ObjRef path);
+  };
+  const Case cases[] = {
+      {"a closed cubic contour", kClassCubicPath,
+       [](ObjRef p) {
+         PathMoveto(p, F(50), 0);
+         PathLineto(p, F(550), 0);
+         PathCurveto(p, F(700), F(200), F(700), F(500), F(550), F(700));
+         PathCurveto(p, F(300), F(760), F(100), F(600), F(50), 0);
+         PathClose(p);
+       }},
+      {"two subpaths turning either way, the last left open", kClassCubicPath,
+       [](ObjRef p) {
+         PathMoveto(p, 0, 0);
+         PathLineto(p, F(600), F(20));
+         PathCurveto(p, F(640), F(400), F(500), F(700), F(20), F(680));
+         PathClose(p);
+         PathMoveto(p, F(200), F(200));
+         PathCurveto(p, F(200), F(500), F(450), F(520), F(450), F(210));
+         PathLineto(p, F(330), F(90));
+       }},
+      {"quadratics", kClassQuadPath,
+       [](ObjRef p) {
+         PathMoveto(p, F(40), F(10));
+         PathQuadto(p, F(600), F(-40), F(560), F(400));
+         PathQuadto(p, F(520), F(720), F(90), F(650));
+         PathLineto(p, F(300), F(330));
+         PathClose(p);
+       }},
+  };
+  const PreviewStyle styles[] = {{}, {.fill_mode = 1}, {.fill_gray = 0.37}};
+  for (const Case& c : cases) {
+    const ObjRef path = ObjectNew(c.cls);
+    c.draw(path);
+    PreviewGlyph glyph;
+    glyph.contours = ContoursOfPath(path, nullptr);
+    glyph.box = {0, 0, F(700), F(760)};
+    glyph.width = F(720);
+    glyph.ascent = F(800);
+    glyph.descent = F(200);
+    for (const PreviewStyle& style : styles) {
+      const std::vector<uint8_t> gathered = RasterPreviewGray(glyph, style);
+      EXPECT_LT(*std::min_element(gathered.begin(), gathered.end()), 200)
+          << c.what << ": something is drawn";
+      EXPECT_EQ(RasterPathGray(path, glyph, style), gathered)
+          << c.what << ", fill mode " << style.fill_mode;
+    }
+    SendFree(path);
   }
 }
 
