@@ -144,6 +144,9 @@ bool BezCurveConvex(const BezCurve& k) {
 }
 
 bool BezCurveNearlyStraight(const BezCurve& curve) {
+  // A line in the working form (its controls on its ends) passes every test below: its points
+  // rise in turn once it is turned to rise, and its legs, of no length, lie on no side.
+  if (curve.p1 == curve.p0 && curve.p2 == curve.p3) return true;
   BezCurve k = curve;
   BezPoint* pts[4] = {&k.p0, &k.p1, &k.p2, &k.p3};
   if (std::fabs(k.p3.y - k.p0.y) < std::fabs(k.p3.x - k.p0.x)) {

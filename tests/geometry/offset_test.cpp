@@ -66,6 +66,13 @@ TEST(BezOffsetCurve, LineIntersectionsAndStraightness) {
   EXPECT_EQ(x, (BezPoint{3, 2}));
   EXPECT_TRUE(BezCurveNearlyStraight({{0, 0}, {3, 0}, {7, 0}, {10, 0}}));
   EXPECT_FALSE(BezCurveNearlyStraight({{0, 0}, {3, 1}, {7, -1}, {10, 0}}));
+  // Lines in the working form, whichever way they run (and a point), are straight; a curve
+  // with only one control on its end is still judged by its shape.
+  for (const BezPoint& end : {BezPoint{10, 0}, BezPoint{-10, 0}, BezPoint{0, 10}, BezPoint{0, -10},
+                              BezPoint{-7, 3}, BezPoint{3, -7}, BezPoint{-0.0, 0}}) {
+    EXPECT_TRUE(BezCurveNearlyStraight({{0, 0}, {0, 0}, end, end})) << end.x << ", " << end.y;
+  }
+  EXPECT_FALSE(BezCurveNearlyStraight({{0, 0}, {0, 0}, {5, 4}, {10, 0}}));
   EXPECT_TRUE(BezCurveConvex(QuarterArc()));
   EXPECT_FALSE(BezCurveConvex({{0, 0}, {3, 3}, {7, -3}, {10, 0}}));
 }
