@@ -466,7 +466,11 @@ bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t dept
 
 bool BezierIntersect(BezCurve* a, BezCurve* b, BezCurve* a1, BezCurve* a2, BezCurve* b1,
                      BezCurve* b2) {
-  if (BoxesApart(*a, *b)) return false;
+  return !BoxesApart(*a, *b) && BezierIntersectMeeting(a, b, a1, a2, b1, b2);
+}
+
+bool BezierIntersectMeeting(BezCurve* a, BezCurve* b, BezCurve* a1, BezCurve* a2, BezCurve* b1,
+                            BezCurve* b2) {
   BezCurveStraighten(a);
   BezCurveStraighten(b);
   if (BezCurvesCoincide(*a, *b) || BezCurvesOnlyTouch(*a, *b)) return false;

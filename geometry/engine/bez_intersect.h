@@ -13,6 +13,10 @@
 // place whenever their boxes meet.
 bool BezierIntersect(BezCurve* a, BezCurve* b, BezCurve* a1, BezCurve* a2, BezCurve* b1,
                      BezCurve* b2);
+// The same for two curves whose boxes (of their four points as given) the caller has found to
+// meet, so that they are not measured again.
+bool BezierIntersectMeeting(BezCurve* a, BezCurve* b, BezCurve* a1, BezCurve* a2, BezCurve* b1,
+                            BezCurve* b2);
 
 // Whether the search of two near-parallel twins looks only at the places where they may come
 // near each other (on by default). Off, every pair is searched by halving all along: the

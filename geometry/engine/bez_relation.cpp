@@ -188,8 +188,8 @@ bool BezContourIsSimple(const BezContour* contour) {
       const BezCurve& b_next = segs[(j + 1) % n].curve;
       BezCurve ca = a;
       BezCurve cb = b;
-      BezCurve a1, a2, b1, b2;
-      if (BezierIntersect(&ca, &cb, &a1, &a2, &b1, &b2)) {
+      BezCurve a1, a2, b1, b2;  // their boxes were found to meet above
+      if (BezierIntersectMeeting(&ca, &cb, &a1, &a2, &b1, &b2)) {
         if (IsPoint(a1)) continue;
         if (IsPoint(a2)) {
           if (BezCornersCross(a, a_next, b1, b2)) return false;
@@ -292,11 +292,12 @@ bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
       BezCurve b = BezSegmentCurveFrom(list[j].start, list[j].segment);
       BezCurveStraighten(&b);
       // B is straightened already, and straightening is all the intersection changes of it. A
-      // goes as a copy: a first half taken after a split may not be straightened, and the
-      // intersection tests the box of what it is given.
+      // goes as a copy: a first half taken after a split may not be straightened. The boxes
+      // were found to meet above: A's is that of what goes, and B's list box that of its
+      // points before straightening, which only moves its controls onto its ends.
       BezCurve ca = a;
       BezCurve a1, a2, b1, b2;
-      if (BezierIntersect(&ca, &b, &a1, &a2, &b1, &b2)) {
+      if (BezierIntersectMeeting(&ca, &b, &a1, &a2, &b1, &b2)) {
         found = true;
         if (!IsPoint(a1) && !IsPoint(a2)) {
           SplitBoxed(contour, &list, i, a1, a2);
