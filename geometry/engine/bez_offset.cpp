@@ -147,14 +147,15 @@ bool BezCurveNearlyStraight(const BezCurve& curve) {
   // A line in the working form (its controls on its ends) passes every test below: its points
   // rise in turn once it is turned to rise, and its legs, of no length, lie on no side.
   if (curve.p1 == curve.p0 && curve.p2 == curve.p3) return true;
-  BezCurve k = curve;
-  BezPoint* pts[4] = {&k.p0, &k.p1, &k.p2, &k.p3};
-  if (std::fabs(k.p3.y - k.p0.y) < std::fabs(k.p3.x - k.p0.x)) {
-    for (BezPoint* p : pts) std::swap(p->x, p->y);
-  }
-  if (k.p3.y < k.p0.y) {
-    for (BezPoint* p : pts) *p = BezVecNegate(*p);
-  }
+  // The curve turned to run mostly up: its axes swapped when it runs mostly across, then every
+  // point negated when it runs down (each point made at once, so that it stays in registers).
+  const bool across = std::fabs(curve.p3.y - curve.p0.y) < std::fabs(curve.p3.x - curve.p0.x);
+  const bool down = across ? curve.p3.x < curve.p0.x : curve.p3.y < curve.p0.y;
+  auto turned = [&](BezPoint p) {
+    const BezPoint q = across ? BezPoint{p.y, p.x} : p;
+    return down ? BezVecNegate(q) : q;
+  };
+  const BezCurve k{turned(curve.p0), turned(curve.p1), turned(curve.p2), turned(curve.p3)};
   if (!(k.p0.y <= k.p1.y && k.p1.y <= k.p2.y && k.p2.y <= k.p3.y)) return false;
   const BezPoint w{-(k.p3.y - k.p0.y) / 8.0, (k.p3.x - k.p0.x) / 8.0};
   const BezPoint leg1 = BezVecSub(k.p1, k.p0);
