@@ -66,8 +66,9 @@ inline void BezBoxExtend(BezBox* box, BezPoint p) {
   if (p.y > box->max_y) box->max_y = p.y;
 }
 void BezBoxUnion(BezBox* box, const BezBox& other);
-// Boxes that only share an edge meet.
+// Boxes that only share an edge meet. The four tests are all made, without a branch between
+// them: which of them fails follows no pattern in the scans over many boxes.
 inline bool BezBoxesMeet(const BezBox& a, const BezBox& b) {
-  return !(a.min_x - b.max_x > 0.0 || b.min_x - a.max_x > 0.0 || a.min_y - b.max_y > 0.0 ||
-           b.min_y - a.max_y > 0.0);
+  return !((a.min_x - b.max_x > 0.0) | (b.min_x - a.max_x > 0.0) | (a.min_y - b.max_y > 0.0) |
+           (b.min_y - a.max_y > 0.0));
 }
