@@ -266,9 +266,10 @@ bool OutsideBand(const BezCurve& a, PieceShape& shape_a, const BezCurve& b) {
   const double e[4] = {across(b.p0), across(b.p1), across(b.p2), across(b.p3)};
   const double high = sa.high + kRoundingMargin;
   const double low = sa.low - kRoundingMargin;
-  const bool above = e[0] > high && e[1] > high && e[2] > high && e[3] > high;
-  const bool below = e[0] < low && e[1] < low && e[2] < low && e[3] < low;
-  return above || below;
+  // Made without branches: which point decides follows no pattern.
+  const bool above = (e[0] > high) & (e[1] > high) & (e[2] > high) & (e[3] > high);
+  const bool below = (e[0] < low) & (e[1] < low) & (e[2] < low) & (e[3] < low);
+  return above | below;
 }
 
 // One level of the search over the pieces sa and sb, whose boxes meet (the caller tested

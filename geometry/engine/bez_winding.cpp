@@ -18,7 +18,7 @@ bool MissesRay(const BezCurve& k, double x, double y) {
   const double min_y = std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
   const double max_y = std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
   const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
-  return y < min_y || y > max_y || x < min_x;
+  return (y < min_y) | (y > max_y) | (x < min_x);  // without branches: no side is likelier
 }
 
 // +1 above the ray's line, -1 below, 0 on it: a piece from p to q crosses it by half steps.
