@@ -120,11 +120,14 @@ void BezCurveOffsetSimple(double d0, double d1, const BezCurve& k, BezCurve* out
     t1 = BezVecNegate(t0);
     t0 = reversed0;
   }
+  out->p1 = out->p0;
+  out->p2 = out->p3;
+  if (start_degenerate && end_degenerate) return;  // a line: no handle to scale
   const double l = BezHypot(chord.x, chord.y);
   const double l2 = BezHypot(out->p3.x - out->p0.x, out->p3.y - out->p0.y);
   const double ratio = l > 0.0 ? l2 / l : 1.0;
-  out->p1 = start_degenerate ? out->p0 : Along(t0, BezHypot(t0.x, t0.y) * ratio, out->p0);
-  out->p2 = end_degenerate ? out->p3 : Along(t1, -BezHypot(t1.x, t1.y) * ratio, out->p3);
+  if (!start_degenerate) out->p1 = Along(t0, BezHypot(t0.x, t0.y) * ratio, out->p0);
+  if (!end_degenerate) out->p2 = Along(t1, -BezHypot(t1.x, t1.y) * ratio, out->p3);
 }
 
 bool BezCurveConvex(const BezCurve& k) {
