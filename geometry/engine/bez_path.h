@@ -59,11 +59,13 @@ int BezLivePathCount();
 void BezRaise(int16_t code);
 
 // Box helpers.
+// Each side is written back whether it moves or not, so that the choice is made without a
+// branch.
 inline void BezBoxExtend(BezBox* box, BezPoint p) {
-  if (p.x < box->min_x) box->min_x = p.x;
-  if (p.y < box->min_y) box->min_y = p.y;
-  if (p.x > box->max_x) box->max_x = p.x;
-  if (p.y > box->max_y) box->max_y = p.y;
+  box->min_x = p.x < box->min_x ? p.x : box->min_x;
+  box->min_y = p.y < box->min_y ? p.y : box->min_y;
+  box->max_x = p.x > box->max_x ? p.x : box->max_x;
+  box->max_y = p.y > box->max_y ? p.y : box->max_y;
 }
 void BezBoxUnion(BezBox* box, const BezBox& other);
 // Boxes that only share an edge meet. The four tests are all made, without a branch between
