@@ -81,6 +81,17 @@ bool PointOnPiece(BezCurveSpan* span, double x, double y, int depth) {
   return !Within3EpsOfXY(k.p0, x, y) && !Within3EpsOfXY(k.p3, x, y) && BoxReaches(k, x, y);
 }
 
+// The search for p over the whole curve, made in line by both of its callers: most points are
+// turned away by the first tests, for which a call would cost as much as they do.
+[[gnu::always_inline]] inline bool SearchWholeCurve(const BezCurve& curve, BezPoint p,
+                                                    BezCurveSpan* piece) {
+  if (!Searchable(curve, p.x, p.y)) return false;
+  BezCurveSpan span = BezSpanOf(curve);
+  if (!PointOnPiece(&span, p.x, p.y, 0)) return false;
+  *piece = span;
+  return true;
+}
+
 }  // namespace
 
 bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth) {
@@ -89,16 +100,12 @@ bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth) {
 }
 
 bool BezCurveFindPoint(const BezCurve& curve, BezPoint p, BezCurveSpan* piece) {
-  if (!Searchable(curve, p.x, p.y)) return false;
-  BezCurveSpan span = BezSpanOf(curve);
-  if (!PointOnPiece(&span, p.x, p.y, 0)) return false;
-  *piece = span;
-  return true;
+  return SearchWholeCurve(curve, p, piece);
 }
 
 bool BezCurveHoldsPoint(const BezCurve& curve, BezPoint p) {
   BezCurveSpan piece;
-  return BezCurveFindPoint(curve, p, &piece);
+  return SearchWholeCurve(curve, p, &piece);
 }
 
 void BezCurveNormalize(BezCurve* k) {
