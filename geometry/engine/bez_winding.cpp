@@ -53,7 +53,9 @@ int ContourWindingWith(const BezContour* contour, double x, double y, CrossingCo
   for (const BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
     BezCurve k = BezSegmentCurveFrom(previous, s);
     BezCurveStraighten(&k);
-    count(k, x, y, &counter, 0);
+    // Both counters add nothing for a segment that misses the ray: most do, and are passed
+    // over here without the call through the pointer.
+    if (!MissesRay(k, x, y)) count(k, x, y, &counter, 0);
     previous = s->end;
   }
   return counter / 2;
