@@ -7,6 +7,10 @@
 
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "geometry/engine/bez_types.h"
 
 BezPath* BezPathNew();
@@ -69,8 +73,16 @@ inline void BezBoxExtend(BezBox* box, BezPoint p) {
 }
 void BezBoxUnion(BezBox* box, const BezBox& other);
 // Boxes that only share an edge meet. The four tests are all made, without a branch between
-// them: which of them fails follows no pattern in the scans over many boxes.
+// them: which of them fails follows no pattern in the scans over many boxes. Where the
+// processor has vectors of two doubles, each pair of tests (across and down) is one operation.
 inline bool BezBoxesMeet(const BezBox& a, const BezBox& b) {
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d below = _mm_sub_pd(_mm_loadu_pd(&a.min_x), _mm_loadu_pd(&b.max_x));
+  const __m128d above = _mm_sub_pd(_mm_loadu_pd(&b.min_x), _mm_loadu_pd(&a.max_x));
+  return _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(below, zero), _mm_cmpgt_pd(above, zero))) == 0;
+#else
   return !((a.min_x - b.max_x > 0.0) | (b.min_x - a.max_x > 0.0) | (a.min_y - b.max_y > 0.0) |
            (b.min_y - a.max_y > 0.0));
+#endif
 }
