@@ -47,13 +47,23 @@ BezPoint BezCurvePointAt(const BezCurve& k, double t) {
 namespace {
 
 // Whether the box of the piece's four points reaches (x, y), a little farther on the low side
-// of each axis than on the high side. Across first: most points a box misses it misses across,
-// and its height is then not needed.
+// of each axis than on the high side. Where the processor has vectors of two doubles both axes
+// are tested at once, without branches, on the box BezCurveBox takes; else across first: most
+// points a box misses it misses across, and its height is then not needed.
 [[gnu::always_inline]] inline bool BoxReaches(const BezCurve& k, double x, double y) {
+#if defined(__SSE2__)
+  const BezBox box = BezCurveBox(k);
+  const __m128d low_reaches = _mm_cmple_pd(
+      _mm_loadu_pd(&box.min_x), _mm_set_pd(y + kBezEpsilon / 4.0, x + kBezEpsilon / 4.0));
+  const __m128d high_reaches = _mm_cmpge_pd(
+      _mm_loadu_pd(&box.max_x), _mm_set_pd(y - kBezEpsilon / 2.0, x - kBezEpsilon / 2.0));
+  return _mm_movemask_pd(_mm_and_pd(low_reaches, high_reaches)) == 3;
+#else
   return BezLeastOf(k.p0.x, k.p1.x, k.p2.x, k.p3.x) <= x + kBezEpsilon / 4.0 &&
          BezGreatestOf(k.p0.x, k.p1.x, k.p2.x, k.p3.x) >= x - kBezEpsilon / 2.0 &&
          BezLeastOf(k.p0.y, k.p1.y, k.p2.y, k.p3.y) <= y + kBezEpsilon / 4.0 &&
          BezGreatestOf(k.p0.y, k.p1.y, k.p2.y, k.p3.y) >= y - kBezEpsilon / 2.0;
+#endif
 }
 
 // The search below a piece whose box reaches the point, down to pieces 21 halvings deep: each
