@@ -15,10 +15,9 @@ using CrossingCounter = void (*)(const BezCurve& k, double x, double y, int* cou
 // Whether the piece's control points all lie above, below or right of the point, so that it
 // cannot cross the ray from (x, y) towards -x.
 bool MissesRay(const BezCurve& k, double x, double y) {
-  const double min_y = std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
-  const double max_y = std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
-  const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
-  return (y < min_y) | (y > max_y) | (x < min_x);  // without branches: no side is likelier
+  const BezBox box = BezCurveBox(k);  // its sides chosen as std::min and std::max of a list
+  return (y < box.min_y) | (y > box.max_y) |
+         (x < box.min_x);  // without branches: no side is likelier
 }
 
 // +1 above the ray's line, -1 below, 0 on it: a piece from p to q crosses it by half steps.
