@@ -52,11 +52,15 @@ namespace {
 // points a box misses it misses across, and its height is then not needed.
 [[gnu::always_inline]] inline bool BoxReaches(const BezCurve& k, double x, double y) {
 #if defined(__SSE2__)
-  const BezBox box = BezCurveBox(k);
-  const __m128d low_reaches = _mm_cmple_pd(
-      _mm_loadu_pd(&box.min_x), _mm_set_pd(y + kBezEpsilon / 4.0, x + kBezEpsilon / 4.0));
-  const __m128d high_reaches = _mm_cmpge_pd(
-      _mm_loadu_pd(&box.max_x), _mm_set_pd(y - kBezEpsilon / 2.0, x - kBezEpsilon / 2.0));
+  __m128d least, greatest;
+  BezCurveBoxCorners(k, &least, &greatest);
+  // The point put together in registers: through memory, its two halves' stores would hold up
+  // the one load of both.
+  const __m128d point = _mm_unpacklo_pd(_mm_set_sd(x), _mm_set_sd(y));
+  const __m128d low_reaches =
+      _mm_cmple_pd(least, _mm_add_pd(point, _mm_set1_pd(kBezEpsilon / 4.0)));
+  const __m128d high_reaches =
+      _mm_cmpge_pd(greatest, _mm_sub_pd(point, _mm_set1_pd(kBezEpsilon / 2.0)));
   return _mm_movemask_pd(_mm_and_pd(low_reaches, high_reaches)) == 3;
 #else
   return BezLeastOf(k.p0.x, k.p1.x, k.p2.x, k.p3.x) <= x + kBezEpsilon / 4.0 &&

@@ -117,16 +117,25 @@ inline double BezGreatestOf(double a, double b, double c, double d) {
   auto high = [](double u, double v) { return u < v ? v : u; };
   return high(high(high(a, b), c), d);
 }
-// The box of the four points. Where the processor has vectors of two doubles, both axes are
-// taken at once: its least and greatest of a pair choose as the two above do, the later value
-// when it is beyond the earlier and the earlier otherwise.
-inline BezBox BezCurveBox(const BezCurve& k) {
 #if defined(__SSE2__)
+// The least and the greatest corner of the box of the four points, each (x, y) in a vector of
+// two doubles: both axes are taken at once, and the least and greatest of a pair choose as the
+// two above do, the later value when it is beyond the earlier and the earlier otherwise.
+inline void BezCurveBoxCorners(const BezCurve& k, __m128d* least, __m128d* greatest) {
   const __m128d p0 = _mm_loadu_pd(&k.p0.x), p1 = _mm_loadu_pd(&k.p1.x);
   const __m128d p2 = _mm_loadu_pd(&k.p2.x), p3 = _mm_loadu_pd(&k.p3.x);
+  *least = _mm_min_pd(p3, _mm_min_pd(p2, _mm_min_pd(p1, p0)));
+  *greatest = _mm_max_pd(p3, _mm_max_pd(p2, _mm_max_pd(p1, p0)));
+}
+#endif
+// The box of the four points.
+inline BezBox BezCurveBox(const BezCurve& k) {
+#if defined(__SSE2__)
+  __m128d least, greatest;
+  BezCurveBoxCorners(k, &least, &greatest);
   BezBox box;
-  _mm_storeu_pd(&box.min_x, _mm_min_pd(p3, _mm_min_pd(p2, _mm_min_pd(p1, p0))));
-  _mm_storeu_pd(&box.max_x, _mm_max_pd(p3, _mm_max_pd(p2, _mm_max_pd(p1, p0))));
+  _mm_storeu_pd(&box.min_x, least);
+  _mm_storeu_pd(&box.max_x, greatest);
   return box;
 #else
   return {BezLeastOf(k.p0.x, k.p1.x, k.p2.x, k.p3.x), BezLeastOf(k.p0.y, k.p1.y, k.p2.y, k.p3.y),
