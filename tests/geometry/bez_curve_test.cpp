@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "geometry/engine/bez_contour.h"
 #include "geometry/engine/bez_distance.h"
@@ -96,6 +97,37 @@ TEST(BezCurveFindPoint, AnswersAsTheSearchOverTheWholeSpan) {
     EXPECT_EQ(piece.t0, span.t0);
     EXPECT_EQ(piece.t1, span.t1);
     ExpectCurve(piece.curve, span.curve);
+  }
+}
+
+// The box of a curve and the meeting of two boxes, however they are computed, answer as the
+// rules written out on single values do: the first of equal extremes, a NaN kept only where it
+// comes first, zeros of either sign, and the differences compared with zero.
+TEST(BezCurveBox, ChoosesAsTheScalarRules) {
+  const double nan = std::nan("");
+  const double inf = INFINITY;
+  const double values[] = {0.0, -0.0, 1.5, -2.0, nan, inf, -inf, 1e300};
+  auto same = [](double u, double v) { return std::memcmp(&u, &v, sizeof u) == 0; };
+  for (const double a : values) {
+    for (const double b : values) {
+      for (const BezCurve& k : {BezCurve{{a, b}, {b, a}, {1.5, a}, {b, -0.0}},
+                                BezCurve{{-0.0, a}, {a, 0.0}, {b, b}, {a, 1.5}}}) {
+        const BezBox box = BezCurveBox(k);
+        EXPECT_TRUE(same(box.min_x, BezLeastOf(k.p0.x, k.p1.x, k.p2.x, k.p3.x))) << a << " " << b;
+        EXPECT_TRUE(same(box.min_y, BezLeastOf(k.p0.y, k.p1.y, k.p2.y, k.p3.y))) << a << " " << b;
+        EXPECT_TRUE(same(box.max_x, BezGreatestOf(k.p0.x, k.p1.x, k.p2.x, k.p3.x)))
+            << a << " " << b;
+        EXPECT_TRUE(same(box.max_y, BezGreatestOf(k.p0.y, k.p1.y, k.p2.y, k.p3.y)))
+            << a << " " << b;
+      }
+      const BezBox first{0.0, -1.0, 2.0, 1.0};
+      for (const BezBox& second : {BezBox{a, b, 3.0, 3.0}, BezBox{-3.0, -3.0, a, b},
+                                   BezBox{a, -3.0, 3.0, b}, BezBox{2.0, a, b, -1.0}}) {
+        const bool apart = first.min_x - second.max_x > 0.0 || second.min_x - first.max_x > 0.0 ||
+                           first.min_y - second.max_y > 0.0 || second.min_y - first.max_y > 0.0;
+        EXPECT_EQ(BezBoxesMeet(first, second), !apart) << a << " " << b;
+      }
+    }
   }
 }
 
