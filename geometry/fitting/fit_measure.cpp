@@ -216,15 +216,20 @@ int64_t RootOf(double square) {
 }
 
 // The walk along the segment towards each stretch point's nearest place, in steps from 0 to
-// len. The walk for one point starts where the walk for the previous point stopped: the place
-// it stopped at is kept, and so is the place one step on that stopped it, which is the first
-// the next point's walk looks at.
+// len. The walk for one point starts where the walk for the previous point stopped and only
+// moves on, so the places ahead of it are worked out a block at a time: the places of a block
+// do not depend on one another, and their evaluations overlap instead of each waiting on the
+// one before (as the first step of each point's walk otherwise would).
 class NearestWalk {
  public:
   NearestWalk(const CubicWalk& curve, int32_t step, int32_t len)
-      : curve_(curve), step_(step), len_(len), here_(curve.PlaceAt(0)) {}
+      : curve_(curve),
+        step_(step),
+        len_(len),
+        last_((len + step - 1) / step),
+        here_(curve.PlaceAt(0)) {}
 
-  int32_t Position() const { return pos_; }
+  int32_t Position() const { return PositionOf(stop_); }
 
   // Walks on while pt's distance from the segment, rounded down, falls (or, with ties, does not
   // grow) and answers that distance where the walk stops. Distances are compared by their
@@ -240,19 +245,14 @@ class NearestWalk {
       if (root < 0) root = RootOf(d2);
       return root;
     };
-    while (pos_ < len_) {
-      const int32_t next = std::min(pos_ + step_, len_);
-      if (!aheadKnown_) {
-        ahead_ = curve_.PlaceAt(next);
-        aheadKnown_ = true;
-      }
-      const double nd2 = SquaredDistance(ahead_, pt);
+    while (stop_ < last_) {
+      const CubicWalk::XYLanes ahead = Place(stop_ + 1);
+      const double nd2 = SquaredDistance(ahead, pt);
       const bool nearer = ties ? nd2 <= d2 || nd2 < double((rooted() + 1) * (rooted() + 1))
                                : nd2 < d2 && nd2 < double(rooted() * rooted());
       if (!nearer) break;
-      pos_ = next;
-      here_ = ahead_;
-      aheadKnown_ = false;
+      ++stop_;
+      here_ = ahead;
       d2 = nd2;
       root = -1;
     }
@@ -260,11 +260,27 @@ class NearestWalk {
   }
 
  private:
+  static constexpr int32_t kBlock = 8;
+
+  // Stop j lies at position j·step, the last at len.
+  int32_t PositionOf(int32_t stop) const { return stop < last_ ? stop * step_ : len_; }
+  // The place of a stop past the current one; the block from it is worked out when it lies
+  // past the block held.
+  CubicWalk::XYLanes Place(int32_t stop) {
+    if (stop >= first_ + kBlock) {
+      first_ = stop;
+      const int32_t count = std::min(kBlock, last_ - stop + 1);
+      for (int32_t k = 0; k < count; ++k) block_[k] = curve_.PlaceAt(PositionOf(stop + k));
+    }
+    return block_[stop - first_];
+  }
+
   const CubicWalk& curve_;
-  int32_t step_, len_;
-  int32_t pos_ = 0;
-  CubicWalk::XYLanes here_, ahead_{};
-  bool aheadKnown_ = false;
+  int32_t step_, len_, last_;
+  int32_t stop_ = 0;
+  int32_t first_ = -kBlock;
+  CubicWalk::XYLanes here_;
+  CubicWalk::XYLanes block_[kBlock];
 };
 
 }  // namespace

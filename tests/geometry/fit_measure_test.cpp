@@ -1,10 +1,15 @@
 #include "geometry/fitting/fit_measure.h"
-#include "geometry/fitting/length_divisor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
+#include <vector>
+
+#include "geometry/fitting/length_divisor.h"
+#include "geometry/fitting/sample_sequence.h"
 
 namespace {
 
@@ -119,6 +124,75 @@ TEST(FitMeasure, SegmentDistanceTruncatesAsTheLongDoubleQuotient) {
         c{int16_t(range(random)), int16_t(range(random))};
     ASSERT_EQ(SegmentDistanceSquared(a, b, c), reference(a, b, c))
         << a.x << "," << a.y << " " << b.x << "," << b.y << " " << c.x << "," << c.y;
+  }
+}
+
+// The measure's walk towards each point's nearest place on the segment, followed stop by stop
+// with CubicAt and ExactLength: the stops run 0, step, 2·step, ... and end at the chord length,
+// and the walk for a point goes on from where the last one stopped while the floored distance
+// falls (or, in whole units of 2 or more, does not grow). Noisy points along random segments of
+// closed lists, wrapping past the list's end or not, in units of 1 to 16, are measured as the
+// walk gives: the deviation sum, the largest deviation and, where the walk ends at the segment's
+// end, the point that has it.
+TEST(FitMeasure, NearestPlaceWalkFollowsEveryStop) {
+  std::mt19937_64 random(85);
+  std::uniform_int_distribution<int> place(-4000, 4000), noise(-24, 24), counts(8, 140);
+  const int16_t units[] = {1, 2, 3, 8, 16};
+  for (int trial = 0; trial < 3000; ++trial) {
+    const SampleVector p0{int16_t(place(random)), int16_t(place(random))},
+        p3{int16_t(place(random)), int16_t(place(random))};
+    const SampleVector c1{int16_t(place(random)), int16_t(place(random))},
+        c2{int16_t(place(random)), int16_t(place(random))};
+    const int n = counts(random), count = n + 6, a = trial % 2 ? count - 3 : 2, b = (a + n) % count;
+    std::vector<SamplePoint> points(static_cast<size_t>(count));
+    for (int k = 0; k <= n; ++k) {
+      const int32_t x = CubicAt(p0.x, c1.x, c2.x, p3.x, k, n),
+                    y = CubicAt(p0.y, c1.y, c2.y, p3.y, k, n);
+      const bool end = k == 0 || k == n;
+      points[size_t((a + k) % count)] = {int16_t(x + (end ? 0 : noise(random))),
+                                         int16_t(y + (end ? 0 : noise(random))), kSamplePlain, 0,
+                                         0};
+    }
+    SampleFitContext cx;
+    cx.points = &points;
+    cx.count = int16_t(count);
+    cx.closed = kSequenceClosed;
+    cx.unit = units[trial % 5];
+    cx.hardLimit = INT16_MAX;
+    cx.start = int16_t(a);
+    cx.end = int16_t(b);
+    cx.c1 = c1;
+    cx.c2 = c2;
+    cx.chordLength = StretchChordLength(cx, a, b);
+    const int32_t len = cx.chordLength, step = cx.unit < 2 ? 1 : cx.unit / 2;
+    const bool ties = cx.unit >= 2;
+    auto distance = [&](int32_t m, const SamplePoint& pt) {
+      return ExactLength(CubicAt(p0.x, c1.x, c2.x, p3.x, m, len) - pt.x,
+                         CubicAt(p0.y, c1.y, c2.y, p3.y, m, len) - pt.y);
+    };
+    int32_t pos = 0, sum = 0, largest = 0, largestAt = a;
+    for (int k = 0; k <= n; ++k) {
+      const int i = (a + k) % count;
+      int32_t d = distance(pos, points[size_t(i)]);
+      while (pos < len) {
+        const int32_t next = std::min(pos + step, len), nd = distance(next, points[size_t(i)]);
+        if (ties ? nd > d : nd >= d) break;
+        pos = next;
+        d = nd;
+      }
+      sum += d;
+      if (d > largest) {
+        largest = d;
+        largestAt = i;
+      }
+    }
+    const int32_t gap = std::abs(len - pos) > cx.unit ? std::abs(len - pos) : 0;
+    MeasureFitError(cx);
+    ASSERT_EQ(cx.worstDeviation, largest + gap) << trial;
+    ASSERT_EQ(cx.deviationSum, sum + gap + 4 * (largest + gap)) << trial;
+    if (gap == 0) {
+      ASSERT_EQ(cx.worstIndex, largestAt) << trial;
+    }
   }
 }
 
