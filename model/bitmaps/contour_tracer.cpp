@@ -217,6 +217,8 @@ class UnitScale {
  public:
   UnitScale(const TraceContext& cx, double left, double bottom, TraceRatio ratio)
       : left_(left), bottom_(bottom), ratio_(ratio) {
+    columns_.reserve(static_cast<size_t>(cx.width));
+    rows_.reserve(static_cast<size_t>(cx.height));
     for (int x = 0; x < cx.width; ++x) columns_.push_back(Scaled(x, left_));
     for (int y = 0; y < cx.height; ++y) rows_.push_back(Scaled(y, bottom_));
   }

@@ -488,8 +488,14 @@ void RefitHandles(ObjRef path, const std::vector<SamplePoint>& walk, double offs
     if (SamePlace(a.out, a.on) && SamePlace(b.in, b.on)) continue;  // a straight segment
     Curve c{Of(a.on), Of(a.out), Of(b.in), Of(b.on), IsCorner(a.on), IsCorner(b.on)};
     between.clear();
-    for (size_t i = (at[k] + 1) % points.size(); i != at[(k + 1) % n]; i = (i + 1) % points.size())
-      between.push_back(points[i]);
+    // The walk points after the curve's start up to its end, wrapping past the walk's end.
+    const size_t from = at[k] + 1, to = at[(k + 1) % n];
+    if (from <= to) {
+      between.insert(between.end(), points.begin() + long(from), points.begin() + long(to));
+    } else {
+      between.insert(between.end(), points.begin() + long(from), points.end());
+      between.insert(between.end(), points.begin(), points.begin() + long(to));
+    }
     if (!Refit(c, between, limit, scratch)) continue;
     a.out.x = DoubleToFixed(c.c1.x);
     a.out.y = DoubleToFixed(c.c1.y);
