@@ -238,7 +238,8 @@ class NearestWalk {
   // current distance r exactly when it is below r², to r when below (r + 1)². The squares stay
   // doubles, whole numbers compared exactly, so that the walk's decision does not wait on their
   // conversion.
-  int32_t Nearest(SampleVector pt, bool ties) {
+  template <bool kTies>
+  int32_t Nearest(SampleVector pt) {
     double d2 = SquaredDistance(here_, pt);
     int64_t root = -1;
     auto rooted = [&] {
@@ -248,8 +249,8 @@ class NearestWalk {
     while (stop_ < last_) {
       const CubicWalk::XYLanes ahead = Place(stop_ + 1);
       const double nd2 = SquaredDistance(ahead, pt);
-      const bool nearer = ties ? nd2 <= d2 || nd2 < double((rooted() + 1) * (rooted() + 1))
-                               : nd2 < d2 && nd2 < double(rooted() * rooted());
+      const bool nearer = kTies ? nd2 <= d2 || nd2 < double((rooted() + 1) * (rooted() + 1))
+                                : nd2 < d2 && nd2 < double(rooted() * rooted());
       if (!nearer) break;
       ++stop_;
       here_ = ahead;
@@ -309,6 +310,7 @@ bool MeasureUpTo(SampleFitContext& cx, int32_t bound, int32_t worstBound) {
     cx.c2 = OffsetAlong(cx.t1, cx.h2, p3);
   }
   const int32_t step = cx.unit < 2 ? 1 : cx.unit / 2;
+  const bool ties = cx.unit >= 2;
   const CubicWalk curve(p0, cx.c1, cx.c2, p3, len);
   NearestWalk walk(curve, step, len);
   const int n = SampleSpan(cx, a, b);
@@ -325,8 +327,7 @@ bool MeasureUpTo(SampleFitContext& cx, int32_t bound, int32_t worstBound) {
       }
       dev = static_cast<int32_t>(RootOf(SquaredDistance(curve.PlaceAt(std::min(pos, len)), pt)));
     } else {
-      dev = walk.Nearest(pt, cx.unit >= 2);
-      pos = walk.Position();
+      dev = ties ? walk.Nearest<true>(pt) : walk.Nearest<false>(pt);
     }
     cx.deviationSum += dev;
     if (dev > cx.worstDeviation) {
@@ -339,6 +340,7 @@ bool MeasureUpTo(SampleFitContext& cx, int32_t bound, int32_t worstBound) {
     // largest so far, to a sum that only grows.
     if (cx.deviationSum + 4 * int64_t{cx.worstDeviation} >= bound) return false;
   }
+  if (!tangent) pos = walk.Position();
   int32_t g = std::abs(len - pos);
   int fallback = SampleMid(cx, a, b);
   if (!tangent) {
