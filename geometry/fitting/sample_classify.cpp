@@ -241,15 +241,18 @@ int InsertRun(SampleFitContext& cx, int s, int e, uint8_t kind) {
 
 namespace {
 
-// One scan for extremes of one coordinate (x when alongX), towards larger values when upward.
-void ScanExtremes(SampleFitContext& cx, bool alongX, bool upward, bool judgeOpenEnd) {
+// One scan for extremes of one coordinate (x when kAlongX), towards larger values when kUpward.
+// The axis and the sense are fixed for each of the four scans, so that the scan over every point
+// does not test them again at each point.
+template <bool kAlongX, bool kUpward>
+void ScanExtremes(SampleFitContext& cx, bool judgeOpenEnd) {
   auto& pts = *cx.points;
   int b = 4 * cx.unit - 2;
   if (b <= 0) b = 2;
-  auto value = [&](int i) { return alongX ? pts[i].x : pts[i].y; };
-  auto across = [&](int i) { return alongX ? pts[i].y : pts[i].x; };
-  auto towards = [&](int from, int to) { return upward ? to > from : to < from; };
-  uint8_t kind = alongX ? kSampleVerticalExtreme : kSampleHorizontalExtreme;
+  auto value = [&](int i) { return kAlongX ? pts[i].x : pts[i].y; };
+  auto across = [&](int i) { return kAlongX ? pts[i].y : pts[i].x; };
+  auto towards = [&](int from, int to) { return kUpward ? to > from : to < from; };
+  uint8_t kind = kAlongX ? kSampleVerticalExtreme : kSampleHorizontalExtreme;
   // A closed sequence still repeats its first point at its end: the point before the first is
   // the one before that, and the scan starts at the first point, which may begin an extreme.
   const bool seam = cx.closed != kSequenceOpen && cx.count > 3;
@@ -295,10 +298,10 @@ void ScanExtremes(SampleFitContext& cx, bool alongX, bool upward, bool judgeOpen
 }  // namespace
 
 void InsertExtremes(SampleFitContext& cx) {
-  ScanExtremes(cx, false, true, false);
-  ScanExtremes(cx, false, false, false);
-  ScanExtremes(cx, true, false, cx.closed == kSequenceOpen);
-  ScanExtremes(cx, true, true, false);
+  ScanExtremes<false, true>(cx, false);
+  ScanExtremes<false, false>(cx, false);
+  ScanExtremes<true, false>(cx, cx.closed == kSequenceOpen);
+  ScanExtremes<true, true>(cx, false);
 }
 
 void FindStraightRuns(SampleFitContext& cx) {
