@@ -304,23 +304,33 @@ void InsertExtremes(SampleFitContext& cx) {
   ScanExtremes<true, true>(cx, false);
 }
 
-void FindStraightRuns(SampleFitContext& cx) {
+namespace {
+
+// The straight runs along one axis (points of one x when kAlongX), the axis fixed so that the
+// scan over every point does not test it again at each point.
+template <bool kAlongX>
+void FindStraightRunsAlong(SampleFitContext& cx) {
   auto& pts = *cx.points;
-  for (bool alongX : {false, true}) {
-    auto level = [&](int i) { return alongX ? pts[i].x : pts[i].y; };
-    auto extent = [&](int i) { return alongX ? pts[i].y : pts[i].x; };
-    int first = 0;
-    for (int i = 1; i <= cx.count; ++i) {
-      if (i < cx.count && level(i) == level(first)) continue;
-      int last = i - 1;
-      bool inside = false;
-      for (int k = first + 4; k <= last - 4; ++k) inside = inside || !NotYetClassified(pts[k]);
-      if (last > first && std::abs(extent(last) - extent(first)) > cx.runThreshold && !inside) {
-        i -= InsertRun(cx, first, last, kSampleCorner);
-      }
-      first = i;
+  auto level = [&](int i) { return kAlongX ? pts[i].x : pts[i].y; };
+  auto extent = [&](int i) { return kAlongX ? pts[i].y : pts[i].x; };
+  int first = 0;
+  for (int i = 1; i <= cx.count; ++i) {
+    if (i < cx.count && level(i) == level(first)) continue;
+    int last = i - 1;
+    bool inside = false;
+    for (int k = first + 4; k <= last - 4; ++k) inside = inside || !NotYetClassified(pts[k]);
+    if (last > first && std::abs(extent(last) - extent(first)) > cx.runThreshold && !inside) {
+      i -= InsertRun(cx, first, last, kSampleCorner);
     }
+    first = i;
   }
+}
+
+}  // namespace
+
+void FindStraightRuns(SampleFitContext& cx) {
+  FindStraightRunsAlong<false>(cx);
+  FindStraightRunsAlong<true>(cx);
 }
 
 bool RemoveCollinear(SampleFitContext& cx) {
