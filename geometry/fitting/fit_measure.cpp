@@ -223,11 +223,11 @@ int64_t RootOf(double square) {
 class NearestWalk {
  public:
   NearestWalk(const CubicWalk& curve, int32_t step, int32_t len)
-      : curve_(curve),
-        step_(step),
-        len_(len),
-        last_((len + step - 1) / step),
-        here_(curve.PlaceAt(0)) {}
+      : curve_(curve), step_(step), len_(len), last_((len + step - 1) / step) {
+    block_[0] = curve.PlaceAt(0);
+  }
+  NearestWalk(const NearestWalk&) = delete;
+  NearestWalk& operator=(const NearestWalk&) = delete;
 
   int32_t Position() const { return PositionOf(stop_); }
 
@@ -240,20 +240,20 @@ class NearestWalk {
   // conversion.
   template <bool kTies>
   int32_t Nearest(SampleVector pt) {
-    double d2 = SquaredDistance(here_, pt);
+    double d2 = SquaredDistance(*here_, pt);
     int64_t root = -1;
     auto rooted = [&] {
       if (root < 0) root = RootOf(d2);
       return root;
     };
     while (stop_ < last_) {
-      const CubicWalk::XYLanes ahead = Place(stop_ + 1);
-      const double nd2 = SquaredDistance(ahead, pt);
+      if (here_ + 1 == end_) Refill();
+      const double nd2 = SquaredDistance(here_[1], pt);
       const bool nearer = kTies ? nd2 <= d2 || nd2 < double((rooted() + 1) * (rooted() + 1))
                                 : nd2 < d2 && nd2 < double(rooted() * rooted());
       if (!nearer) break;
       ++stop_;
-      here_ = ahead;
+      ++here_;
       d2 = nd2;
       root = -1;
     }
@@ -265,23 +265,23 @@ class NearestWalk {
 
   // Stop j lies at position j·step, the last at len.
   int32_t PositionOf(int32_t stop) const { return stop < last_ ? stop * step_ : len_; }
-  // The place of a stop past the current one; the block from it is worked out when it lies
-  // past the block held.
-  CubicWalk::XYLanes Place(int32_t stop) {
-    if (stop >= first_ + kBlock) {
-      first_ = stop;
-      const int32_t count = std::min(kBlock, last_ - stop + 1);
-      for (int32_t k = 0; k < count; ++k) block_[k] = curve_.PlaceAt(PositionOf(stop + k));
-    }
-    return block_[stop - first_];
+  // The current stop's place moved to the block's start, and the places of the stops after it
+  // worked out behind it.
+  void Refill() {
+    block_[0] = *here_;
+    const int32_t count = std::min(kBlock, last_ - stop_);
+    for (int32_t k = 1; k <= count; ++k) block_[k] = curve_.PlaceAt(PositionOf(stop_ + k));
+    here_ = block_;
+    end_ = block_ + 1 + count;
   }
 
   const CubicWalk& curve_;
   int32_t step_, len_, last_;
   int32_t stop_ = 0;
-  int32_t first_ = -kBlock;
-  CubicWalk::XYLanes here_;
-  CubicWalk::XYLanes block_[kBlock];
+  CubicWalk::XYLanes block_[kBlock + 1];
+  // The current stop's place in the block, and the end of the places worked out after it.
+  const CubicWalk::XYLanes* here_ = block_;
+  const CubicWalk::XYLanes* end_ = block_ + 1;
 };
 
 }  // namespace
