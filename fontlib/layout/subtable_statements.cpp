@@ -2,7 +2,10 @@
 // "lookup" line and lookupflag statement. Every statement starts with four blanks (a
 // commented-out pair statement with "#" before them) and ends with ";" and a line feed.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
@@ -16,7 +19,11 @@ constexpr const char* kIndent = "    ";
 
 void EndStatement(std::string& out) { out += ";\n"; }
 
-void AppendNumber(std::string& out, int32_t n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, int32_t n) {
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<size_t>(end - digits));
+}
 
 // The name of the font's glyph g, for glyph pairs kept as ids.
 const char* GlyphIdName(const OT_DATA& data, uint16_t g, char* scratch, size_t size) {
@@ -248,12 +255,19 @@ void OT_LSP_PAIR::WriteFeatureText(std::string& out, OT_DATA* data) {
     }
     EndStatement(out);
   };
+  // Each glyph's name as a statement writes it, worked out when first asked for: a kerning
+  // subtable names the same few hundred glyphs in thousands of pairs.
+  std::vector<std::string> glyphNames;  // by glyph id, empty until asked for
   ForEachPair(
       [&](uint16_t a, uint16_t b, const OT_VALUE& v1, const OT_VALUE& v2) {
         const bool brackets = format == 2;
         auto name = [&](uint16_t g, int k) {
+          if (g >= glyphNames.size()) glyphNames.resize(size_t{g} + 1);
+          std::string& written = glyphNames[g];
+          if (written.empty())
+            WriteFeatureName(written, GlyphIdName(*data, g, scratch[k], sizeof scratch[k]));
           if (brackets) out += '[';
-          WriteFeatureName(out, GlyphIdName(*data, g, scratch[k], sizeof scratch[k]));
+          out += written;
           if (brackets) out += ']';
         };
         writeValues([&] { name(a, 0); }, [&] { name(b, 1); }, v1, v2);
