@@ -172,18 +172,39 @@ double SettingDistance(FixedPoint h, FixedPoint on, double dx, double dy) {
   return std::hypot(on.x + length * dx / norm - h.x, on.y + length * dy / norm - h.y);
 }
 
+// Whether setting h at its distance from `on` along (dx, dy) moves it by at most
+// kMostHandleSetting. The distance is first worked out with square roots of sums of squares
+// instead of hypot: the coordinates and differences are whole numbers below 2^33, so each
+// length is off by a few units in the last place, and the distance by less than 1e-4, far
+// inside the margin of a half. Only a distance within that margin of the limit is measured
+// again as SettingDistance measures it.
+bool SettingWithinReach(FixedPoint h, FixedPoint on, double dx, double dy) {
+  const double normSquared = dx * dx + dy * dy;
+  if (normSquared == 0.0) return true;
+  const double hx = h.x - static_cast<double>(on.x), hy = h.y - static_cast<double>(on.y);
+  const double length = std::sqrt(hx * hx + hy * hy);
+  const double norm = std::sqrt(normSquared);
+  const double ex = on.x + length * dx / norm - h.x, ey = on.y + length * dy / norm - h.y;
+  const double distanceSquared = ex * ex + ey * ey;
+  constexpr double kMargin = 0.5;
+  if (distanceSquared < (kMostHandleSetting - kMargin) * (kMostHandleSetting - kMargin))
+    return true;
+  if (distanceSquared > (kMostHandleSetting + kMargin) * (kMostHandleSetting + kMargin))
+    return false;
+  return SettingDistance(h, on, dx, dy) <= kMostHandleSetting;
+}
+
 // Whether setting h along the direction from `from` through `on` moves it within reach.
 bool SetsWithinReach(FixedPoint h, FixedPoint on, FixedPoint from) {
-  return SettingDistance(h, on, on.x - static_cast<double>(from.x), on.y - static_cast<double>(from.y)) <=
-         kMostHandleSetting;
+  return SettingWithinReach(h, on, on.x - static_cast<double>(from.x),
+                            on.y - static_cast<double>(from.y));
 }
 
 // Whether the handles of a curve point, set on the line through it parallel to the one joining
 // them, each move within reach.
 bool HandlesAlignWithinReach(FixedPoint in, FixedPoint on, FixedPoint out) {
   const double dx = out.x - static_cast<double>(in.x), dy = out.y - static_cast<double>(in.y);
-  return SettingDistance(out, on, dx, dy) <= kMostHandleSetting &&
-         SettingDistance(in, on, -dx, -dy) <= kMostHandleSetting;
+  return SettingWithinReach(out, on, dx, dy) && SettingWithinReach(in, on, -dx, -dy);
 }
 
 struct CheckLevel {
