@@ -7,6 +7,8 @@
 // VOLT text ends its lines with a single carriage return.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +20,13 @@ class FONT;
 }
 
 namespace fontlib::layout {
+
+// Room in `out` for `more` bytes beyond its text, made at once (at least doubling what it
+// holds): a long run of statements then grows the text without copying it again and again.
+inline void MakeRoom(std::string& out, size_t more) {
+  const size_t needed = out.size() + more;
+  if (needed > out.capacity()) out.reserve(std::max(needed, 2 * out.capacity()));
+}
 
 // Bracket modes of glyph-set text: never, unless a single glyph, always.
 enum BracketMode : int32_t { kNoBrackets = 0, kBracketsForMany = 1, kAlwaysBrackets = 2 };

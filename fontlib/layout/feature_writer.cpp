@@ -204,6 +204,11 @@ void OT_DATA::WriteFeatureLookups(std::string& out, const std::vector<int32_t>& 
     if (std::all_of(bodies.begin(), bodies.end(), [](const std::string& b) { return b.empty(); })) continue;
     lastLookupFlag = flagBefore;
     if (inBlock) written.push_back(i);
+    // The bodies (a kerning lookup's may run to hundreds of kilobytes) are copied in with
+    // their lines around them: room for all of them is made at once, not by doubling.
+    size_t bodyBytes = 0;
+    for (const std::string& body : bodies) bodyBytes += body.size();
+    MakeRoom(out, bodyBytes + 64 * parts);
     for (size_t k = 0; k < parts; ++k) {
       if (inBlock) {
         out += "lookup " + partName(k) + " {";
@@ -392,7 +397,7 @@ void OT_DATA::BuildFeatureBlocks(bool withText) {
   for (size_t b = 0; b < featureBlocks.size(); ++b) {
     std::string text;
     WriteFeatureBlock(text, static_cast<int32_t>(b), nullptr);
-    featureBlocks[b]->text = text;
+    featureBlocks[b]->text = std::move(text);
   }
   std::string classes;
   WriteClassDefinitions(classes);

@@ -258,6 +258,8 @@ void OT_LSP_PAIR::WriteFeatureText(std::string& out, OT_DATA* data) {
   // Each glyph's name as a statement writes it, worked out when first asked for: a kerning
   // subtable names the same few hundred glyphs in thousands of pairs.
   std::vector<std::string> glyphNames;  // by glyph id, empty until asked for
+  // A statement of two names and a value takes some 30 bytes.
+  MakeRoom(out, 32 * (glyphPairs.size() + records.size()));
   ForEachPair(
       [&](uint16_t a, uint16_t b, const OT_VALUE& v1, const OT_VALUE& v2) {
         const bool brackets = format == 2;
