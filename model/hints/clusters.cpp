@@ -361,12 +361,22 @@ Fixed HintClusterValue(ObjRef cluster, int32_t index) {
 namespace {
 
 // The mean the nearest element is chosen by: FixedMulDiv(rounded sum, one, count) worked out
-// in place, as it is asked for every element on every value added. The product is exact in
-// 64 bits and in a double, and the quotient is truncated and held in range as FixedMulDiv
-// does.
-Fixed NearestMean(const ClusterElement& e) {
-  const double q = static_cast<double>(int64_t{WideRoundToInt(e.sum)} * kFixedOne) / e.count;
+// in place, as it is asked for every element on every value added, from `scaled`, the rounded
+// sum times one. The product is exact in 64 bits and in a double, and the quotient is
+// truncated and held in range as FixedMulDiv does.
+Fixed NearestMean(int64_t scaled, int64_t count) {
+  const double q = static_cast<double>(scaled) / static_cast<double>(count);
   return static_cast<Fixed>(std::clamp(q, -2147483648.0, 2147483647.0));
+}
+
+// Whether the element's mean is surely no nearer to `value` than `limit`, told without the
+// division. While |scaled| < 2^31 · count the quotient needs no holding in range and its
+// truncation lies less than one from scaled / count; |value · count − scaled| of at least
+// (limit + 1) · count puts scaled / count at least limit + 1 from the value, so the mean is
+// more than limit away. Every product is below 2^48.
+bool PlainlyFarther(Fixed value, int64_t scaled, int64_t count, int64_t limit) {
+  return std::llabs(scaled) < (count << 31) &&
+         std::llabs(int64_t{value} * count - scaled) >= (limit + 1) * count;
 }
 
 }  // namespace
@@ -383,7 +393,9 @@ int32_t ClusterFindNearest(ObjRef cluster, Fixed value, Fixed width) {
   for (int32_t i = 0; i < n; ++i) {
     const ClusterElement e = Unpack(first + i * stride);
     if (e.count == 0) continue;
-    const int64_t d = std::llabs(int64_t{value} - NearestMean(e));
+    const int64_t scaled = int64_t{WideRoundToInt(e.sum)} * kFixedOne;
+    if (PlainlyFarther(value, scaled, e.count, limit)) continue;
+    const int64_t d = std::llabs(int64_t{value} - NearestMean(scaled, e.count));
     if (d < limit) {
       best = i;
       limit = d;
