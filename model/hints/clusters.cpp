@@ -1,6 +1,7 @@
 #include "model/hints/clusters.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,12 +41,15 @@ void Store(uint8_t* at, T v) {
   std::memcpy(at, &v, sizeof v);
 }
 
+// The sum's two words lie as a Wide holds them: it is read whole, as one value, so that
+// passing it on does not make a load wait on two narrower stores.
+static_assert(kSumLowOffset == kSumHighOffset + 4 && sizeof(Wide) == 8 && offsetof(Wide, low) == 4);
+
 ClusterElement Unpack(const uint8_t* at) {
   ClusterElement e;
   e.low = Load<Fixed>(at + kLowOffset);
   e.high = Load<Fixed>(at + kHighOffset);
-  e.sum.high = Load<int32_t>(at + kSumHighOffset);
-  e.sum.low = Load<uint32_t>(at + kSumLowOffset);
+  e.sum = Load<Wide>(at + kSumHighOffset);
   e.members = Load<ObjRef>(at + kMembersOffset);
   e.count = Load<uint16_t>(at + kCountOffset);
   return e;
