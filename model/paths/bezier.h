@@ -43,6 +43,11 @@ void BezierSplitHalf(const BezierSegment& s, BezierSegment& left, BezierSegment&
 void PolyExtremes(const BezierPoly& p, FixedPoint& e1, FixedPoint& e2);
 // The tight bounding rectangle; `poly` receives the polynomial form when given.
 void BezierBounds(const BezierSegment& s, Rect& out, BezierPoly* poly);
+// Whether the rectangle BezierBounds gives lies within `box`, known from the points alone
+// without solving for the curve's turning points: both ends inside the box and both controls
+// well inside it on each axis, the curve's polynomial small enough to be worked without
+// wrapping. False says nothing.
+bool BezierBoundsWithin(const BezierSegment& s, const Rect& box);
 Fixed BezierNearestParam(const BezierSegment& s, Fixed x, Fixed y);
 // The first point along the curve from t, in steps, whose rounded coordinates differ.
 void BezierStepToNextPixel(const BezierPoly& p, Fixed t, Fixed step, FixedPoint& out);

@@ -1,5 +1,7 @@
 #include "model/paths/path_bounds.h"
 
+#include <vector>
+
 #include "model/paths/bezier.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/cubic_path.h"
@@ -9,8 +11,15 @@
 
 namespace {
 
+// The walk's box so far (its end points: those of lines and curves) and the curves met, whose
+// turning points are added once the walk is over.
+struct BoundsWalk {
+  Rect box = kEmptyRect;
+  std::vector<BezierSegment> curves;
+};
+
 Rect& BoxOf(PathWalkContext& c) {
-  return *static_cast<Rect*>(c.user);
+  return static_cast<BoundsWalk*>(c.user)->box;
 }
 
 void BoxPoint(Fixed x, Fixed y, PathWalkContext& c) {
@@ -23,13 +32,26 @@ void BoxMove(Fixed x, Fixed y, PathWalkContext& c) {
   c.subpath_start = {x, y};
 }
 
-// The curve's own extent: its ends and, on each axis, its points where that coordinate turns.
+// The curve's ends now; its points where a coordinate turns once the walk is over.
 void BoxCurve(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
-  Rect r;
-  BezierBounds({c.current, {x1, y1}, {x2, y2}, {x3, y3}}, r, nullptr);
-  RectExtendByPoint(BoxOf(c), r.left, r.top);
-  RectExtendByPoint(BoxOf(c), r.right, r.bottom);
+  auto& walk = *static_cast<BoundsWalk*>(c.user);
+  walk.curves.push_back({c.current, {x1, y1}, {x2, y2}, {x3, y3}});
+  RectExtendByPoint(walk.box, c.current.x, c.current.y);
+  RectExtendByPoint(walk.box, x3, y3);
   c.current = {x3, y3};
+}
+
+// Grows the box by each curve's own extent (BezierBounds): its ends, already in, and its points
+// where a coordinate turns. The box is the union of them all, whatever their order, so a curve
+// whose extent is known to lie within the box grown so far changes nothing and is not solved.
+void AddCurveTurns(BoundsWalk& walk) {
+  for (const BezierSegment& curve : walk.curves) {
+    if (BezierBoundsWithin(curve, walk.box)) continue;
+    Rect r;
+    BezierBounds(curve, r, nullptr);
+    RectExtendByPoint(walk.box, r.left, r.top);
+    RectExtendByPoint(walk.box, r.right, r.bottom);
+  }
 }
 
 void BoxClose(PathWalkContext& c) {
@@ -85,16 +107,17 @@ bool PathBoundsWithin(ObjRef path, Fixed limit) {
 }
 
 void PathGetBBox(ObjRef path, Rect& out) {
-  Rect box = kEmptyRect;
+  BoundsWalk walk;
   PathWalkContext c;
   PathWalkInit(path, c, nullptr);
-  c.user = &box;
+  c.user = &walk;
   c.moveto = BoxMove;
   c.lineto = BoxPoint;
   c.curveto = BoxCurve;
   c.closepath = BoxClose;
   PathForAll(path, c);
-  out = box;
+  AddCurveTurns(walk);
+  out = walk.box;
 }
 
 int32_t PathExtremeTriple(ObjRef path, int direction) {

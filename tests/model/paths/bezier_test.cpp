@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "model/paths/segment_predicates.h"
 #include "path_test_support.h"
@@ -53,6 +54,48 @@ TEST(Bezier, BoundsAreTight) {
   EXPECT_EQ(r.right, U(40));
   EXPECT_EQ(r.top, 0);
   EXPECT_NEAR(r.bottom / 65536.0, 30.0, 0.01);
+}
+
+// The test from the points alone never claims a curve lies within a box its solved bounds
+// leave: curves whose ends sit on the box's edges and whose controls lie just past the
+// margin or just short of it, at coordinates small and near the range where the polynomial
+// would wrap, turning near their ends where the roundings of the evaluation tell most.
+TEST(Bezier, BoundsWithinNeverClaimsWhatTheSolvedBoundsLeave) {
+  std::mt19937 random(7);
+  int claimed = 0;
+  for (const Fixed scale : {U(1), U(100), U(2000), U(9000)}) {
+    for (const Fixed inset : {0, 1, U(4) - 1, U(4), U(4) + 1, U(4) + 3, U(20)}) {
+      if (2 * inset > scale) continue;
+      std::uniform_int_distribution<Fixed> anywhere(-scale, scale), inside(inset, scale - inset),
+          edge(0, 1);
+      for (int i = 0; i < 4000; ++i) {
+        const Rect box{-scale, -scale, scale, scale};
+        auto end = [&] { return edge(random) != 0 ? scale : anywhere(random); };
+        auto control = [&] { return (edge(random) != 0 ? 1 : -1) * inside(random); };
+        const BezierSegment s{
+            {end(), end()}, {control(), control()}, {control(), control()}, {end(), -scale}};
+        if (!BezierBoundsWithin(s, box)) continue;
+        ++claimed;
+        Rect r;
+        BezierBounds(s, r, nullptr);
+        ASSERT_TRUE(r.left >= box.left && r.right <= box.right && r.top >= box.top &&
+                    r.bottom <= box.bottom)
+            << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+      }
+    }
+  }
+  EXPECT_GT(claimed, 10000);
+}
+
+// Controls short of the margin, ends outside the box or coordinates whose polynomial could
+// wrap leave the question open.
+TEST(Bezier, BoundsWithinAnswersOnlyWhatThePointsShow) {
+  const Rect box{U(-100), U(-100), U(100), U(100)};
+  EXPECT_TRUE(BezierBoundsWithin(Seg(-100, 0, -50, 50, 50, 50, 100, 0), box));
+  EXPECT_FALSE(BezierBoundsWithin(Seg(-100, 0, -50, 97, 50, 50, 100, 0), box));  // 3 inside
+  EXPECT_FALSE(BezierBoundsWithin(Seg(-100, 0, -50, 50, 50, 50, 101, 0), box));  // an end outside
+  const Rect wide{-0x7FFF0000, -0x7FFF0000, 0x7FFF0000, 0x7FFF0000};
+  EXPECT_FALSE(BezierBoundsWithin(Seg(-30000, 0, 30000, 0, -30000, 0, 30000, 0), wide));
 }
 
 TEST(Bezier, NearestParamFindsThePointAndSearchesBackWhenFar) {
