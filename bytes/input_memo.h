@@ -41,34 +41,45 @@ class MemoKeyWriter {
   std::string& bytes_;
 };
 
-// The entries of the current round and of the one before, by key.
+// The entries of the current round and of the one before, by key: one table, each entry
+// stamped with the last round that met it, so that a look-up works the key's hash out once.
 template <class Value>
 class RoundMemo {
  public:
   // Starts a round: the entries the last round used are kept for this one, the rest dropped.
   void BeginRound() {
-    previous_ = std::move(current_);
-    current_.clear();
+    ++round_;
+    std::erase_if(entries_, [this](const auto& entry) { return entry.second.round + 1 < round_; });
   }
-  void Forget() {
-    current_.clear();
-    previous_.clear();
-  }
+  void Forget() { entries_.clear(); }
   // The key's entry in this round, brought over from the last round; null when neither has it.
   Value* Find(const std::string& key) {
-    if (const auto found = current_.find(key); found != current_.end()) return &found->second;
-    if (auto node = previous_.extract(key))
-      return &current_.insert(std::move(node)).position->second;
-    return nullptr;
+    const auto found = entries_.find(key);
+    if (found == entries_.end()) return nullptr;
+    found->second.round = round_;
+    return &found->second.value;
   }
   // The key's entry, made empty when no round has it.
   Value& Entry(const std::string& key) {
     if (Value* found = Find(key)) return *found;
-    return current_.emplace(key, Value{}).first->second;
+    return entries_.emplace(key, Stamped{Value{}, round_}).first->second.value;
   }
-  // Remembers a value for the key in this round (a key it holds keeps its value).
-  void Put(const std::string& key, Value value) { current_.emplace(key, std::move(value)); }
+  // Remembers a value for the key in this round (a key it holds keeps its value; one only the
+  // last round met takes the new value).
+  void Put(const std::string& key, Value value) {
+    const auto found = entries_.find(key);
+    if (found == entries_.end()) {
+      entries_.emplace(key, Stamped{std::move(value), round_});
+    } else if (found->second.round != round_) {
+      found->second = Stamped{std::move(value), round_};
+    }
+  }
 
  private:
-  std::unordered_map<std::string, Value> current_, previous_;
+  struct Stamped {
+    Value value;
+    uint64_t round = 0;
+  };
+  std::unordered_map<std::string, Stamped> entries_;
+  uint64_t round_ = 0;
 };
