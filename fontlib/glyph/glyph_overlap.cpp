@@ -177,12 +177,13 @@ OverlapService GetOverlapService() { return Service(); }
 int GLYPH::RemoveOverlap(int32_t m, int32_t flags) {
   return ReplaceWalkedPaths(this, m, flags, [&](const std::vector<OverlapPath>& in, CONTOUR* made) {
     const bool evenOdd = (flags & kOverlapEvenOdd) != 0;
-    std::vector<OverlapPath> united;
-    int32_t code = 0;
-    if (!FindUnitedPaths(Service(), in, evenOdd, &united)) {
-      code = RunService(in, {OverlapJob::kUnite, evenOdd, nullptr}, &united);
-      if (code == 0) KeepUnitedPaths(Service(), in, evenOdd, united);
+    if (const std::vector<OverlapPath>* kept = FindUnitedPaths(Service(), in, evenOdd)) {
+      WritePaths(*kept, made);
+      return 0;
     }
+    std::vector<OverlapPath> united;
+    const int32_t code = RunService(in, {OverlapJob::kUnite, evenOdd, nullptr}, &united);
+    if (code == 0) KeepUnitedPaths(Service(), in, evenOdd, united);
     WritePaths(united, made);
     return code;
   });

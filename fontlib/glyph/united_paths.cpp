@@ -27,7 +27,13 @@ void Put(std::string* key, const T& value) {
 
 // Every bit of the request: the service, the rule and each path's points, exactly.
 std::string KeyOf(OverlapService service, const std::vector<OverlapPath>& in, bool evenOdd) {
+  size_t size = sizeof service + sizeof evenOdd;
+  for (const OverlapPath& path : in) {
+    size += sizeof path.segments.size() + sizeof path.start +
+            path.segments.size() * (sizeof(OverlapSegment::kind) + sizeof(OverlapSegment::pts));
+  }
   std::string key;
+  key.reserve(size);
   Put(&key, service);
   Put(&key, evenOdd);
   for (const OverlapPath& path : in) {
@@ -49,14 +55,12 @@ size_t BytesOf(const std::vector<OverlapPath>& paths) {
 
 }  // namespace
 
-bool FindUnitedPaths(OverlapService service, const std::vector<OverlapPath>& in, bool evenOdd,
-                     std::vector<OverlapPath>* out) {
+const std::vector<OverlapPath>* FindUnitedPaths(OverlapService service,
+                                                const std::vector<OverlapPath>& in, bool evenOdd) {
   const Store& store = Kept();
-  if (store.answers.empty()) return false;
+  if (store.answers.empty()) return nullptr;
   const auto found = store.answers.find(KeyOf(service, in, evenOdd));
-  if (found == store.answers.end()) return false;
-  *out = found->second;
-  return true;
+  return found != store.answers.end() ? &found->second : nullptr;
 }
 
 void KeepUnitedPaths(OverlapService service, const std::vector<OverlapPath>& in, bool evenOdd,

@@ -12,10 +12,10 @@
 
 namespace fontlib {
 
-// The kept answer of `service` for uniting `in` under the rule, copied to *out; false when
-// none is kept.
-bool FindUnitedPaths(OverlapService service, const std::vector<OverlapPath>& in, bool evenOdd,
-                     std::vector<OverlapPath>* out);
+// The kept answer of `service` for uniting `in` under the rule, held until an answer is kept
+// or the answers are dropped; null when none is kept.
+const std::vector<OverlapPath>* FindUnitedPaths(OverlapService service,
+                                                const std::vector<OverlapPath>& in, bool evenOdd);
 void KeepUnitedPaths(OverlapService service, const std::vector<OverlapPath>& in, bool evenOdd,
                      const std::vector<OverlapPath>& united);
 // Drops every kept answer.
