@@ -233,35 +233,37 @@ namespace {
 // How far inside the box a control point must lie: 4.0, in 16.16.
 constexpr int64_t kControlsInside = 4 * 65536;
 
-// Whether the turning points ExtremesCoord finds on one axis of the curve lie within lo..hi.
-// Its values other than the ends come from roots t strictly between 0 and 1 (CubicPolyEval
-// gives an end for any other t), worked by Horner's rule with three roundings of at most a unit
-// each: under 3 units from the curve's true value there. With the ends within lo..hi and both
-// controls at least kControlsInside inside, the curve at t stays 3t(1-t)·kControlsInside
-// inside, and t(1-t) is at least 1/65537 for a 16.16 t in (0, 1): over 11 units, more than the
-// roundings take. The polynomial's coefficients and Horner's partial sums (each below
-// |a|+|b|+|c|+|d| and three units) must also be worked without wrapping for this to hold.
-bool AxisTurnsWithin(int64_t p0, int64_t p1, int64_t p2, int64_t p3, int64_t lo, int64_t hi) {
-  if (p0 < lo || p0 > hi || p3 < lo || p3 > hi) return false;
-  for (const int64_t control : {p1, p2}) {
-    if (control < lo + kControlsInside || control > hi - kControlsInside) return false;
-  }
-  constexpr int64_t kRoom = (int64_t{1} << 31) - 8;
+// Whether the ends of a curve lie within lo..hi on one axis and its controls at least
+// kControlsInside inside.
+bool AxisHullInside(int64_t p0, int64_t p1, int64_t p2, int64_t p3, int64_t lo, int64_t hi) {
+  return p0 >= lo && p0 <= hi && p3 >= lo && p3 <= hi && p1 >= lo + kControlsInside &&
+         p1 <= hi - kControlsInside && p2 >= lo + kControlsInside && p2 <= hi - kControlsInside;
+}
+
+// Whether the polynomial of a curve on one axis (PolyCoord's d, c, b, a) and Horner's partial
+// sums for a t between 0 and 1 (each below |a|+|b|+|c|+|d| and three units of rounding) are
+// worked without wrapping. The coefficients are sums and differences of words that wrap
+// alike, so they come out right whenever their own values fit.
+bool AxisPolynomialFits(int64_t p0, int64_t p1, int64_t p2, int64_t p3) {
   const int64_t c = 3 * (p1 - p0);
-  const int64_t b = 3 * p2 - 3 * p1 - c;
+  const int64_t b = 3 * (p2 - p1) - c;
   const int64_t a = p3 - p0 - c - b;
-  for (const int64_t part :
-       {p1 - p0, c, 3 * p2, 3 * p1, 3 * p2 - 3 * p1, b, p3 - p0, p3 - p0 - c, a}) {
-    if (part <= -kRoom || part >= kRoom) return false;
-  }
-  return std::abs(a) + std::abs(b) + std::abs(c) + std::abs(p0) < kRoom;
+  return std::abs(a) + std::abs(b) + std::abs(c) + std::abs(p0) < (int64_t{1} << 31) - 8;
 }
 
 }  // namespace
 
+// The values ExtremesCoord finds other than the ends come from roots t strictly between 0 and 1
+// (CubicPolyEval gives an end for any other t), worked by Horner's rule with three roundings
+// of at most a unit each: under 3 units from the curve's true value there. With the ends
+// within the box and both controls at least kControlsInside inside, the curve at t stays
+// 3t(1-t)·kControlsInside inside, and t(1-t) is at least 1/65537 for a 16.16 t in (0, 1):
+// over 11 units, more than the roundings take.
 bool BezierBoundsWithin(const BezierSegment& s, const Rect& box) {
-  return AxisTurnsWithin(s.p0.x, s.c1.x, s.c2.x, s.p3.x, box.left, box.right) &&
-         AxisTurnsWithin(s.p0.y, s.c1.y, s.c2.y, s.p3.y, box.top, box.bottom);
+  return AxisHullInside(s.p0.x, s.c1.x, s.c2.x, s.p3.x, box.left, box.right) &&
+         AxisHullInside(s.p0.y, s.c1.y, s.c2.y, s.p3.y, box.top, box.bottom) &&
+         AxisPolynomialFits(s.p0.x, s.c1.x, s.c2.x, s.p3.x) &&
+         AxisPolynomialFits(s.p0.y, s.c1.y, s.c2.y, s.p3.y);
 }
 
 Fixed BezierNearestParam(const BezierSegment& s, Fixed x, Fixed y) {
