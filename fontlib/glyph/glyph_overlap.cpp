@@ -1,5 +1,6 @@
 #include "fontlib/glyph/glyph_overlap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fontlib/glyph/glyph.h"
@@ -23,9 +24,13 @@ class PathCollector : public CONTOUR_ITERATOR {
  public:
   std::vector<OverlapPath> paths;
 
+  // Room for the segments of the paths that follow, one a node (most nodes make one).
+  void ExpectSegments(int32_t nodes) { expected_ = static_cast<size_t>(std::max(nodes, 0)); }
+
   void Begin() override {}
   void MoveTo(const POINT& p, int) override {
     paths.emplace_back();
+    paths.back().segments.reserve(expected_);
     paths.back().start[0] = p.x;
     paths.back().start[1] = p.y;
     at_[0] = p.x;
@@ -69,6 +74,7 @@ class PathCollector : public CONTOUR_ITERATOR {
     paths.back().segments.push_back(s);
   }
   double at_[2] = {};
+  size_t expected_ = 0;
 };
 
 POINT Rounded(const double p[2]) {
@@ -129,6 +135,7 @@ void SortPaths(const CONTOUR& c, int32_t m, Walk walk, CONTOUR* passed, PathColl
     }
     CONTOUR scratch(c.masters);
     scratch.AppendNodes(&c, first, last - first + 1);
+    collector->ExpectSegments(last - first + 1);
     scratch.Iterate(collector, m, 0, 0);
   }
 }
