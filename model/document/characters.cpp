@@ -366,6 +366,31 @@ bool HoldsPaths(ObjRef character) {
          MListSize(CompPathList(path)) != 0;
 }
 
+}  // namespace
+
+void FetchForTrim(ObjRef character, TrimFetch level) {
+  if (!IsLiveHandle(character)) return;
+  const uint8_t* data = HandleData(character);
+  if (level == TrimFetch::kCharacter) {
+    // The entries an outline character is built with take two cache lines.
+    __builtin_prefetch(data);
+    __builtin_prefetch(data + 64);
+    return;
+  }
+  if (ClassOf(character) != kClassOutlineCharacter) return;
+  const ObjRef path = TagObject(character, kTagPath);
+  if (path == kNullObject || !IsLiveHandle(path)) return;
+  if (level == TrimFetch::kOutline) {
+    __builtin_prefetch(HandleData(path));
+    return;
+  }
+  if (!IsKindOf(path, kClassCompPath)) return;
+  const ObjRef list = CompPathList(path);
+  if (list != kNullObject && IsLiveHandle(list)) __builtin_prefetch(HandleData(list));
+}
+
+namespace {
+
 intptr_t OutlineTrimMethod(uint32_t self, MessageArgs) {
   if (ObjectRefCount(self) > 1) return 0;
   // A character with paths is not empty: its font is not needed to tell.

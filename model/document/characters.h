@@ -98,3 +98,10 @@ void SetBitmapPlacementSetter(BitmapPlacementSetter setter);
 Matrix4Record PlacementFromLongs(const int32_t (&longs)[33]);
 
 void InstallCharacterMethods();
+
+// What a walk that trims a font's characters asks for ahead of trimming one: its entries, its
+// outline or the outline's list, each read only once the level before it has arrived.
+enum class TrimFetch { kCharacter, kOutline, kOutlineList };
+// Starts bringing that part of the character into the cache, reading only what is there
+// already; nothing is changed and nothing is asked of an object that is not an outline's.
+void FetchForTrim(ObjRef character, TrimFetch level);

@@ -1,6 +1,7 @@
 #include "model/document/fonts.h"
 
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "model/document/characters.h"
@@ -138,12 +139,34 @@ intptr_t OutlineDictChangedMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// The trim reads every character, its outline and the outline's list, which lie far apart
+// in memory once a large font has been read, and would wait for each in turn. The walk goes
+// down the dictionary; the characters below the one trimmed are fetched ahead of it, a step
+// of kTrimLookAhead characters apart for each level: the character's entries furthest ahead,
+// then its outline (found in the entries fetched before), then the outline's list.
+constexpr int32_t kTrimLookAhead = 4;
+
+void FetchAheadOfTrim(ObjRef chars, int32_t trimmed) {
+  constexpr TrimFetch kLevels[] = {TrimFetch::kCharacter, TrimFetch::kOutline,
+                                   TrimFetch::kOutlineList};
+  int32_t ahead = kTrimLookAhead * static_cast<int32_t>(std::size(kLevels));
+  for (const TrimFetch level : kLevels) {
+    const int32_t i = trimmed - ahead;
+    ahead -= kTrimLookAhead;
+    if (i < 0) continue;
+    uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    if (value != 0) FetchForTrim(value, level);
+  }
+}
+
 intptr_t TrimMethod(uint32_t self, MessageArgs a) {
   bool any = false;
   const ObjRef chars = CharsOf(self);
   for (int32_t i = chars != kNullObject ? DictGetCount(chars) - 1 : -1; i >= 0; --i) {
     if (i >= DictGetCount(chars)) continue;
     uint32_t key = 0, value = 0;
+    FetchAheadOfTrim(chars, i);
     DictElement(chars, i, &key, &value);
     if (value != 0 && RespondsTo(value, kMsgTrimDict)) any |= Send(value, kMsgTrimDict, a.Int(0)) != 0;
   }

@@ -521,19 +521,30 @@ TEST_F(FontTest, TrimmingDropsOnlyEmptyCharacters) {
       {"nothing, held elsewhere", 14, false, false, false, true, false},
       {"a path and another width", 15, true, true, false, false, false},
   };
+  // The cases come in several rounds, so that the walk reads characters ahead of the one it
+  // trims (further than one round) while it drops others.
+  constexpr int32_t kRounds = 4, kRoundStep = 10;
   std::vector<ObjRef> held;
-  for (const Case& c : cases) {
-    const ObjRef ch = FontGetChar(font_, c.number, nullptr, true);
-    if (c.path) AddContour(ch, Square(0, 0, 10));
-    if (c.other_width) PutReal(ch, kTagWidth, 0, U(50));
-    CharMakeDirty(ch, c.dirty);
-    if (c.held) held.push_back(Retain(ch));
-    ObjRef font = kNullObject;
-    EXPECT_EQ(CharIsEmpty(ch, &font), c.trimmed || c.held) << c.what;
-    EXPECT_EQ(font, font_) << c.what;
+  for (int32_t round = 0; round < kRounds; ++round) {
+    for (const Case& c : cases) {
+      const ObjRef ch = FontGetChar(font_, c.number + round * kRoundStep, nullptr, true);
+      if (c.path) AddContour(ch, Square(0, 0, 10));
+      if (c.other_width) PutReal(ch, kTagWidth, 0, U(50));
+      CharMakeDirty(ch, c.dirty);
+      if (c.held) held.push_back(Retain(ch));
+      ObjRef font = kNullObject;
+      EXPECT_EQ(CharIsEmpty(ch, &font), c.trimmed || c.held) << c.what;
+      EXPECT_EQ(font, font_) << c.what;
+    }
   }
   Send(font_, kMsgTrimDict, font_);
-  for (const Case& c : cases) EXPECT_EQ(FontGetChar(font_, c.number, nullptr, false) == kNullObject, c.trimmed) << c.what;
+  for (int32_t round = 0; round < kRounds; ++round) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(FontGetChar(font_, c.number + round * kRoundStep, nullptr, false) == kNullObject,
+                c.trimmed)
+          << c.what << ", round " << round;
+    }
+  }
   for (ObjRef r : held) Release(r);
 }
 
