@@ -526,6 +526,16 @@ class CharsByNumber {
     const int64_t value = by_number_[static_cast<size_t>(number)];
     return value == kDictTableAbsent ? kNullObject : static_cast<ObjRef>(value);
   }
+  // Starts bringing the entries of the character of a number asked for later into the cache:
+  // after a large font is read they lie far apart, and each look-up would wait for them.
+  void FetchAhead(int32_t number) const {
+    if (!read_ || number < 0 || static_cast<size_t>(number) >= by_number_.size()) return;
+    const int64_t value = by_number_[static_cast<size_t>(number)];
+    if (value == kDictTableAbsent || !IsLiveHandle(static_cast<ObjRef>(value))) return;
+    const uint8_t* data = HandleData(static_cast<ObjRef>(value));
+    __builtin_prefetch(data);
+    __builtin_prefetch(data + 64);
+  }
 
  private:
   static constexpr int32_t kLimit = 1 << 17;
@@ -535,6 +545,9 @@ class CharsByNumber {
 };
 
 }  // namespace
+
+// How many codes ahead of the one mapped the build fetches a character.
+constexpr int32_t kRecodeLookAhead = 8;
 
 ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef font) {
   // The target's look-up is read once for the many names asked of it.
@@ -546,9 +559,12 @@ ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef f
   // And the Unicode encoding, which no step of the build changes.
   UnicodeNames unicode;
   return BuildRecode(from, max_code, [&](int32_t code, ObjRef name) {
+    // The codes come in ascending order.
+    chars.FetchAhead(code + kRecodeLookAhead);
     const int32_t u = font != kNullObject ? UnicodeOfCode(font, chars.Get(code), code) : -1;
     int32_t target = u >= 0 && lookup != kNullObject ? CodeOfUnicodeWith(u, unicode, find) : -1;
-    if (target < 0 && name != kNullObject && lookup != kNullObject && !find(name, &target)) target = -1;
+    if (target < 0 && name != kNullObject && lookup != kNullObject && !find(name, &target))
+      target = -1;
     return target;
   });
 }
