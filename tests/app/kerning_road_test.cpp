@@ -36,7 +36,9 @@ class KerningRoad : public e2e::RoadTest {
     e2e::Settle(300);
     for (int i = 0; i < std::abs(steps); ++i) screen_.KeyChord({steps < 0 ? "Up" : "Down"});
     screen_.KeyChord({"Return"});
-    const Window dialog = screen_.WaitForWindow(title, 10000);
+    // The pairs dialog copies and sorts every kerning pair of DejaVu Sans before it
+    // shows: in a sanitizer build on a busy machine that takes as long as a start.
+    const Window dialog = screen_.WaitForWindow(title, e2e::kStartMs);
     if (dialog == 0) return 0;
     screen_.Focus(dialog);
     e2e::Settle(500);
