@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
-#include "fontlib/glyph/glyph.h"
-#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/formats/font_walk.h"
 #include "fontlib/formats/t1_writer.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "tests/fontlib/formats/sample_font.h"
 
 namespace fontlib {
@@ -108,6 +109,18 @@ TEST(FontBuilder, SentOutlinesLandInTheBlockAppendingLeaves) {
   ExpectSameBlock(*font->GetGlyph(1), wantSecond, "second glyph");
 }
 
+// The program without the text of its creation date line, which gives the time to the second:
+// two programs written either side of a second's turn differ there and nowhere else.
+std::vector<uint8_t> WithoutCreationDate(std::vector<uint8_t> program) {
+  static constexpr char kDate[] = "%%CreationDate:";
+  const auto begin = std::search(program.begin(), program.end(), kDate, kDate + sizeof kDate - 1);
+  if (begin == program.end()) return program;
+  const auto end =
+      std::find_if(begin, program.end(), [](uint8_t c) { return c == '\r' || c == '\n'; });
+  program.erase(begin, end);
+  return program;
+}
+
 // A builder told that its writer reads no smooth flags leaves them clear, and the Type 1
 // program written from its font is the one written from a font that has them, flex and hint
 // replacement included.
@@ -137,7 +150,7 @@ TEST(FontBuilder, FontsReceivedWithoutSmoothFlagsWriteTheSameType1Program) {
     font->info.flex = 1;
     T1ESTREAM writer("/nonexistent/unused.pfb", 0);
     ASSERT_EQ(writer.Generate(font, kT1Flex, nullptr, nullptr, nullptr), 1);
-    programs[smooth ? 0 : 1] = writer.Bytes();
+    programs[smooth ? 0 : 1] = WithoutCreationDate(writer.Bytes());
   }
   EXPECT_EQ(programs[0], programs[1]);
 }
