@@ -1,12 +1,12 @@
 #include "fontlib/formats/bdf_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <span>
 #include <string_view>
 
+#include "bytes/decimal_text.h"
 #include "bytes/hex_text.h"
 #include "bytes/safe_replace.h"
 #include "fontlib/font/font.h"
@@ -48,8 +48,7 @@ long ScalableWidth(const FONT& font, const GLYPH& glyph) {
 void AppendWord(std::string& text, std::string_view word) { text += word; }
 template <std::integral Number>
 void AppendWord(std::string& text, Number value) {
-  char digits[24];
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  bytes::AppendDecimal(text, value);
 }
 
 // One line of the file: its words separated by single spaces, then the line end.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "bytes/decimal_text.h"
 #include "bytes/hex_text.h"
 #include "bytes/safe_replace.h"
 #include "fontlib/font/font.h"
@@ -168,11 +169,10 @@ void T1ESTREAM::WriteEntry(std::string_view lead, std::string_view key, int64_t 
   std::string& text = entryText_;
   text.assign(lead);
   text.append(key.substr(0, kMostStringBytes));
-  char digits[24];
   for (const int64_t value : {number, static_cast<int64_t>(n)}) {
     if (value < 0) continue;
     text += ' ';
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    bytes::AppendDecimal(text, value);
   }
   text += " RD ";
   WriteRaw(text.data(), text.size());
@@ -567,8 +567,7 @@ void T1ESTREAM::WriteEncoding(FONT* font) {
     // "dup <code> /<name> put", the name cut as WriteString cuts a token, in one run.
     std::string& line = entryText_;
     line.assign("dup ");
-    char digits[12];
-    line.append(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
+    bytes::AppendDecimal(line, code);
     line += " /";
     line.append(written, 0, kMostStringBytes - 1);
     line += " put";

@@ -2,11 +2,11 @@
 // "lookup" line and lookupflag statement. Every statement starts with four blanks (a
 // commented-out pair statement with "#" before them) and ends with ";" and a line feed.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bytes/decimal_text.h"
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/layout/feature_text.h"
@@ -20,9 +20,7 @@ constexpr const char* kIndent = "    ";
 void EndStatement(std::string& out) { out += ";\n"; }
 
 void AppendNumber(std::string& out, int32_t n) {
-  char digits[12];
-  const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out.append(digits, static_cast<size_t>(end - digits));
+  bytes::AppendDecimal(out, n);
 }
 
 // The name of the font's glyph g, for glyph pairs kept as ids.
