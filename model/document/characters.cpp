@@ -368,15 +368,20 @@ bool HoldsPaths(ObjRef character) {
 
 }  // namespace
 
-void FetchForTrim(ObjRef character, TrimFetch level) {
+void FetchCharacter(ObjRef character) {
   if (!IsLiveHandle(character)) return;
+  // The entries an outline character is built with take two cache lines.
   const uint8_t* data = HandleData(character);
+  __builtin_prefetch(data);
+  __builtin_prefetch(data + 64);
+}
+
+void FetchForTrim(ObjRef character, TrimFetch level) {
   if (level == TrimFetch::kCharacter) {
-    // The entries an outline character is built with take two cache lines.
-    __builtin_prefetch(data);
-    __builtin_prefetch(data + 64);
+    FetchCharacter(character);
     return;
   }
+  if (!IsLiveHandle(character)) return;
   if (ClassOf(character) != kClassOutlineCharacter) return;
   const ObjRef path = TagObject(character, kTagPath);
   if (path == kNullObject || !IsLiveHandle(path)) return;

@@ -99,6 +99,9 @@ Matrix4Record PlacementFromLongs(const int32_t (&longs)[33]);
 
 void InstallCharacterMethods();
 
+// Starts bringing the character's entries into the cache, for a walk over many characters
+// that will read them shortly; nothing is read of an object that is not live.
+void FetchCharacter(ObjRef character);
 // What a walk that trims a font's characters asks for ahead of trimming one: its entries, its
 // outline or the outline's list, each read only once the level before it has arrived.
 enum class TrimFetch { kCharacter, kOutline, kOutlineList };

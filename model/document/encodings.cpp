@@ -531,10 +531,7 @@ class CharsByNumber {
   void FetchAhead(int32_t number) const {
     if (!read_ || number < 0 || static_cast<size_t>(number) >= by_number_.size()) return;
     const int64_t value = by_number_[static_cast<size_t>(number)];
-    if (value == kDictTableAbsent || !IsLiveHandle(static_cast<ObjRef>(value))) return;
-    const uint8_t* data = HandleData(static_cast<ObjRef>(value));
-    __builtin_prefetch(data);
-    __builtin_prefetch(data + 64);
+    if (value != kDictTableAbsent) FetchCharacter(static_cast<ObjRef>(value));
   }
 
  private:
