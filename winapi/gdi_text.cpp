@@ -81,6 +81,39 @@ std::uint32_t MixChannels(std::uint64_t s, std::uint64_t t, unsigned a) {
   return static_cast<std::uint32_t>((q & 0xFF) | ((q >> 8) & 0xFF00) | ((q >> 16) & 0xFF0000));
 }
 
+// The text colour laid over `count` pixels through their coverages, the top byte of each pixel
+// kept: the same sums as MixChannels, two pixels in the eight 16-bit lanes of a vector at a
+// time. A coverage of 0 leaves a pixel as it was and one of 255 gives the colour, as the sums
+// come out, so every pixel of the run is mixed alike without a branch.
+void MixRun(std::uint32_t* pixels, const std::uint8_t* covers, int count, std::uint32_t color) {
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  using Bytes = std::uint8_t __attribute__((vector_size(8)));
+  const auto channel = [color](int k) {
+    return static_cast<std::uint16_t>((color >> (8 * k)) & 0xFF);
+  };
+  const Lanes s = {channel(0), channel(1), channel(2), 0, channel(0), channel(1), channel(2), 0};
+  constexpr std::uint64_t kTop = 0xFF000000FF000000ull;
+  int x = 0;
+  for (; x + 2 <= count; x += 2) {
+    Bytes bytes;
+    std::memcpy(&bytes, pixels + x, sizeof bytes);
+    const Lanes t = __builtin_convertvector(bytes, Lanes);
+    const std::uint16_t a0 = covers[x], a1 = covers[x + 1];
+    const Lanes a = {a0, a0, a0, a0, a1, a1, a1, a1};
+    const Lanes sum = s * a + t * (255 - a) + 127;
+    const Bytes mixed = __builtin_convertvector((sum + 1 + (sum >> 8)) >> 8, Bytes);
+    std::uint64_t old, out;
+    std::memcpy(&old, pixels + x, sizeof old);
+    std::memcpy(&out, &mixed, sizeof out);
+    out = (old & kTop) | (out & ~kTop);
+    std::memcpy(pixels + x, &out, sizeof out);
+  }
+  if (x < count) {
+    std::uint32_t& d = pixels[x];
+    d = (d & 0xFF000000) | MixChannels(SpreadChannels(color), SpreadChannels(d), covers[x]);
+  }
+}
+
 // The first inked byte of a row of `width` bytes (width when there is none), and one past the
 // last: eight uncovered bytes are passed over with one test.
 int FirstInked(const std::uint8_t* row, int width) {
@@ -349,21 +382,22 @@ void DrawRun(DeviceContext& dc, FontInstance& font, POINT origin, const std::u32
     const int left = box.x + drawn->x, top = box.y + drawn->y;
     const bool mono = IsMonochrome(dc) || !font.antialias();
     const std::uint32_t color = SolidPaint(dc, dc.settings.textColor).color;
-    const std::uint64_t spread = SpreadChannels(color);
-    auto blend = [&](const std::uint8_t* row, int x, int y) {
-      unsigned a = row[x];
-      if (mono) a = a >= 0x80 ? 255 : 0;
-      if (a == 0) return;
-      std::uint32_t& d = px.At(left + x, top + y);
-      d = (d & 0xFF000000) | (a == 255 ? color & 0xFFFFFF : MixChannels(spread, SpreadChannels(d), a));
-    };
+    const std::uint32_t solid = color & 0xFFFFFF;
     // Each row is blended between its first and last inked pixels.
     for (int y = 0; y < drawn->height; ++y) {
       const std::uint8_t* row = drawn->bytes.data() + static_cast<std::ptrdiff_t>(y) * drawn->width;
       const int first = FirstInked(row, drawn->width);
       if (first == drawn->width) continue;
       const int past = PastLastInked(row, drawn->width);
-      for (int x = first; x < past; ++x) blend(row, x, y);
+      std::uint32_t* pixels = &px.At(left + first, top + y);
+      if (!mono) {
+        MixRun(pixels, row + first, past - first, solid);
+        continue;
+      }
+      // A monochrome surface takes the colour where the coverage is at least half.
+      for (int x = first; x < past; ++x) {
+        if (row[x] >= 0x80) pixels[x - first] = (pixels[x - first] & 0xFF000000) | solid;
+      }
     }
     Done(dc.surface);
   }
