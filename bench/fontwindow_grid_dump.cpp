@@ -3,6 +3,8 @@
 // a hash of the pixels of:
 //   - each page of a 256-slot DejaVuSans font's grid (1449 x 745 pixels, a cell selected),
 //     in each label mode;
+//   - pages of a 1,024-slot font (the codes beyond 255 repeating "g") scrolled so that the
+//     window's edges cut through rows of cells, with the selected cell in a cut row or not;
 //   - each glyph's preview block and gray cell image, filled winding, even-odd and in a
 //     middle gray.
 //
@@ -33,12 +35,14 @@ uint64_t Hash(const void* data, size_t size) {
   return h;
 }
 
-// The grid in the label mode, painted into a 32-bit surface, hashed.
-uint64_t GridPage(ObjRef font, int32_t mode) {
+// The grid of a font of `count` slots in the label mode, scrolled, the cell `selected`
+// selected, painted into a 32-bit surface, hashed.
+uint64_t GridPage(ObjRef font, int32_t count, int32_t mode, int32_t scroll_y, int32_t selected) {
   const quill::testing::DibSurface surface(kWidth, kHeight);
-  GridSelection selection(256);
-  selection.SelectOnly(65);
-  const GridPicture grid{font, mode, &selection, std::max(GridColumns(kWidth * 65536), MinimumColumns(256)), 256, 0, {}};
+  GridSelection selection(count);
+  selection.SelectOnly(selected);
+  const int32_t columns = std::max(GridColumns(kWidth * 65536), MinimumColumns(count));
+  const GridPicture grid{font, mode, &selection, columns, count, scroll_y, {}};
   CellImageCache images;
   PaintGridCells(surface.dc(), grid, surface.all(), images);
   return Hash(surface.pixels(), surface.pixel_count() * 4);
@@ -51,7 +55,14 @@ int main() {
   const auto made = testing::MakeDejaVuFont(32, 255, 256);
   for (int32_t mode = 1; mode <= kLastLabelMode; ++mode) {
     if (!IsLabelMode(mode)) continue;
-    std::printf("page mode %d %016" PRIx64 "\n", mode, GridPage(made.font, mode));
+    std::printf("page mode %d %016" PRIx64 "\n", mode, GridPage(made.font, 256, mode, 0, 65));
+  }
+  const auto repeated = testing::MakeDejaVuFont(32, 255, 1024, 'g');
+  // Rows 5 and 17 cut by the top and bottom edges; the selected cell in neither, in the bottom
+  // one, in the top one.
+  for (const int32_t selected : {65, 560, 170}) {
+    std::printf("cut page selected %d %016" PRIx64 "\n", selected,
+                GridPage(repeated.font, 1024, 2, 5 * kCellHeight + 20, selected));
   }
   const bitmaps::PreviewStyle styles[] = {{}, {.fill_mode = 1}, {.fill_gray = 0.37}};
   for (int32_t code = 0; code < 256; ++code) {
