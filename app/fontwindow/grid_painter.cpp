@@ -189,11 +189,20 @@ struct Columns {
   bool Empty() const { return from > to; }
 };
 
-// Draws columns of a row whose cells lie wholly inside the update as one block of pixels,
-// then the label texts over it; false, with nothing drawn, when an image cannot be made (the
-// cells are then drawn one by one, which handles it).
-bool DrawCellsAtOnce(const RowPainter& p, const GridRow& row, Columns columns, std::vector<CellPaint>& looks,
-                     std::vector<uint32_t>& pixels) {
+// Whether a cell drawn on its own paints every one of its pixels: one with an image and the
+// plain tint does, wherever the update cuts it; the others whiten parts of themselves only
+// inside the update.
+bool PaintsAllItsPixels(const CellPaint& look) {
+  return look.exists && look.image != nullptr && look.tint == kPictureImagePlain;
+}
+
+// Draws columns of a row whose cells lie wholly inside the update across as one block of
+// pixels, then the label texts over it; false, with nothing drawn, when an image cannot be
+// made (the cells are then drawn one by one, which handles it). A row the update cuts through
+// (`cut`) is drawn so only when its cells drawn one by one would paint all of their pixels,
+// as the block does.
+bool DrawCellsAtOnce(const RowPainter& p, const GridRow& row, Columns columns, bool cut,
+                     std::vector<CellPaint>& looks, std::vector<uint32_t>& pixels) {
   looks.clear();
   for (int32_t column = columns.from; column <= columns.to; ++column) {
     CellPaint look;
@@ -206,6 +215,7 @@ bool DrawCellsAtOnce(const RowPainter& p, const GridRow& row, Columns columns, s
         return false;
       }
     }
+    if (cut && !PaintsAllItsPixels(look)) return false;
     looks.push_back(look);
   }
   ComposeCellRow(looks, pixels);
@@ -327,8 +337,8 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
   }
 
   const RowPainter painter{dc, grid, update, images, brushes, mode, FactsForLabelMode(mode), first_column, last_column, report};
-  // The columns whose cells lie wholly inside the update across: on a row wholly inside it
-  // too, these are drawn at once, the cut cells at either side one by one.
+  // The columns whose cells lie wholly inside the update across: these are drawn at once (on a
+  // row the update cuts, when they allow it), the cut cells at either side one by one.
   const Columns inside{std::max(first_column, static_cast<int32_t>((update.left + kCellWidth - 1) / kCellWidth)),
                        std::min(last_column, static_cast<int32_t>(update.right / kCellWidth) - 1)};
   GridRow row;
@@ -350,13 +360,13 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
       row.chars.push_back(ch);
       row.strips.push_back(marked ? kPictureLabelMarked : plain_label ? kPictureLabelPlain : kPictureLabelFlagged);
     }
-    const bool row_inside = row.y >= update.top && row.y + kCellHeight <= update.bottom;
-    if (!row_inside || inside.Empty()) {
+    if (inside.Empty()) {
       DrawCellsOneByOne(painter, row, Columns{first_column, last_column});
       continue;
     }
+    const bool row_cut = row.y < update.top || row.y + kCellHeight > update.bottom;
     DrawCellsOneByOne(painter, row, Columns{first_column, inside.from - 1});
-    if (report.low_memory || !DrawCellsAtOnce(painter, row, inside, looks, pixels)) {
+    if (report.low_memory || !DrawCellsAtOnce(painter, row, inside, row_cut, looks, pixels)) {
       DrawCellsOneByOne(painter, row, inside);
     }
     DrawCellsOneByOne(painter, row, Columns{inside.to + 1, last_column});

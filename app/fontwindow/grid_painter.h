@@ -4,7 +4,9 @@
 // image from the image cache, tinted with a logical AND by selection and marks. The cells of
 // a row that lie wholly inside the update are composed in memory and copied in one block,
 // their label texts drawn over it; cells the update cuts through are drawn one by one, their
-// white kept inside the update. A glyph whose image cannot be made shows "LOW" above "MEM"
+// white kept inside the update, unless the update cuts only their tops or bottoms and none of
+// them has any white of its own to keep there (each an image in the plain tint), when they go
+// in a block as well. A glyph whose image cannot be made shows "LOW" above "MEM"
 // instead, and so does every cell after it.
 //
 // Device coordinates: the grid's top-left cell starts at (0, -scroll_y), y downwards.

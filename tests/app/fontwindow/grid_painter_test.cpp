@@ -396,10 +396,32 @@ TEST_F(GridPainterTest, CellsPaintTheSamePixelsAsOverAnUpdateFilledWhiteFirst) {
       {"within one cell", 20, 256, 2 * kCellHeight, {50, 20, 80, 50}},
       // The space's image area (x 540 to 583, y 75 to 116) left of and above the update keeps
       // the background; the selected cell's grid lines (x 269, y 235) beyond it are only tinted.
-      {"cut through the empty glyph of the space", 20, 256, 0, {560, 90, 700, 200},
+      {"cut through the empty glyph of the space",
+       20,
+       256,
+       0,
+       {560, 90, 700, 200},
        {{{559, 100}, Rgb(kGreen)}, {{545, 80}, Rgb(kGreen)}, {{570, 89}, Rgb(kGreen)}}},
-      {"cut through the selected cell's grid lines", 20, 256, 0, {200, 200, 269, 235},
+      {"cut through the selected cell's grid lines",
+       20,
+       256,
+       0,
+       {200, 200, 269, 235},
        {{{269, 210}, tinted_green}, {{230, 235}, tinted_green}}},
+      // Rows cut only across: row 2, every cell an image in the plain tint, is painted above the
+      // update too (its grid line at x 44); row 3 holds the selected cell, whose grid lines
+      // below the update are only tinted.
+      {"rows cut across, one of them with the selected cell",
+       20,
+       256,
+       0,
+       {0, 138, 1000, 207},
+       {{{44, 135}, Rgb(CellPictureLine(kPictureImagePlain))},
+        {{269, 220}, tinted_green},
+        {{230, 235}, tinted_green}}},
+      // Row 1, cut across its bottom, holds the space: its image area below the update keeps
+      // the background.
+      {"row with the space cut across", 20, 256, 0, {0, 0, 1000, 100}, {{{570, 110}, Rgb(kGreen)}}},
   };
   const HBRUSH green = CreateSolidBrush(kGreen);
   const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
