@@ -4,7 +4,8 @@
 //   - each page of a 256-slot DejaVuSans font's grid (1449 x 745 pixels, a cell selected),
 //     in each label mode;
 //   - pages of a 1,024-slot font (the codes beyond 255 repeating "g") scrolled so that the
-//     window's edges cut through rows of cells, with the selected cell in a cut row or not;
+//     window's edges cut through rows of cells, with the selected cell in a cut row or not, in
+//     32 columns and in 33, the last reaching past the window's right edge;
 //   - each glyph's preview block and gray cell image, filled winding, even-odd and in a
 //     middle gray.
 //
@@ -35,13 +36,15 @@ uint64_t Hash(const void* data, size_t size) {
   return h;
 }
 
-// The grid of a font of `count` slots in the label mode, scrolled, the cell `selected`
-// selected, painted into a 32-bit surface, hashed.
-uint64_t GridPage(ObjRef font, int32_t count, int32_t mode, int32_t scroll_y, int32_t selected) {
+// The columns the window shows for a font of `count` slots.
+int32_t Columns(int32_t count) { return std::max(GridColumns(kWidth * 65536), MinimumColumns(count)); }
+
+// The grid of a font of `count` slots in the label mode and columns, scrolled, the cell
+// `selected` selected, painted into a 32-bit surface, hashed.
+uint64_t GridPage(ObjRef font, int32_t count, int32_t mode, int32_t scroll_y, int32_t selected, int32_t columns) {
   const quill::testing::DibSurface surface(kWidth, kHeight);
   GridSelection selection(count);
   selection.SelectOnly(selected);
-  const int32_t columns = std::max(GridColumns(kWidth * 65536), MinimumColumns(count));
   const GridPicture grid{font, mode, &selection, columns, count, scroll_y, {}};
   CellImageCache images;
   PaintGridCells(surface.dc(), grid, surface.all(), images);
@@ -55,14 +58,16 @@ int main() {
   const auto made = testing::MakeDejaVuFont(32, 255, 256);
   for (int32_t mode = 1; mode <= kLastLabelMode; ++mode) {
     if (!IsLabelMode(mode)) continue;
-    std::printf("page mode %d %016" PRIx64 "\n", mode, GridPage(made.font, 256, mode, 0, 65));
+    std::printf("page mode %d %016" PRIx64 "\n", mode, GridPage(made.font, 256, mode, 0, 65, Columns(256)));
   }
   const auto repeated = testing::MakeDejaVuFont(32, 255, 1024, 'g');
   // Rows 5 and 17 cut by the top and bottom edges; the selected cell in neither, in the bottom
   // one, in the top one.
-  for (const int32_t selected : {65, 560, 170}) {
-    std::printf("cut page selected %d %016" PRIx64 "\n", selected,
-                GridPage(repeated.font, 1024, 2, 5 * kCellHeight + 20, selected));
+  for (const int32_t columns : {Columns(1024), Columns(1024) + 1}) {
+    for (const int32_t selected : {65, 560, 170}) {
+      std::printf("cut page columns %d selected %d %016" PRIx64 "\n", columns, selected,
+                  GridPage(repeated.font, 1024, 2, 5 * kCellHeight + 20, selected, columns));
+    }
   }
   const bitmaps::PreviewStyle styles[] = {{}, {.fill_mode = 1}, {.fill_gray = 0.37}};
   for (int32_t code = 0; code < 256; ++code) {
