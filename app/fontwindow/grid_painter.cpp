@@ -196,13 +196,13 @@ bool PaintsAllItsPixels(const CellPaint& look) {
   return look.exists && look.image != nullptr && look.tint == kPictureImagePlain;
 }
 
-// Draws columns of a row whose cells lie wholly inside the update across as one block of
-// pixels, then the label texts over it; false, with nothing drawn, when an image cannot be
-// made (the cells are then drawn one by one, which handles it). A row the update cuts through
-// (`cut`) is drawn so only when its cells drawn one by one would paint all of their pixels,
-// as the block does.
-bool DrawCellsAtOnce(const RowPainter& p, const GridRow& row, Columns columns, bool cut,
-                     std::vector<CellPaint>& looks, std::vector<uint32_t>& pixels) {
+// Draws columns of a row as one block of pixels, then the label texts over it; false, with
+// nothing drawn, when an image cannot be made (the cells are then drawn one by one, which
+// handles it). A cell the update cuts through, its row being cut (`row_cut`) or its column not
+// among the columns `whole` inside the update across, goes in the block only when drawn one by
+// one it would paint all of its pixels, as the block does; false, with nothing drawn, otherwise.
+bool DrawCellsAtOnce(const RowPainter& p, const GridRow& row, Columns columns, Columns whole,
+                     bool row_cut, std::vector<CellPaint>& looks, std::vector<uint32_t>& pixels) {
   looks.clear();
   for (int32_t column = columns.from; column <= columns.to; ++column) {
     CellPaint look;
@@ -215,6 +215,7 @@ bool DrawCellsAtOnce(const RowPainter& p, const GridRow& row, Columns columns, b
         return false;
       }
     }
+    const bool cut = row_cut || column < whole.from || column > whole.to;
     if (cut && !PaintsAllItsPixels(look)) return false;
     looks.push_back(look);
   }
@@ -337,8 +338,9 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
   }
 
   const RowPainter painter{dc, grid, update, images, brushes, mode, FactsForLabelMode(mode), first_column, last_column, report};
-  // The columns whose cells lie wholly inside the update across: these are drawn at once (on a
-  // row the update cuts, when they allow it), the cut cells at either side one by one.
+  // The columns whose cells lie wholly inside the update across. A row's cells are drawn at
+  // once when they allow it; else these are (on a row the update cuts, when they allow it), the
+  // cut cells at either side one by one.
   const Columns inside{std::max(first_column, static_cast<int32_t>((update.left + kCellWidth - 1) / kCellWidth)),
                        std::min(last_column, static_cast<int32_t>(update.right / kCellWidth) - 1)};
   GridRow row;
@@ -360,13 +362,18 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
       row.chars.push_back(ch);
       row.strips.push_back(marked ? kPictureLabelMarked : plain_label ? kPictureLabelPlain : kPictureLabelFlagged);
     }
+    const bool row_cut = row.y < update.top || row.y + kCellHeight > update.bottom;
+    const Columns all{first_column, last_column};
+    if (!report.low_memory && DrawCellsAtOnce(painter, row, all, inside, row_cut, looks, pixels))
+      continue;
     if (inside.Empty()) {
-      DrawCellsOneByOne(painter, row, Columns{first_column, last_column});
+      DrawCellsOneByOne(painter, row, all);
       continue;
     }
-    const bool row_cut = row.y < update.top || row.y + kCellHeight > update.bottom;
     DrawCellsOneByOne(painter, row, Columns{first_column, inside.from - 1});
-    if (report.low_memory || !DrawCellsAtOnce(painter, row, inside, row_cut, looks, pixels)) {
+    const bool sides_cut = inside.from != all.from || inside.to != all.to;
+    if (report.low_memory || !sides_cut ||
+        !DrawCellsAtOnce(painter, row, inside, inside, row_cut, looks, pixels)) {
       DrawCellsOneByOne(painter, row, inside);
     }
     DrawCellsOneByOne(painter, row, Columns{inside.to + 1, last_column});

@@ -422,6 +422,22 @@ TEST_F(GridPainterTest, CellsPaintTheSamePixelsAsOverAnUpdateFilledWhiteFirst) {
       // Row 1, cut across its bottom, holds the space: its image area below the update keeps
       // the background.
       {"row with the space cut across", 20, 256, 0, {0, 0, 1000, 100}, {{{570, 110}, Rgb(kGreen)}}},
+      // Row 2 with its first and last cells cut at the sides, every cell an image in the plain
+      // tint: the last one's grid line beyond the update is painted too.
+      {"row cut at both sides",
+       20,
+       256,
+       0,
+       {20, 118, 880, 177},
+       {{{899, 150}, Rgb(CellPictureLine(kPictureImagePlain))}}},
+      // Row 3 with the selected cell cut at its left side: its grid line left of the update is
+      // only tinted.
+      {"row cut through the selected cell's side",
+       20,
+       256,
+       0,
+       {250, 177, 1000, 236},
+       {{{230, 235}, tinted_green}}},
   };
   const HBRUSH green = CreateSolidBrush(kGreen);
   const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
