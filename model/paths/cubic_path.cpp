@@ -225,11 +225,12 @@ intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
   c.start_flags = first.flags;
   if (c.moveto) c.moveto(p.x, p.y, c);
   const int32_t m = n - 2 - (closed ? 0 : 1);
+  StoredPoints points(self);
   for (int32_t i = 0; i < m; i += 3) {
     const bool last = closed && i == m - 1;
-    // The segment's points read through one look-up of the storage; the walk's procedures,
-    // which may change the path, run only after.
-    const StoredPoints points(self);
+    // The segment's points read through one view of the storage, brought up to date with the
+    // path first: the walk's procedures, which run after, may change it.
+    points.Follow(self);
     const PathPoint c1 = points[i + 1], c2 = points[i + 2];
     const uint8_t kind = std::max(c1.type, c2.type);
     if (last && kind == kPointStraight) break;

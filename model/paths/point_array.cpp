@@ -313,7 +313,11 @@ bool PointArraysEqual(ObjRef a, ObjRef b) {
 
 PathPoint PointArrayPoint(ObjRef path, int32_t index) { return StoredPoints(path)[index]; }
 
-StoredPoints::StoredPoints(ObjRef path) : stored_(ElementCount(path)) {
+StoredPoints::StoredPoints(ObjRef path)
+    : stored_(ElementCount(path)),
+      block_(HandleData(path)),
+      block_size_(HandleSize(path)),
+      cls_(ClassOf(path)) {
   if (stored_ > 0) base_ = IndexedElements(HandleData(path));
 }
 

@@ -38,10 +38,22 @@ class StoredPoints {
     if (index >= 0 && index < stored_) std::memcpy(&p, base_ + size_t(index) * sizeof p, sizeof p);
     return p;
   }
+  // Brings the view up to date with the path, which something may have changed since: made
+  // again when the path's block has moved, changed its size or its class, and kept otherwise,
+  // since it would be made the same (a walk that reads each segment's points after running
+  // procedures that might change the path checks so instead of looking the storage up anew).
+  void Follow(ObjRef path) {
+    if (HandleData(path) != block_ || HandleSize(path) != block_size_ || ClassOf(path) != cls_)
+      *this = StoredPoints(path);
+  }
 
  private:
   const uint8_t* base_ = nullptr;
   int32_t stored_ = 0;
+  // The storage the view was made from.
+  const uint8_t* block_ = nullptr;
+  int32_t block_size_ = 0;
+  ClassId cls_ = kNoClass;
 };
 void PointArrayStorePoint(ObjRef path, int32_t index, const PathPoint& p);  // no cache change
 void PointArraySetPhysPoint(ObjRef path, int32_t index, const PathPoint& p);

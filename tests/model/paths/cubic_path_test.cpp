@@ -134,6 +134,36 @@ TEST(CubicPath, WalkMapsThroughTheTransform) {
   EXPECT_EQ(log.items, want);
 }
 
+// A walk reads each segment's points as the path holds them when the segment comes, also
+// after a procedure of the walk has changed the path: a point moved, and a point moved after
+// the path's storage has grown (and so moved).
+struct Reshaping {
+  WalkLog log;
+  ObjRef path;
+  int32_t grow_to;  // elements the storage grows to; 0: it keeps its size
+};
+void ReshapingLineto(Fixed x, Fixed y, PathWalkContext& c) {
+  Reshaping& r = *static_cast<Reshaping*>(c.user);
+  if (r.log.items.size() == 1) {
+    if (r.grow_to > 0) SetElementCount(r.path, r.grow_to);
+    PointArrayStorePoint(r.path, 6, MakePathPoint(U(50), U(70), kPointOnCurve));
+  }
+  LogLineto(x, y, c);
+}
+
+TEST(CubicPath, WalkReadsPointsAsAProcedureOfTheWalkLeftThem) {
+  for (const int32_t grow_to : {0, 4096}) {
+    Owned p(Triangle());
+    Reshaping r{{}, p, grow_to};
+    PathWalkContext c = LoggingContext(p, r.log);
+    c.user = &r;
+    c.lineto = ReshapingLineto;
+    PathForAll(p, c);
+    const std::vector<std::string> want = {"M 0 0", "L 100 0", "L 50 70", "Z"};
+    EXPECT_EQ(r.log.items, want) << "storage grown to " << grow_to;
+  }
+}
+
 bool DeleteAll(TripleWalkRecord& r, void*) {
   r.remove = 1;
   return false;
