@@ -194,29 +194,42 @@ std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const Previe
 
 namespace {
 
-// The gray image, the outline traced by `trace`.
+constexpr size_t kGrayBytes = size_t{kPreviewWidth} * kPreviewHeight;
+
+// The gray image into `gray`, the outline traced by `trace`.
 template <class TraceOutline>
-std::vector<uint8_t> PreviewGray(const PreviewGlyph& glyph, const PreviewStyle& style,
-                                 TraceOutline trace) {
-  std::vector<uint8_t> gray(size_t{kPreviewWidth} * kPreviewHeight, 255);
-  SweepPreview(glyph, style, trace,
-               [&](uint32_t level) { return GrayPainter(level, gray.data()); });
-  return gray;
+void PreviewGrayInto(const PreviewGlyph& glyph, const PreviewStyle& style, TraceOutline trace,
+                     uint8_t* gray) {
+  std::memset(gray, 255, kGrayBytes);
+  SweepPreview(glyph, style, trace, [&](uint32_t level) { return GrayPainter(level, gray); });
+}
+
+// Walks the path straight into the rasteriser.
+auto WalkedPath(ObjRef path) {
+  return [path](graphics::CoverageRaster& raster, const Placement& place) {
+    PlacedOutline outline(raster, place);
+    WalkPathContours(path, nullptr, outline);
+  };
 }
 
 }  // namespace
 
 std::vector<uint8_t> RasterPreviewGray(const PreviewGlyph& glyph, const PreviewStyle& style) {
-  return PreviewGray(glyph, style, TracedContours(glyph));
+  std::vector<uint8_t> gray(kGrayBytes);
+  PreviewGrayInto(glyph, style, TracedContours(glyph), gray.data());
+  return gray;
 }
 
 std::vector<uint8_t> RasterPathGray(ObjRef path, const PreviewGlyph& glyph,
                                     const PreviewStyle& style) {
-  return PreviewGray(glyph, style,
-                     [path](graphics::CoverageRaster& raster, const Placement& place) {
-                       PlacedOutline outline(raster, place);
-                       WalkPathContours(path, nullptr, outline);
-                     });
+  std::vector<uint8_t> gray(kGrayBytes);
+  RasterPathGrayInto(path, glyph, style, gray.data());
+  return gray;
+}
+
+void RasterPathGrayInto(ObjRef path, const PreviewGlyph& glyph, const PreviewStyle& style,
+                        uint8_t* gray) {
+  PreviewGrayInto(glyph, style, WalkedPath(path), gray);
 }
 
 }  // namespace bitmaps

@@ -23,5 +23,8 @@ std::vector<uint8_t> RasterPreviewGray(const PreviewGlyph& glyph, const PreviewS
 // the width and the em, its contours are not read.
 std::vector<uint8_t> RasterPathGray(ObjRef path, const PreviewGlyph& glyph,
                                     const PreviewStyle& style);
+// The same written into `gray`, kPreviewWidth x kPreviewHeight bytes.
+void RasterPathGrayInto(ObjRef path, const PreviewGlyph& glyph, const PreviewStyle& style,
+                        uint8_t* gray);
 
 }  // namespace bitmaps

@@ -75,7 +75,7 @@ void Spread16(const uint8_t* from, const Pixels& mask, uint32_t* to) {
 
 void CellImage::PutRow(int y, uint32_t mask, uint32_t* to) const {
   const size_t start = size_t(y) * kWidth;
-  if (!colour_.empty()) {
+  if (gray_ == nullptr) {
     for (size_t x = 0; x < kWidth; ++x) to[x] = colour_[start + x] & mask;
     return;
   }
@@ -84,10 +84,45 @@ void CellImage::PutRow(int y, uint32_t mask, uint32_t* to) const {
   static_assert(kWidth >= 32 && kWidth <= 48);
   const uint32_t colour_mask = mask & 0xFFFFFF;
   const Pixels masks = {colour_mask, colour_mask, colour_mask, colour_mask};
-  const uint8_t* levels = gray_.data() + start;
+  const uint8_t* levels = gray_ + start;
   Spread16(levels, masks, to);
   Spread16(levels + 16, masks, to + 16);
   Spread16(levels + kWidth - 16, masks, to + kWidth - 16);
+}
+
+uint8_t* GrayImageRoom::Take() {
+  if (!given_back_.empty()) {
+    uint8_t* const levels = given_back_.back();
+    given_back_.pop_back();
+    return levels;
+  }
+  if (used_ == kPerBlock) {
+    blocks_.emplace_back(new uint8_t[kPerBlock * kBytes]);
+    used_ = 0;
+  }
+  return blocks_.back().get() + kBytes * used_++;
+}
+
+void GrayImageRoom::GiveBack(uint8_t* levels) {
+  if (levels != nullptr) given_back_.push_back(levels);
+}
+
+void GrayImageRoom::Clear() {
+  blocks_.clear();
+  given_back_.clear();
+  used_ = kPerBlock;
+}
+
+void CellImageCache::Forget(int32_t code) {
+  const auto found = images_.find(code);
+  if (found == images_.end()) return;
+  gray_room_.GiveBack(found->second.Gray());
+  images_.erase(found);
+}
+
+void CellImageCache::Clear() {
+  images_.clear();
+  gray_room_.Clear();
 }
 
 CellImageCache::~CellImageCache() {
@@ -111,7 +146,9 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, Cell
   const bitmaps::PreviewStyle style = StyleOf(character);
   if (bitmaps::RasterDrawsStyle(style)) {
     // A filled outline goes from the path walk straight to the rasteriser.
-    image = CellImage(bitmaps::RasterPathGray(path, glyph, style));
+    uint8_t* const gray = gray_room_.Take();
+    bitmaps::RasterPathGrayInto(path, glyph, style, gray);
+    image = CellImage(gray);
     return true;
   }
   glyph.contours = bitmaps::ContoursOfPath(path, nullptr);
@@ -138,11 +175,11 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, Cell
   // The surface's rows run bottom first; the image's top first.
   const auto row = [&](size_t y) { return surface_bits_ + (kPreviewHeight - 1 - y) * size_t{kPreviewWidth}; };
   if (AllGray(surface_bits_, pixels)) {
-    std::vector<uint8_t> gray(pixels);
+    uint8_t* const gray = gray_room_.Take();
     for (size_t y = 0; y < kPreviewHeight; ++y) {
       for (size_t x = 0; x < kPreviewWidth; ++x) gray[y * kPreviewWidth + x] = static_cast<uint8_t>(row(y)[x]);
     }
-    image = CellImage(std::move(gray));
+    image = CellImage(gray);
   } else {
     std::vector<uint32_t> colour(pixels);
     for (size_t y = 0; y < kPreviewHeight; ++y) {

@@ -7,7 +7,9 @@
 // picture with a colour in it keeps whole pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,17 +25,43 @@ namespace fontwindow {
 class CellImage {
  public:
   static constexpr int kWidth = 44, kHeight = 42;
-  explicit CellImage(std::vector<uint8_t> gray) : gray_(std::move(gray)) {}
+  // A gray picture whose kWidth x kHeight levels are held elsewhere, as long as the image.
+  explicit CellImage(uint8_t* gray) : gray_(gray) {}
   explicit CellImage(std::vector<uint32_t> colour) : colour_(std::move(colour)) {}
   CellImage() = default;
+  // Images are moved, never copied: a copy of a gray one would share levels the cache may
+  // give to another image.
+  CellImage(CellImage&&) = default;
+  CellImage& operator=(CellImage&&) = default;
+  CellImage(const CellImage&) = delete;
+  CellImage& operator=(const CellImage&) = delete;
 
-  bool Empty() const { return gray_.empty() && colour_.empty(); }
+  bool Empty() const { return gray_ == nullptr && colour_.empty(); }
+  // The levels of a gray picture (null for any other).
+  uint8_t* Gray() const { return gray_; }
   // The row's pixels (0x00RRGGBB) into `to`, each ANDed with `mask`.
   void PutRow(int y, uint32_t mask, uint32_t* to) const;
 
  private:
-  std::vector<uint8_t> gray_;     // levels, the picture being gray
+  uint8_t* gray_ = nullptr;       // levels, the picture being gray
   std::vector<uint32_t> colour_;  // 0x00RRGGBB, a picture with colour in it
+};
+
+// Room for the levels of gray cell images, taken from blocks of many images: a first paint
+// makes hundreds of images, and each is not allocated on its own. Room given back is taken
+// again before a block is begun.
+class GrayImageRoom {
+ public:
+  uint8_t* Take();
+  void GiveBack(uint8_t* levels);
+  void Clear();
+
+ private:
+  static constexpr size_t kBytes = size_t{CellImage::kWidth} * CellImage::kHeight;
+  static constexpr size_t kPerBlock = 64;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  size_t used_ = kPerBlock;  // of the last block
+  std::vector<uint8_t*> given_back_;
 };
 
 class CellImageCache {
@@ -56,9 +84,9 @@ class CellImageCache {
   // every image): each is made again when next drawn after either changes, whatever changed it.
   void Follow(ObjRef font);
   // The glyph changed: its image is made again when next drawn.
-  void Forget(int32_t code) { images_.erase(code); }
+  void Forget(int32_t code);
   // The font changed or memory is short: every image is dropped.
-  void Clear() { images_.clear(); }
+  void Clear();
   size_t Size() const { return images_.size(); }
   uint64_t Renders() const { return renders_; }
 
@@ -66,6 +94,7 @@ class CellImageCache {
   bool Render(ObjRef character, ObjRef font, const Rect& box, CellImage& image);
 
   std::unordered_map<int32_t, CellImage> images_;  // empty: nothing to draw
+  GrayImageRoom gray_room_;                        // the gray images' levels
   // What the images were made for.
   ObjRef font_ = kNullObject;
   Fixed ascent_ = 0, descent_ = 0;

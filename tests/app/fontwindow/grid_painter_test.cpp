@@ -173,6 +173,42 @@ TEST_F(GridPainterTest, OnlyDrawnCellsAreRenderedAndKeptUntilTheGlyphChanges) {
   EXPECT_EQ(images.Renders(), first + 1 + 2);
 }
 
+// The images of changed glyphs are made again, as are new ones, in the room the forgotten
+// ones gave back, and no other image changes: with more images than one block of room holds,
+// every image the cache keeps matches the image a cache of its own makes of that glyph.
+TEST_F(GridPainterTest, ImagesMadeAgainLeaveEveryOtherImageAsItWas) {
+  const auto made = MakeDejaVuFont(32, 255, 256);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  const auto pixels_of = [](const CellImage* image) {
+    std::vector<uint32_t> pixels(size_t{CellImage::kWidth} * CellImage::kHeight);
+    for (int y = 0; y < CellImage::kHeight; ++y) {
+      image->PutRow(y, 0xFFFFFFFFu, pixels.data() + size_t(y) * CellImage::kWidth);
+    }
+    return pixels;
+  };
+  CellImageCache images;
+  std::vector<int32_t> codes;
+  const CellImage* image = nullptr;
+  for (int32_t code = 33; code <= 126; ++code) {
+    if (images.ImageOf(font_, code, &image) == CellImageCache::Outcome::kImage)
+      codes.push_back(code);
+  }
+  ASSERT_GT(codes.size(), 64u);
+  for (const int32_t code : {32, 40, 90, 120}) images.Forget(code);
+  for (const int32_t code : {90, 193, 200, 40, 120, 201}) {
+    ASSERT_EQ(images.ImageOf(font_, code, &image), CellImageCache::Outcome::kImage) << code;
+    if (code > 126) codes.push_back(code);
+  }
+  for (const int32_t code : codes) {
+    CellImageCache alone;
+    const CellImage* own = nullptr;
+    ASSERT_EQ(images.ImageOf(font_, code, &image), CellImageCache::Outcome::kImage) << code;
+    ASSERT_EQ(alone.ImageOf(font_, code, &own), CellImageCache::Outcome::kImage) << code;
+    EXPECT_EQ(pixels_of(image), pixels_of(own)) << "code " << code;
+  }
+}
+
 TEST_F(GridPainterTest, EmptyPositionsAfterTheLastCellGetOnlyGridLines) {
   const auto made = MakeDejaVuFont(65, 70, 30);
   font_ = made.font;
