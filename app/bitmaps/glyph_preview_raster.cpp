@@ -51,49 +51,14 @@ class Painter final : public graphics::CoverageRows {
   Put put_;
 };
 
-using Bytes = uint8_t __attribute__((vector_size(16)));
-
-// `count` levels of black laid over white, each 255 less its coverage, `Chunk` bytes at a
-// time, the last chunk ending at the count (it may go over levels already written, to the same
-// values); answers false, with nothing written, when the count is less than a chunk.
-template <class Chunk>
-bool InvertedChunks(const uint8_t* covers, int count, uint8_t* to) {
-  constexpr int kSize = sizeof(Chunk);
-  if (count < kSize) return false;
-  const auto put = [&](int i) {
-    Chunk levels;
-    std::memcpy(&levels, covers + i, kSize);
-    levels = ~levels;
-    std::memcpy(to + i, &levels, kSize);
-  };
-  for (int i = 0; i + kSize < count; i += kSize) put(i);
-  put(count - kSize);
-  return true;
-}
-
-// Black laid over white: each level is 255 less the coverage, sixteen at a time, or fewer for
-// a short run.
-void BlackOverWhite(const uint8_t* covers, int count, uint8_t* to) {
-  if (InvertedChunks<Bytes>(covers, count, to) || InvertedChunks<uint64_t>(covers, count, to) ||
-      InvertedChunks<uint32_t>(covers, count, to)) {
-    return;
-  }
-  for (int i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(~covers[i]);
-}
-
 // The same levels as Painter's written straight into rows of `kPreviewWidth` bytes (top row
-// first): a row's run at once, and black, the usual fill, without the table.
+// first), a row's run at once.
 class GrayPainter final : public graphics::CoverageRows {
  public:
-  GrayPainter(uint32_t gray, uint8_t* rows)
-      : levels_(LevelsOver(gray)), black_(gray == 0), rows_(rows) {}
+  GrayPainter(uint32_t gray, uint8_t* rows) : levels_(LevelsOver(gray)), rows_(rows) {}
   void Row(int y, int x, const uint8_t* covers, int count, uint8_t rest) override {
     uint8_t* to = rows_ + size_t(y) * kPreviewWidth + size_t(x);
-    if (black_) {
-      BlackOverWhite(covers, count, to);
-    } else {
-      for (int i = 0; i < count; ++i) to[i] = levels_[covers[i]];
-    }
+    for (int i = 0; i < count; ++i) to[i] = levels_[covers[i]];
     if (rest != 0 && x + count < kPreviewWidth) {
       std::memset(to + count, levels_[rest], size_t(kPreviewWidth - x - count));
     }
@@ -101,7 +66,6 @@ class GrayPainter final : public graphics::CoverageRows {
 
  private:
   const uint8_t* levels_;
-  bool black_;
   uint8_t* rows_;
 };
 
@@ -152,11 +116,11 @@ auto TracedContours(const PreviewGlyph& glyph) {
   };
 }
 
-// Sweeps the glyph's fill onto an image already white through the rows `paint_with` makes for
-// the fill's gray.
-template <class TraceOutline, class MakeRows>
+// Sweeps the glyph's fill onto an image already white by `sweep(raster, rule, gray)`, the
+// fill's gray a level from 0 (black) to 255.
+template <class TraceOutline, class SweepFill>
 void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, TraceOutline trace,
-                  MakeRows paint_with) {
+                  SweepFill sweep) {
   const int margin = static_cast<int>(std::floor(kPreviewHeight * 0.15 + 0.5));
   DrawInRect rect{0, margin, kPreviewWidth, kPreviewHeight - margin};
   rect.fit_horizontally = true;
@@ -166,9 +130,9 @@ void SweepPreview(const PreviewGlyph& glyph, const PreviewStyle& style, TraceOut
   raster.Begin(0, 0, kPreviewWidth, kPreviewHeight);
   trace(raster, place);
   const double gray = std::clamp(style.fill_gray, 0.0, 1.0) * 255.0;
-  auto rows = paint_with(static_cast<uint32_t>(std::lround(gray)));
   const bool even_odd = style.fill_mode == 1;
-  raster.Sweep(even_odd ? graphics::CoverageRule::kEvenOdd : graphics::CoverageRule::kNonZero, rows);
+  sweep(raster, even_odd ? graphics::CoverageRule::kEvenOdd : graphics::CoverageRule::kNonZero,
+        static_cast<uint32_t>(std::lround(gray)));
 }
 
 }  // namespace
@@ -188,7 +152,10 @@ std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const Previe
     pixels[size_t(kPreviewHeight - 1 - y) * kPreviewWidth + size_t(x)] = level * 0x010101u;  // bottom row first
   };
   SweepPreview(glyph, style, TracedContours(glyph),
-               [&](uint32_t gray) { return Painter(gray, kPreviewWidth, put); });
+               [&](graphics::CoverageRaster& raster, graphics::CoverageRule rule, uint32_t gray) {
+                 Painter rows(gray, kPreviewWidth, put);
+                 raster.Sweep(rule, rows);
+               });
   return block;
 }
 
@@ -201,7 +168,16 @@ template <class TraceOutline>
 void PreviewGrayInto(const PreviewGlyph& glyph, const PreviewStyle& style, TraceOutline trace,
                      uint8_t* gray) {
   std::memset(gray, 255, kGrayBytes);
-  SweepPreview(glyph, style, trace, [&](uint32_t level) { return GrayPainter(level, gray); });
+  // Black, the usual fill, is each pixel's coverage taken from white, written by the sweep.
+  SweepPreview(glyph, style, trace,
+               [&](graphics::CoverageRaster& raster, graphics::CoverageRule rule, uint32_t level) {
+                 if (level == 0) {
+                   raster.SweepInverted(rule, gray, kPreviewWidth);
+                   return;
+                 }
+                 GrayPainter rows(level, gray);
+                 raster.Sweep(rule, rows);
+               });
 }
 
 // Walks the path straight into the rasteriser.

@@ -504,6 +504,25 @@ struct CoverBytes {
   void Last(int k, uint32_t four) { Four(k, four); }
 };
 
+// Writes a row's coverages as black over white (255 less each), up to the window's edge
+// `room` pixels on.
+struct InvertedBytes {
+  uint8_t* at;
+  int room;
+  void Four(int k, uint32_t four) {
+    const uint32_t levels = ~four;
+    std::memcpy(at + k, &levels, sizeof levels);
+  }
+  // Four pixels reaching past the window's edge are written up to it, one by one.
+  void Last(int k, uint32_t four) {
+    if (k + 4 <= room) {
+      Four(k, four);
+      return;
+    }
+    for (int j = 0; j < room - k; ++j) at[k + j] = static_cast<uint8_t>(~(four >> (8 * j)));
+  }
+};
+
 // Paints a row's coverages over its pixels, up to the window's edge `room` pixels on; the
 // window has `lead` pixels more before them.
 template <class Over>
@@ -567,6 +586,17 @@ void CoverageRaster::Sweep(CoverageRule rule, CoverageRows& rows) {
   last_row_ = -1;
 }
 
+void CoverageRaster::SweepInverted(CoverageRule rule, uint8_t* out, std::ptrdiff_t stride) {
+  Close();
+  if (rule == CoverageRule::kEvenOdd) {
+    SweepInvertedRows<CoverageRule::kEvenOdd>(out, stride);
+  } else {
+    SweepInvertedRows<CoverageRule::kNonZero>(out, stride);
+  }
+  first_row_ = height_;
+  last_row_ = -1;
+}
+
 void CoverageRaster::Paint(CoverageRule rule, uint32_t solid, unsigned char* corner, std::ptrdiff_t stride) {
   Close();
   if (rule == CoverageRule::kEvenOdd) {
@@ -611,6 +641,20 @@ void CoverageRaster::SweepRows(CoverageRows& rows) {
     const uint32_t four = uint32_t{rest} * 0x01010101u;
     std::memcpy(covers + count, &four, sizeof four);
     rows.Row(y, first, covers, count, rest);
+  });
+}
+
+template <CoverageRule rule>
+void CoverageRaster::SweepInvertedRows(uint8_t* out, std::ptrdiff_t stride) {
+  const int width = width_;
+  ForTouchedRows([=](int y, uint32_t* cell, int first, int count) {
+    uint8_t* const line = out + y * stride;
+    InvertedBytes bytes{line + first, width - first};
+    const uint32_t last = CoversOf<rule>(cell, count, width + 2 - first, bytes);
+    // The pixels right of the last four written, to the window's edge, take the row's rest.
+    const int written = first + ((count + 3) & ~3);
+    if (written < width)
+      std::memset(line + written, static_cast<uint8_t>(~(last >> 24)), size_t(width - written));
   });
 }
 

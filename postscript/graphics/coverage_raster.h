@@ -71,6 +71,12 @@ class CoverageRaster {
   void Sweep(CoverageRule rule, CoverageSpans& spans);
   // The same mask handed over as each row's coverage from its first touched pixel.
   void Sweep(CoverageRule rule, CoverageRows& rows);
+  // The same mask written as black over white, one byte a pixel: each pixel of a row that a
+  // chord touched, from the row's first touched pixel to the window's edge, gets 255 less its
+  // coverage; the pixels left of those and the rows no chord touched are left as they are (a
+  // picture made white first shows the fill). `out` is the window's top left pixel, `stride`
+  // bytes from row to row; the cells are cleared likewise.
+  void SweepInverted(CoverageRule rule, uint8_t* out, std::ptrdiff_t stride);
   // The same mask painted in a colour over 32-bit premultiplied pixels, as an anti-aliased fill
   // paints (see CoverageOver): `solid` is the premultiplied colour, its alpha in the highest
   // byte; `corner` the window's top left pixel, `stride` bytes from row to row. The cells are
@@ -99,6 +105,8 @@ class CoverageRaster {
   void ForTouchedRows(RowFunction row);
   template <CoverageRule rule>
   void SweepRows(CoverageRows& rows);
+  template <CoverageRule rule>
+  void SweepInvertedRows(uint8_t* out, std::ptrdiff_t stride);
   template <CoverageRule rule>
   void PaintRows(uint32_t solid, unsigned char* corner, std::ptrdiff_t stride);
   template <CoverageRule rule, class Over>
