@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -250,6 +251,44 @@ TEST(CoverageRaster, MasksAfterOthersOfOtherSizesOrUnfinishedStartClear) {
   }
 }
 
+// A window of the raster, in the glyphs' pixels.
+struct MaskWindow {
+  int left, top, width, height;
+};
+
+// Every 97th glyph of DejaVuSans by both rules, in windows that cut them on every side: each
+// traced into the raster and finished into its mask, then traced again and handed with the
+// mask to `check(raster, window, rule, mask, where)` to be swept another way.
+template <class Check>
+void ForGlyphMasks(Check check) {
+  static const FT_Outline_Funcs funcs = {RasterMove, RasterLine, RasterConic, RasterCubic, 0, 0};
+  const MaskWindow windows[] = {
+      {0, 0, kRasterSize, kRasterSize}, {30, 25, 21, 33}, {17, 0, 5, kRasterSize}, {0, 40, 90, 3}};
+  GlyphSource source("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", kRasterPixels);
+  ASSERT_TRUE(source.ok());
+  CoverageRaster raster;
+  for (long g = 1; g < source.GlyphCount(); g += 97) {
+    if (!source.Load(g)) continue;
+    for (const MaskWindow& w : windows) {
+      for (const CoverageRule rule : {CoverageRule::kNonZero, CoverageRule::kEvenOdd}) {
+        const auto trace = [&] {
+          raster.Begin(w.left, w.top, w.width, w.height);
+          RasterWalk walk{&raster, {0, 0}};
+          FT_Outline_Decompose(source.Outline(), &funcs, &walk);
+        };
+        trace();
+        std::vector<uint8_t> mask(size_t(w.width) * size_t(w.height));
+        raster.Finish(rule, mask.data(), w.width);
+        trace();
+        const std::string where = "glyph " + std::to_string(g) + ", window at " +
+                                  std::to_string(w.left) + ", " + std::to_string(w.top);
+        check(raster, w, rule, mask, where);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 // The runs a sweep hands over are the mask's: in order along each row, each of one coverage,
 // none of coverage 0, and two runs side by side never of the same coverage; rows of no
 // coverage are not handed over. Glyphs by both rules, in windows that cut them on every side.
@@ -278,79 +317,34 @@ TEST(CoverageRaster, RunsAreTheMasksStretchesOfOneCoverage) {
     int width_, last_row_ = -1;
     std::vector<uint8_t> mask_;
   };
-  static const FT_Outline_Funcs funcs = {RasterMove, RasterLine, RasterConic, RasterCubic, 0, 0};
-  struct Window {
-    int left, top, width, height;
-  };
-  const Window windows[] = {{0, 0, kRasterSize, kRasterSize}, {30, 25, 21, 33}, {17, 0, 5, kRasterSize}, {0, 40, 90, 3}};
-  GlyphSource source("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", kRasterPixels);
-  ASSERT_TRUE(source.ok());
-  CoverageRaster raster;
-  for (long g = 1; g < source.GlyphCount(); g += 97) {
-    if (!source.Load(g)) continue;
-    for (const Window& w : windows) {
-      for (const CoverageRule rule : {CoverageRule::kNonZero, CoverageRule::kEvenOdd}) {
-        const auto trace = [&] {
-          raster.Begin(w.left, w.top, w.width, w.height);
-          RasterWalk walk{&raster, {0, 0}};
-          FT_Outline_Decompose(source.Outline(), &funcs, &walk);
-        };
-        trace();
-        std::vector<uint8_t> want(size_t(w.width) * size_t(w.height));
-        raster.Finish(rule, want.data(), w.width);
-        trace();
-        Runs runs(w.width, w.height);
-        raster.Sweep(rule, runs);
-        ASSERT_EQ(runs.Mask(), want) << "glyph " << g << ", window at " << w.left << ", " << w.top;
-      }
-    }
-  }
+  ForGlyphMasks([](CoverageRaster& raster, const MaskWindow& w, CoverageRule rule,
+                   const std::vector<uint8_t>& want, const std::string& where) {
+    Runs runs(w.width, w.height);
+    raster.Sweep(rule, runs);
+    ASSERT_EQ(runs.Mask(), want) << where;
+  });
 }
 
 // A mask swept as black over white is the mask taken from white, pixel by pixel, over a picture
 // made white first; nothing is written beyond the window's edge (bytes kept between the rows
 // stay as they were). Glyphs by both rules, in windows that cut them on every side.
 TEST(CoverageRaster, InvertedSweepIsTheMaskTakenFromWhite) {
-  static const FT_Outline_Funcs funcs = {RasterMove, RasterLine, RasterConic, RasterCubic, 0, 0};
-  struct Window {
-    int left, top, width, height;
-  };
-  const Window windows[] = {
-      {0, 0, kRasterSize, kRasterSize}, {30, 25, 21, 33}, {17, 0, 5, kRasterSize}, {0, 40, 90, 3}};
   constexpr int kGap = 3;  // bytes kept after each row
   constexpr uint8_t kKept = 0x5A;
-  GlyphSource source("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", kRasterPixels);
-  ASSERT_TRUE(source.ok());
-  CoverageRaster raster;
-  for (long g = 1; g < source.GlyphCount(); g += 97) {
-    if (!source.Load(g)) continue;
-    for (const Window& w : windows) {
-      for (const CoverageRule rule : {CoverageRule::kNonZero, CoverageRule::kEvenOdd}) {
-        const auto trace = [&] {
-          raster.Begin(w.left, w.top, w.width, w.height);
-          RasterWalk walk{&raster, {0, 0}};
-          FT_Outline_Decompose(source.Outline(), &funcs, &walk);
-        };
-        trace();
-        std::vector<uint8_t> mask(size_t(w.width) * size_t(w.height));
-        raster.Finish(rule, mask.data(), w.width);
-        trace();
-        const size_t stride = size_t(w.width) + kGap;
-        std::vector<uint8_t> picture(stride * size_t(w.height), kKept);
-        for (int y = 0; y < w.height; ++y)
-          std::fill_n(picture.begin() + ptrdiff_t(y * stride), w.width, 255);
-        raster.SweepInverted(rule, picture.data(), ptrdiff_t(stride));
-        for (int y = 0; y < w.height; ++y) {
-          for (int x = 0; x < w.width + kGap; ++x) {
-            const uint8_t want = x < w.width ? uint8_t(255 - mask[size_t(y) * w.width + x]) : kKept;
-            ASSERT_EQ(picture[size_t(y) * stride + x], want)
-                << "glyph " << g << ", window at " << w.left << ", " << w.top << ", pixel " << x
-                << ", " << y;
-          }
-        }
+  ForGlyphMasks([=](CoverageRaster& raster, const MaskWindow& w, CoverageRule rule,
+                    const std::vector<uint8_t>& mask, const std::string& where) {
+    const size_t stride = size_t(w.width) + kGap;
+    std::vector<uint8_t> picture(stride * size_t(w.height), kKept);
+    for (int y = 0; y < w.height; ++y)
+      std::fill_n(picture.begin() + ptrdiff_t(y * stride), w.width, 255);
+    raster.SweepInverted(rule, picture.data(), ptrdiff_t(stride));
+    for (int y = 0; y < w.height; ++y) {
+      for (int x = 0; x < w.width + kGap; ++x) {
+        const uint8_t want = x < w.width ? uint8_t(255 - mask[size_t(y) * w.width + x]) : kKept;
+        ASSERT_EQ(picture[size_t(y) * stride + x], want) << where << ", pixel " << x << ", " << y;
       }
     }
-  }
+  });
 }
 
 }  // namespace
