@@ -9,6 +9,7 @@
 #include "model/edit/element_refs.h"
 #include "model/edit/element_transform.h"
 #include "model/edit/selection_info.h"
+#include "model/paths/cubic_path.h"
 #include "model/paths/path_bounds.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/failure.h"
@@ -207,12 +208,18 @@ void TransformGlyph(ObjRef command, const TransformSettings& settings, bool whol
   if (TransformIsPlanarIdentity(matrix.xf)) return;
   const int32_t kind = whole_glyph ? OutlineAndBitsKind() : kElementSelection;
   const uint32_t code = whole_glyph ? kCodeWholeOutline : 0;
-  CharTransformElements(copy, kind, code, matrix.xf);
+  // A whole outline of cubic contours is looked over as it is transformed: the box of its
+  // points serves the edit area's check.
+  CubicPointsSeen seen;
+  seen.with_box = true;
+  CharTransformElements(copy, kind, code, matrix.xf, &seen);
   // The copy was transformed in place: its entries are stored again through the command,
   // so that the command records the change.
   app::undo::EDictRestoreEntry(command, kTagPath);
   const ObjRef path = TagObjectIfKnown(copy, kTagPath);
-  if (path != kNullObject && !PathBoundsWithin(path, 8 * GetFontUnitsPerEm())) Failure(kErrOutsideEditArea, 0);
+  const Rect* points = path == seen.outline && seen.with_box ? &seen.box : nullptr;
+  if (path != kNullObject && !PathBoundsWithin(path, 8 * GetFontUnitsPerEm(), points))
+    Failure(kErrOutsideEditArea, 0);
   app::undo::EDictRestoreEntry(command, kTagHints);
   app::undo::EDictRestoreEntry(command, kTagBits);
   if (whole_glyph && !TransformIsPlanarIdentity(scaling.xf) &&

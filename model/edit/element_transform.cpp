@@ -110,9 +110,10 @@ void MoveVerticalAdvance(ObjRef copy, const XformRecord& t) {
 
 }  // namespace
 
-bool OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code, const XformRecord& t) {
+bool OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code, const XformRecord& t,
+                              CubicPointsSeen* seen) {
   if (kind == kElementAll || (KindIs(kind, kTagPath) && (code & kCodeWholeOutline))) {
-    return OutlineTransformAndRefresh(outline, t);
+    return OutlineTransformAndRefresh(outline, t, seen);
   }
   if (kind != kElementSelection) {
     if (code & kCodeItemIndex) {
@@ -133,21 +134,27 @@ bool OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code, const
   return false;
 }
 
-bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const XformRecord& t) {
+bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const XformRecord& t,
+                           CubicPointsSeen* seen) {
   bool hints_moved = false;
   const bool all = kind == kElementAll;
   const bool outline_and_bits = kind == OutlineAndBitsKind();
   const ObjRef outline = TagObjectIfKnown(copy, kTagPath);
   if ((all || kind == kElementSelection || KindIs(kind, kTagPath) || outline_and_bits) && outline != kNullObject) {
-    const bool contours_alone =
-        OutlineTransformElements(outline, outline_and_bits ? ElementKind(kTagPath) : kind, code, t);
+    CubicPointsSeen own_look;
+    CubicPointsSeen& look = seen != nullptr ? *seen : own_look;
+    const bool contours_alone = OutlineTransformElements(
+        outline, outline_and_bits ? ElementKind(kTagPath) : kind, code, t, &look);
     // Hints follow the outline when every point of it moved. Neither walk changes anything; over
     // contours alone neither can fail either, so there the one that mostly stops at the first
-    // triple goes first and the count is taken only when needed.
+    // triple goes first (or the look the transform took answers it) and the count is taken
+    // only when needed.
     const ObjRef hints = TagObjectIfKnown(copy, kTagHints);
     bool all_moved = false;
     if (contours_alone) {
-      all_moved = hints != kNullObject && PathAllSelected(outline) && PathCountTriples(outline) > 0;
+      const bool all_selected =
+          look.outline == outline ? look.all_selected : PathAllSelected(outline);
+      all_moved = hints != kNullObject && all_selected && PathCountTriples(outline) > 0;
     } else {
       const int32_t triples = PathCountTriples(outline);
       all_moved = hints != kNullObject && triples > 0 && PathAllSelected(outline);

@@ -11,13 +11,18 @@
 #include "runtime/core/object.h"
 #include "runtime/numeric/transform_record.h"
 
+struct CubicPointsSeen;
+
 // Answers true when the hints went with the outline because every point of it is selected.
-bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const XformRecord& transform);
+// `seen`, when given, takes what the transform of a whole outline saw of its points
+// (OutlineTransformAndRefresh).
+bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const XformRecord& transform,
+                           CubicPointsSeen* seen = nullptr);
 
 // The outline part: the whole outline, one triple (part 1 all three points, parts 0 and 2 a
 // constrained handle move), one component (part 4 whole, 0-3 a corner of its box dragged
 // while the opposite corner stays) or the selection; the automatic handles are then
 // refreshed. Answers whether the outline was found to be a composite of distinct cubic contours
-// alone (OutlineTransformAndRefresh).
+// alone (OutlineTransformAndRefresh, which a whole outline's transform hands `seen`).
 bool OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code,
-                              const XformRecord& transform);
+                              const XformRecord& transform, CubicPointsSeen* seen = nullptr);

@@ -515,6 +515,11 @@ bool CompPathTransformsMembers(ClassId cls) {
          AnswersWith(cls, kMsgGetPathList, GetPathListMethod);
 }
 
+bool CompPathWalksMembers(ClassId cls) {
+  return AnswersWith(cls, kMsgPathTripleForAll, CompositeWalkMethod<kMsgPathTripleForAll>) &&
+         AnswersWith(cls, kMsgGetPathList, GetPathListMethod);
+}
+
 void XformObjectMatrix(ObjRef xform, XformRecord* matrix, XformRecord* inverse) {
   if (matrix != nullptr) *matrix = IdentityXform;
   if (inverse != nullptr) *inverse = IdentityXform;

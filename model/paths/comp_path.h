@@ -40,6 +40,9 @@ ObjRef CompPathList(ObjRef comp);
 // Whether the class transforms a composite as this file does: every path of its own list (the
 // one CompPathList reads) in turn, by the transform message.
 bool CompPathTransformsMembers(ClassId cls);
+// Whether the class walks a composite's triples as this file does: each path of its own list
+// in turn, by that path's own walk.
+bool CompPathWalksMembers(ClassId cls);
 // The triple walk of every path the composite's own walk visits, in the same order, each
 // path numbering its triples from 0 and handing itself as the record's path. For routines
 // that look only at a triple and its connected neighbours (which never leave their path),

@@ -549,6 +549,15 @@ bool CubicPathExtendByPoints(ObjRef path, Rect& box) {
   return true;
 }
 
+void CubicSeePoints(ObjRef path, CubicPointsSeen& seen) {
+  if (seen.with_box && !CubicPathExtendByPoints(path, seen.box)) seen.with_box = false;
+  // The triple walk's on-curve point of triple i is stored point 3i.
+  const int32_t n = Count(path);
+  const auto* points = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
+  for (int32_t i = 0; seen.all_selected && i < n; i += 3)
+    seen.all_selected = (points[i].flags & kPointSelected) != 0;
+}
+
 bool ReadStoredCubicPoints(ObjRef path, StoredCubicPoints* out) {
   if (path == kNullObject || !IsKindOf(path, kClassCubicPath) || !AnswersWith(ClassOf(path), kMsgPathForAll, PathForAllMethod)) {
     return false;

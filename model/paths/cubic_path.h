@@ -8,6 +8,7 @@
 
 #include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
+#include "runtime/numeric/rect_ops.h"
 
 // Handed by PathTripleForAll to its routine. The routine may change the triple (and set
 // `changed`), ask for its deletion, or adjust `index` after inserting or removing triples.
@@ -153,6 +154,20 @@ bool CubicPointsUnflagged(ObjRef path, uint16_t flags);
 // they hold all its walk draws, the ends and controls of its segments and so every curve.
 // False, the box left alone, for any other path or a count past the storage.
 bool CubicPathExtendByPoints(ObjRef path, Rect& box);
+
+// What one look over the stored points of an outline's cubic contours, just transformed as a
+// whole, gathers for the checks that follow: whether every on-curve point is selected (as the
+// triple walk reads them) and, when asked for with `with_box`, the box CubicPathExtendByPoints
+// grows over them (`with_box` is cleared when a contour cannot be read so). `outline` names
+// the outline once all its contours are seen.
+struct CubicPointsSeen {
+  ObjRef outline = kNullObject;
+  bool with_box = false;
+  Rect box = kEmptyRect;
+  bool all_selected = true;
+};
+// Adds a path that fits the in-place walk to `seen`.
+void CubicSeePoints(ObjRef path, CubicPointsSeen& seen);
 
 // A cubic path's stored points, read where they lie, for a reader that walks them itself as
 // the path's own walk does (the walk's segments come from these points alone). False for any

@@ -96,11 +96,15 @@ bool StoredPointsBox(ObjRef path, Rect& box) {
 
 }  // namespace
 
-bool PathBoundsWithin(ObjRef path, Fixed limit) {
+bool PathBoundsWithin(ObjRef path, Fixed limit, const Rect* stored_points) {
   // A curve lies within the hull of its points; a unit of margin covers the rounding of its
   // measured extremes.
-  Rect points = kEmptyRect;
-  if (limit > kFixedOne && StoredPointsBox(path, points) && Within(points, limit - kFixedOne)) return true;
+  if (limit > kFixedOne) {
+    Rect points = stored_points != nullptr ? *stored_points : kEmptyRect;
+    if ((stored_points != nullptr || StoredPointsBox(path, points)) &&
+        Within(points, limit - kFixedOne))
+      return true;
+  }
   Rect box = kEmptyRect;
   PathGetBBox(path, box);
   return box.left > box.right || Within(box, limit);

@@ -15,8 +15,9 @@ void PathGetBBox(ObjRef path, Rect& out);
 
 // Whether the bounds PathGetBBox gives lie within ±limit on both axes (an empty path's do).
 // An outline of cubic contours well inside is known to be so from its points alone, without
-// measuring its curves.
-bool PathBoundsWithin(ObjRef path, Fixed limit);
+// measuring its curves. `stored_points`, when given, is the box of those points the caller
+// has already taken (as a whole outline's transform takes it, CubicPointsSeen).
+bool PathBoundsWithin(ObjRef path, Fixed limit, const Rect* stored_points = nullptr);
 
 // Directions of PathExtremeTriple.
 inline constexpr int kExtremeTop = 1;

@@ -776,7 +776,7 @@ namespace {
 // then refreshing every contour stores. A flat record maps every point without fail, and a
 // refresh cannot fail, so no failure leaves the contours in a state the two passes would not.
 // Answers false, having done nothing, for a three-dimensional record or any other outline.
-bool TransformAndRefreshContours(ObjRef outline, const XformRecord& t) {
+bool TransformAndRefreshContours(ObjRef outline, const XformRecord& t, CubicPointsSeen* seen) {
   if (XformIs3D(t) || outline == kNullObject || ClassOf(outline) != kClassCompPath ||
       !CompPathTransformsMembers(kClassCompPath) ||
       !PointArrayTransformsAsStored(kClassCubicPath) ||
@@ -797,19 +797,24 @@ bool TransformAndRefreshContours(ObjRef outline, const XformRecord& t) {
   if (!contours.Distinct()) return false;
   // The member walks count one more level of nesting, and fail there before anything moves.
   ComponentNesting nesting;
+  // The composite's triple walk visits the same contours in the same order when it is the
+  // composite class's own: a look at each contour then reads what that walk would.
+  if (seen != nullptr && !CompPathWalksMembers(kClassCompPath)) seen = nullptr;
   for (const ObjRef path : contours) {
     PointArrayMapPoints(path, t);
     // Mapping keeps the count: the contour fits the in-place walk still.
     if (!CubicPointsUnflagged(path, kRefreshedFlags))
       CubicTriplesInPlace(path, InPlaceStep<RefreshHandles>, nullptr);
+    if (seen != nullptr) CubicSeePoints(path, *seen);
   }
+  if (seen != nullptr) seen->outline = outline;
   return true;
 }
 
 }  // namespace
 
-bool OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t) {
-  if (TransformAndRefreshContours(outline, t)) return true;
+bool OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t, CubicPointsSeen* seen) {
+  if (TransformAndRefreshContours(outline, t, seen)) return true;
   PathTransform(outline, t);
   OutlineRefreshHandles(outline);
   return false;

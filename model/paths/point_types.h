@@ -66,8 +66,11 @@ bool RefreshTriple(TripleWalkRecord& record, void* data);
 void OutlineRefreshHandles(ObjRef outline);
 // PathTransform of the whole outline, then OutlineRefreshHandles. Answers whether the outline is
 // a composite of distinct cubic contours alone: its walks then visit one level of paths, nest
-// no deeper and stop nowhere but where their routines stop.
-bool OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t);
+// no deeper and stop nowhere but where their routines stop. Such an outline whose composite
+// walks its triples as the composite class does is then also seen into `seen`, when given:
+// each contour as the transform leaves it (CubicSeePoints), and the outline named.
+bool OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t,
+                                CubicPointsSeen* seen = nullptr);
 bool AlignSmoothHandles(TripleWalkRecord& record, void* data);
 // Mask bits of ClearTripleFlags (data points to the mask): the incoming handle's flags, the
 // on-curve point's, the outgoing handle's; and, for ClearFlagsAndCleanup, a clean-up after.

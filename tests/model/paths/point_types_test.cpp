@@ -434,6 +434,58 @@ TEST(PointTypes, WholeOutlineTransformAndRefreshMatchesTheTripleWalk) {
   EXPECT_LT(passed_over, MListSize(list));
 }
 
+// Selects the on-curve point of every triple the composite's walk visits, but for the last
+// `left_out` of them.
+void SelectAllBut(ObjRef outline, int32_t left_out) {
+  struct Walk {
+    int32_t selected_below;
+  } walk{PathCountTriples(outline) - left_out};
+  PathTripleForAll(
+      outline,
+      [](TripleWalkRecord& r, void* data) {
+        if (r.index < static_cast<Walk*>(data)->selected_below) {
+          r.triple.on.flags |= kPointSelected;
+          r.changed = 1;
+        }
+        return false;
+      },
+      &walk);
+}
+
+// The look a whole outline's transform takes of its contours answers what the walks after it
+// would: whether the triple walk finds every on-curve point selected, and the box of every
+// stored point as the transform and refresh left them. A nested composite is not looked over.
+TEST(PointTypes, WholeOutlineTransformSeesItsPointsAsTheWalksAfterIt) {
+  XformRecord turn = IdentityXform;
+  XformSetRotate(turn, 30 * kFixedOne);
+  for (const int32_t left_out : {0, 1, 1000}) {
+    SCOPED_TRACE(left_out);
+    Owned outline(FlatOutline());
+    SelectAllBut(outline, left_out);
+    CubicPointsSeen seen;
+    seen.with_box = true;
+    ASSERT_TRUE(OutlineTransformAndRefresh(outline, turn, &seen));
+    EXPECT_EQ(seen.outline, outline.obj);
+    const bool all_selected = !PathTripleForAll(
+        outline,
+        [](TripleWalkRecord& r, void*) { return (r.triple.on.flags & kPointSelected) == 0; },
+        nullptr);
+    EXPECT_EQ(seen.all_selected, all_selected);
+    EXPECT_EQ(seen.all_selected, left_out == 0);
+    Rect box = kEmptyRect;
+    const ObjRef list = CompPathList(outline);
+    for (int32_t i = 0; i < MListSize(list); ++i)
+      ASSERT_TRUE(CubicPathExtendByPoints(MListAt(list, i), box));
+    ASSERT_TRUE(seen.with_box);
+    EXPECT_TRUE(RectEqual(seen.box, box));
+  }
+  Owned nested(MixedOutline());
+  CubicPointsSeen seen;
+  seen.with_box = true;
+  EXPECT_FALSE(OutlineTransformAndRefresh(nested, turn, &seen));
+  EXPECT_EQ(seen.outline, kNullObject);
+}
+
 // Small contours where a triple's neighbours run out or wrap round to itself: a closed contour
 // of one triple, one of two, an open lone point, and open contours whose end points carry
 // automatic handles or continue a line into a curve. The clean-up of each, as a member of an
