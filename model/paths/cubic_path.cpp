@@ -499,11 +499,27 @@ bool KeepsInPlaceMethods(ClassId cls) {
 
 }  // namespace
 
-bool CubicTriplesFitInPlace(ObjRef path) {
-  if (path == kNullObject || !IsKindOf(path, kClassCubicPath)) return false;
-  if (!KeepsInPlaceMethods(ClassOf(path))) return false;
+namespace {
+
+bool CountFitsInPlace(ObjRef path) {
   const int32_t n = Count(path);
   return n >= 0 && n % 3 == 0 && n <= ElementCount(path);
+}
+
+}  // namespace
+
+bool CubicTriplesFitInPlace(ObjRef path) {
+  if (path == kNullObject || !IsKindOf(path, kClassCubicPath)) return false;
+  return KeepsInPlaceMethods(ClassOf(path)) && CountFitsInPlace(path);
+}
+
+CubicClassJudged JudgeCubicClass() {
+  return {KeepsInPlaceMethods(kClassCubicPath),
+          AnswersWith(kClassCubicPath, kMsgPathForAll, PathForAllMethod)};
+}
+
+bool CubicPathFitsInPlace(ObjRef path, const CubicClassJudged& judged) {
+  return judged.in_place && CountFitsInPlace(path);
 }
 
 bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t count, void* data) {
@@ -550,10 +566,11 @@ bool CubicPathExtendByPoints(ObjRef path, Rect& box) {
 }
 
 void CubicSeePoints(ObjRef path, CubicPointsSeen& seen) {
-  if (seen.with_box && !CubicPathExtendByPoints(path, seen.box)) seen.with_box = false;
-  // The triple walk's on-curve point of triple i is stored point 3i.
+  // The path fits the in-place walk: its count lies within the storage, as the box's read asks.
   const int32_t n = Count(path);
   const auto* points = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
+  if (seen.with_box) RectExtendByPointRun(seen.box, points, size_t(n), sizeof(PathPoint));
+  // The triple walk's on-curve point of triple i is stored point 3i.
   for (int32_t i = 0; seen.all_selected && i < n; i += 3)
     seen.all_selected = (points[i].flags & kPointSelected) != 0;
 }

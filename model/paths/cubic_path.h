@@ -134,6 +134,16 @@ using CubicTripleStep = bool (*)(const CubicContourView& contour, int32_t index,
 // Whether CubicTriplesInPlace can stand in for the path's own triple walk: a cubic path whose
 // class keeps this file's walk, store and neighbour methods, holding whole triples.
 bool CubicTriplesFitInPlace(ObjRef path);
+// The cubic class's own methods, judged once for a look at many paths of the class itself:
+// whether it keeps this file's in-place walk, store and neighbour methods (as
+// CubicTriplesFitInPlace asks) and its walk of stored points (as CubicPathExtendByPoints asks).
+struct CubicClassJudged {
+  bool in_place = false;
+  bool walks_stored_points = false;
+};
+CubicClassJudged JudgeCubicClass();
+// CubicTriplesFitInPlace of a path whose class is the cubic class itself, judged so.
+bool CubicPathFitsInPlace(ObjRef path, const CubicClassJudged& judged);
 // Runs each step in turn over every triple of a cubic path as PathTripleForAll runs a routine
 // that never stops, removes or renumbers: each triple read as stored, stored back (its types
 // normalised) when the step answers true, later triples seeing what earlier ones stored, the
@@ -166,7 +176,8 @@ struct CubicPointsSeen {
   Rect box = kEmptyRect;
   bool all_selected = true;
 };
-// Adds a path that fits the in-place walk to `seen`.
+// Adds a path of the cubic class itself that fits the in-place walk to `seen`; `with_box` is
+// left set only when the class walks its stored points as this file does (JudgeCubicClass).
 void CubicSeePoints(ObjRef path, CubicPointsSeen& seen);
 
 // A cubic path's stored points, read where they lie, for a reader that walks them itself as

@@ -785,11 +785,13 @@ bool TransformAndRefreshContours(ObjRef outline, const XformRecord& t, CubicPoin
   }
   const ObjRef list = CompPathList(outline);
   if (list == kNullObject) return false;
+  // Every member is of the cubic class itself: its methods are judged once.
+  const CubicClassJudged cubic = JudgeCubicClass();
   Contours contours;
   for (int32_t i = 0, n = MListSize(list); i < n; ++i) {
     const ObjRef member = MListAt(list, i);
     if (member == kNullObject || member == kListHole || ClassOf(member) != kClassCubicPath ||
-        !CubicTriplesFitInPlace(member)) {
+        !CubicPathFitsInPlace(member, cubic)) {
       return false;
     }
     contours.Add(member);
@@ -800,6 +802,7 @@ bool TransformAndRefreshContours(ObjRef outline, const XformRecord& t, CubicPoin
   // The composite's triple walk visits the same contours in the same order when it is the
   // composite class's own: a look at each contour then reads what that walk would.
   if (seen != nullptr && !CompPathWalksMembers(kClassCompPath)) seen = nullptr;
+  if (seen != nullptr && !cubic.walks_stored_points) seen->with_box = false;
   for (const ObjRef path : contours) {
     PointArrayMapPoints(path, t);
     // Mapping keeps the count: the contour fits the in-place walk still.
