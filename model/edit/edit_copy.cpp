@@ -1,6 +1,7 @@
 #include "model/edit/edit_copy.h"
 
 #include "model/document/tag_access.h"
+#include "model/paths/comp_path.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/tag_dict.h"
@@ -41,10 +42,39 @@ void OwnCopy(ObjRef copy, uint16_t tag, bool deep_list) {
   }
 }
 
+// The outline and the hints are copied right after the character, and mostly lie out of the
+// cache: asked for before the character is copied, they arrive meanwhile. Only a character
+// that reads its entries as the tag dictionary does is read ahead, so the look sends nothing.
+// Answers the outline.
+ObjRef FetchOwnedValues(ObjRef character) {
+  if (!IsKindOf(character, kClassArray) ||
+      !KeepsMethodsOf(ClassOf(character), kClassTagDict, kMsgTagDictKnown)) {
+    return kNullObject;
+  }
+  ObjRef outline = kNullObject;
+  for (const uint16_t tag : {kTagPath, kTagHints}) {
+    const auto value = static_cast<ObjRef>(TagDictGetTyped(character, tag, kTagObject, nullptr));
+    if (value == kNullObject || !IsLiveHandle(value)) continue;
+    __builtin_prefetch(HandleData(value));
+    if (tag == kTagPath) outline = value;
+  }
+  return outline;
+}
+
+// The outline's list, its outline arrived while the character was copied: the outline's copy
+// reads the list first.
+void FetchOutlineList(ObjRef outline) {
+  if (outline == kNullObject || ClassOf(outline) != kClassCompPath) return;
+  const ObjRef list = CompPathList(outline);
+  if (list != kNullObject && IsLiveHandle(list)) __builtin_prefetch(HandleData(list));
+}
+
 }  // namespace
 
 ObjRef CharCloneForEdit(ObjRef character) {
+  const ObjRef outline = FetchOwnedValues(character);
   const ObjRef copy = static_cast<ObjRef>(Send(character, kMsgClone));
+  FetchOutlineList(outline);
   WithCleanupOnFailure(
       [&] {
         OwnCopy(copy, kTagPath, false);
