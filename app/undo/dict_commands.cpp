@@ -47,6 +47,10 @@ struct CommandRecord {
 using CommandRecords = std::unordered_map<ObjRef, CommandRecord>;
 
 struct DictCommandState {
+  // A new command's key is looked for before its record is made: with buckets four to a
+  // record, the look mostly finds its bucket empty and reads no other command's record,
+  // which has mostly left the cache.
+  DictCommandState() { commands.max_load_factor(0.25f); }
   CommandRecords commands;
   // The records of freed commands, emptied, for the next commands to take: commands are made
   // and freed by the thousand (one per glyph of a command over many glyphs), and a record
