@@ -75,6 +75,13 @@ CommandRecords::iterator NewRecord(DictCommandState& s, ObjRef command) {
   if (s.spare.empty()) return s.commands.try_emplace(command).first;
   CommandRecords::node_type node = std::move(s.spare.back());
   s.spare.pop_back();
+  // The next spare record, given back long ago, is out of the cache: it is asked for now,
+  // for the next command, which would otherwise wait for it as its first entry is logged.
+  if (!s.spare.empty()) {
+    const auto* next = reinterpret_cast<const char*>(&s.spare.back().mapped());
+    __builtin_prefetch(next, 1);
+    __builtin_prefetch(next + 64, 1);
+  }
   node.key() = command;
   return s.commands.insert(std::move(node)).position;
 }
@@ -138,14 +145,17 @@ bool IsMarker(uint16_t type, uintptr_t value) {
 
 constexpr std::size_t kFirstRoom = 8;
 
-void Record(ObjRef command, Entry entry) {
+// The entry is taken by reference and stored field by field: its callers build it on the
+// stack one field at a time, and a copy of it whole, in wider pieces, would wait for those
+// stores to land.
+void Record(ObjRef command, const Entry& entry) {
   Retain(entry.dictionary);
   Retain(entry.key);
   if (entry.tagged ? Held(entry.type) : entry.type != kEntryProcedure) Retain(static_cast<ObjRef>(entry.value));
   std::vector<Entry>& log = RecordOf(command).log;
   // A glyph edit records a few puts and their notices: room for them at once.
   if (log.capacity() == 0) log.reserve(kFirstRoom);
-  log.push_back(entry);
+  log.emplace_back(entry.dictionary, entry.key, entry.tag, entry.type, entry.value, entry.tagged);
 }
 
 void RecordTag(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t type, uintptr_t value) {
