@@ -141,6 +141,17 @@ bool HINT_GROUP_BUILDER::EqualInGroup(int16_t code, const STEM* stem) const {
   return false;
 }
 
+bool HINT_GROUP_BUILDER::ClashesWithGroup(int16_t code, const STEM* stem) const {
+  for (const HINTSTEP& s : group_) {
+    if (s.code != code) continue;
+    const STEM* other = StemOf(code, s.value);
+    for (int32_t m = 0; m < masters_; ++m) {
+      if (stem[m].IsSame(other[m]) || StemIntervalsOverlap(stem[m], other[m])) return true;
+    }
+  }
+  return false;
+}
+
 bool HINT_GROUP_BUILDER::Offer(int16_t code, int32_t index, bool asReplacement) {
   const STEM* stem = StemOf(code, index);
   HINTSTEP* overlapping = nullptr;
@@ -154,6 +165,7 @@ bool HINT_GROUP_BUILDER::Offer(int16_t code, int32_t index, bool asReplacement) 
   }
   if (overlapping == nullptr) {
     group_.push_back(Step(code, index));
+    GroupChanged();
     return true;
   }
   if (!asReplacement) return false;
@@ -169,6 +181,7 @@ bool HINT_GROUP_BUILDER::Offer(int16_t code, int32_t index, bool asReplacement) 
     if (OnStem(n, code, held)) break;
     if (OnStem(n, code, index)) {
       overlapping->Set(code, index);
+      GroupChanged();
       break;
     }
   }
@@ -176,9 +189,14 @@ bool HINT_GROUP_BUILDER::Offer(int16_t code, int32_t index, bool asReplacement) 
 }
 
 void HINT_GROUP_BUILDER::OfferLooseStems(int16_t code) {
+  // Once offered, every loose stem is in the group or overlaps one of its stems (the group
+  // only grows meanwhile): offered again while the group is as it was, none would change it.
+  int64_t& offered = looseOffered_[code == kStepHorizontal ? 0 : 1];
+  if (offered == groupChanges_) return;
   for (const int32_t i : Table(code).loose) {
     if (!InGroup(code, i)) Offer(code, i, false);
   }
+  offered = groupChanges_;
 }
 
 void HINT_GROUP_BUILDER::Process(int32_t node, bool endOfContour) {
@@ -200,20 +218,13 @@ void HINT_GROUP_BUILDER::Process(int32_t node, bool endOfContour) {
 void HINT_GROUP_BUILDER::Emit(bool endOfContour) {
   for (int16_t code : {kStepHorizontal, kStepVertical}) {
     for (int32_t i = 0; i < StemCount(code); ++i) {
-      const STEM* stem = StemOf(code, i);
-      bool clash = EqualInGroup(code, stem);
-      for (const HINTSTEP& s : group_) {
-        if (clash) break;
-        if (s.code != code) continue;
-        const STEM* other = StemOf(code, s.value);
-        for (int32_t m = 0; m < masters_ && !clash; ++m) clash = StemIntervalsOverlap(stem[m], other[m]);
-      }
-      if (!clash) group_.push_back(Step(code, i));
+      if (!ClashesWithGroup(code, StemOf(code, i))) group_.push_back(Step(code, i));
     }
   }
   program_.insert(program_.end(), group_.begin(), group_.end());
   program_.push_back(Step(kStepGroup, endOfContour ? -(walkIndex_ - 1) : currentNode_));
   group_.clear();
+  GroupChanged();
 }
 
 void HINT_GROUP_BUILDER::Build() {
@@ -226,6 +237,7 @@ void HINT_GROUP_BUILDER::Build() {
 std::vector<HINTSTEP> HINT_GROUP_BUILDER::MakeProgram() {
   program_.clear();
   group_.clear();
+  GroupChanged();
   if (glyph_.nodeCount == 0 || glyph_.hints == nullptr) return {};
   replacementNeeded_ = false;
   firstNode_ = 1;
@@ -250,6 +262,7 @@ void HINT_GROUP_BUILDER::GroupForRange(int32_t a, int32_t n) {
   firstNode_ = a;
   nodeLimit_ = n;
   group_.clear();
+  GroupChanged();
   for (int32_t node = a; node < n; ++node) {
     currentNode_ = node;
     for (int16_t code : {kStepHorizontal, kStepVertical}) {

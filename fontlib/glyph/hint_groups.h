@@ -54,6 +54,8 @@ class HINT_GROUP_BUILDER {
   std::span<const int32_t> StemsOn(int32_t node, int16_t code) const;
   bool InGroup(int16_t code, int32_t index) const;
   bool EqualInGroup(int16_t code, const STEM* stem) const;
+  // Whether a stem of the group in that direction equals or overlaps the stem in any master.
+  bool ClashesWithGroup(int16_t code, const STEM* stem) const;
   const STEM* StemOf(int16_t code, int32_t index) const;
   int32_t StemCount(int16_t code) const;
   bool Offer(int16_t code, int32_t index, bool asReplacement);
@@ -61,6 +63,8 @@ class HINT_GROUP_BUILDER {
   void Process(int32_t node, bool endOfContour);
   // Offers every stem of that direction on which no node lies and that is not in the group.
   void OfferLooseStems(int16_t code);
+  // Counts a change of the group: a stem added or replaced, or the group emptied.
+  void GroupChanged() { ++groupChanges_; }
 
   GLYPH& glyph_;
   int32_t masters_;
@@ -76,6 +80,10 @@ class HINT_GROUP_BUILDER {
   StemTable tables_[2];  // horizontal, vertical
   int32_t firstNode_ = 1;
   int32_t nodeLimit_ = 0;
+  // The group's changes so far, and their number when the loose stems of each direction
+  // (horizontal, vertical) were last offered (-1: not yet).
+  int64_t groupChanges_ = 0;
+  int64_t looseOffered_[2] = {-1, -1};
 };
 
 // Builds the replacement program and brings the glyph's hint-state flags up to date.
