@@ -101,7 +101,8 @@ void HINT_GROUP_BUILDER::BuildStemTable(int16_t code, StemTable* table) const {
   }
 }
 
-std::span<const int32_t> HINT_GROUP_BUILDER::StemsOn(int32_t node, int16_t code) const {
+// Inline, as is OfferLooseStems: the walk asks both at every node, in each direction.
+inline std::span<const int32_t> HINT_GROUP_BUILDER::StemsOn(int32_t node, int16_t code) const {
   const StemTable& t = Table(code);
   if (node < 0 || node >= static_cast<int32_t>(nodes_.size())) return {};
   const auto first = static_cast<size_t>(t.first[static_cast<size_t>(node)]);
@@ -188,7 +189,7 @@ bool HINT_GROUP_BUILDER::Offer(int16_t code, int32_t index, bool asReplacement) 
   return true;
 }
 
-void HINT_GROUP_BUILDER::OfferLooseStems(int16_t code) {
+inline void HINT_GROUP_BUILDER::OfferLooseStems(int16_t code) {
   // Once offered, every loose stem is in the group or overlaps one of its stems (the group
   // only grows meanwhile): offered again while the group is as it was, none would change it.
   int64_t& offered = looseOffered_[code == kStepHorizontal ? 0 : 1];
