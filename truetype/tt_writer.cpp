@@ -13,10 +13,11 @@
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
-#include "fontlib/glyph/library_options.h"
 #include "fontlib/glyph/glyph_overlap.h"
+#include "fontlib/glyph/library_options.h"
 #include "fontlib/glyph/tt_glyph_record.h"
 #include "fontlib/outline/contour_iterator.h"
+#include "truetype/converted_outline_memo.h"
 #include "truetype/device_tables.h"
 #include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
@@ -278,6 +279,7 @@ void TTF_WRITER::DecideHinting(Work& w) {
 }
 
 void TTF_WRITER::ConvertGlyphs(Work& w) {
+  BeginConvertedOutlineRound();
   glyfTABLE* glyf = w.ttf->GetGlyf();
   glyf->SetGlyphCount(glyphCount_ + w.fillerCount);
   if (w.progress != nullptr) {
@@ -347,13 +349,26 @@ void TTF_WRITER::ConvertOne(Work& w, int32_t i) {
   // Overlaps are removed from every glyph that is converted from its outline; a glyph whose
   // own TrueType points and instructions are kept is written as it came, and a program
   // without the overlap service keeps every outline as it is.
-  if (!w.spacer && g.nodeCount > 0 && g.ttGlyph == nullptr && fontlib::GetOverlapService() != nullptr)
-    g.RemoveOverlap(0, fontlib::kOverlapAllPaths);
-  const bool ownInstructions = g.ttGlyph != nullptr && g.ttGlyph->instructionCount > 0;
-  if (!ownInstructions && g.HasCubic()) g.ToQuadratic();
-  if (g.nodeCount > 0 && g.ttGlyph == nullptr && !ownInstructions && g.GetOuterDirection(0) == 0)
-    g.ReverseContours();
-  TTGLYPH* converted = ConvertGlyph(w.unitsPerEm, w.ttf.get(), &g, &font, t);
+  const bool removesOverlaps = !w.spacer && g.nodeCount > 0 && g.ttGlyph == nullptr &&
+                               fontlib::GetOverlapService() != nullptr;
+  // A glyph whose conversion reads nothing but its own outline and hints is converted once
+  // for as long as generations meet it unchanged.
+  const bool rememberable = removesOverlaps && !masked && !g.maskFlag && g.components == nullptr &&
+                            !((flags_ & kTTWApplySlant) && font.info.slantAngle != 0.0);
+  const std::string* key =
+      rememberable ? &ConvertedOutlineKey(g, scale_, (flags_ & kTTWMarkedContours) != 0) : nullptr;
+  const ConvertedOutline* kept = key != nullptr ? FindConvertedOutline(*key) : nullptr;
+  if (kept != nullptr) {
+    RestoreConvertedOutline(*kept, g);
+  } else {
+    if (removesOverlaps) g.RemoveOverlap(0, fontlib::kOverlapAllPaths);
+    const bool ownInstructions = g.ttGlyph != nullptr && g.ttGlyph->instructionCount > 0;
+    if (!ownInstructions && g.HasCubic()) g.ToQuadratic();
+    if (g.nodeCount > 0 && g.ttGlyph == nullptr && !ownInstructions && g.GetOuterDirection(0) == 0)
+      g.ReverseContours();
+  }
+  TTGLYPH* converted = ConvertGlyph(w.unitsPerEm, w.ttf.get(), &g, &font, t, kept);
+  if (key != nullptr && kept == nullptr) RememberConvertedOutline(*key, g, *converted);
   if (w.hinting && w.keepPrograms) {
     w.hintState[i] = kHintStateStored;
   } else {
@@ -364,8 +379,9 @@ void TTF_WRITER::ConvertOne(Work& w, int32_t i) {
   if (converted->linearThreshold > 1) w.nonLinear = true;
 }
 
-TTGLYPH* TTF_WRITER::ConvertGlyph(int32_t unitsPerEm, TTF*, fontlib::GLYPH* glyph, fontlib::FONT* font,
-                                  TTGLYPH* target) {
+TTGLYPH* TTF_WRITER::ConvertGlyph(int32_t unitsPerEm, TTF*, fontlib::GLYPH* glyph,
+                                  fontlib::FONT* font, TTGLYPH* target,
+                                  const ConvertedOutline* kept) {
   TTGLYPH* t = target != nullptr ? target : new TTGLYPH();
   if (glyph == nullptr) return t;
   const char* name = glyph->GetName();
@@ -429,10 +445,16 @@ TTGLYPH* TTF_WRITER::ConvertGlyph(int32_t unitsPerEm, TTF*, fontlib::GLYPH* glyp
                                               : (!deviceSizes_.empty() ? deviceSizes_.back() : 1);
     return t;
   }
-  if (scale_ != 1.0 && glyph->nodeCount > 0) glyph->ScalePoints(0, scale_, scale_, 0, glyph->nodeCount - 1);
+  // A remembered conversion's outline is scaled already, and its walk is remembered.
+  if (kept == nullptr && scale_ != 1.0 && glyph->nodeCount > 0)
+    glyph->ScalePoints(0, scale_, scale_, 0, glyph->nodeCount - 1);
   if (!composite && glyph->nodeCount > 1) {
-    TT_EXPORT_ITERATOR walker(t);
-    glyph->Iterate(&walker, 0, 0, (flags_ & kTTWMarkedContours) ? 1 : 0);
+    if (kept != nullptr) {
+      RestoreConvertedPoints(*kept, *t);
+    } else {
+      TT_EXPORT_ITERATOR walker(t);
+      glyph->Iterate(&walker, 0, 0, (flags_ & kTTWMarkedContours) ? 1 : 0);
+    }
     if (t->points.empty()) t->kind = kGlyphEmpty;
   }
   t->advanceWidth = static_cast<uint16_t>(std::clamp(advance, 0, 65535));

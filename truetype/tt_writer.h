@@ -24,6 +24,7 @@ namespace truetype {
 
 class TTF;
 class TTGLYPH;
+struct ConvertedOutline;
 
 // The flag word of Generate (bits not listed are ignored).
 enum : uint32_t {
@@ -94,9 +95,10 @@ class TTF_WRITER {
   int32_t Generate(fontlib::FONT* font, WriterProgress progress, uint32_t flags,
                    const uint32_t* codeMap = nullptr, const int32_t* glyphList = nullptr);
 
-  // One library glyph to one TrueType glyph (a new one when target is null).
+  // One library glyph to one TrueType glyph (a new one when target is null). With `kept`, the
+  // glyph holds a remembered conversion's outline, and its points are the remembered ones.
   TTGLYPH* ConvertGlyph(int32_t unitsPerEm, TTF* ttf, fontlib::GLYPH* glyph, fontlib::FONT* font,
-                        TTGLYPH* target);
+                        TTGLYPH* target, const ConvertedOutline* kept = nullptr);
   // Rebuilds the cmap from the font's subtable descriptions; 0 for no font.
   int32_t BuildCmapTable(fontlib::FONT* font, TTF* ttf);
   // The 'kern' table from the font's kerning; 0 when the font has none.

@@ -1,7 +1,9 @@
-// Autohinted glyph programs remembered between generations: a generation that meets glyphs
-// unchanged since the last one writes the font a generation building every program afresh
-// writes, and an edit to a glyph's outline or to the font's TrueType stems reaches the
-// programs it changes.
+// Autohinted glyph programs and converted outlines remembered between generations: a
+// generation that meets glyphs unchanged since the last one writes the font a generation
+// building every program and converting every outline afresh writes, and an edit to a glyph's
+// outline or hints or to the font's TrueType stems reaches the glyphs it changes.
+
+#include "truetype/glyph_program_memo.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +17,12 @@
 #include "fontlib/font/font.h"
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/glyph/glyph_overlap.h"
 #include "fontlib/glyph/library_options.h"
 #include "fontlib/outline/node.h"
 #include "tests/truetype/test_support.h"
-#include "truetype/glyph_program_memo.h"
+#include "truetype/converted_outline_memo.h"
 #include "truetype/tt_writer.h"
 
 namespace truetype {
@@ -134,6 +138,56 @@ TEST(GlyphProgramMemo, RememberedProgramsMatchFreshBuildsThroughEdits) {
     EXPECT_NE(remembered, before) << edit.what << " changed nothing written";
     before = remembered;
   }
+}
+
+// An overlap service that answers the paths it is given: the glyphs go through the removal
+// of overlaps, and the conversions are remembered, as in the program.
+int32_t AnswerPathsGiven(const std::vector<fontlib::OverlapPath>& in,
+                         const fontlib::OverlapRequest&, std::vector<fontlib::OverlapPath>* out) {
+  *out = in;
+  return 0;
+}
+
+// Gives the glyph one vertical stem, between the `edge`th and the next of the distinct x
+// positions of its nodes (H's stems lie between its first and second, third and fourth).
+void GiveVerticalStem(fontlib::GLYPH& glyph, size_t edge) {
+  std::vector<int16_t> xs;
+  for (int32_t n = 0; n < glyph.nodeCount; ++n)
+    xs.push_back(glyph.GetNode(n)->Point(glyph.masters, 0, 0).x);
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  ASSERT_LT(edge + 1, xs.size());
+  if (glyph.hints == nullptr) glyph.hints = new fontlib::HINTS(glyph.masters);
+  const fontlib::STEM stem{xs[edge], static_cast<int16_t>(xs[edge + 1] - xs[edge])};
+  glyph.hints->vertical->Clear();
+  glyph.hints->vertical->Append(&stem, 1);
+}
+
+TEST(ConvertedOutlineMemo, RememberedConversionsMatchFreshOnesThroughEdits) {
+  auto font = ReadFont();
+  ASSERT_NE(font, nullptr);
+  fontlib::SetOverlapService(&AnswerPathsGiven);
+  const auto fresh = [&font] {
+    ForgetConvertedOutlines();
+    ForgetGlyphPrograms();
+    return GenerateTables(*font);
+  };
+  Tables before = fresh();
+  EXPECT_EQ(GenerateTables(*font), before) << "every glyph unchanged";
+  const std::vector<Edit> edits = {
+      {"a node of H moved", [](fontlib::FONT& f) { MoveNode(GlyphNamed(f, "H"), 1, 9); }},
+      {"a stem given to H", [](fontlib::FONT& f) { GiveVerticalStem(GlyphNamed(f, "H"), 0); }},
+      {"the stem of H moved to its other side",
+       [](fontlib::FONT& f) { GiveVerticalStem(GlyphNamed(f, "H"), 2); }},
+  };
+  for (const Edit& edit : edits) {
+    edit.apply(*font);
+    const Tables remembered = GenerateTables(*font);
+    EXPECT_EQ(remembered, fresh()) << edit.what;
+    EXPECT_NE(remembered, before) << edit.what << " changed nothing written";
+    before = remembered;
+  }
+  fontlib::SetOverlapService(nullptr);
 }
 
 }  // namespace
