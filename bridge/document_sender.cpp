@@ -603,6 +603,7 @@ void Qlm2ZTTransfer::SendKerning() {
         static_cast<Pairs*>(data)->pairs.emplace_back(left, right, amount);
       },
       &pairs, true);
+  ReserveKerningPairsByName(pairs.pairs.size());
   for (const auto& [left, right, amount] : pairs.pairs) {
     if (left == 0 || right == 0) continue;
     const std::string &a = EncodingName(left), &b = EncodingName(right);

@@ -56,6 +56,9 @@ class zt2qlm_transfer_send : public zt2qlm_transfer {
   void AddKerningPair(int32_t left, int32_t right, int32_t value) override;
   void AddVerticalKerningPairByName(const char* first, const char* second, int32_t value) override;
   void AddVerticalKerningPair(int32_t first, int32_t second, int32_t value) override;
+  // Makes room for that many more kerning pairs by name, for a sender that knows how many it
+  // sends: the pairs are kept until the font ends.
+  void ReserveKerningPairsByName(size_t count) { pairs_.reserve(pairs_.size() + count); }
 
   // Set by a sender that wants the horizontal-header metrics taken from the Windows ones.
   int32_t hheaFromWindowsMetrics = 0;
