@@ -19,9 +19,11 @@ class MemoKeyWriter {
  public:
   explicit MemoKeyWriter(std::string& bytes) : bytes_(bytes) { bytes_.clear(); }
 
+  // The values' words are appended at once: a key is built of many short runs.
   template <class... Values>
   void Add(Values... values) {
-    (Word(static_cast<int32_t>(values)), ...);
+    const int32_t words[] = {static_cast<int32_t>(values)...};
+    bytes_.append(reinterpret_cast<const char*>(words), sizeof words);
   }
   template <class T>
   void AddItems(const T* items, int64_t count) {
@@ -37,7 +39,6 @@ class MemoKeyWriter {
   }
 
  private:
-  void Word(int32_t v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
   std::string& bytes_;
 };
 
