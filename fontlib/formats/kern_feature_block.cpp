@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "bytes/decimal_text.h"
 #include "bytes/reader.h"
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
@@ -63,7 +64,9 @@ void WriteLookup(const FONT& font, std::string& out, std::span<const KernPairEnt
     out += font.GetGlyph(p.left)->GetName();
     out += ' ';
     out += font.GetGlyph(p.right)->GetName();
-    out += ' ' + std::to_string(p.value) + ";\n";
+    out += ' ';
+    bytes::AppendDecimal(out, p.value);
+    out += ";\n";
   }
   out += "} " + id + ";\n";
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "bytes/decimal_text.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
@@ -42,6 +43,8 @@ class KernWriter {
       if (roles_[c].left) leftKey_[static_cast<size_t>(key)] = true;
       if (roles_[c].right) rightKey_[static_cast<size_t>(key)] = true;
     }
+    for (size_t c = 0; c < names_.size(); ++c)
+      classesWritten_ = classesWritten_ || (KerningClass(c) && (roles_[c].left || roles_[c].right));
   }
 
   std::string Write() {
@@ -119,7 +122,9 @@ class KernWriter {
     WriteFeatureName(out_, first);
     out_ += ' ';
     WriteFeatureName(out_, second);
-    out_ += ' ' + std::to_string(v) + ";\n";
+    out_ += ' ';
+    bytes::AppendDecimal(out_, v);
+    out_ += ";\n";
   }
 
   void GlyphPairs() {
@@ -130,7 +135,8 @@ class KernWriter {
         if (IsRightKey(r) || v == 0 || NamedGlyph(font_, r) == nullptr) return;
         Count(1);
         Statement(NamedGlyph(font_, g), NamedGlyph(font_, r), v);
-        written_.insert({g, r});
+        // The pairs written are looked up only by the passes that write kerning classes.
+        if (classesWritten_) written_.insert({g, r});
       });
     }
   }
@@ -225,6 +231,7 @@ class KernWriter {
   std::vector<std::string> names_;
   std::vector<bool> leftKey_, rightKey_;
   std::set<std::pair<int32_t, int32_t>> written_;
+  bool classesWritten_ = false;  // some kerning class is written against glyphs
   std::string out_;
   int32_t counter_ = 0;
   bool writtenInPass_ = false;
