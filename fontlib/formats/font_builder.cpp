@@ -506,11 +506,18 @@ void zt2qlm_transfer_send::ResolveKerning() {
       if (g->GetPairValue2(p, 0, nullptr) != 0) anyVertical = true;
   }
   auto apply = [&](const std::vector<NamedPair>& list, bool vertical) {
+    // A sender's pairs come grouped by their first glyph: its name is looked up once a group.
+    const std::string* lastLeft = nullptr;
+    int32_t left = -1;
     for (const NamedPair& pair : list) {
-      int32_t left = GlyphIndexOfName(pair.left), right = GlyphIndexOfName(pair.right);
+      if (lastLeft == nullptr || pair.left != *lastLeft) left = GlyphIndexOfName(pair.left);
+      lastLeft = &pair.left;
+      const int32_t right = GlyphIndexOfName(pair.right);
       if (left < 0 || right < 0) continue;
-      if (vertical) AddVerticalKerningPair(left, right, pair.value);
-      else AddKerningPair(left, right, pair.value);
+      if (vertical)
+        AddVerticalKerningPair(left, right, pair.value);
+      else
+        AddKerningPair(left, right, pair.value);
     }
   };
   if (!anyPairs) apply(pairs_, false);
