@@ -1,11 +1,13 @@
 #include "fontlib/formats/kit_font_values.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
-#include <strings.h>
+#include <vector>
 
 #include "bytes/utf.h"
 #include "fontlib/font/code_pages.h"
@@ -196,9 +198,11 @@ KitRangeWords KitCodePageRanges(const FONT& f) {
   r.words[0] = f.ttInfo.codePageRange[0];
   r.words[1] = f.ttInfo.codePageRange[1];
   if (r.words[0] == 0 && r.words[1] == 0) {
+    const std::vector<int32_t> carried =
+        FontCharacterValues(f);  // gathered once for every code page
     for (int32_t i = 0; i < kBuiltInCodePages; ++i) {
       const CODEPAGE_MAP* map = GetCodePageMap(i);
-      if (map == nullptr || map->id == 0xFFFF || !CodePageCoverage(i, &f, 85)) continue;
+      if (map == nullptr || map->id == 0xFFFF || !CodePageCoverage(i, carried, 85)) continue;
       r.words[map->id >= 32 ? 1 : 0] |= 1u << (map->id % 32);
     }
   }
