@@ -1,10 +1,11 @@
 #include "fontlib/formats/kit_truetype_layout.h"
 
-#include <set>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "bytes/decimal_text.h"
 #include "bytes/reader.h"
 #include "bytes/tag.h"
 #include "bytes/whole_file.h"
@@ -27,7 +28,8 @@ constexpr size_t kOs2MaxContext = 92;  // usMaxContext of an OS/2 table of versi
 std::vector<std::string> StandInNames(const FONT& font, std::span<const int32_t> order) {
   std::vector<std::string> names;
   names.reserve(order.size());
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;  // looked up by name, never walked in order
+  taken.reserve(order.size());
   for (size_t k = 0; k < order.size(); ++k) {
     const GLYPH* source = order[k] >= 0 && order[k] < font.GlyphCount() ? font.GetGlyph(order[k]) : nullptr;
     std::string name = source != nullptr && source->GetName() != nullptr ? source->GetName() : "";
@@ -64,7 +66,8 @@ std::unique_ptr<FONT> StandIn(const FONT& font, std::span<const int32_t> order, 
 // The glyph order file of the kit: each stand-in name as its own final name.
 std::string GlyphOrderFile(const std::vector<std::string>& names) {
   std::string goadb;
-  for (const std::string& name : names) goadb += name + "\t" + name + "\n";
+  for (const std::string& name : names)
+    goadb.append(name).append(1, '\t').append(name).append(1, '\n');
   return goadb;
 }
 
@@ -75,7 +78,10 @@ std::string CompileKey(const std::string& kit, const FONT& font, std::span<const
                        const std::string& goadb, const std::string& featureText) {
   if (featureText.find("include") != std::string::npos) return {};
   std::string key = kit + '\n' + std::to_string(font.info.unitsPerEm) + '\n' + goadb;
-  for (const int32_t index : order) key += std::to_string(StandInAdvance(font, index)) + ' ';
+  for (const int32_t index : order) {
+    bytes::AppendDecimal(key, StandInAdvance(font, index));
+    key += ' ';
+  }
   key += '\n';
   key += featureText;
   return key;
