@@ -87,10 +87,21 @@ int32_t ThinStemSnaps(MASTER_INFO* records, int32_t masters, int32_t MASTER_INFO
 int32_t* SnapH(MASTER_INFO& r) { return r.stemSnapH; }
 int32_t* SnapV(MASTER_INFO& r) { return r.stemSnapV; }
 
+// The standard encoding is built in (no file gives it), so its names are the same for every
+// writer: they are laid out once instead of once per font written.
+const ENCODING& StandardEncodingNames() {
+  static const ENCODING* const names = [] {
+    auto* encoding = new ENCODING;
+    LoadEncodingByNumber(LibraryEncodingFiles(), encoding, kStandardEncodingNumber, 1);
+    return encoding;
+  }();
+  return *names;
+}
+
 }  // namespace
 
-T1ESTREAM::T1ESTREAM(std::string path, int asciiHex) : path_(std::move(path)), asciiHex_(asciiHex != 0) {
-  LoadEncodingByNumber(LibraryEncodingFiles(), &standardEncoding_, kStandardEncodingNumber, 1);
+T1ESTREAM::T1ESTREAM(std::string path, int asciiHex)
+    : path_(std::move(path)), asciiHex_(asciiHex != 0), standardEncoding_(StandardEncodingNames()) {
   if (!asciiHex_) BeginSegment(1);
 }
 

@@ -244,7 +244,8 @@ class T1ESTREAM {
   size_t segmentLengthPos_ = 0;
   bool segmentOpen_ = false;
   bool generated_ = false;
-  ENCODING standardEncoding_;
+  // The standard encoding's names, for seac: the library's own table, built once for every writer.
+  const ENCODING& standardEncoding_;
   MM_WEIGHTS weights_;
   int32_t masters_ = 1;
   int32_t flexThreshold_ = 0;

@@ -9,9 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
+#include "bytes/fnv_hash.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/t1_group_programs.h"
 #include "fontlib/formats/t1_hint_calls.h"
@@ -59,6 +58,52 @@ std::string_view FirstToken(const char* name) {
   while (*p != 0 && !EndsName(static_cast<unsigned char>(*p))) ++p;
   return std::string_view(name, static_cast<size_t>(p - name));
 }
+
+// Names, each with a number, seen where they are kept (which must stay put while the table
+// is used): an open-addressed table of views with their hashes, a power of two in size, grown
+// to stay at most half full. Every glyph's name may go in, so no entry is an allocation.
+class NumberedNames {
+ public:
+  explicit NumberedNames(size_t expected) {
+    size_t size = 16;
+    while (size < 2 * expected) size *= 2;
+    slots_.resize(size);
+  }
+  // The name's number; -1 when the table does not hold the name.
+  int32_t Find(std::string_view name) const { return slots_[At(name, bytes::Fnv1a(name))].number; }
+  // Holds the name with the number; false (the number held kept) when it was held already.
+  bool Insert(std::string_view name, int32_t number) {
+    const uint32_t hash = bytes::Fnv1a(name);
+    Slot& slot = slots_[At(name, hash)];
+    if (slot.number >= 0) return false;
+    slot = Slot{name, hash, number};
+    if (2 * ++held_ > slots_.size()) Grow();
+    return true;
+  }
+
+ private:
+  struct Slot {
+    std::string_view name;
+    uint32_t hash = 0;
+    int32_t number = -1;  // -1: a free slot
+  };
+  size_t At(std::string_view name, uint32_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.number < 0 || (slot.hash == hash && slot.name == name)) return at;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.number >= 0) slots_[At(slot.name, slot.hash)] = slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t held_ = 0;
+};
 
 using Point = POINT;
 
@@ -108,15 +153,14 @@ void T1ESTREAM::AssignWrittenNames(FONT* font) {
   writtenNames_.assign(n, std::string());
   // The names taken, seen where they are kept (the glyphs' names, the names written), which
   // stay put while the names are assigned.
-  std::unordered_set<std::string_view> taken;
-  taken.reserve(static_cast<size_t>(n));
+  NumberedNames taken(static_cast<size_t>(n));
   std::vector<int32_t> reduced;
   for (int32_t i = 0; i < n; ++i) {
     const GLYPH* g = font->glyphs->data[i];
     if (g == nullptr || g->GetName() == nullptr) continue;
     const std::string_view token = FirstToken(g->GetName());
     if (token.empty()) continue;
-    if (token.size() == std::strlen(g->GetName()) && taken.insert(token).second) {
+    if (g->GetName()[token.size()] == 0 && taken.Insert(token, i)) {
       writtenNames_[i] = token;
     } else {
       reduced.push_back(i);
@@ -125,13 +169,13 @@ void T1ESTREAM::AssignWrittenNames(FONT* font) {
   for (const int32_t i : reduced) {
     const std::string_view token = FirstToken(font->glyphs->data[i]->GetName());
     std::string name(token);
-    for (int k = 1; taken.count(name) != 0; ++k) {
+    for (int k = 1; taken.Find(name) >= 0; ++k) {
       char suffix[16];
       std::snprintf(suffix, sizeof suffix, ".%03d", k);
       name = std::string(token) + suffix;
     }
     writtenNames_[i] = std::move(name);
-    taken.insert(writtenNames_[i]);
+    taken.Insert(writtenNames_[i], i);
   }
 }
 
@@ -141,17 +185,16 @@ const std::string& T1ESTREAM::WrittenName(int32_t index) const {
 }
 
 std::vector<int32_t> T1ESTREAM::GlyphsToWrite(FONT* font) const {
-  std::vector<int32_t> order;
   if (hasGlyphOrder) return glyphOrder;
-  for (int32_t i = 0; i < font->glyphs->count; ++i) order.push_back(i);
+  std::vector<int32_t> order(static_cast<size_t>(std::max(font->glyphs->count, 0)));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
   if (!(options & kT1SortGlyphs)) return order;
   // Each name's lowest code; the names stay in the font's encoding while the order is found.
-  std::unordered_map<std::string_view, int32_t> codes;
-  if (font->encoding != nullptr) {
-    for (int32_t code = font->encoding->Count() - 1; code >= 0; --code) {
-      const char* name = font->encoding->NameAt(code);
-      if (name != nullptr) codes[name] = code;
-    }
+  const int32_t encoded = font->encoding != nullptr ? font->encoding->Count() : 0;
+  NumberedNames codes(static_cast<size_t>(encoded));
+  for (int32_t code = 0; code < encoded; ++code) {
+    const char* name = font->encoding->NameAt(code);
+    if (name != nullptr) codes.Insert(name, code);
   }
   // Rank: .notdef, space, encoded glyphs by code, the others by index, unnamed ones last;
   // each glyph's rank found once, before the sort compares them.
@@ -161,13 +204,26 @@ std::vector<int32_t> T1ESTREAM::GlyphsToWrite(FONT* font) const {
     const std::string_view name = g->GetName();
     if (name == ".notdef") return std::pair<int, int32_t>(0, 0);
     if (name == "space") return std::pair<int, int32_t>(1, 0);
-    auto it = codes.find(name);
-    if (it != codes.end()) return std::pair<int, int32_t>(2, it->second);
+    const int32_t code = codes.Find(name);
+    if (code >= 0) return std::pair<int, int32_t>(2, code);
     return std::pair<int, int32_t>(3, i);
   };
-  std::vector<std::pair<int, int32_t>> keys(order.size());
-  for (size_t i = 0; i < order.size(); ++i) keys[i] = key(order[i]);
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return keys[a] < keys[b]; });
+  // Sorted with each glyph's index after its rank, which keeps glyphs of equal rank in
+  // index order as a stable sort would, without its merging buffer.
+  struct Ranked {
+    int rank;
+    int32_t value, index;
+    bool operator<(const Ranked& o) const {
+      return rank != o.rank ? rank < o.rank : value != o.value ? value < o.value : index < o.index;
+    }
+  };
+  std::vector<Ranked> ranked(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const auto [rank, value] = key(order[i]);
+    ranked[i] = {rank, value, order[i]};
+  }
+  std::sort(ranked.begin(), ranked.end());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = ranked[i].index;
   return order;
 }
 
