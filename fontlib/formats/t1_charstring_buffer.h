@@ -113,13 +113,6 @@ class CHARSTRING_BUFFER {
   void WriteHStem3(const int32_t* const position[3], const int32_t* const width[3]);
   void WriteVStem3(const int32_t* const position[3], const int32_t* const width[3], const int32_t* sideBearing);
 
-  // A copy of the bytes; the buffer is emptied and keeps its room.
-  std::vector<uint8_t> Detach() {
-    std::vector<uint8_t> out(room_.begin(), room_.begin() + static_cast<std::ptrdiff_t>(used_));
-    used_ = 0;
-    return out;
-  }
-
  private:
   // A number beyond ±107: two or five bytes, then "1 div" beyond ±32000.
   void WriteWideNumber(int32_t v);

@@ -16,7 +16,7 @@ class HintGroupCalls {
  public:
   // An empty program: nothing is ever called. `subrs` holds the Subr of each group after the
   // first. The program is read where it lies while the calls are made.
-  HintGroupCalls(std::span<const HINTSTEP> program, const std::vector<int32_t>& subrs)
+  HintGroupCalls(std::span<const HINTSTEP> program, std::span<const int32_t> subrs)
       : program_(program), subrs_(subrs) {
     next_ = NextGroupFrom(0);
   }
@@ -36,7 +36,7 @@ class HintGroupCalls {
   }
 
   std::span<const HINTSTEP> program_;
-  const std::vector<int32_t>& subrs_;
+  std::span<const int32_t> subrs_;
   size_t next_ = 0;    // the next group's step in the program
   size_t called_ = 0;  // the groups called so far
 };

@@ -149,7 +149,10 @@ class T1ESTREAM {
   void SetMasterCount(int32_t masters) { masters_ = std::clamp(masters, 1, 16); }
   // The Subrs made so far, in order.
   size_t SubrCount() const { return subrs_.size(); }
-  const std::vector<uint8_t>& SubrBytes(size_t i) const { return subrs_[i].data; }
+  std::vector<uint8_t> SubrBytes(size_t i) const {
+    const auto first = subrBytes_.begin() + static_cast<std::ptrdiff_t>(subrs_[i].at);
+    return std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(subrs_[i].size));
+  }
 
   // The Private dictionary's values as written (sorted, stem snaps thinned).
   const MASTER_INFO& HintValues() const { return hintRecord_; }
@@ -170,9 +173,10 @@ class T1ESTREAM {
   std::string encodingNames[256];
 
  private:
+  // A Subr's number and its encrypted bytes' place in subrBytes_.
   struct Subr {
     int32_t number;
-    std::vector<uint8_t> data;
+    size_t at, size;
   };
   struct PreparedGlyph {
     GLYPH* glyph = nullptr;
@@ -182,12 +186,24 @@ class T1ESTREAM {
     bool ownProgram = false;
     std::vector<HINTSTEP> program;
     bool seac = false;
-    std::vector<int32_t> hintSubrs;     // one Subr per hint group after the first
-    std::vector<uint8_t> initialHints;  // the first group's stems, unencrypted
+    // One Subr per hint group after the first (their numbers' place in hintSubrNumbers_), and
+    // the first group's stems unencrypted (their place in initialHintBytes_).
+    size_t hintSubrsAt = 0, hintSubrCount = 0;
+    size_t initialHintsAt = 0, initialHintsSize = 0;
     int32_t sideBearing = 0;            // the left of the box at the instance
     bool hasSideBearing = false;
   };
 
+  std::span<const int32_t> HintSubrsOf(const PreparedGlyph& prepared) const {
+    return std::span<const int32_t>(hintSubrNumbers_)
+        .subspan(prepared.hintSubrsAt, prepared.hintSubrCount);
+  }
+  std::span<const uint8_t> InitialHintsOf(const PreparedGlyph& prepared) const {
+    return std::span<const uint8_t>(initialHintBytes_)
+        .subspan(prepared.initialHintsAt, prepared.initialHintsSize);
+  }
+  // Adds a Subr of the charstring's bytes (encrypted as they are stored); answers its number.
+  int32_t AddSubr(std::span<const uint8_t> plain);
   // The hint program the prepared glyph is written with (empty: none).
   static std::span<const HINTSTEP> ProgramOf(const PreparedGlyph& prepared);
   void EncodeOutlineMM(const GLYPH& glyph, const PreparedGlyph& prepared, CHARSTRING_BUFFER& cs, const char* name);
@@ -256,11 +272,16 @@ class T1ESTREAM {
   int32_t stemSnapHCount_ = 0, stemSnapVCount_ = 0;
   std::vector<PreparedGlyph> prepared_;
   std::vector<Subr> subrs_;
+  // The bytes every Subr, every glyph's first hint group and its hint Subrs' numbers are kept
+  // in, one after another: one allocation each for the font instead of one per glyph.
+  std::vector<uint8_t> subrBytes_, initialHintBytes_;
+  std::vector<int32_t> hintSubrNumbers_;
   std::vector<std::string> writtenNames_;  // per glyph index: the name in CharStrings
   std::vector<BOX> sourceBounds_;          // per glyph index: its box in master 0, parts drawn in
   std::vector<uint8_t> scratch_;           // encrypted bytes on their way out
   CHARSTRING_BUFFER glyphBuffer_;          // the charstring being encoded
   CHARSTRING_BUFFER hintBuffer_;           // the first hint group being gathered
+  CHARSTRING_BUFFER groupBuffer_;          // a later hint group being gathered
   std::vector<STEM> collected_[2];         // a glyph's stems, horizontal and vertical: every master
                                            // (16 each) when blended, else the first master's
   std::vector<STEM> instanceStems_[2];     // the same at the instance, one per stem

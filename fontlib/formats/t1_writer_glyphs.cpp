@@ -134,14 +134,21 @@ void RegroupHints(GLYPH* g) {
 
 void T1ESTREAM::EncryptCharString(uint8_t* data, size_t n) { sfnt::EncryptType1({data, n}, sfnt::kCharstringKey); }
 
+int32_t T1ESTREAM::AddSubr(std::span<const uint8_t> plain) {
+  const size_t at = subrBytes_.size();
+  subrBytes_.insert(subrBytes_.end(), plain.begin(), plain.end());
+  EncryptCharString(subrBytes_.data() + at, plain.size());
+  const auto number = static_cast<int32_t>(subrs_.size());
+  subrs_.push_back({number, at, plain.size()});
+  return number;
+}
+
 void T1ESTREAM::BuildStandardSubrs() {
   for (const std::vector<uint8_t>& body : kStandardSubrs) {
     CHARSTRING_BUFFER cs;
     cs.WriteLenIV(kT1LenIV);
     cs.AppendBytes(body.data(), body.size());
-    std::vector<uint8_t> data = cs.Detach();
-    EncryptCharString(data.data(), data.size());
-    subrs_.push_back({static_cast<int32_t>(subrs_.size()), std::move(data)});
+    AddSubr(cs.Bytes());
   }
 }
 
@@ -485,15 +492,15 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
         for (int32_t k = 0; k < static_cast<int32_t>(v.size()); ++k) writeStem(initial, kStepVertical, k);
       }
     } else {
-      CHARSTRING_BUFFER group;
+      CHARSTRING_BUFFER& group = groupBuffer_;
+      group.Reset();
+      p.hintSubrsAt = hintSubrNumbers_.size();
       bool inGroup = false;
       auto closeGroup = [&]() {
         if (!inGroup) return;
         group.WriteOperator(kCsReturn);
-        std::vector<uint8_t> data = group.Detach();
-        EncryptCharString(data.data(), data.size());
-        p.hintSubrs.push_back(static_cast<int32_t>(subrs_.size()));
-        subrs_.push_back({static_cast<int32_t>(subrs_.size()), std::move(data)});
+        hintSubrNumbers_.push_back(AddSubr(group.Bytes()));
+        ++p.hintSubrCount;
         group.Reset();
       };
       for (const HINTSTEP& step : program) {
@@ -507,7 +514,10 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
       }
       closeGroup();
     }
-    p.initialHints.assign(initial.Bytes().begin(), initial.Bytes().end());
+    p.initialHintsAt = initialHintBytes_.size();
+    p.initialHintsSize = initial.Used();
+    initialHintBytes_.insert(initialHintBytes_.end(), initial.Bytes().begin(),
+                             initial.Bytes().end());
   }
 }
 
@@ -515,7 +525,8 @@ void T1ESTREAM::WriteSubrs() {
   WriteToken("/Subrs", false);
   WriteInt(static_cast<int64_t>(subrs_.size()), false);
   WriteToken("array", true);
-  for (const Subr& s : subrs_) WriteEntry({}, "dup", s.number, s.data.data(), s.data.size(), false, " NP");
+  for (const Subr& s : subrs_)
+    WriteEntry({}, "dup", s.number, subrBytes_.data() + s.at, s.size, false, " NP");
   WriteToken("ND", true);
 }
 
@@ -561,17 +572,17 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
   // before with the same input, it is taken as it was drawn. One that grew too long is not
   // remembered, so that it is reported again.
   const std::string* key = nullptr;
-  if (prepared.hintSubrs.empty() && masters_ <= 1 && glyph.masters == 1) {
+  if (prepared.hintSubrCount == 0 && masters_ <= 1 && glyph.masters == 1) {
     key = &OutlineCharstringKey({options & (kT1Flex | kT1SkipMarkedContours), flexThreshold_,
-                                 prepared.reversed, sbx, glyph.advances[0].x, prepared.initialHints,
-                                 glyph});
+                                 prepared.reversed, sbx, glyph.advances[0].x,
+                                 InitialHintsOf(prepared), glyph});
     if (AppendRememberedCharstring(*key, cs)) return;
   }
   const size_t start = cs.Used();
   cs.WriteNumber(sbx);
   cs.WriteNumber(glyph.advances[0].x);
   cs.WriteOperator(kCsHsbw);
-  cs.AppendBytes(prepared.initialHints.data(), prepared.initialHints.size());
+  cs.AppendBytes(InitialHintsOf(prepared).data(), prepared.initialHintsSize);
 
   const std::vector<OutlineStep>& steps = StepsOf(glyph, prepared);
   // A marked path shows in its move's step, read either way: the steps already read answer
@@ -580,9 +591,10 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
                           std::any_of(steps.begin(), steps.end(), [](const OutlineStep& s) {
                             return s.type == kNodeMove && s.marked;
                           });
-  const bool replacing = !skipMarked && !prepared.hintSubrs.empty() && prepared.glyph->hints != nullptr;
+  const bool replacing =
+      !skipMarked && prepared.hintSubrCount != 0 && prepared.glyph->hints != nullptr;
   HintGroupCalls groups(replacing ? ProgramOf(prepared) : std::span<const HINTSTEP>(),
-                        prepared.hintSubrs);
+                        HintSubrsOf(prepared));
   auto replaceHints = [&](int32_t key) { return groups.Call(key, cs); };
   auto startsGroup = [&](int32_t key) { return groups.StartsAt(key); };
 

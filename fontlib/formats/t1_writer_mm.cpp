@@ -66,9 +66,7 @@ void T1ESTREAM::BuildBlendSubrs() {
     cs.WriteOperator(kCsCallothersubr);
     for (int32_t i = 0; i < k; ++i) cs.WriteOperator(kCsPop);
     cs.WriteOperator(kCsReturn);
-    std::vector<uint8_t> data = cs.Detach();
-    EncryptCharString(data.data(), data.size());
-    subrs_.push_back({static_cast<int32_t>(subrs_.size()), std::move(data)});
+    AddSubr(cs.Bytes());
   }
 }
 
@@ -344,7 +342,7 @@ void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, const PreparedGlyph& prepare
   // Stems of every master: the first hint group's when the glyph's hints are replaced on
   // the way (the groups were made with the Subrs), else all of them.
   const bool replacing = glyph.hints != nullptr && glyph.hints->program.count > 0;
-  cs.AppendBytes(prepared.initialHints.data(), prepared.initialHints.size());
+  cs.AppendBytes(InitialHintsOf(prepared).data(), prepared.initialHintsSize);
   if (glyph.hints != nullptr && !replacing) {
     std::vector<STEM>& h = collected_[0];
     std::vector<STEM>& v = collected_[1];
@@ -367,7 +365,9 @@ void T1ESTREAM::EncodeOutlineMM(const GLYPH& glyph, const PreparedGlyph& prepare
     }
   }
   const bool skipMarked = (options & kT1SkipMarkedContours) && glyph.HasMarkedContour();
-  HintGroupCalls groups(replacing && !skipMarked ? ProgramOf(prepared) : std::span<const HINTSTEP>(), prepared.hintSubrs);
+  HintGroupCalls groups(
+      replacing && !skipMarked ? ProgramOf(prepared) : std::span<const HINTSTEP>(),
+      HintSubrsOf(prepared));
   std::array<CsPoint, 16> cur{}, to{}, c1{}, c2{};
   for (int32_t m = 0; m < masters_; ++m) cur[m] = {sbx[m], 0};
   const auto point = [&](const NODE* node, int p, std::array<CsPoint, 16>& out) {
