@@ -533,7 +533,9 @@ void zt2qlm_transfer_send::EndFont() {
   FlushOutline();
   delete glyph_;
   glyph_ = nullptr;
-  IndexGlyphNames();
+  // The names are indexed only for components or kerning pairs that name their glyphs: a
+  // font sent without either asks no name.
+  if (!components_.empty() || !pairs_.empty() || !verticalPairs_.empty()) IndexGlyphNames();
   ResolveComponents();
   ResolveKerning();
   glyphOfName_.clear();

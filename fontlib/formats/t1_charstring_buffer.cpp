@@ -13,7 +13,7 @@ bool CHARSTRING_BUFFER::Grow() {
 
 void CHARSTRING_BUFFER::WriteWideNumber(int32_t v) {
   const sfnt::Type1Integer e = sfnt::EncodeType1Integer(v);
-  AppendBytes(e.bytes.data(), e.size);
+  AppendEncoded(e.bytes, e.size);
   if (v > 32000 || v < -32000) {
     WriteNumber(1);
     WriteOperator(kCsDiv);

@@ -2,6 +2,7 @@
 // byte by byte (the one integer encoder of sfnt/type1_number.h), up to 65,535 bytes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -78,7 +79,7 @@ class CHARSTRING_BUFFER {
   }
   void WriteOperator(uint16_t op) {
     const sfnt::Type1Operator e = sfnt::EncodeType1Operator(op);
-    AppendBytes(e.bytes.data(), e.size);
+    AppendEncoded(e.bytes, e.size);
   }
   // The first n characters of "123456789": the bytes the decryption skips.
   void WriteLenIV(int n) {
@@ -125,6 +126,17 @@ class CHARSTRING_BUFFER {
 
   // Doubles the room, up to the capacity; false when it is full.
   bool Grow();
+  // The first `size` of an encoder's bytes. With room for them all, the whole array is copied
+  // at once (a copy of fixed size, made in line) and the bytes past `size` are left as room.
+  template <size_t N>
+  void AppendEncoded(const std::array<uint8_t, N>& bytes, size_t size) {
+    if (room_.size() - used_ >= N) {
+      std::memcpy(room_.data() + used_, bytes.data(), N);
+      used_ += size;
+      return;
+    }
+    AppendBytes(bytes.data(), size);
+  }
 
   std::vector<uint8_t> room_;  // the bytes written are the first used_
   size_t used_ = 0;

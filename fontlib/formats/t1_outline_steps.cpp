@@ -97,8 +97,15 @@ int32_t ReversedLeftEdge(const CONTOUR& outline) {
     if (StepType(node) == kNodeCubic) {
       const SHORTPOINT c1 = node->Point(outline.masters, 0, 1),
                        c2 = node->Point(outline.masters, 0, 2);
-      int32_t high = 0;
-      CURVE(end, POINT(c2.x, c2.y), POINT(c1.x, c1.y), previous).AxisBounds(0, &x, &high);
+      // Handles within the ends' extent leave the ends' least x, as the curve's bounds give
+      // it; only a handle outside asks for the curve's extremes.
+      const int32_t low = std::min(end.x, previous.x), high = std::max(end.x, previous.x);
+      if (c1.x >= low && c1.x <= high && c2.x >= low && c2.x <= high) {
+        x = low;
+      } else {
+        int32_t ignored = 0;
+        CURVE(end, POINT(c2.x, c2.y), POINT(c1.x, c1.y), previous).AxisBounds(0, &x, &ignored);
+      }
     }
     left = std::min(left, static_cast<int32_t>(LowShort(x)));
     previous = end;

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <optional>
 
 #include "bytes/decimal_text.h"
 #include "bytes/hex_text.h"
 #include "bytes/safe_replace.h"
 #include "fontlib/font/font.h"
+#include "fontlib/font/glyph_name_slots.h"
 #include "fontlib/font/tt_info.h"
 #include "fontlib/formats/t1_keywords.h"
 #include "fontlib/glyph/glyph.h"
@@ -560,6 +562,18 @@ void T1ESTREAM::WriteEncoding(FONT* font) {
   }
   WriteToken("256 array", true);
   WriteToken("0 1 255 {1 index exch /.notdef put } for", true);
+  // The encoding's names are looked up in a table of the glyphs' names when no two glyphs
+  // share a name (then the one glyph of a name is what any look-up finds); with a name
+  // shared, through the font's own sorted index, which picks among them as it always has.
+  std::optional<GlyphNameSlots> named;
+  if (!byGlyph) {
+    named.emplace(*font);
+    for (int32_t g = 0; g < font->glyphs->count; ++g) {
+      if (named->Enter(g) < 0) continue;
+      named.reset();
+      break;
+    }
+  }
   for (int32_t code = 0; code < 256; ++code) {
     int32_t index = -1;
     if (byGlyph) {
@@ -570,7 +584,12 @@ void T1ESTREAM::WriteEncoding(FONT* font) {
     } else {
       const char* name = font->encoding != nullptr ? font->encoding->NameAt(code) : nullptr;
       const std::string looked = name != nullptr ? std::string(name) : PlaceholderName(code);
-      if (!font->FindGlyph(looked.c_str(), &index, 1) || index < 0) continue;
+      if (named) {
+        index = named->Find(looked.c_str());
+      } else if (!font->FindGlyph(looked.c_str(), &index, 1)) {
+        continue;
+      }
+      if (index < 0) continue;
     }
     const std::string& written = WrittenName(index);
     if (written.empty()) continue;

@@ -394,6 +394,40 @@ TEST_F(Charstrings, NamesAreCutAtDelimitersAndKeptApart) {
   EXPECT_EQ(text_.find("/a b"), std::string::npos);
 }
 
+// A font's own encoding is written code by code with the written name of the glyph its name
+// finds; a name no glyph bears writes nothing. Names shared by glyphs are found through the
+// font's sorted name index, whose search meets the later "a" of three here (written "a.001").
+TEST(Type1Writer, EncodingNamesTheGlyphsItsNamesFind) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> glyphs;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {"names of their own",
+       {"b", "a", "c"},
+       {"dup 97 /a put\r", "dup 98 /b put\r"},
+       {"dup 120 ", "dup 99 "}},
+      {"a shared name",
+       {"a", "b", "a"},
+       {"dup 97 /a.001 put\r", "dup 98 /b put\r"},
+       {"dup 97 /a put", "dup 120 "}},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<FONT> font = BaseFont();
+    for (const char* name : c.glyphs) Add(font.get(), Rectangle(name, 10, 0, 100, 100, 300));
+    font->encoding = new ENCODING();
+    font->encoding->SetName(97, "a");
+    font->encoding->SetName(98, "b");
+    font->encoding->SetName(120, "x");
+    const std::string clear = TextsOf(font.get(), 0).clear;
+    for (const std::string& line : c.present)
+      EXPECT_NE(clear.find(line), std::string::npos) << c.what << ": " << line;
+    for (const std::string& line : c.absent)
+      EXPECT_EQ(clear.find(line), std::string::npos) << c.what << ": " << line;
+  }
+}
+
 // Sorted glyphs (option 0x40): .notdef, space, the encoded glyphs by their lowest code, then
 // the others by index; the CharStrings follow that order and the writer keeps it.
 TEST(Type1Writer, SortedGlyphsComeInEncodingOrder) {
