@@ -87,16 +87,16 @@ int32_t ReversedLeftEdge(const CONTOUR& outline) {
   if (outline.nodeCount == 0) return 0;
   // Reversed, each point is still some step's end and each curve runs from its end back to
   // its start: the least of those is found in order.
+  // Such an outline has one master: its nodes are read as one master's.
   int32_t left = INT32_MAX;
   POINT previous;
   const NODE* node = reinterpret_cast<const NODE*>(outline.nodes);
-  for (int32_t i = 0; i < outline.nodeCount; ++i, node = node->Next(outline.masters)) {
-    const SHORTPOINT s = node->Point(outline.masters, 0, 0);
+  for (int32_t i = 0; i < outline.nodeCount; ++i, node = node->Next(1)) {
+    const SHORTPOINT s = node->Point(1, 0, 0);
     const POINT end(s.x, s.y);
     int32_t x = end.x;
     if (StepType(node) == kNodeCubic) {
-      const SHORTPOINT c1 = node->Point(outline.masters, 0, 1),
-                       c2 = node->Point(outline.masters, 0, 2);
+      const SHORTPOINT c1 = node->Point(1, 0, 1), c2 = node->Point(1, 0, 2);
       // Handles within the ends' extent leave the ends' least x, as the curve's bounds give
       // it; only a handle outside asks for the curve's extremes.
       const int32_t low = std::min(end.x, previous.x), high = std::max(end.x, previous.x);

@@ -66,30 +66,31 @@ bool HandlesWithinEnds(const POINT& p0, const POINT& p1, const POINT& p2, const 
   return within(p1.x, p0.x, p3.x) && within(p2.x, p0.x, p3.x) && within(p1.y, p0.y, p3.y) && within(p2.y, p0.y, p3.y);
 }
 
-// Adds the box of a cubic or of a single point to the box.
-void ExtendByCubic(BOX* box, const POINT& p0, const POINT& p1, const POINT& p2, const POINT& p3) {
-  IBOX b;
-  if (HandlesWithinEnds(p0, p1, p2, p3)) {
-    b.SetFromPoints(p0, p3);
-  } else {
-    b = CURVE(p0, p1, p2, p3).Bounds();
-  }
+// Adds the box of a cubic with a handle outside its ends' box to the box, through its extremes.
+void ExtendByCurveExtremes(BOX* box, const POINT& p0, const POINT& p1, const POINT& p2,
+                           const POINT& p3) {
+  const IBOX b = CURVE(p0, p1, p2, p3).Bounds();
   box->Extend(SHORTPOINT(b.min.x, b.min.y));
   box->Extend(SHORTPOINT(b.max.x, b.max.y));
 }
 
-// The box of an outline whose node points come from `pointsOf` (node, out) -> count.
+// The box of an outline whose node points come from `pointsOf` (node, out) -> count; its nodes
+// are laid out for `masters` masters (the outline's count, or 1 known where it is called).
 template <typename PointsOf>
-void MeasureOutline(const CONTOUR& outline, BOX* box, PointsOf pointsOf) {
+void MeasureOutline(const CONTOUR& outline, int32_t masters, BOX* box, PointsOf pointsOf) {
   POINT previous;
   POINT points[kMaxNodePoints];
   const NODE* node = FirstNode(outline);
-  for (int32_t i = 0; i < outline.nodeCount; ++i, node = node->Next(outline.masters)) {
+  for (int32_t i = 0; i < outline.nodeCount; ++i, node = node->Next(masters)) {
     pointsOf(node, points);
-    if (node->GetType() == kNodeCubic) {
-      ExtendByCubic(box, previous, points[1], points[2], points[0]);
-    } else {
+    if (node->GetType() != kNodeCubic) {
       box->Extend(points[0].ToShortPoint());
+    } else if (HandlesWithinEnds(previous, points[1], points[2], points[0])) {
+      // The curve's box is its ends' (most curves): added here without its extremes.
+      box->Extend(previous.ToShortPoint());
+      box->Extend(points[0].ToShortPoint());
+    } else {
+      ExtendByCurveExtremes(box, previous, points[1], points[2], points[0]);
     }
     previous = points[0];
   }
@@ -357,22 +358,28 @@ namespace {
 template <typename Place>
 void MeasureInMaster(const CONTOUR& outline, int32_t m, double slant, BOX* box, Place place) {
   if (m < 0 || m >= outline.masters) m = 0;
-  // The walk made twice, with and without the slant, so that an upright box (most are) asks
-  // nothing of the slant point by point.
-  const auto measure = [&](auto slanted) {
-    MeasureOutline(outline, box, [&](const NODE* node, POINT* out) {
+  // The walk made apart with and without the slant, so that an upright box (most are) asks
+  // nothing of the slant point by point, and apart for an outline of one master (most are),
+  // whose points' places are then known as the walk is compiled.
+  const auto measure = [&](auto slanted, auto oneMaster) {
+    const int32_t masters = decltype(oneMaster)::value ? 1 : outline.masters;
+    const int32_t master = decltype(oneMaster)::value ? 0 : m;
+    MeasureOutline(outline, masters, box, [&](const NODE* node, POINT* out) {
       for (int p = 0; p < node->PointCount(); ++p) {
-        const SHORTPOINT s = place(node->Point(outline.masters, m, p), m);
+        const SHORTPOINT s = place(node->Point(masters, master, p), master);
         int32_t x = s.x;
         if constexpr (decltype(slanted)::value) x = LowShort(x + RoundToInt(slant * s.y));
         out[p] = POINT(x, s.y);
       }
     });
   };
+  const bool oneMaster = outline.masters == 1;
   if (slant != 0.0) {
-    measure(std::true_type{});
+    oneMaster ? measure(std::true_type{}, std::true_type{})
+              : measure(std::true_type{}, std::false_type{});
   } else {
-    measure(std::false_type{});
+    oneMaster ? measure(std::false_type{}, std::true_type{})
+              : measure(std::false_type{}, std::false_type{});
   }
 }
 
@@ -438,7 +445,7 @@ void GLYPH::GetViewBounds(const VIEW_CONTEXT& view, BOX* box, const GLYPH_LIST* 
     }
   }
   const CONTOUR* outline = (flags & 1) && maskFlag && mask != nullptr ? mask : this;
-  MeasureOutline(*outline, box, [&](const NODE* node, POINT* out) {
+  MeasureOutline(*outline, outline->masters, box, [&](const NODE* node, POINT* out) {
     view.NodeViewPoints(node, outline->masters, out, slant);
   });
   if (box->IsEmpty()) box->SetEmpty();

@@ -37,7 +37,11 @@ POINT Rounded(const DPOINT& p) { return POINT(RoundToInt(p.x), RoundToInt(p.y));
 
 // Whether the path of `count` nodes from `first` turns clockwise in master m: its area,
 // each cubic counted through its handles, is below zero. A path of one node turns neither way.
-int PathIsClockwise(const NODE* first, int32_t count, int32_t masters, int32_t m) {
+// kMasters is the outline's master count when known where it is called (1, the most usual,
+// lets each node's size and place be worked out at compile time), 0 to take `masters`.
+template <int kMasters>
+int PathIsClockwise(const NODE* first, int32_t count, int32_t masterCount, int32_t m) {
+  const int32_t masters = kMasters > 0 ? kMasters : masterCount;
   if (count <= 1) return 0;
   const SHORTPOINT start = first->Point(masters, m, 0);
   SHORTPOINT prev = start;
@@ -58,27 +62,20 @@ int PathIsClockwise(const NODE* first, int32_t count, int32_t masters, int32_t m
   return sum < 0 ? 1 : 0;
 }
 
-}  // namespace
-
-int CONTOUR::IsClockwise(int32_t i, int32_t m) const {
-  if (i < 0 || i >= nodeCount || m < 0 || m >= masters) return 0;
-  const int32_t s = GetContourStart(i), e = GetContourEnd(i);
-  return PathIsClockwise(GetNode(s), e - s + 1, masters, m);
-}
-
-int CONTOUR::GetOuterDirection(int32_t m, bool* topShared) const {
-  if (topShared != nullptr) *topShared = false;
-  if (nodeCount == 0 || m < 0 || m >= masters) return 0;
-  // One walk finds the topmost point's path (the path of the first node reaching the top)
-  // and where that path starts; a second from there counts the path's nodes.
-  const NODE* node = GetNode(0);
-  int32_t top = OnPoint(node, m).y;
+// The outer direction (CONTOUR::GetOuterDirection) with the master count as PathIsClockwise
+// takes it. One walk finds the topmost point's path (the path of the first node reaching the
+// top) and where that path starts; a second from there counts the path's nodes.
+template <int kMasters>
+int OuterDirection(const CONTOUR& outline, int32_t m, bool* topShared) {
+  const int32_t masters = kMasters > 0 ? kMasters : outline.masters;
+  const NODE* node = outline.GetNode(0);
+  int32_t top = node->Point(masters, m, 0).y;
   const NODE* pathStart = node;
   int32_t pathStartIndex = 0;
   const NODE* bestStart = node;
   int32_t bestStartIndex = 0;
   bool shared = false;
-  for (int32_t i = 1; i < nodeCount; ++i) {
+  for (int32_t i = 1; i < outline.nodeCount; ++i) {
     node = node->Next(masters);
     if (node->GetType() == kNodeMove) {
       pathStart = node;
@@ -99,11 +96,26 @@ int CONTOUR::GetOuterDirection(int32_t m, bool* topShared) const {
   if (topShared != nullptr) *topShared = shared;
   int32_t count = 1;
   node = bestStart;
-  for (int32_t k = bestStartIndex + 1; k < nodeCount; ++k, ++count) {
+  for (int32_t k = bestStartIndex + 1; k < outline.nodeCount; ++k, ++count) {
     node = node->Next(masters);
     if (node->GetType() == kNodeMove) break;
   }
-  return PathIsClockwise(bestStart, count, masters, m);
+  return PathIsClockwise<kMasters>(bestStart, count, masters, m);
+}
+
+}  // namespace
+
+int CONTOUR::IsClockwise(int32_t i, int32_t m) const {
+  if (i < 0 || i >= nodeCount || m < 0 || m >= masters) return 0;
+  const int32_t s = GetContourStart(i), e = GetContourEnd(i);
+  return PathIsClockwise<0>(GetNode(s), e - s + 1, masters, m);
+}
+
+int CONTOUR::GetOuterDirection(int32_t m, bool* topShared) const {
+  if (topShared != nullptr) *topShared = false;
+  if (nodeCount == 0 || m < 0 || m >= masters) return 0;
+  return masters == 1 ? OuterDirection<1>(*this, m, topShared)
+                      : OuterDirection<0>(*this, m, topShared);
 }
 
 int32_t CONTOUR::LastOffCurveOfRun(int32_t i) const {
