@@ -322,12 +322,12 @@ GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, PreparedGlyph* prepared)
   // a stem nor reorders the program, so the question has the same answer either way.
   bool regroup = !autohint && g->hints != nullptr && HasConflictingHints(g);
   if (g->nodeCount > 0 && g->GetOuterDirection(0) != 0) {
-    // A glyph written as it stands but for its direction is read reversed while it is
-    // written, instead of being copied and reversed; its groups, when its stems meet, are
-    // made for its nodes as that reading numbers them (stems given by nodes are measured on
-    // a reversed copy).
+    // A glyph written as it stands but for its direction (or a copy made for another reason)
+    // is read reversed while it is written, instead of being reversed (and copied); its
+    // groups, when its stems meet, are made for its nodes as that reading numbers them (stems
+    // given by nodes are measured on a reversed copy).
     const bool hasLinks = g->hints != nullptr && (g->hints->horizontalLinks != nullptr || g->hints->verticalLinks != nullptr);
-    if (!*isCopy && !autohint && !(regroup && hasLinks) && masters_ <= 1 && !mmForm_ && ReadableReversed(*g) &&
+    if (!autohint && !(regroup && hasLinks) && masters_ <= 1 && !mmForm_ && ReadableReversed(*g) &&
         HintsSurviveReversal(*g)) {
       prepared->reversed = true;
       if (regroup) {

@@ -61,7 +61,7 @@ void AppendComponentGlyph(GLYPH* glyph, const GLYPH* part, bool withHints) {
 
 // Whether both handles lie within the box of the curve's ends: the curve then stays inside
 // that box, which is its box (the one its extremes would give).
-bool HandlesWithinEnds(const POINT& p0, const POINT& p1, const POINT& p2, const POINT& p3) {
+inline bool HandlesWithinEnds(const POINT& p0, const POINT& p1, const POINT& p2, const POINT& p3) {
   const auto within = [](int32_t v, int32_t a, int32_t b) { return v >= std::min(a, b) && v <= std::max(a, b); };
   return within(p1.x, p0.x, p3.x) && within(p2.x, p0.x, p3.x) && within(p1.y, p0.y, p3.y) && within(p2.y, p0.y, p3.y);
 }

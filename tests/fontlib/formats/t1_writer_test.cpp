@@ -679,5 +679,33 @@ TEST(Type1Writer, AClockwiseGlyphIsWrittenAsItsReversedCopy) {
   }
 }
 
+// A copy made for another reason (here a composite drawn in from a clockwise glyph) is read
+// reversed too: the font written is the one written with that copy reversed beforehand.
+TEST(Type1Writer, AClockwiseCopyIsWrittenAsItsReversedCopy) {
+  std::unique_ptr<FONT> composite = BaseFont();
+  std::unique_ptr<FONT> reversed = BaseFont();
+  for (FONT* f : {composite.get(), reversed.get()}) {
+    GLYPH* base = ClockwiseGlyph("base", {}, false);
+    delete base->hints;
+    base->hints = nullptr;
+    Add(f, base);
+  }
+  GLYPH* drawnIn = NewGlyph("c", 900);
+  AddComponentTo(drawnIn, 0, 0, 0);
+  Add(composite.get(), drawnIn);
+  GLYPH* copy = new GLYPH(reversed->glyphs->data[0]);
+  copy->SetName("c", 0);
+  copy->ReverseContours();
+  ASSERT_EQ(copy->GetOuterDirection(0), 0);
+  Add(reversed.get(), copy);
+  for (const uint32_t options : {0x400u | 0x20u, 0u}) {
+    const Written a = WriteType1(composite.get(), options, 0);
+    const Written b = WriteType1(reversed.get(), options, 0);
+    ASSERT_EQ(a.result, 1);
+    ASSERT_EQ(b.result, 1);
+    EXPECT_EQ(DecryptedPart(a.bytes), DecryptedPart(b.bytes)) << "options " << options;
+  }
+}
+
 }  // namespace
 }  // namespace fontlib::test::t1write
