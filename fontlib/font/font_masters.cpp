@@ -1,6 +1,9 @@
 // The font's operations on its master records: ranges, master order, hint values shared
 // between fonts, the average and largest advance, the monospace test and width fitting.
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "fontlib/font/font.h"
@@ -17,17 +20,36 @@ struct AvgWeight {
   int32_t weight;
 };
 
-const AvgWeight kAvgWeights[] = {
+constexpr AvgWeight kAvgWeights[] = {
 #define AVG_WEIGHT(name, weight) {name, weight},
 #include "fontlib/font/avg_width_weights.def"
 #undef AVG_WEIGHT
 };
+constexpr int kAvgWeightCount = static_cast<int>(std::size(kAvgWeights));
+
+// The entries by a name's first byte: the first entry whose name starts with it, and from each
+// entry the next one starting alike (kAvgWeightCount for none). Most glyph names start as a
+// single entry does or as none does, and meet one name comparison at the most.
+struct AvgWeightChains {
+  std::array<uint8_t, 256> first{};
+  std::array<uint8_t, kAvgWeightCount> next{};
+};
+constexpr AvgWeightChains kAvgWeightChains = [] {
+  AvgWeightChains c;
+  c.first.fill(static_cast<uint8_t>(kAvgWeightCount));
+  for (int k = kAvgWeightCount - 1; k >= 0; --k) {
+    uint8_t& head = c.first[static_cast<unsigned char>(kAvgWeights[k].name[0])];
+    c.next[static_cast<size_t>(k)] = head;
+    head = static_cast<uint8_t>(k);
+  }
+  return c;
+}();
 
 int32_t AvgWeightOf(const char* name) {
   if (name == nullptr) return 0;
-  // Most names differ from every entry in their first letter: compared before the names.
-  for (const AvgWeight& w : kAvgWeights) {
-    if (w.name[0] == name[0] && std::strcmp(w.name, name) == 0) return w.weight;
+  for (int k = kAvgWeightChains.first[static_cast<unsigned char>(name[0])]; k < kAvgWeightCount;
+       k = kAvgWeightChains.next[static_cast<size_t>(k)]) {
+    if (std::strcmp(kAvgWeights[k].name, name) == 0) return kAvgWeights[k].weight;
   }
   return 0;
 }
