@@ -10,12 +10,18 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bytes {
 
 class Writer {
  public:
+  Writer() = default;
+  // Starts from no bytes in the room of `room` (its bytes dropped, its capacity kept): a
+  // writer of one file after another hands the room on instead of growing it anew each time.
+  explicit Writer(std::vector<std::uint8_t> room) : bytes_(std::move(room)) { bytes_.clear(); }
+
   bool ok() const { return ok_; }
   void Fail() { ok_ = false; }
   std::size_t size() const { return bytes_.size(); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "bytes/decimal_text.h"
 #include "bytes/hex_text.h"
@@ -100,10 +101,21 @@ const ENCODING& StandardEncodingNames() {
   return *names;
 }
 
+// The room of the last program written on this thread: the next writer builds its program in
+// it, instead of growing a buffer of its own (and having its pages handed to it anew) for
+// every font.
+std::vector<uint8_t>& SpareProgramRoom() {
+  thread_local std::vector<uint8_t> room;
+  return room;
+}
+
 }  // namespace
 
 T1ESTREAM::T1ESTREAM(std::string path, int asciiHex)
-    : path_(std::move(path)), asciiHex_(asciiHex != 0), standardEncoding_(StandardEncodingNames()) {
+    : path_(std::move(path)),
+      out_(std::exchange(SpareProgramRoom(), {})),
+      asciiHex_(asciiHex != 0),
+      standardEncoding_(StandardEncodingNames()) {
   if (!asciiHex_) BeginSegment(1);
 }
 
@@ -111,6 +123,8 @@ T1ESTREAM::~T1ESTREAM() {
   for (PreparedGlyph& p : prepared_) {
     if (p.isCopy) delete p.glyph;
   }
+  std::vector<uint8_t> room = out_.Take();
+  if (room.capacity() > SpareProgramRoom().capacity()) SpareProgramRoom() = std::move(room);
 }
 
 bool T1ESTREAM::Close() {
