@@ -364,6 +364,21 @@ std::vector<CrotchCorner> MergeCorners(std::vector<CrotchCorner> crotches, const
   return crotches;
 }
 
+// The path's triples, into `t`.
+void ReadTriples(ObjRef path, std::vector<PathTriple>& t) {
+  t.resize(static_cast<size_t>(PathCountTriples(path)));
+  for (size_t i = 0; i < t.size(); ++i) PathGetTriple(path, static_cast<int32_t>(i), t[i]);
+}
+std::vector<PathTriple> Triples(ObjRef path) {
+  std::vector<PathTriple> t;
+  ReadTriples(path, t);
+  return t;
+}
+
+void StoreTriples(ObjRef path, std::vector<PathTriple>& t) {
+  for (size_t i = 0; i < t.size(); ++i) PathSetTriple(path, static_cast<int32_t>(i), t[i]);
+}
+
 // Fits the recorded boundary and hands the finished contour over; answers whether it did.
 // Every boundary is walked clockwise around its own region, a hole around its clear pixels; a
 // hole is turned round once it is offset, so that it runs against the contour around it and
@@ -388,9 +403,14 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, const UnitSca
     ObjectFree(path);
     return false;
   }
-  OffsetTraceSegments(path);
-  RefitHandles(path, cx.walked, kTraceOffset, params.maxError);
-  StraightenTraceSegments(path);
+  // The passes after the fit work on the contour's triples read once and stored once.
+  std::vector<PathTriple>& triples = cx.triples;
+  ReadTriples(path, triples);
+  const bool closed = PathIsClosed(path);
+  OffsetTraceSegments(triples);
+  RefitHandles(triples, closed, cx.walked, kTraceOffset, params.maxError);
+  StraightenTraceSegments(triples, closed);
+  StoreTriples(path, triples);
   if (hole) PathReverse(path);
   PathTransform(path, transform);
   sink(path);
@@ -484,16 +504,6 @@ void Put(PathPoint& p, Vec v) {
 }
 double Len(Vec v) { return std::hypot(v.x, v.y); }
 
-std::vector<PathTriple> Triples(ObjRef path) {
-  std::vector<PathTriple> t(static_cast<size_t>(PathCountTriples(path)));
-  for (size_t i = 0; i < t.size(); ++i) PathGetTriple(path, static_cast<int32_t>(i), t[i]);
-  return t;
-}
-
-void StoreTriples(ObjRef path, std::vector<PathTriple>& t) {
-  for (size_t i = 0; i < t.size(); ++i) PathSetTriple(path, static_cast<int32_t>(i), t[i]);
-}
-
 bool SameTracedPlace(const PathPoint& a, const PathPoint& b) {
   return a.x == b.x && a.y == b.y;
 }
@@ -548,29 +558,39 @@ Vec MitreShift(Vec in, Vec out) {
 
 }  // namespace
 
-void OffsetTraceSegments(ObjRef path) {
-  std::vector<PathTriple> t = Triples(path);
+void OffsetTraceSegments(std::vector<PathTriple>& t) {
   const size_t n = t.size();
   if (n == 0) return;
-  const std::vector<PathTriple> before = t;
+  // Each point moves by the segments around it as they were before any point moved: the
+  // list is moved in order, so the on-curve points of the triple before and of the first
+  // are kept as they were.
+  const PathPoint firstOn = t[0].on;
+  PathPoint previousOn = t[n - 1].on;
   for (size_t i = 0; i < n; ++i) {
-    const PathTriple& o = before[i];
+    const PathTriple o = t[i];
+    const PathPoint& nextOn = i + 1 < n ? t[i + 1].on : firstOn;
     Vec P = TracedVec(o.on), A = TracedVec(o.in), B = TracedVec(o.out);
     if (!(o.on.flags & 4)) {
-      if (SameTracedPlace(o.in, o.on)) A = TracedVec(before[(i + n - 1) % n].on);
-      if (SameTracedPlace(o.out, o.on)) B = TracedVec(before[(i + 1) % n].on);
+      if (SameTracedPlace(o.in, o.on)) A = TracedVec(previousOn);
+      if (SameTracedPlace(o.out, o.on)) B = TracedVec(nextOn);
     }
+    previousOn = o.on;
     const Vec shift = MitreShift({P.x - A.x, P.y - A.y}, {B.x - P.x, B.y - P.y});
     if (shift.x == 0 && shift.y == 0) continue;
     for (PathPoint* q : {&t[i].in, &t[i].on, &t[i].out}) Put(*q, {FixedToDouble(q->x) + shift.x, FixedToDouble(q->y) + shift.y});
   }
+}
+
+void OffsetTraceSegments(ObjRef path) {
+  std::vector<PathTriple> t = Triples(path);
+  if (t.empty()) return;
+  OffsetTraceSegments(t);
   StoreTriples(path, t);
 }
 
-void StraightenTraceSegments(ObjRef path) {
-  std::vector<PathTriple> t = Triples(path);
+void StraightenTraceSegments(std::vector<PathTriple>& t, bool closed) {
   const size_t n = t.size();
-  const size_t segments = PathIsClosed(path) ? n : (n ? n - 1 : 0);
+  const size_t segments = closed ? n : (n ? n - 1 : 0);
   constexpr Fixed kLimit = 4 * 65536;
   for (size_t i = 0; i < segments; ++i) {
     PathTriple &a = t[i], &b = t[(i + 1) % n];
@@ -586,6 +606,11 @@ void StraightenTraceSegments(ObjRef path) {
     if (dx > 0 && dx <= kLimit) align(&PathPoint::x);
     else if (dy > 0 && dy <= kLimit) align(&PathPoint::y);
   }
+}
+
+void StraightenTraceSegments(ObjRef path) {
+  std::vector<PathTriple> t = Triples(path);
+  StraightenTraceSegments(t, PathIsClosed(path));
   StoreTriples(path, t);
 }
 

@@ -11,6 +11,7 @@
 
 #include "geometry/fitting/sample_types.h"
 #include "model/bitmaps/mono_bitmap.h"
+#include "model/paths/path_types.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/xform.h"
 
@@ -32,6 +33,7 @@ struct TraceContext {
   std::vector<SamplePoint> points;
   std::vector<SamplePoint> spare;  // the list rebuilt beside the points and swapped with them
   std::vector<SamplePoint> walked;  // the scaled walk, kept while the fitter rewrites the points
+  std::vector<PathTriple> triples;  // the fitted contour's triples, worked on after the fit
   int capacity = 0;
   void Reset() { *this = TraceContext{}; }
 
@@ -91,6 +93,10 @@ void OffsetTraceSegments(ObjRef path);
 // Makes straight segments whose ends differ by at most 4 units in x (or else in y) exactly
 // vertical (horizontal).
 void StraightenTraceSegments(ObjRef path);
+// The same passes over a contour's triples read into a list (`closed`: whether the contour
+// is), for a trace that runs them one after another and stores the triples once.
+void OffsetTraceSegments(std::vector<PathTriple>& triples);
+void StraightenTraceSegments(std::vector<PathTriple>& triples, bool closed);
 // Makes the two handles of every smooth point collinear through it, keeping their lengths.
 void AlignSmoothHandles(ObjRef path);
 

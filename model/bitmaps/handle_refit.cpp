@@ -397,7 +397,6 @@ struct WalkRuns {
 // The lists one contour's refit works in, kept from contour to contour so that a trace
 // allocates them once instead of at every contour.
 struct RefitBuffers {
-  std::vector<PathTriple> triples;
   std::vector<Pt> points, between;
   std::vector<RunBox> boxes;
   std::vector<double> reach;
@@ -470,16 +469,14 @@ void EdgePoints(const std::vector<SamplePoint>& walk, double offset, std::vector
 
 }  // namespace
 
-void RefitHandles(ObjRef path, const std::vector<SamplePoint>& walk, double offset, int limit) {
-  const size_t n = static_cast<size_t>(PathCountTriples(path));
-  if (n < 2 || walk.size() < 2 * 3 + 1 || !PathIsClosed(path)) return;
+bool RefitHandles(std::vector<PathTriple>& t, bool closed, const std::vector<SamplePoint>& walk,
+                  double offset, int limit) {
+  const size_t n = t.size();
+  if (n < 2 || walk.size() < 2 * 3 + 1 || !closed) return false;
   thread_local RefitBuffers buffers;
-  std::vector<PathTriple>& t = buffers.triples;
-  t.resize(n);
-  for (size_t i = 0; i < n; ++i) PathGetTriple(path, static_cast<int32_t>(i), t[i]);
   std::vector<Pt>& points = buffers.points;
   EdgePoints(walk, offset, points);
-  if (!PlaceAlongWalk(t, points, buffers)) return;
+  if (!PlaceAlongWalk(t, points, buffers)) return false;
   const std::vector<size_t>& at = buffers.at;
   std::vector<Pt>& between = buffers.between;
   Parameters& scratch = buffers.parameters;
@@ -502,7 +499,14 @@ void RefitHandles(ObjRef path, const std::vector<SamplePoint>& walk, double offs
     b.in.x = DoubleToFixed(c.c2.x);
     b.in.y = DoubleToFixed(c.c2.y);
   }
-  for (size_t i = 0; i < n; ++i) PathSetTriple(path, static_cast<int32_t>(i), t[i]);
+  return true;
+}
+
+void RefitHandles(ObjRef path, const std::vector<SamplePoint>& walk, double offset, int limit) {
+  std::vector<PathTriple> t(static_cast<size_t>(PathCountTriples(path)));
+  for (size_t i = 0; i < t.size(); ++i) PathGetTriple(path, static_cast<int32_t>(i), t[i]);
+  if (!RefitHandles(t, PathIsClosed(path), walk, offset, limit)) return;
+  for (size_t i = 0; i < t.size(); ++i) PathSetTriple(path, static_cast<int32_t>(i), t[i]);
 }
 
 }  // namespace bitmaps

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/fitting/sample_types.h"
+#include "model/paths/path_types.h"
 #include "runtime/core/object.h"
 
 namespace bitmaps {
@@ -22,5 +23,9 @@ namespace bitmaps {
 // of it or no farther than before. Leaves the path as it is when its on-curve points cannot be
 // placed along the walk in order.
 void RefitHandles(ObjRef path, const std::vector<SamplePoint>& walk, double offset, int limit);
+// The same re-fit of a contour's triples read into a list (`closed`: whether the contour is);
+// answers whether it placed the on-curve points along the walk and re-fitted the curves.
+bool RefitHandles(std::vector<PathTriple>& triples, bool closed,
+                  const std::vector<SamplePoint>& walk, double offset, int limit);
 
 }  // namespace bitmaps
