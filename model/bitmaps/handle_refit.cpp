@@ -276,22 +276,25 @@ Spread Measure(const Curve& c, const std::vector<Pt>& pts, const std::vector<dou
   return s;
 }
 
-// Whether the points lie nearer the curve than `before` in the sum of squared distances, none
-// farther than `reach`, each measured as Measure does. The sum only grows, so the measuring
-// ends at the first point that settles the answer as no.
-bool Nearer(const Curve& c, const std::vector<Pt>& pts, const std::vector<double>& t, int steps,
-            Spread before, double reach) {
+// Whether the points, spread about the refitted curve as `refitted`, lie nearer it than the
+// curve `c` as fitted in the sum of squared distances, none farther than `limit` or than the
+// farthest from `c`: c's spread measured as Measure does. c's sum and its largest distance only
+// grow as its points are measured, so the measuring ends once both have settled the answer as
+// yes.
+bool NearerThanFitted(Spread refitted, const Curve& c, const std::vector<Pt>& pts,
+                      const std::vector<double>& t, int steps, double limit) {
   const Stepper stepper(c);
-  double squares = 0;
+  Spread s;
   for (size_t i = 0; i < pts.size(); i += 2) {
     double d[2];
     stepper.DistancesAfter(PairAt(pts, i), PairAt(t, i), steps, d);
     for (size_t lane = 0; lane < 2 && i + lane < pts.size(); ++lane) {
-      squares += d[lane] * d[lane];
-      if (squares >= before.squares || d[lane] > reach) return false;
+      s.squares += d[lane] * d[lane];
+      s.largest = std::max(s.largest, d[lane]);
     }
+    if (refitted.squares < s.squares && refitted.largest <= std::max(limit, s.largest)) return true;
   }
-  return true;
+  return refitted.squares < s.squares && refitted.largest <= std::max(limit, s.largest);
 }
 
 // How far the curve strays from the points, or `least` when that is farther: the largest
@@ -354,8 +357,9 @@ bool Refit(Curve& c, const std::vector<Pt>& pts, double limit, Parameters& scrat
   // A handle reaching past the far end would loop the curve.
   const double chord = Length(c.p3 - c.p0);
   if (Length(fitted.c1 - c.p0) > chord || Length(fitted.c2 - c.p3) > chord) return false;
-  const Spread before = Measure(c, pts, first, kMeasureSteps - 1);
-  if (!Nearer(fitted, pts, t, kMeasureSteps, before, std::max(limit, before.largest))) return false;
+  if (!NearerThanFitted(Measure(fitted, pts, t, kMeasureSteps), c, pts, first, kMeasureSteps - 1,
+                        limit))
+    return false;
   // The points all lying near the curve does not keep the curve near them between the points
   // it passes (a loop, or a bulge where the points are sparse).
   if (const double strays = Straying(fitted, pts, limit); strays > limit && strays > Straying(c, pts, limit)) return false;
