@@ -39,16 +39,20 @@ int CrotchStep(int v) {
 // four single axial steps, 4 for any other. They are kept with three more on either side, the
 // list's own steps repeated, so that step k is read at k + 3 for k from -3 to n + 2.
 constexpr long kStepMargin = 3;
+// The code of a step by its sides plus one, y then x, each side from -1 to 1.
+constexpr uint8_t kStepCodes[3][3] = {{4, 3, 4}, {2, 4, 0}, {4, 1, 4}};
 std::vector<uint8_t> WalkSteps(const std::vector<SamplePoint>& pts) {
   const long n = static_cast<long>(pts.size());
   std::vector<uint8_t> steps(static_cast<size_t>(n + 2 * kStepMargin));
   for (long k = -kStepMargin; k < n + kStepMargin; ++k) {
     const SamplePoint &a = pts[WrapIndex(k, n)], &b = pts[WrapIndex(k + 1, n)];
-    const int dx = b.x - a.x, dy = b.y - a.y;
-    uint8_t code = 4;
-    if (dy == 0 && (dx == 1 || dx == -1)) code = dx > 0 ? 0 : 2;
-    else if (dx == 0 && (dy == 1 || dy == -1)) code = dy > 0 ? 1 : 3;
-    steps[static_cast<size_t>(k + kStepMargin)] = code;
+    // Read from a table by the step's sides, without the branches that mispredict on a
+    // staircase's alternating steps.
+    const unsigned across = static_cast<unsigned>(b.x - a.x + 1),
+                   up = static_cast<unsigned>(b.y - a.y + 1);
+    const bool single = (across < 3) & (up < 3);
+    steps[static_cast<size_t>(k + kStepMargin)] =
+        kStepCodes[single ? up : 0][single ? across : 0] | (single ? 0 : 4);
   }
   return steps;
 }
@@ -67,8 +71,10 @@ bool MayStartRun(const std::vector<uint8_t>& steps, long n, int sense, long j) {
     const long i = j == 0 ? 0 : n - j;
     first = i - 1, second = i - 2, third = i - 3, before = i;
   }
+  // The four tests are answered together, without a branch for each: most points pass the
+  // first one or two and fail a later one, which a branch for each would mispredict.
   const uint8_t s = step(first);
-  return s < 4 && step(second) == s && step(third) == s && step(before) != s;
+  return (s < 4) & (step(second) == s) & (step(third) == s) & (step(before) != s);
 }
 
 // Finds the crotches of the walk read in one sense: +1 as it runs (the region on the right of
