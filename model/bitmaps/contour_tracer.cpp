@@ -9,8 +9,10 @@
 #include "model/bitmaps/crotch_corners.h"
 #include "model/bitmaps/edge_corners.h"
 #include "model/bitmaps/handle_refit.h"
+#include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
+#include "model/paths/point_array.h"
 #include "model/paths/sample_fit_path.h"
 #include "runtime/core/failure.h"
 
@@ -364,9 +366,26 @@ std::vector<CrotchCorner> MergeCorners(std::vector<CrotchCorner> crotches, const
   return crotches;
 }
 
+// Whether the path's triples can be read and stored by the in-place triple walk, `count` of
+// them: the walk reads and stores the points directly, as the triple messages would, without
+// a message for each triple.
+bool TriplesInPlace(ObjRef path, size_t count) {
+  return CubicTriplesFitInPlace(path) && size_t(PointArrayGetCount(path)) == 3 * count;
+}
+// In-place walk steps: triple i copied into the list `data`, or replaced by the list's.
+bool CopyTripleOut(const CubicContourView&, int32_t i, PathTriple& t, void* data) {
+  (*static_cast<std::vector<PathTriple>*>(data))[size_t(i)] = t;
+  return false;
+}
+bool StoreListedTriple(const CubicContourView&, int32_t i, PathTriple& t, void* data) {
+  t = (*static_cast<std::vector<PathTriple>*>(data))[size_t(i)];
+  return true;
+}
+
 // The path's triples, into `t`.
 void ReadTriples(ObjRef path, std::vector<PathTriple>& t) {
   t.resize(static_cast<size_t>(PathCountTriples(path)));
+  if (TriplesInPlace(path, t.size()) && CubicTriplesInPlace(path, CopyTripleOut, &t)) return;
   for (size_t i = 0; i < t.size(); ++i) PathGetTriple(path, static_cast<int32_t>(i), t[i]);
 }
 std::vector<PathTriple> Triples(ObjRef path) {
@@ -376,6 +395,7 @@ std::vector<PathTriple> Triples(ObjRef path) {
 }
 
 void StoreTriples(ObjRef path, std::vector<PathTriple>& t) {
+  if (TriplesInPlace(path, t.size()) && CubicTriplesInPlace(path, StoreListedTriple, &t)) return;
   for (size_t i = 0; i < t.size(); ++i) PathSetTriple(path, static_cast<int32_t>(i), t[i]);
 }
 
