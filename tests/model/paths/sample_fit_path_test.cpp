@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/fitting/fit_pipeline.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
 #include "model/paths/paths.h"
@@ -272,6 +273,70 @@ TEST(SampleFitPath, TracedDiscFollowsTheCircle) {
     std::printf("disc r=%d px: %zu boundary points, %zu triples, worst %.1f\n", r, boundary.size(),
                 f.triples.size(), worst);
     EXPECT_LE(worst, 2.0 * TraceParams().maxError) << r;
+  }
+}
+
+// The path FitSamplesToPath makes from the fitter's triples holds the same points and flags as
+// one that took every triple through the path's own insertion message as the fitter emitted
+// it: the closing triple of a closed contour goes in before the others, a thin loop is emitted
+// open and closed after, and an open stroke keeps its ends.
+class InsertingSink : public FitTripleSink {
+ public:
+  explicit InsertingSink(ObjRef path) : path_(path) {}
+  void InsertTriple(int index, const FitTriple& triple) override {
+    auto point = [](const FitPathPoint& p) {
+      PathPoint q;
+      q.x = p.x;
+      q.y = p.y;
+      q.flags = p.flags;
+      q.type = p.type;
+      return q;
+    };
+    PathTriple t{point(triple.in), point(triple.on), point(triple.out)};
+    PathInsertTriple(path_, index, true, t);
+  }
+  void SetClosed(bool closed) override { PathSetClosed(path_, closed ? 1 : 0); }
+
+ private:
+  ObjRef path_;
+};
+
+TEST(SampleFitPath, MakesThePathTheInsertionMessagesWouldMake) {
+  struct Case {
+    const char* what;
+    CurveFitParams params;
+    std::vector<SamplePoint> samples;
+    int mode;
+  };
+  const Case cases[] = {
+      {"closed circle", PenParams(), Stroke(Circle(400, 90)), kFitModePen},
+      {"open S stroke", PenParams(), Stroke(SCurve(300, 60)), kFitModePen},
+      {"square stroke", PenParams(), Stroke(SquareStroke(500, 40)), kFitModePen},
+      {"weighted stroke", PenParams(), Stroke(SCurve(300, 60), 24), kFitModePen},
+      {"traced rectangle", TraceParams(),
+       Stroke(PixelBoundary(std::vector<std::pair<int, int>>(40, {0, 60}), 8)), kFitModeAutotrace},
+      {"traced disc", TraceParams(), Stroke(PixelBoundary(DiscRows(40), 8)), kFitModeAutotrace},
+      {"traced thin column", TraceParams(),
+       Stroke(PixelBoundary(std::vector<std::pair<int, int>>(30, {0, 1}), 8)), kFitModeAutotrace},
+  };
+  for (const Case& c : cases) {
+    std::vector<SamplePoint> listed = c.samples, inserted = c.samples;
+    const ObjRef made =
+        FitSamplesToPath(c.params, listed, c.mode, nullptr, 8, static_cast<int16_t>(listed.size()));
+    const ObjRef expected = ObjectNew(kClassCubicPath);
+    InsertingSink sink(expected);
+    FitSamples(c.params, inserted, c.mode, nullptr, 8, static_cast<int16_t>(inserted.size()), sink);
+    ASSERT_GT(PathGetPointCount(expected), 0) << c.what;
+    ASSERT_EQ(PathGetPointCount(made), PathGetPointCount(expected)) << c.what;
+    EXPECT_EQ(PathGetPathFlags(made), PathGetPathFlags(expected)) << c.what;
+    for (int32_t i = 0; i < PathGetPointCount(expected); ++i) {
+      PathPoint a, b;
+      PathGetPoint(made, i, a);
+      PathGetPoint(expected, i, b);
+      ASSERT_EQ(a, b) << c.what << " point " << i;
+    }
+    ObjectFree(made);
+    ObjectFree(expected);
   }
 }
 
