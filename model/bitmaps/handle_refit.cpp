@@ -85,7 +85,9 @@ Lanes Clamp01(Lanes v) {
 // A curve readied for many Newton steps along it, two points at a time: the control
 // differences of its first and second derivatives worked out once instead of at every step.
 struct Stepper {
-  const Curve& c;
+  // A copy, not a reference: the passes store the points' parameters as they go, doubles that
+  // to the compiler could be the curve's, whose controls it would then read again at every step.
+  const Curve c;
   Pt d1, d2, d3, a1, a2;
 
   explicit Stepper(const Curve& curve)
@@ -175,9 +177,14 @@ bool SolveSmall(double m[4][4], double r[4], int size, double x[4]) {
 // parameters, in one pass: a point's step and its terms need only its own parameter. N is fixed
 // at compile time so that the sums stay in registers.
 template <int N>
-void StepAndSumNormalEquations(const Curve& c, const Unknown* unknowns, const std::vector<Pt>& pts,
+void StepAndSumNormalEquations(const Curve& curve, const Unknown* given, const std::vector<Pt>& pts,
                                std::vector<double>& t, double (&m)[4][4], double (&r)[4]) {
-  const Stepper stepper(c);
+  // The curve and the unknowns are copied for the pass, which stores each point's parameter as
+  // it goes (see Stepper).
+  const Stepper stepper(curve);
+  const Curve& c = stepper.c;
+  Unknown unknowns[N];
+  std::copy(given, given + N, unknowns);
   double sums[N][N] = {}, rights[N] = {};
   // Two points' terms are worked out side by side and added in the points' order. The last
   // point of a list of odd length, paired with itself, has that lane's columns zeroed: adding
