@@ -284,14 +284,7 @@ class InsertingSink : public FitTripleSink {
  public:
   explicit InsertingSink(ObjRef path) : path_(path) {}
   void InsertTriple(int index, const FitTriple& triple) override {
-    auto point = [](const FitPathPoint& p) {
-      PathPoint q;
-      q.x = p.x;
-      q.y = p.y;
-      q.flags = p.flags;
-      q.type = p.type;
-      return q;
-    };
+    auto point = [](const FitPathPoint& p) { return PathPoint{p.x, p.y, p.flags, p.type}; };
     PathTriple t{point(triple.in), point(triple.on), point(triple.out)};
     PathInsertTriple(path_, index, true, t);
   }
