@@ -439,7 +439,14 @@ bool FinishContour(TraceContext& cx, const CurveFitParams& params, const UnitSca
 
 // For each bit of w, whether an odd number of the bits from the highest down to it are set.
 uint64_t OddUpTo(uint64_t w) {
-  for (int shift = 1; shift < 64; shift *= 2) w ^= w >> shift;
+  // Written out: as a loop it was left one, its shifts by a count in a register and a branch
+  // back after each.
+  w ^= w >> 1;
+  w ^= w >> 2;
+  w ^= w >> 4;
+  w ^= w >> 8;
+  w ^= w >> 16;
+  w ^= w >> 32;
   return w;
 }
 
