@@ -200,7 +200,10 @@ void StepAndSumNormalEquations(const Curve& curve, const Unknown* given, const s
     const Lanes onStart = s * s * s + b1, onEnd = b2 + u * u * u;
     const PointPair rest{p.x - (onStart * c.p0.x + onEnd * c.p3.x),
                          p.y - (onStart * c.p0.y + onEnd * c.p3.y)};
+    // The loops over the unknowns are unrolled outright, which the compiler left as loops with
+    // the sums in memory.
     PointPair column[N];
+#pragma GCC unroll 4
     for (int j = 0; j < N; ++j) {
       const Lanes b = (unknowns[j].control == 1 ? b1 : b2) * alone;
       column[j] = {b * unknowns[j].along.x, b * unknowns[j].along.y};
@@ -209,7 +212,9 @@ void StepAndSumNormalEquations(const Curve& curve, const Unknown* given, const s
       sum += terms[0];
       sum += terms[1];
     };
+#pragma GCC unroll 4
     for (int j = 0; j < N; ++j) {
+#pragma GCC unroll 4
       for (int k = j; k < N; ++k)
         add(sums[j][k], column[j].x * column[k].x + column[j].y * column[k].y);
       add(rights[j], column[j].x * rest.x + column[j].y * rest.y);
