@@ -36,12 +36,11 @@ std::u16string_view View(LPCWSTR text, int count) {
   return {text, n};
 }
 
-// Whole-pixel advances of the text's code points, with the context's extra spacing.
-std::vector<int> Advances(const DeviceContext& dc, FontInstance& font, const std::u32string& cps) {
-  std::vector<int> out;
-  out.reserve(cps.size());
+// Whole-pixel advances of the text's code points, with the context's extra spacing, into `out`.
+void Advances(const DeviceContext& dc, FontInstance& font, const std::u32string& cps,
+              std::vector<int>& out) {
+  out.clear();
   for (char32_t cp : cps) out.push_back(font.Glyph(cp).advance + dc.settings.textCharacterExtra);
-  return out;
 }
 
 int Sum(const std::vector<int>& v) {
@@ -202,6 +201,24 @@ std::shared_ptr<const TextMask> DrawMask(const MaskRequest& r) {
   return out;
 }
 
+// A hash of a mask's key a word of 8 bytes at a time: the keys are written of whole 8-byte
+// values (the rest, if any, is taken byte by byte), and a label's key is some 90 bytes.
+struct MaskKeyHash {
+  std::size_t operator()(const std::string& key) const noexcept {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = key.size() * kMultiplier;
+    std::size_t i = 0;
+    for (std::uint64_t word; i + sizeof word <= key.size(); i += sizeof word) {
+      std::memcpy(&word, key.data() + i, sizeof word);
+      h = (h ^ word) * kMultiplier;
+      h ^= h >> 32;
+    }
+    for (; i < key.size(); ++i) h = (h ^ static_cast<unsigned char>(key[i])) * kMultiplier;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h * kMultiplier ^ (h >> 32));
+  }
+};
+
 // Masks of unturned runs drawn before, by what they depend on. The same labels are painted
 // again and again (cell captions, toolbar and status texts): each is drawn through Cairo once.
 // The key holds positions relative to the box, which is what Cairo rasterises: a run drawn at
@@ -224,7 +241,7 @@ class MaskStore {
 
  private:
   static constexpr std::size_t kKept = 1024;
-  std::unordered_map<std::string, std::shared_ptr<const TextMask>> masks_;
+  std::unordered_map<std::string, std::shared_ptr<const TextMask>, MaskKeyHash> masks_;
 };
 
 MaskStore& Masks() {
@@ -285,9 +302,10 @@ std::shared_ptr<const TextMask> CachedMask(const MaskRequest& r) {
 }
 
 // Draws code points with their advances from a reference point (device coordinates), the
-// context's alignment applied, onto the surface.
-void DrawRun(DeviceContext& dc, FontInstance& font, POINT origin, const std::u32string& cps,
-             const std::vector<int>& advances, const RECT* clipRect, const RECT* opaqueRect) {
+// context's alignment applied, onto the surface, monochrome or not.
+void DrawRun(DeviceContext& dc, bool monochrome, FontInstance& font, POINT origin,
+             const std::u32string& cps, const std::vector<int>& advances, const RECT* clipRect,
+             const RECT* opaqueRect) {
   const FontMetrics& m = font.metrics();
   const int width = Sum(advances);
   const UINT align = dc.settings.textAlign;
@@ -321,7 +339,7 @@ void DrawRun(DeviceContext& dc, FontInstance& font, POINT origin, const std::u32
     cairo_rectangle_int_t r{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
                             static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
     if (clipRect != nullptr) r = Intersect(r, runClip);
-    FillBox(dc, r, SolidPaint(dc, dc.settings.bkColor), R2_COPYPEN);
+    FillBox(dc, r, SolidPaintOf(monochrome, dc.settings.bkColor), R2_COPYPEN);
   };
   if (opaqueRect != nullptr) {
     fillBox(opaqueRect->left + dc.origin.x, opaqueRect->top + dc.origin.y, opaqueRect->right + dc.origin.x,
@@ -359,7 +377,9 @@ void DrawRun(DeviceContext& dc, FontInstance& font, POINT origin, const std::u32
     }
   }
   if (box.width > 0 && box.height > 0 && !cps.empty()) {
-    std::vector<cairo_glyph_t> glyphs;
+    // Kept by the thread from run to run: a run allocates no room for its glyphs.
+    thread_local std::vector<cairo_glyph_t> glyphs;
+    glyphs.clear();
     double along = startX;
     for (std::size_t i = 0; i < cps.size(); ++i) {
       cairo_glyph_t g;
@@ -380,8 +400,8 @@ void DrawRun(DeviceContext& dc, FontInstance& font, POINT origin, const std::u32
     const MaskRequest request{font, glyphs, box, clipParts, angle, ox, oy, startX, static_cast<double>(width), baselineY};
     std::shared_ptr<const TextMask> drawn = angle == 0 ? CachedMask(request) : DrawMask(request);
     const int left = box.x + drawn->x, top = box.y + drawn->y;
-    const bool mono = IsMonochrome(dc) || !font.antialias();
-    const std::uint32_t color = SolidPaint(dc, dc.settings.textColor).color;
+    const bool mono = monochrome || !font.antialias();
+    const std::uint32_t color = SolidPaintOf(monochrome, dc.settings.textColor).color;
     const std::uint32_t solid = color & 0xFFFFFF;
     // Each row is blended between its first and last inked pixels.
     for (int y = 0; y < drawn->height; ++y) {
@@ -549,7 +569,9 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   const std::u16string_view units(text != nullptr ? text : u"", count);
   const std::u32string cps = CodePoints(units);
   FontInstance& font = SelectedFont(*dc);
-  std::vector<int> advances = Advances(*dc, font, cps);
+  // Kept by the thread from call to call, as the glyphs of the run are.
+  thread_local std::vector<int> advances;
+  Advances(*dc, font, cps, advances);
   if (dx != nullptr) {
     // Explicit advances are given per UTF-16 unit.
     std::size_t unit = 0;
@@ -571,7 +593,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   }
   const bool opaque = rect != nullptr && (options & ETO_OPAQUE);
   const bool clipped = rect != nullptr && (options & ETO_CLIPPED);
-  DrawRun(*dc, font, device, cps, advances, clipped ? &deviceRect : nullptr, opaque ? &deviceRect : nullptr);
+  DrawRun(*dc, sync.monochrome(), font, device, cps, advances, clipped ? &deviceRect : nullptr,
+          opaque ? &deviceRect : nullptr);
   if (dc->settings.textAlign & TA_UPDATECP) {
     const int width = Sum(advances);
     if ((dc->settings.textAlign & TA_CENTER) != TA_CENTER) {

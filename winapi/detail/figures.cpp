@@ -100,9 +100,22 @@ void StrokeFigures(DeviceContext& dc, const Figures& f) {
 }
 
 void ToDeviceInto(const DeviceContext& dc, const POINT* points, std::size_t count, POINT* out) {
-  const cairo_matrix_t m = LogicalToDevice(dc.settings);
   // Within 2^29 of the origin, differences of two coordinates still fit an int.
   constexpr double kLimit = 1 << 29;
+  const DcSettings& s = dc.settings;
+  if (s.mapMode == MM_TEXT && s.graphicsMode != GM_ADVANCED) {
+    // The usual mapping, a shift by whole pixels from the window origin to the viewport's:
+    // added in integers, without the matrix, to the same limited sums.
+    constexpr long long kWhole = 1 << 29;
+    const long long dx = static_cast<long long>(s.viewportOrg.x) - s.windowOrg.x;
+    const long long dy = static_cast<long long>(s.viewportOrg.y) - s.windowOrg.y;
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = POINT{static_cast<LONG>(std::clamp(points[i].x + dx, -kWhole, kWhole)),
+                     static_cast<LONG>(std::clamp(points[i].y + dy, -kWhole, kWhole))};
+    }
+    return;
+  }
+  const cairo_matrix_t m = LogicalToDevice(s);
   if (m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::trunc(m.x0) && m.y0 == std::trunc(m.y0) &&
       std::abs(m.x0) <= kLimit && std::abs(m.y0) <= kLimit) {
     // A shift by whole pixels (the usual mapping): whole numbers stay whole, so the sum,

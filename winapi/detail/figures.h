@@ -33,6 +33,9 @@ class DibSync {
   DibSync(const DibSync&) = delete;
   DibSync& operator=(const DibSync&) = delete;
 
+  // Whether the context draws into a 1-bit bitmap (IsMonochrome, from the bitmap looked up here).
+  bool monochrome() const { return bitmap_ && bitmap_->bitsPixel == 1; }
+
  private:
   std::shared_ptr<Bitmap> bitmap_;
 };

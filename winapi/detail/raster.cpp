@@ -175,8 +175,12 @@ bool HatchAt(int hatch, int x, int y) {
 }  // namespace
 
 Paint SolidPaint(const DeviceContext& dc, COLORREF color) {
+  return SolidPaintOf(IsMonochrome(dc), color);
+}
+
+Paint SolidPaintOf(bool monochrome, COLORREF color) {
   Paint p;
-  p.color = Pixel(IsMonochrome(dc) ? NearestMonochrome(color) : color);
+  p.color = Pixel(monochrome ? NearestMonochrome(color) : color);
   return p;
 }
 

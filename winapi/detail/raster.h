@@ -52,6 +52,8 @@ struct Paint {
   bool At(int x, int y, std::uint32_t* out) const;
 };
 Paint SolidPaint(const DeviceContext& dc, COLORREF color);
+// The same for a context known to draw, or not, into a monochrome bitmap.
+Paint SolidPaintOf(bool monochrome, COLORREF color);
 Paint BrushPaint(const DeviceContext& dc, HBRUSH brush);
 
 // Mixes a source into a destination pixel by the mode R2_BLACK…R2_WHITE (bits 0-23 only).
