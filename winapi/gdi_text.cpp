@@ -55,6 +55,12 @@ struct TextMask {
   int x = 0, y = 0;  // the covered part's corner within the box
   int width = 0, height = 0;
   std::vector<std::uint8_t> bytes;  // width x height, one byte a pixel
+  // Each row's first inked byte and one past its last (first == past: none), found once
+  // when the mask is made rather than each time it is laid on the surface.
+  struct Inked {
+    int first, past;
+  };
+  std::vector<Inked> rows;
 };
 
 // Everything the coverage of a run depends on; positions in surface coordinates.
@@ -177,13 +183,15 @@ std::shared_ptr<const TextMask> DrawMask(const MaskRequest& r) {
   cairo_surface_destroy(mask);
   // The box is padded a cell height to each side for overhanging glyphs; most of it stays
   // uncovered, and only the covered part is kept.
+  std::vector<TextMask::Inked> inked(static_cast<std::size_t>(r.box.height), TextMask::Inked{0, 0});
   int x0 = r.box.width, y0 = r.box.height, x1 = 0, y1 = 0;
   for (int y = 0; y < r.box.height; ++y) {
     const std::uint8_t* row = canvas.data() + static_cast<std::ptrdiff_t>(y) * stride;
     const int first = FirstInked(row, r.box.width);
     if (first == r.box.width) continue;
+    inked[static_cast<std::size_t>(y)] = {first, PastLastInked(row, r.box.width)};
     x0 = std::min(x0, first);
-    x1 = std::max(x1, PastLastInked(row, r.box.width));
+    x1 = std::max(x1, inked[static_cast<std::size_t>(y)].past);
     y0 = std::min(y0, y);
     y1 = y + 1;
   }
@@ -197,6 +205,8 @@ std::shared_ptr<const TextMask> DrawMask(const MaskRequest& r) {
   for (int y = y0; y < y1; ++y) {
     std::memcpy(out->bytes.data() + static_cast<std::ptrdiff_t>(y - y0) * out->width,
                 canvas.data() + static_cast<std::ptrdiff_t>(y) * stride + x0, static_cast<std::size_t>(out->width));
+    const TextMask::Inked at = inked[static_cast<std::size_t>(y)];
+    out->rows.push_back(at.first == at.past ? at : TextMask::Inked{at.first - x0, at.past - x0});
   }
   return out;
 }
@@ -316,7 +326,8 @@ void DrawRun(DeviceContext& dc, bool monochrome, FontInstance& font, POINT origi
   if ((align & TA_BASELINE) == TA_BASELINE) baselineY = 0;
   else if (align & TA_BOTTOM) baselineY = -m.descent;
   const double angle = font.escapement();
-  const double ux = std::cos(angle), uy = -std::sin(angle);  // baseline direction
+  // The baseline's direction: of level text (most of it) without working out its sine.
+  const double ux = angle == 0 ? 1.0 : std::cos(angle), uy = angle == 0 ? -0.0 : -std::sin(angle);
   const double vx = -uy, vy = ux;                             // downwards across it
   const double ox = dc.origin.x + origin.x, oy = dc.origin.y + origin.y;
   auto at = [&](double along, double across, double* x, double* y) {
@@ -406,9 +417,8 @@ void DrawRun(DeviceContext& dc, bool monochrome, FontInstance& font, POINT origi
     // Each row is blended between its first and last inked pixels.
     for (int y = 0; y < drawn->height; ++y) {
       const std::uint8_t* row = drawn->bytes.data() + static_cast<std::ptrdiff_t>(y) * drawn->width;
-      const int first = FirstInked(row, drawn->width);
-      if (first == drawn->width) continue;
-      const int past = PastLastInked(row, drawn->width);
+      const auto [first, past] = drawn->rows[static_cast<std::size_t>(y)];
+      if (first == past) continue;
       std::uint32_t* pixels = &px.At(left + first, top + y);
       if (!mono) {
         MixRun(pixels, row + first, past - first, solid);

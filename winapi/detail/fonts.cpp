@@ -155,7 +155,11 @@ FontInstance::~FontInstance() {
 }
 
 ShapedGlyph FontInstance::Glyph(char32_t cp) {
-  if (auto it = cache_.find(cp); it != cache_.end()) return it->second;
+  if (cp < kTabled) {
+    if (shaped_[cp]) return tabled_[cp];
+  } else if (auto it = cache_.find(cp); it != cache_.end()) {
+    return it->second;
+  }
   std::string utf8;
   bytes::AppendUtf8(utf8, cp);
   cairo_glyph_t* glyphs = nullptr;
@@ -170,7 +174,12 @@ ShapedGlyph FontInstance::Glyph(char32_t cp) {
     g.advance = static_cast<int>(std::lround(te.x_advance));
   }
   cairo_glyph_free(glyphs);
-  cache_.emplace(cp, g);
+  if (cp < kTabled) {
+    tabled_[cp] = g;
+    shaped_[cp] = true;
+  } else {
+    cache_.emplace(cp, g);
+  }
   return g;
 }
 

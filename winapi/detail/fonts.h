@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,11 @@ class FontInstance {
   FontMetrics metrics_;
   double escapement_ = 0;
   bool antialias_ = true;
+  // Glyphs shaped before: those of the first 256 code points (most of what is drawn: labels,
+  // numbers, Latin text) in a table, the others by code point.
+  static constexpr char32_t kTabled = 256;
+  std::array<ShapedGlyph, kTabled> tabled_{};
+  std::array<bool, kTabled> shaped_{};
   std::unordered_map<char32_t, ShapedGlyph> cache_;
 };
 
