@@ -13,6 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bytes/utf.h"
 #include "winapi/detail/figures.h"
 #include "winapi/detail/fonts.h"
@@ -86,10 +90,39 @@ std::uint32_t MixChannels(std::uint64_t s, std::uint64_t t, unsigned a) {
   return static_cast<std::uint32_t>((q & 0xFF) | ((q >> 8) & 0xFF00) | ((q >> 16) & 0xFF0000));
 }
 
+#if defined(__SSE2__)
+// MixRun's sums for the four pixels from `at`, of the coverages in the bytes of `four` (lowest
+// first): each pixel's channels in 16-bit lanes, two pixels a vector, the text colour's
+// channels (`color`, the top lane 0) in `solid`'s lanes as for each of two pixels.
+void MixFour(std::uint32_t* at, std::uint32_t four, __m128i solid) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto mix = [&](__m128i t, __m128i a) {
+    const __m128i sum =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(solid, a),
+                                    _mm_mullo_epi16(t, _mm_sub_epi16(_mm_set1_epi16(255), a))),
+                      _mm_set1_epi16(127));
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(sum, _mm_set1_epi16(1)), _mm_srli_epi16(sum, 8)), 8);
+  };
+  // Each pixel's coverage in its four bytes, then in 16-bit lanes.
+  __m128i covers = _mm_cvtsi32_si128(static_cast<int>(four));
+  covers = _mm_unpacklo_epi8(covers, covers);
+  covers = _mm_unpacklo_epi16(covers, covers);
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i mixed =
+      _mm_packus_epi16(mix(_mm_unpacklo_epi8(old, zero), _mm_unpacklo_epi8(covers, zero)),
+                       mix(_mm_unpackhi_epi8(old, zero), _mm_unpackhi_epi8(covers, zero)));
+  const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                   _mm_or_si128(_mm_and_si128(old, top), _mm_andnot_si128(top, mixed)));
+}
+#endif
+
 // The text colour laid over `count` pixels through their coverages, the top byte of each pixel
 // kept: the same sums as MixChannels, two pixels in the eight 16-bit lanes of a vector at a
-// time. A coverage of 0 leaves a pixel as it was and one of 255 gives the colour, as the sums
-// come out, so every pixel of the run is mixed alike without a branch.
+// time (four, in two vectors, where the processor has them). A coverage of 0 leaves a pixel as
+// it was and one of 255 gives the colour, as the sums come out, so every pixel of the run is
+// mixed alike without a branch.
 void MixRun(std::uint32_t* pixels, const std::uint8_t* covers, int count, std::uint32_t color) {
   using Lanes = std::uint16_t __attribute__((vector_size(16)));
   using Bytes = std::uint8_t __attribute__((vector_size(8)));
@@ -99,6 +132,14 @@ void MixRun(std::uint32_t* pixels, const std::uint8_t* covers, int count, std::u
   const Lanes s = {channel(0), channel(1), channel(2), 0, channel(0), channel(1), channel(2), 0};
   constexpr std::uint64_t kTop = 0xFF000000FF000000ull;
   int x = 0;
+#if defined(__SSE2__)
+  const __m128i solid =
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color & 0xFFFFFF)), _mm_setzero_si128());
+  for (std::uint32_t four; x + 4 <= count; x += 4) {
+    std::memcpy(&four, covers + x, sizeof four);
+    MixFour(pixels + x, four, solid);
+  }
+#endif
   for (; x + 2 <= count; x += 2) {
     Bytes bytes;
     std::memcpy(&bytes, pixels + x, sizeof bytes);

@@ -566,19 +566,32 @@ TEST(GdiMapping, DevicePointsAreTheMatrixPointsRounded) {
       {"plain", [](HDC) {}},
       {"viewport shifted", [](HDC dc) { SetViewportOrgEx(dc, 7, -3, nullptr); }},
       {"window shifted", [](HDC dc) { SetWindowOrgEx(dc, -120, 40, nullptr); }},
+      {"far origins, a small shift",
+       [](HDC dc) {
+         SetViewportOrgEx(dc, (1 << 29) + 40, -2000000000, nullptr);
+         SetWindowOrgEx(dc, 1 << 29, -2000000010, nullptr);
+       }},
+      {"a shift beyond the limit",
+       [](HDC dc) {
+         SetViewportOrgEx(dc, 2000000000, -7, nullptr);
+         SetWindowOrgEx(dc, -2000000000, 1 << 29, nullptr);
+       }},
       {"metric", [](HDC dc) { SetMapMode(dc, MM_LOMETRIC); }},
-      {"anisotropic", [](HDC dc) {
+      {"anisotropic",
+       [](HDC dc) {
          SetMapMode(dc, MM_ANISOTROPIC);
          SetWindowExtEx(dc, 3, 7, nullptr);
          SetViewportExtEx(dc, 5, 7, nullptr);
          SetWindowOrgEx(dc, 1, 1, nullptr);
        }},
-      {"world, whole shift", [](HDC dc) {
+      {"world, whole shift",
+       [](HDC dc) {
          SetGraphicsMode(dc, GM_ADVANCED);
          const XFORM x{1, 0, 0, 1, 12, -5};
          SetWorldTransform(dc, &x);
        }},
-      {"world, half-pixel shift", [](HDC dc) {
+      {"world, half-pixel shift",
+       [](HDC dc) {
          SetGraphicsMode(dc, GM_ADVANCED);
          const XFORM x{1, 0, 0, 1, 0.5f, 2.5f};
          SetWorldTransform(dc, &x);

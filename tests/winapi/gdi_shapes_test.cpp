@@ -414,48 +414,5 @@ TEST(GdiCoordinates, MappingModesAndWorldTransforms) {
   EXPECT_EQ(p.x, 7);
 }
 
-// The plain mapping shifts by whole pixels on its own; the same shift written as an anisotropic
-// mapping of scale 1 goes through the transform. Both must paint the same pixels, also for
-// origins far out, where coordinates are limited to 2^29 from the origin.
-TEST(GdiCoordinates, PlainShiftPaintsAsTheSameShiftThroughTheTransform) {
-  constexpr int kFar = 1 << 29;
-  const struct {
-    POINT viewport, window;
-  } shifts[] = {
-      {{0, 0}, {0, 0}},
-      {{7, -3}, {-2, 5}},
-      {{kFar + 40, 0}, {kFar, -kFar}},           // large origins, a small shift across
-      {{1'000'000'000, 10}, {-100'000'000, 0}},  // a shift beyond the limit
-      {{-1'000'000'000, -1'000'000'000}, {-1'000'000'000, -1'000'000'010}},
-  };
-  for (const auto& k : shifts) {
-    Canvas plain(80, 50), scaled(80, 50);
-    for (Canvas* c : {&plain, &scaled}) {
-      HDC dc = c->dc();
-      if (c == &scaled) {
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowExtEx(dc, 1, 1, nullptr);
-        SetViewportExtEx(dc, 1, 1, nullptr);
-      }
-      SetViewportOrgEx(dc, k.viewport.x, k.viewport.y, nullptr);
-      SetWindowOrgEx(dc, k.window.x, k.window.y, nullptr);
-      const LONG x = k.window.x - k.viewport.x, y = k.window.y - k.viewport.y;  // device (0, 0)
-      Rectangle(dc, x + 3, y + 2, x + 30, y + 20);
-      SetBkColor(dc, RGB(90, 200, 90));
-      const RECT box{x + 34, y + 4, x + 76, y + 24};
-      ExtTextOutW(dc, x + 36, y + 6, ETO_OPAQUE | ETO_CLIPPED, &box, u"Wg", 2, nullptr);
-      // A box from far to the left of the surface into it.
-      const RECT wide{x - kFar, y + 30, x + 20, y + 45};
-      FillRect(dc, &wide, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-    }
-    for (int py = 0; py < plain.height(); ++py) {
-      for (int px = 0; px < plain.width(); ++px) {
-        ASSERT_EQ(plain.Raw(px, py), scaled.Raw(px, py))
-            << "shift " << (&k - shifts) << " at " << px << ", " << py;
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace winapi_test

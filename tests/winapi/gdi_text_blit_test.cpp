@@ -218,6 +218,35 @@ TEST_F(GdiText, BlendedTextMatchesItsPictureExactly) {
   ExpectGolden(canvas_, "blended_text");
 }
 
+// Blended text changes only the low three bytes of the pixels it covers: over pixels of every
+// top byte it gives the colours it gives over the same pixels with a top byte of 0, and each
+// pixel keeps its top byte.
+TEST_F(GdiText, BlendedTextKeepsEachPixelsTopByte) {
+  constexpr int kW = 90, kH = 24;
+  Canvas plain(kW, kH), marked(kW, kH);
+  for (Canvas* c : {&plain, &marked}) {
+    auto* bits = const_cast<std::uint32_t*>(c->bits());
+    for (int i = 0; i < kW * kH; ++i) {
+      const std::uint32_t top = c == &marked ? static_cast<std::uint32_t>(i * 37 + 11) << 24 : 0;
+      bits[i] = top | (0x00C8E6FAu ^ static_cast<std::uint32_t>(i % 7) * 0x00030507u);
+    }
+    HGDIOBJ old = SelectObject(c->dc(), font_);
+    SetBkMode(c->dc(), TRANSPARENT);
+    SetTextColor(c->dc(), RGB(120, 10, 40));
+    TextOutW(c->dc(), 2, 3, u"Wq mixed runs 0123", 18);
+    SelectObject(c->dc(), old);
+  }
+  int changed = 0;
+  for (int i = 0; i < kW * kH; ++i) {
+    const std::uint32_t low = marked.bits()[i] & 0xFFFFFFu;
+    ASSERT_EQ(low, plain.bits()[i] & 0xFFFFFFu) << "pixel " << i;
+    ASSERT_EQ(marked.bits()[i] >> 24, static_cast<std::uint32_t>(i * 37 + 11) & 0xFFu)
+        << "pixel " << i;
+    changed += low != (0x00C8E6FAu ^ static_cast<std::uint32_t>(i % 7) * 0x00030507u);
+  }
+  EXPECT_GT(changed, 100);
+}
+
 // A run whose coverage was drawn before (by an earlier run of the same font and glyphs) draws
 // exactly as when drawn afresh: each case draws a first run, then the checked one, which must
 // match the checked run drawn with nothing kept.
