@@ -266,7 +266,7 @@ struct MaskKeyHash {
     }
     for (; i < key.size(); ++i) h = (h ^ static_cast<unsigned char>(key[i])) * kMultiplier;
     h ^= h >> 29;
-    return static_cast<std::size_t>(h * kMultiplier ^ (h >> 32));
+    return static_cast<std::size_t>((h * kMultiplier) ^ (h >> 32));
   }
 };
 
