@@ -8,6 +8,7 @@
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/hints/clusters.h"
+#include "model/paths/path_bounds_memo.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/atom.h"
@@ -193,7 +194,7 @@ void CharUpdateAlignmentClusters(ObjRef character) {
   Rect box{};
   const ObjRef path = TagObject(character, kTagPath);
   if (path != kNullObject) {
-    PathGetBBox(path, box);
+    PathGetBBoxRemembered(path, box);
   } else {
     box = {0, 0, 0, 0};
   }

@@ -9,6 +9,7 @@
 #include "model/hints/blue_zones.h"
 #include "model/hints/clusters.h"
 #include "model/hints/hint_lists.h"
+#include "model/paths/path_bounds_memo.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
@@ -409,6 +410,9 @@ void FontUpdateGlyphHints(ObjRef font, uint16_t options) {
   for (ObjRef c : characters) count += (options & 6) != 0 || !current(c);
   if (count == 0) return;
   ProgressSetMax(0, (options & kUpdateApplyOptions) != 0 ? count * 2 : count, true);
+  // Every character's bounds are taken again for its alignment clusters; the round keeps
+  // those of outlines unchanged since the last update.
+  BeginPathBoundsRound();
   for (ObjRef c : characters) {
     ProgressAdvance(0, 1);
     if (!current(c)) {

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "model/document/characters.h"
+#include "model/document/fonts.h"
 #include "model/hints/blue_zones.h"
 #include "model/hints/clusters.h"
+#include "model/paths/path_bounds_memo.h"
+#include "model/paths/point_array.h"
 #include "runtime/core/atom.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/xform.h"
@@ -153,6 +156,52 @@ TEST_F(BlueZoneTest, CharactersKeepTheirOwnEntriesInTheClusters) {
   EXPECT_EQ(ArrayGetCount(GetClustersOfTypeOf(font_, kClusterCapHeight)), 0);
   EXPECT_EQ(ArrayGetCount(GetClustersOfTypeOf(font_, kClusterBaseline)), 0);
   EXPECT_EQ(ArrayGetCount(GetClustersOfTypeOf(font_, kClusterAllTops)), 1);
+}
+
+// The bounds of unchanged outlines are taken from the update before; edits that keep an
+// outline's storage as it was (points moved in place, a component's character or placement
+// changed) must still move the clusters, each round after the edit.
+TEST_F(BlueZoneTest, ClustersFollowEditsThatKeepTheCountOfPoints) {
+  // Characters of the font's own dictionary, where components find them.
+  const ObjRef h = FontGetChar(font_, 'H', nullptr, true);
+  AddRectangle(h, 5, 0, 50, 80);
+  const ObjRef contour = MListAt(CompPathList(TagObject(h, kTagPath)), 0);
+  const ObjRef b = FontGetChar(font_, 'B', nullptr, true);
+  XformRecord placement{};
+  XformSetTranslate(placement, 0, U(10));
+  const ObjRef component = NewCharComp(font_, placement, 'H');
+  MListInsLast(CompPathList(TagObject(b, kTagPath)), component);
+  const auto move = [](ObjRef path, double dy) {
+    XformRecord t{};
+    XformSetTranslate(t, 0, U(dy));
+    Send(path, kMsgTransform, &t);
+  };
+  struct Round {
+    const char* edit;
+    double h_move, component_move;
+    double h_bottom, h_top, b_bottom, b_top;
+  };
+  const Round rounds[] = {
+      {"none", 0, 0, 0, 80, 10, 90},
+      {"the letter's points moved in place", 5, 0, 5, 85, 15, 95},
+      {"the same move again", 5, 0, 10, 90, 20, 100},
+      {"the component placed higher", 0, 20, 10, 90, 40, 120},
+      {"the letter moved back to a shape met before", -10, 0, 0, 80, 30, 110},
+  };
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.edit);
+    const int32_t count = PointArrayGetCount(contour);
+    if (r.h_move != 0) move(contour, r.h_move);
+    if (r.component_move != 0) move(component, r.component_move);
+    ASSERT_EQ(PointArrayGetCount(contour), count);
+    BeginPathBoundsRound();
+    CharUpdateAlignmentClusters(h);
+    CharUpdateAlignmentClusters(b);
+    EXPECT_EQ(TagReal(h, kTagPreviousBottom), U(r.h_bottom));
+    EXPECT_EQ(TagReal(h, kTagPreviousTop), U(r.h_top));
+    EXPECT_EQ(TagReal(b, kTagPreviousBottom), U(r.b_bottom));
+    EXPECT_EQ(TagReal(b, kTagPreviousTop), U(r.b_top));
+  }
 }
 
 TEST_F(BlueZoneTest, FixedZonesStayWhileTheClustersMove) {
