@@ -412,7 +412,7 @@ void FontUpdateGlyphHints(ObjRef font, uint16_t options) {
   ProgressSetMax(0, (options & kUpdateApplyOptions) != 0 ? count * 2 : count, true);
   // Every character's bounds are taken again for its alignment clusters; the round keeps
   // those of outlines unchanged since the last update.
-  BeginPathBoundsRound();
+  const PathBoundsRound bounds_round;
   for (ObjRef c : characters) {
     ProgressAdvance(0, 1);
     if (!current(c)) {

@@ -16,6 +16,12 @@ RoundMemo<Rect>& RememberedBounds() {
   return memo;
 }
 
+// How many rounds are open, the outer one with those begun inside it.
+int& OpenBoundsRounds() {
+  static int open = 0;
+  return open;
+}
+
 // A cubic contour as its walk reads it: its class, whether it is closed and its stored points.
 bool DescribeCubicContour(MemoKeyWriter& key, ObjRef path) {
   StoredCubicPoints stored;
@@ -66,12 +72,17 @@ bool DescribeOutline(MemoKeyWriter& key, ObjRef path) {
 
 }  // namespace
 
-void BeginPathBoundsRound() {
-  RememberedBounds().BeginRound();
+PathBoundsRound::PathBoundsRound() {
+  if (OpenBoundsRounds()++ == 0) RememberedBounds().BeginRound();
+}
+
+PathBoundsRound::~PathBoundsRound() {
+  --OpenBoundsRounds();
 }
 
 void PathGetBBoxRemembered(ObjRef path, Rect& out) {
   static std::string bytes;
+  if (OpenBoundsRounds() == 0) return PathGetBBox(path, out);
   MemoKeyWriter key(bytes);
   if (!DescribeOutline(key, path)) return PathGetBBox(path, out);
   if (const Rect* found = RememberedBounds().Find(bytes)) {

@@ -194,9 +194,11 @@ TEST_F(BlueZoneTest, ClustersFollowEditsThatKeepTheCountOfPoints) {
     if (r.h_move != 0) move(contour, r.h_move);
     if (r.component_move != 0) move(component, r.component_move);
     ASSERT_EQ(PointArrayGetCount(contour), count);
-    BeginPathBoundsRound();
-    CharUpdateAlignmentClusters(h);
-    CharUpdateAlignmentClusters(b);
+    {
+      const PathBoundsRound round;
+      CharUpdateAlignmentClusters(h);
+      CharUpdateAlignmentClusters(b);
+    }
     EXPECT_EQ(TagReal(h, kTagPreviousBottom), U(r.h_bottom));
     EXPECT_EQ(TagReal(h, kTagPreviousTop), U(r.h_top));
     EXPECT_EQ(TagReal(b, kTagPreviousBottom), U(r.b_bottom));
