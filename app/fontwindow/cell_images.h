@@ -31,8 +31,14 @@ class CellImage {
   CellImage() = default;
   // Images are moved, never copied: a copy of a gray one would share levels the cache may
   // give to another image.
-  CellImage(CellImage&&) = default;
-  CellImage& operator=(CellImage&&) = default;
+  // The image moved from lets go of its levels, so that only one image ever names them.
+  CellImage(CellImage&& other) noexcept
+      : gray_(std::exchange(other.gray_, nullptr)), colour_(std::move(other.colour_)) {}
+  CellImage& operator=(CellImage&& other) noexcept {
+    gray_ = std::exchange(other.gray_, nullptr);
+    colour_ = std::move(other.colour_);
+    return *this;
+  }
   CellImage(const CellImage&) = delete;
   CellImage& operator=(const CellImage&) = delete;
 
