@@ -355,8 +355,9 @@ void Qlm2ZTTransfer::SendOutline(ObjRef outline) {
 }
 
 // A plain cubic path's segments read from its stored points as its own walk hands them out
-// (with no transform): one look-up of the points instead of a procedure call per segment. A
-// path with a segment of any kind but a line or a cubic is left to its walk (false).
+// (with no transform), converted and sent as one contour: one look-up of the points and one
+// call instead of a procedure call per segment. A path with a segment of any kind but a line
+// or a cubic is left to its walk (false).
 bool Qlm2ZTTransfer::SendStoredCubicPath(ObjRef path, bool mark) {
   StoredCubicPoints stored;
   if (!ReadStoredCubicPoints(path, &stored)) return false;
@@ -370,18 +371,35 @@ bool Qlm2ZTTransfer::SendStoredCubicPath(ObjRef path, bool mark) {
     if (kindAt(i) != kPointStraight && kindAt(i) != kPointCubic) return false;
   }
   if (n <= 2) return true;
-  MoveTo(Length(points[0].x), Length(points[0].y), mark);
+  // At most a step for the start and one for each segment, with no more coordinates than the
+  // points have and the start's once more.
+  const auto room = [](auto& v, size_t size) {
+    if (v.size() < size) v.resize(size);
+  };
+  room(contour_.steps, static_cast<size_t>(segmentsEnd / 3 + 2));
+  room(contour_.xy, 2 * static_cast<size_t>(n) + 2);
+  fontlib::TransferStep* step = contour_.steps.data();
+  int32_t* xy = contour_.xy.data();
+  const auto add = [&](const PathPoint& p) {
+    *xy++ = Length(p.x);
+    *xy++ = Length(p.y);
+  };
+  *step++ = mark ? fontlib::TransferStep::kMarkedMove : fontlib::TransferStep::kMove;
+  add(points[0]);
   for (int32_t i = 0; i < segmentsEnd; i += 3) {
     const bool closing = stored.closed && i == segmentsEnd - 1;
     if (closing && kindAt(i) == kPointStraight) break;
-    const PathPoint& end = points[closing ? 0 : i + 3];
     if (kindAt(i) == kPointStraight) {
-      LineTo(Length(end.x), Length(end.y));
+      *step++ = fontlib::TransferStep::kLine;
     } else {
-      const PathPoint &c1 = points[i + 1], &c2 = points[i + 2];
-      CurveTo(Length(c1.x), Length(c1.y), Length(c2.x), Length(c2.y), Length(end.x), Length(end.y));
+      *step++ = fontlib::TransferStep::kCurve;
+      add(points[i + 1]);
+      add(points[i + 2]);
     }
+    add(points[closing ? 0 : i + 3]);
   }
+  AddContour(contour_.steps.data(), static_cast<int32_t>(step - contour_.steps.data()),
+             contour_.xy.data());
   return true;
 }
 

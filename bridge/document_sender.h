@@ -97,6 +97,12 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
     ObjRef strikes = kNullObject, background = kNullObject;
   } fontTags_;
   bool walking_ = false;
+  // The steps and coordinates of the contour being sent: room kept from contour to contour,
+  // grown to the largest.
+  struct ContourSteps {
+    std::vector<fontlib::TransferStep> steps;
+    std::vector<int32_t> xy;
+  } contour_;
 };
 
 // The hinting-option steps of the outline editing that NewQlm2ZTTransfer runs before the walk

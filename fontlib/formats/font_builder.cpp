@@ -262,32 +262,68 @@ void zt2qlm_transfer_send::BeginBackground() {
 
 CONTOUR* zt2qlm_transfer_send::OutlineTarget() { return background_ ? background_ : glyph_; }
 
-void zt2qlm_transfer_send::AppendNode(uint16_t flags, const int32_t* xy, int32_t points) {
+CONTOUR* zt2qlm_transfer_send::PendingTarget() {
   CONTOUR* target = OutlineTarget();
-  if (!target) return;
-  if (target != pending_.target) {
+  if (target != nullptr && target != pending_.target) {
     FlushOutline();
     pending_.target = target;
     pending_.plan = target->PlanBlock();
   }
+  return target;
+}
+
+inline void zt2qlm_transfer_send::LayOutNode(const CONTOUR& target, uint16_t flags,
+                                             const int32_t* xy, int32_t points) {
   // Laid out after the nodes before it, as appending it would place it (a node of more points
   // than a node holds, or one past a block that cannot grow, is left out as appending leaves
   // it): the pairs one after another from the first master's place, any pair of a further
   // master zero.
   if ((flags & 0x0F) > kMaxNodePoints) return;
-  const int32_t size = NODE::SizeFor(flags, target->masters);
-  const auto at = static_cast<size_t>(pending_.plan.used - target->usedBytes);
+  const int32_t size = NODE::SizeFor(flags, target.masters);
+  const auto at = static_cast<size_t>(pending_.plan.used - target.usedBytes);
   if (!pending_.plan.Take(size)) return;
   std::vector<uint8_t>& bytes = pending_.bytes;
   if (at + static_cast<size_t>(size) > bytes.size()) bytes.resize(std::max(2 * bytes.size(), at + static_cast<size_t>(size)));
   NODE* node = reinterpret_cast<NODE*>(bytes.data() + at);
   node->SetFlags(flags);
   // With one master the points given fill the node: only then is there nothing to clear.
-  if (target->masters != 1 || points != (flags & 0x0F)) std::memset(node->Bytes() + 2, 0, static_cast<size_t>(size - 2));
+  if (target.masters != 1 || points != (flags & 0x0F))
+    std::memset(node->Bytes() + 2, 0, static_cast<size_t>(size - 2));
   for (int32_t p = 0; p < points; ++p)
     node->SetPoint(1, SHORTPOINT(static_cast<int16_t>(xy[2 * p]), static_cast<int16_t>(xy[2 * p + 1])), 0, p);
   pending_.last = static_cast<uint32_t>(at);
   ++pending_.count;
+}
+
+void zt2qlm_transfer_send::AppendNode(uint16_t flags, const int32_t* xy, int32_t points) {
+  if (CONTOUR* target = PendingTarget()) LayOutNode(*target, flags, xy, points);
+}
+
+void zt2qlm_transfer_send::AddContour(const TransferStep* steps, int32_t count, const int32_t* xy) {
+  CONTOUR* target = PendingTarget();
+  if (target == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    switch (steps[i]) {
+      case TransferStep::kMove:
+      case TransferStep::kMarkedMove:
+        LayOutNode(*target,
+                   steps[i] == TransferStep::kMarkedMove ? kNodeMove | kNodeMark : kNodeMove, xy,
+                   1);
+        xy += 2;
+        break;
+      case TransferStep::kLine:
+        LayOutNode(*target, kNodeLine, xy, 1);
+        xy += 2;
+        break;
+      case TransferStep::kCurve: {
+        // A cubic node holds its end point first, then the two control points.
+        const int32_t node[6] = {xy[4], xy[5], xy[0], xy[1], xy[2], xy[3]};
+        LayOutNode(*target, kNodeCubic, node, 3);
+        xy += 6;
+        break;
+      }
+    }
+  }
 }
 
 void zt2qlm_transfer_send::FlushOutline() {

@@ -42,6 +42,9 @@ class zt2qlm_transfer_send : public zt2qlm_transfer {
   void MoveTo(int32_t x, int32_t y, bool mark) override;
   void LineTo(int32_t x, int32_t y) override;
   void CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) override;
+  // The contour's nodes laid out as its MoveTo, LineTo and CurveTo calls would lay them out,
+  // without a call for each.
+  void AddContour(const TransferStep* steps, int32_t count, const int32_t* xy) override;
   void EndOutline() override;
   void AddHorizontalStem(int32_t position, int32_t width) override;
   void AddVerticalStem(int32_t position, int32_t width) override;
@@ -83,7 +86,11 @@ class zt2qlm_transfer_send : public zt2qlm_transfer {
   void AppendGuide(bool horizontal, int32_t position);
   void SetPair(bool vertical, int32_t first, int32_t second, int32_t value);
   CONTOUR* OutlineTarget();
+  // The outline being built with its pending nodes' plan begun (null while there is none).
+  CONTOUR* PendingTarget();
   void AppendNode(uint16_t flags, const int32_t* xy, int32_t points);
+  // Lays the node out after the pending ones of `target`, the outline PendingTarget answered.
+  void LayOutNode(const CONTOUR& target, uint16_t flags, const int32_t* xy, int32_t points);
   // Hands the nodes laid out since the outline's first to that outline at once; called before
   // the outline ends, changes or goes.
   void FlushOutline();

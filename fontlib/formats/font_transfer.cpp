@@ -72,6 +72,26 @@ void zt2qlm_transfer::AddAxis(const char*, double, double) {}
 void zt2qlm_transfer::SetDesignWeights(const double*) {}
 bool zt2qlm_transfer::GetInstanceWeights(double*) { return false; }
 
+void zt2qlm_transfer::AddContour(const TransferStep* steps, int32_t count, const int32_t* xy) {
+  for (int32_t i = 0; i < count; ++i) {
+    switch (steps[i]) {
+      case TransferStep::kMove:
+      case TransferStep::kMarkedMove:
+        MoveTo(xy[0], xy[1], steps[i] == TransferStep::kMarkedMove);
+        xy += 2;
+        break;
+      case TransferStep::kLine:
+        LineTo(xy[0], xy[1]);
+        xy += 2;
+        break;
+      case TransferStep::kCurve:
+        CurveTo(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5]);
+        xy += 6;
+        break;
+    }
+  }
+}
+
 const char* zt2qlm_transfer::ToUtf8(const char16_t* text, int32_t length) {
   if (!text) return nullptr;
   size_t units = 0;

@@ -40,6 +40,10 @@ enum : int32_t {
 // A kerning value that means "no value": the pair stays as it was.
 constexpr int32_t kTransferNoKerning = 22222;
 
+// A step of a contour sent whole (AddContour): what MoveTo (marked or not), LineTo or CurveTo
+// would be called for, taking its points' coordinates in the order that call takes them.
+enum class TransferStep : uint8_t { kMove, kMarkedMove, kLine, kCurve };
+
 class zt2qlm_transfer {
  public:
   zt2qlm_transfer();
@@ -98,6 +102,10 @@ class zt2qlm_transfer {
   virtual void AddAxis(const char* name, double lowest, double highest);
   virtual void SetDesignWeights(const double* weights);
   virtual bool GetInstanceWeights(double* weights);
+  // Slot 48: a contour's steps in one call, `xy` holding their coordinates one step after
+  // another. Unless a receiver takes them at once, each step is handed to MoveTo, LineTo or
+  // CurveTo in turn.
+  virtual void AddContour(const TransferStep* steps, int32_t count, const int32_t* xy);
 
   void SetError(int32_t code) { status_ = code; }
   int32_t GetError() const { return status_; }  // the code SetError stored last

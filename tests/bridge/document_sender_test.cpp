@@ -91,6 +91,10 @@ class RecordingSender : public Qlm2ZTTransfer {
                       std::to_string(y2) + " " + std::to_string(x) + " " + std::to_string(y));
     Qlm2ZTTransfer::CurveTo(x1, y1, x2, y2, x, y);
   }
+  // A contour sent whole is recorded as the calls it stands for, each then built.
+  void AddContour(const fontlib::TransferStep* steps, int32_t count, const int32_t* xy) override {
+    fontlib::zt2qlm_transfer::AddContour(steps, count, xy);
+  }
   void AddKerningPairByName(const char* left, const char* right, int32_t value) override {
     pairs.push_back(std::string(left) + " " + right + " " + std::to_string(value));
     Qlm2ZTTransfer::AddKerningPairByName(left, right, value);

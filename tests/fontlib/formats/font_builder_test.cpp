@@ -59,6 +59,34 @@ void Send(zt2qlm_transfer_send& builder, const std::vector<SentNode>& nodes) {
   }
 }
 
+// The same nodes sent a contour at a time (each move starts one), in the order of the calls
+// they stand for.
+void SendContours(zt2qlm_transfer_send& builder, const std::vector<SentNode>& nodes) {
+  std::vector<TransferStep> steps;
+  std::vector<int32_t> xy;
+  const auto send = [&] {
+    if (!steps.empty())
+      builder.AddContour(steps.data(), static_cast<int32_t>(steps.size()), xy.data());
+    steps.clear();
+    xy.clear();
+  };
+  for (const SentNode& n : nodes) {
+    const std::vector<int32_t>& v = n.xy;
+    if (n.flags == kNodeCubic) {
+      steps.push_back(TransferStep::kCurve);
+      xy.insert(xy.end(), {v[2], v[3], v[4], v[5], v[0], v[1]});
+    } else if (n.flags == kNodeLine) {
+      steps.push_back(TransferStep::kLine);
+      xy.insert(xy.end(), {v[0], v[1]});
+    } else {
+      send();
+      steps.push_back((n.flags & kNodeMark) != 0 ? TransferStep::kMarkedMove : TransferStep::kMove);
+      xy.insert(xy.end(), {v[0], v[1]});
+    }
+  }
+  send();
+}
+
 void ExpectSameBlock(const CONTOUR& got, const CONTOUR& want, const char* label) {
   ASSERT_EQ(got.nodeCount, want.nodeCount) << label;
   ASSERT_EQ(got.usedBytes, want.usedBytes) << label;
@@ -78,21 +106,6 @@ TEST(FontBuilder, SentOutlinesLandInTheBlockAppendingLeaves) {
   outline.push_back({kNodeLine, {600, 500}});
   const std::vector<SentNode> background = {{kNodeMove, {1, 2}}, {kNodeCubic, {3, 4, 5, 6, 7, 8}}, {kNodeLine, {9, 9}}};
 
-  zt2qlm_transfer_send builder;
-  builder.NewFont("T");
-  builder.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
-  Send(builder, outline);
-  builder.EndOutline();
-  builder.BeginBackground();
-  Send(builder, background);
-  builder.EndOutline();
-  builder.EndGlyph();
-  // The next glyph starts an outline of its own.
-  builder.BeginGlyph("b", nullptr, 0, 500, 0, 0, false);
-  Send(builder, background);
-  builder.EndGlyph();
-  builder.EndFont();
-
   // A glyph's own outline has its smooth points marked when it ends; a background has not.
   CONTOUR wantOutline(1), wantBackground(1), wantSecond(1);
   AppendOneByOne(&wantOutline, outline);
@@ -100,13 +113,33 @@ TEST(FontBuilder, SentOutlinesLandInTheBlockAppendingLeaves) {
   AppendOneByOne(&wantBackground, background);
   AppendOneByOne(&wantSecond, background);
   wantSecond.ComputeSmoothFlags(0);
-  const FONT* font = builder.GetFont();
-  ASSERT_EQ(font->GlyphCount(), 2);
-  const GLYPH* a = font->GetGlyph(0);
-  ExpectSameBlock(*a, wantOutline, "outline");
-  ASSERT_NE(a->mask, nullptr);
-  ExpectSameBlock(*a->mask, wantBackground, "background");
-  ExpectSameBlock(*font->GetGlyph(1), wantSecond, "second glyph");
+
+  // Sent a node at a time, or a contour at a time.
+  for (const auto send : {Send, SendContours}) {
+    SCOPED_TRACE(send == Send ? "a node at a time" : "a contour at a time");
+    zt2qlm_transfer_send builder;
+    builder.NewFont("T");
+    builder.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
+    send(builder, outline);
+    builder.EndOutline();
+    builder.BeginBackground();
+    send(builder, background);
+    builder.EndOutline();
+    builder.EndGlyph();
+    // The next glyph starts an outline of its own.
+    builder.BeginGlyph("b", nullptr, 0, 500, 0, 0, false);
+    send(builder, background);
+    builder.EndGlyph();
+    builder.EndFont();
+
+    const FONT* font = builder.GetFont();
+    ASSERT_EQ(font->GlyphCount(), 2);
+    const GLYPH* a = font->GetGlyph(0);
+    ExpectSameBlock(*a, wantOutline, "outline");
+    ASSERT_NE(a->mask, nullptr);
+    ExpectSameBlock(*a->mask, wantBackground, "background");
+    ExpectSameBlock(*font->GetGlyph(1), wantSecond, "second glyph");
+  }
 }
 
 // The program without the text of its creation date line, which gives the time to the second:
