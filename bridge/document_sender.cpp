@@ -692,7 +692,7 @@ void Qlm2ZTTransfer::Walk() {
   SendEncoding();
   SendGlyphs();
   if (settings_.strikeOnly != 0) return EndFont();
-  SendKerning();
+  if (settings_.noKerning == 0) SendKerning();
   if (GetPref(kPrefVerticalMetrics) != 0) {
     const std::string text = VerticalKerningText();
     if (!text.empty()) AddFeature("vkrn", text.c_str());

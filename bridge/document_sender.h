@@ -32,6 +32,9 @@ struct TransferSettings {
   // Not 0: the writer reads no node's smooth flags (a Type 1 program has none), so the glyphs
   // are received without them instead of measured for them one by one.
   int32_t noSmoothFlags;
+  // Not 0: the writer reads no kerning pair (a Type 1 program written without metrics files),
+  // so none is sent, and the receiver has none to look up by name.
+  int32_t noKerning;
 };
 void InitTransferSettings(TransferSettings* settings);
 

@@ -70,8 +70,6 @@ std::string GenerateType1FontThroughLibrary(ObjRef font, uint32_t options, const
                            TagLong(font, kTagGlyphNamesGenerationMode) == kStandardGlyphNames;
   settings.twoSpecialGlyphs = 1;
   settings.noSmoothFlags = 1;
-  const std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(bridge::NewQlm2ZTTransfer(font, &settings));
-  if (transfer == nullptr) Failure(kErrNone, 0);
   fontlib::ExportOptions export_options;
   fontlib::ClearExportOptions(&export_options);
   export_options.type1Flex = (options & kPSFlex) != 0 ? 1 : 0;
@@ -80,6 +78,13 @@ std::string GenerateType1FontThroughLibrary(ObjRef font, uint32_t options, const
   export_options.type1WriteAfm = StoredChoice(kCreateAfm) ? 1 : 0;
   export_options.type1WritePfm = pfb && StoredChoice(kCreatePfm) ? 1 : 0;
   export_options.type1WriteInf = pfb && StoredChoice(kCreateInf) ? 1 : 0;
+  // The kerning pairs go into the metrics files alone: a font of one master written without
+  // any is sent without them.
+  settings.noKerning = export_options.multipleMaster == 0 && export_options.type1WriteAfm == 0 &&
+                       export_options.type1WritePfm == 0 && export_options.type1WriteInf == 0;
+  const std::unique_ptr<bridge::Qlm2ZTTransfer> transfer(
+      bridge::NewQlm2ZTTransfer(font, &settings));
+  if (transfer == nullptr) Failure(kErrNone, 0);
   if (path.empty() && !StoredChoice(kOverwrite)) target = FreeOfSideFiles(target, export_options);
   const int32_t status =
       fontlib::WriteFontFile(nullptr, target.c_str(), pfb ? fontlib::kWriteKindType1Binary : fontlib::kWriteKindType1Ascii,

@@ -23,6 +23,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/formats/library_write.h"
 #include "fontlib/formats/t1_writer.h"
+#include "fontlib/formats/type1_font_file.h"
 #include "fontlib/glyph/glyph.h"
 #include "model/document/kerning.h"
 #include "model/document/tag_access.h"
@@ -384,6 +385,50 @@ TEST_F(DocumentSenderTest, KerningPairsOfUnnamedCodesAreSkipped) {
   sender.Walk();
   std::sort(sender.pairs.begin(), sender.pairs.end());
   EXPECT_EQ(sender.pairs, (std::vector<std::string>{"A V -80", "V A -40"}));
+}
+
+// The program without its creation date line, which gives the time to the second.
+std::vector<uint8_t> WithoutCreationDate(std::vector<uint8_t> program) {
+  static constexpr std::string_view kDate = "%%CreationDate:";
+  const auto begin = std::search(program.begin(), program.end(), kDate.begin(), kDate.end());
+  program.erase(begin, std::find(begin, program.end(), '\n'));
+  return program;
+}
+
+// A writer that reads no kerning pair is sent none, and the Type 1 program written from the
+// font so received is the one written from the font with its pairs.
+TEST_F(DocumentSenderTest, KerningIsLeftOutForAWriterThatReadsNone) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(3);
+  for (const char* name : {"x", "A", "V"}) {
+    d.receiver.BeginGlyph(name, nullptr, 0, 500, 0, 0, true);
+    d.receiver.MoveTo(10, 0, true);
+    d.receiver.LineTo(400, 0);
+    d.receiver.LineTo(200, 600);
+    d.receiver.EndOutline();
+    d.receiver.EndGlyph();
+  }
+  d.receiver.AddKerningPair(1, 2, -80);
+  d.receiver.AddKerningPair(2, 1, -40);
+  d.receiver.EndFont();
+  const ObjRef font = d.Font();
+  quill::testing::ScratchDir scratch;
+  std::vector<std::vector<uint8_t>> programs;
+  for (const int32_t noKerning : {0, 1}) {
+    TransferSettings settings;
+    InitTransferSettings(&settings);
+    settings.noKerning = noKerning;
+    RecordingSender sender(font, settings);
+    sender.Walk();
+    EXPECT_EQ(sender.pairs.size(), noKerning != 0 ? 0u : 2u) << noKerning;
+    const std::string path = scratch.Path(std::to_string(noKerning) + ".pfb");
+    ASSERT_EQ(fontlib::WriteType1FontFile(path.c_str(), nullptr, sender.GetFont(),
+                                          fontlib::Type1FileOptions{}),
+              fontlib::kType1FileWritten);
+    programs.push_back(WithoutCreationDate(quill::testing::ReadFileBytes(path)));
+  }
+  EXPECT_GT(programs[0].size(), 1000u);
+  EXPECT_EQ(programs[0], programs[1]);
 }
 
 TEST_F(DocumentSenderTest, VerticalKerningBecomesFeatureText) {
