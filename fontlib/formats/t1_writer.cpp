@@ -167,11 +167,16 @@ void T1ESTREAM::WriteCharString(const uint8_t* plain, size_t n) {
 
 template <typename Plain>
 void T1ESTREAM::WriteEexec(const uint8_t* p, size_t n, Plain plain) {
+  out_.Bytes(scratch_.data(), EncryptAfter(0, p, n, plain));
+}
+
+template <typename Plain>
+size_t T1ESTREAM::EncryptAfter(size_t used, const uint8_t* p, size_t n, Plain plain) {
   // Encrypted a run at a time into a scratch buffer, then appended in one go. The buffer only
   // grows: runs of a few bytes and whole charstrings take turns, and it is not cleared for each.
-  const size_t room = asciiHex_ ? 2 * n + n / kHexBytesPerLine + 1 : n;
+  const size_t room = used + (asciiHex_ ? 2 * n + n / kHexBytesPerLine + 1 : n);
   if (scratch_.size() < room) scratch_.resize(room);
-  uint8_t* to = scratch_.data();
+  uint8_t* to = scratch_.data() + used;
   uint16_t key = eexecKey_;
   if (!asciiHex_) {
     for (size_t i = 0; i < n; ++i) *to++ = sfnt::EncryptType1Byte(plain(p[i]), key);
@@ -187,7 +192,7 @@ void T1ESTREAM::WriteEexec(const uint8_t* p, size_t n, Plain plain) {
     }
   }
   eexecKey_ = key;
-  out_.Bytes(scratch_.data(), static_cast<size_t>(to - scratch_.data()));
+  return static_cast<size_t>(to - scratch_.data());
 }
 
 void T1ESTREAM::WriteEntry(std::string_view lead, std::string_view key, int64_t number, const uint8_t* bytes, size_t n,
@@ -202,15 +207,32 @@ void T1ESTREAM::WriteEntry(std::string_view lead, std::string_view key, int64_t 
     bytes::AppendDecimal(text, value);
   }
   text += " RD ";
+  const auto* lineEnd = reinterpret_cast<const uint8_t*>(&kLineEnd);
+  if (target_ == 0 && eexecOn_) {
+    // In the encrypted part the text, the bytes and the closing word go out as one run.
+    if (!out_.ok() || error != 0) return;
+    const auto same = [](uint8_t b) { return b; };
+    size_t used = EncryptAfter(0, reinterpret_cast<const uint8_t*>(text.data()), text.size(), same);
+    if (plainCharString) {
+      uint16_t charstringKey = sfnt::kCharstringKey;
+      used = EncryptAfter(used, bytes, n, [&charstringKey](uint8_t b) {
+        return sfnt::EncryptType1Byte(b, charstringKey);
+      });
+    } else {
+      used = EncryptAfter(used, bytes, n, same);
+    }
+    used = EncryptAfter(used, reinterpret_cast<const uint8_t*>(close.data()), close.size(), same);
+    out_.Bytes(scratch_.data(), EncryptAfter(used, lineEnd, 1, same));
+    return;
+  }
   WriteRaw(text.data(), text.size());
   if (plainCharString) {
     WriteCharString(bytes, n);
   } else {
     WriteRaw(bytes, n);
   }
-  text.assign(close);
-  text += kLineEnd;
-  WriteRaw(text.data(), text.size());
+  WriteRaw(close.data(), close.size());
+  WriteRaw(lineEnd, 1);
 }
 
 void T1ESTREAM::WriteString(std::string_view s) { WriteRaw(s.data(), std::min(s.size(), kMostStringBytes)); }

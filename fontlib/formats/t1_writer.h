@@ -230,6 +230,10 @@ class T1ESTREAM {
   // Bytes of the eexec part, each taken through `plain` first, encrypted and appended.
   template <typename Plain>
   void WriteEexec(const uint8_t* p, size_t n, Plain plain);
+  // The same bytes encrypted after the first `used` bytes of the scratch buffer, which grows
+  // to hold them; the count of bytes it then holds.
+  template <typename Plain>
+  size_t EncryptAfter(size_t used, const uint8_t* p, size_t n, Plain plain);
   void BeginSegment(uint8_t type);
   void EndSegment();
   void Poll(const T1Progress& progress);
