@@ -366,13 +366,11 @@ bool Qlm2ZTTransfer::SendStoredCubicPath(ObjRef path, bool mark) {
   // The walk's segments: the controls at i + 1 and i + 2, the end at i + 3 (the start point
   // for the closing segment of a closed path, left out when straight).
   const int32_t segmentsEnd = n - 2 - (stored.closed ? 0 : 1);
-  const auto kindAt = [&](int32_t i) { return std::max(points[i + 1].type, points[i + 2].type); };
-  for (int32_t i = 0; i < segmentsEnd; i += 3) {
-    if (kindAt(i) != kPointStraight && kindAt(i) != kPointCubic) return false;
-  }
   if (n <= 2) return true;
-  // At most a step for the start and one for each segment, with no more coordinates than the
-  // points have and the start's once more.
+  // The contour is gathered whole before it is sent: a segment of another kind found on the
+  // way leaves the path to its walk with nothing sent. It takes at most a step for the start
+  // and one for each segment, with no more coordinates than the points have and the start's
+  // once more.
   const auto room = [](auto& v, size_t size) {
     if (v.size() < size) v.resize(size);
   };
@@ -387,9 +385,11 @@ bool Qlm2ZTTransfer::SendStoredCubicPath(ObjRef path, bool mark) {
   *step++ = mark ? fontlib::TransferStep::kMarkedMove : fontlib::TransferStep::kMove;
   add(points[0]);
   for (int32_t i = 0; i < segmentsEnd; i += 3) {
+    const auto kind = std::max(points[i + 1].type, points[i + 2].type);
+    if (kind != kPointStraight && kind != kPointCubic) return false;
     const bool closing = stored.closed && i == segmentsEnd - 1;
-    if (closing && kindAt(i) == kPointStraight) break;
-    if (kindAt(i) == kPointStraight) {
+    if (closing && kind == kPointStraight) break;
+    if (kind == kPointStraight) {
       *step++ = fontlib::TransferStep::kLine;
     } else {
       *step++ = fontlib::TransferStep::kCurve;
