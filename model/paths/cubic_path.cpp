@@ -531,18 +531,24 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
   PathPoint* const points = scratch.points;
   uint8_t* const stored = IndexedElements(HandleData(path));
   std::memcpy(static_cast<void*>(points), stored, size_t(n) * sizeof(PathPoint));
-  const CubicContourView contour{points, n, PathIsClosed(path)};
-  bool written = false;
   bool moved = false;
+  const bool written = CubicStepPoints(points, n, PathIsClosed(path), steps, count, data, moved);
+  if (written) std::memcpy(stored, points, size_t(n) * sizeof(PathPoint));
+  if (moved) StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);
+  return true;
+}
+
+bool CubicStepPoints(PathPoint* points, int32_t n, bool closed, const CubicTripleStep* steps, int32_t count,
+                     void* data, bool& moved) {
+  const CubicContourView contour{points, n, closed};
+  bool written = false;
   for (int32_t k = 0; k < count; ++k) {
     const CubicTripleStep step = steps[k];
     StepTriplesInPlace(
         contour, points, [&](const CubicContourView& c, int32_t i, PathTriple& t) { return step(c, i, t, data); },
         written, moved);
   }
-  if (written) std::memcpy(stored, points, size_t(n) * sizeof(PathPoint));
-  if (moved) StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);
-  return true;
+  return written;
 }
 
 bool CubicTriplesUnflagged(ObjRef path, uint16_t flags) {
@@ -550,8 +556,11 @@ bool CubicTriplesUnflagged(ObjRef path, uint16_t flags) {
 }
 
 bool CubicPointsUnflagged(ObjRef path, uint16_t flags) {
-  const int32_t n = Count(path);
-  const auto* points = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
+  return CubicStoredPointsUnflagged(reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path))), Count(path),
+                                    flags);
+}
+
+bool CubicStoredPointsUnflagged(const PathPoint* points, int32_t n, uint16_t flags) {
   uint16_t any = 0;
   for (int32_t i = 0; i < n; ++i) any |= points[i].flags;
   return (any & flags) == 0;
@@ -567,8 +576,10 @@ bool CubicPathExtendByPoints(ObjRef path, Rect& box) {
 
 void CubicSeePoints(ObjRef path, CubicPointsSeen& seen) {
   // The path fits the in-place walk: its count lies within the storage, as the box's read asks.
-  const int32_t n = Count(path);
-  const auto* points = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
+  CubicSeeStoredPoints(reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path))), Count(path), seen);
+}
+
+void CubicSeeStoredPoints(const PathPoint* points, int32_t n, CubicPointsSeen& seen) {
   if (seen.with_box) RectExtendByPointRun(seen.box, points, size_t(n), sizeof(PathPoint));
   // The triple walk's on-curve point of triple i is stored point 3i.
   for (int32_t i = 0; seen.all_selected && i < n; i += 3)

@@ -153,12 +153,19 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
 inline bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
   return CubicTriplesInPlace(path, &step, 1, data);
 }
+// The walk CubicTriplesInPlace makes, over `n` points of a contour that fits it (its stored
+// points or a copy of them), closed or not: answers whether a triple was stored, and sets
+// `moved` when a stored point moved (the contour's orientation is then to be forgotten).
+bool CubicStepPoints(PathPoint* points, int32_t n, bool closed, const CubicTripleStep* steps, int32_t count,
+                     void* data, bool& moved);
 // Whether a path that fits the in-place walk holds no point with any of `flags` set: a step
 // that acts only on triples carrying one of them finds nothing to do there. False for a path
 // that does not fit.
 bool CubicTriplesUnflagged(ObjRef path, uint16_t flags);
 // The same for a path known to fit.
 bool CubicPointsUnflagged(ObjRef path, uint16_t flags);
+// The same for `n` points of such a path (its stored points or a copy of them).
+bool CubicStoredPointsUnflagged(const PathPoint* points, int32_t n, uint16_t flags);
 
 // Extends `box` by every stored point of a cubic path whose class walks it as this file does:
 // they hold all its walk draws, the ends and controls of its segments and so every curve.
@@ -179,6 +186,8 @@ struct CubicPointsSeen {
 // Adds a path of the cubic class itself that fits the in-place walk to `seen`; `with_box` is
 // left set only when the class walks its stored points as this file does (JudgeCubicClass).
 void CubicSeePoints(ObjRef path, CubicPointsSeen& seen);
+// The same for `n` points of such a path (its stored points or a copy of them).
+void CubicSeeStoredPoints(const PathPoint* points, int32_t n, CubicPointsSeen& seen);
 
 // A cubic path's stored points, read where they lie, for a reader that walks them itself as
 // the path's own walk does (the walk's segments come from these points alone). False for any

@@ -96,14 +96,16 @@ bool StoredPointsBox(ObjRef path, Rect& box) {
 
 }  // namespace
 
-bool PathBoundsWithin(ObjRef path, Fixed limit, const Rect* stored_points) {
+bool PointsBoxWithin(const Rect& points, Fixed limit) {
   // A curve lies within the hull of its points; a unit of margin covers the rounding of its
   // measured extremes.
+  return limit > kFixedOne && Within(points, limit - kFixedOne);
+}
+
+bool PathBoundsWithin(ObjRef path, Fixed limit, const Rect* stored_points) {
   if (limit > kFixedOne) {
     Rect points = stored_points != nullptr ? *stored_points : kEmptyRect;
-    if ((stored_points != nullptr || StoredPointsBox(path, points)) &&
-        Within(points, limit - kFixedOne))
-      return true;
+    if ((stored_points != nullptr || StoredPointsBox(path, points)) && PointsBoxWithin(points, limit)) return true;
   }
   Rect box = kEmptyRect;
   PathGetBBox(path, box);

@@ -18,6 +18,9 @@ void PathGetBBox(ObjRef path, Rect& out);
 // measuring its curves. `stored_points`, when given, is the box of those points the caller
 // has already taken (as a whole outline's transform takes it, CubicPointsSeen).
 bool PathBoundsWithin(ObjRef path, Fixed limit, const Rect* stored_points = nullptr);
+// Whether a box of a cubic outline's stored points shows, alone, its bounds within ±limit (as
+// PathBoundsWithin first asks); false when only measuring the curves can tell.
+bool PointsBoxWithin(const Rect& points, Fixed limit);
 
 // Directions of PathExtremeTriple.
 inline constexpr int kExtremeTop = 1;

@@ -770,24 +770,15 @@ void OutlineRefreshHandles(ObjRef outline) {
 
 namespace {
 
-// A plain composite whose members are distinct cubic contours mapping their own stored points:
-// each contour is mapped and its handles refreshed in one visit. A contour's mapping and its
-// refresh read and write its own points alone, so this stores what mapping every member and
-// then refreshing every contour stores. A flat record maps every point without fail, and a
-// refresh cannot fail, so no failure leaves the contours in a state the two passes would not.
-// Answers false, having done nothing, for a three-dimensional record or any other outline.
-bool TransformAndRefreshContours(ObjRef outline, const XformRecord& t, CubicPointsSeen* seen) {
-  if (XformIs3D(t) || outline == kNullObject || ClassOf(outline) != kClassCompPath ||
-      !CompPathTransformsMembers(kClassCompPath) ||
-      !PointArrayTransformsAsStored(kClassCubicPath) ||
-      !ClassRespondsTo(kClassCubicPath, kMsgPathCountTriples)) {
+// The members of a plain composite whose members are distinct cubic contours mapping their own
+// stored points, in list order; false for any other outline.
+bool GatherPlainContours(ObjRef outline, const CubicClassJudged& cubic, Contours& contours) {
+  if (outline == kNullObject || ClassOf(outline) != kClassCompPath || !CompPathTransformsMembers(kClassCompPath) ||
+      !PointArrayTransformsAsStored(kClassCubicPath) || !ClassRespondsTo(kClassCubicPath, kMsgPathCountTriples)) {
     return false;
   }
   const ObjRef list = CompPathList(outline);
   if (list == kNullObject) return false;
-  // Every member is of the cubic class itself: its methods are judged once.
-  const CubicClassJudged cubic = JudgeCubicClass();
-  Contours contours;
   for (int32_t i = 0, n = MListSize(list); i < n; ++i) {
     const ObjRef member = MListAt(list, i);
     if (member == kNullObject || member == kListHole || ClassOf(member) != kClassCubicPath ||
@@ -796,25 +787,64 @@ bool TransformAndRefreshContours(ObjRef outline, const XformRecord& t, CubicPoin
     }
     contours.Add(member);
   }
-  if (!contours.Distinct()) return false;
+  return contours.Distinct();
+}
+
+// A plain composite whose members are distinct cubic contours mapping their own stored points:
+// each contour is mapped and its handles refreshed in one visit. A contour's mapping and its
+// refresh read and write its own points alone, so this stores what mapping every member and
+// then refreshing every contour stores. A flat record maps every point without fail, and a
+// refresh cannot fail, so no failure leaves the contours in a state the two passes would not.
+// Answers false, having done nothing, for a three-dimensional record or any other outline.
+bool TransformAndRefreshContours(ObjRef outline, const XformRecord& t, CubicPointsSeen* seen) {
+  if (XformIs3D(t)) return false;
+  // Every member is of the cubic class itself: its methods are judged once.
+  const CubicClassJudged cubic = JudgeCubicClass();
+  Contours contours;
+  if (!GatherPlainContours(outline, cubic, contours)) return false;
   // The member walks count one more level of nesting, and fail there before anything moves.
   ComponentNesting nesting;
-  // The composite's triple walk visits the same contours in the same order when it is the
-  // composite class's own: a look at each contour then reads what that walk would.
-  if (seen != nullptr && !CompPathWalksMembers(kClassCompPath)) seen = nullptr;
-  if (seen != nullptr && !cubic.walks_stored_points) seen->with_box = false;
+  seen = ContoursSeenBy(seen);
   for (const ObjRef path : contours) {
-    PointArrayMapPoints(path, t);
-    // Mapping keeps the count: the contour fits the in-place walk still.
-    if (!CubicPointsUnflagged(path, kRefreshedFlags))
-      CubicTriplesInPlace(path, InPlaceStep<RefreshHandles>, nullptr);
-    if (seen != nullptr) CubicSeePoints(path, *seen);
+    auto* const points = reinterpret_cast<PathPoint*>(IndexedElements(HandleData(path)));
+    uint32_t flags = PathFlags(path);
+    const uint32_t before = flags;
+    ContourTransformAndRefresh(t, path, points, PointArrayGetCount(path), flags, seen);
+    if (flags != before) StorePathFlags(path, flags);
   }
   if (seen != nullptr) seen->outline = outline;
   return true;
 }
 
 }  // namespace
+
+CubicPointsSeen* ContoursSeenBy(CubicPointsSeen* seen) {
+  // The composite's triple walk visits the same contours in the same order when it is the
+  // composite class's own: a look at each contour then reads what that walk would.
+  if (seen != nullptr && !CompPathWalksMembers(kClassCompPath)) return nullptr;
+  if (seen != nullptr && !JudgeCubicClass().walks_stored_points) seen->with_box = false;
+  return seen;
+}
+
+void ContourTransformAndRefresh(const XformRecord& t, ObjRef contour, PathPoint* points, int32_t n, uint32_t& flags,
+                                CubicPointsSeen* seen) {
+  XformPointsInPlace(t, std::span<PathPoint>(points, size_t(std::max(n, 0))));
+  // Mapping keeps the count: the contour fits the in-place walk still.
+  if (!CubicStoredPointsUnflagged(points, n, kRefreshedFlags)) {
+    static constexpr CubicTripleStep kRefresh = InPlaceStep<RefreshHandles>;
+    bool moved = false;
+    CubicStepPoints(points, n, PathIsClosed(contour), &kRefresh, 1, nullptr, moved);
+    if (moved) flags &= ~kPathOrientationKnown;
+  }
+  if (seen != nullptr) CubicSeeStoredPoints(points, n, *seen);
+}
+
+bool OutlinePlainCubicContours(ObjRef outline, std::vector<ObjRef>& contours) {
+  Contours gathered;
+  if (!GatherPlainContours(outline, JudgeCubicClass(), gathered)) return false;
+  contours.assign(gathered.begin(), gathered.end());
+  return true;
+}
 
 bool OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t, CubicPointsSeen* seen) {
   if (TransformAndRefreshContours(outline, t, seen)) return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_types.h"
@@ -71,6 +72,21 @@ void OutlineRefreshHandles(ObjRef outline);
 // each contour as the transform leaves it (CubicSeePoints), and the outline named.
 bool OutlineTransformAndRefresh(ObjRef outline, const XformRecord& t,
                                 CubicPointsSeen* seen = nullptr);
+// The contours of an outline that OutlineTransformAndRefresh, given a flat record, maps and
+// refreshes one by one in place, each changing nothing but its own stored points and path
+// flags: the members of a composite of distinct cubic contours alone, in list order. False for
+// any other outline.
+bool OutlinePlainCubicContours(ObjRef outline, std::vector<ObjRef>& contours);
+// What OutlineTransformAndRefresh, given a flat record, does to one contour of such an outline,
+// done on `n` points (its stored points or a copy of them) and `flags`, its path flags; the
+// contour is asked only whether it is closed. `seen` is what ContoursSeenBy answers for the
+// transform's look.
+void ContourTransformAndRefresh(const XformRecord& t, ObjRef contour, PathPoint* points, int32_t n, uint32_t& flags,
+                                CubicPointsSeen* seen);
+// What a look handed to OutlineTransformAndRefresh takes of such an outline's contours: none
+// (null) when the composite's walk is not the composite class's own, and no box when the cubic
+// class walks its points otherwise. Once every contour is seen, the look names the outline.
+CubicPointsSeen* ContoursSeenBy(CubicPointsSeen* seen);
 bool AlignSmoothHandles(TripleWalkRecord& record, void* data);
 // Mask bits of ClearTripleFlags (data points to the mask): the incoming handle's flags, the
 // on-curve point's, the outgoing handle's; and, for ClearFlagsAndCleanup, a clean-up after.

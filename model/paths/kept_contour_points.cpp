@@ -1,0 +1,142 @@
+#include "model/paths/kept_contour_points.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/paths/comp_path.h"
+#include "model/paths/path_walk.h"
+#include "model/paths/point_array.h"
+#include "model/paths/point_types.h"
+#include "runtime/collections/mlist.h"
+
+namespace {
+
+// A contour's stored points, as the in-place walks and the transform read them.
+PathPoint* StoredPointsOf(ObjRef path, int32_t* count) {
+  *count = std::max(0, std::min(PointArrayGetCount(path), ElementCount(path)));
+  return reinterpret_cast<PathPoint*>(IndexedElements(HandleData(path)));
+}
+
+bool HeldOnce(ObjRef object) { return ObjectRefCount(object) == 1; }
+
+// Exchanges two runs of points a few at a time.
+void SwapPoints(PathPoint* a, PathPoint* b, int32_t count) {
+  constexpr int32_t kRun = 16;
+  PathPoint held[kRun];
+  for (int32_t at = 0; at < count; at += kRun) {
+    const size_t bytes = sizeof(PathPoint) * static_cast<size_t>(std::min(kRun, count - at));
+    std::memcpy(static_cast<void*>(held), a + at, bytes);
+    std::memcpy(static_cast<void*>(a + at), b + at, bytes);
+    std::memcpy(static_cast<void*>(b + at), held, bytes);
+  }
+}
+
+// The contours of the outlines kept, gathered again for each: one room for all.
+std::vector<ObjRef>& GatheredContours() {
+  static std::vector<ObjRef> contours;
+  return contours;
+}
+
+// At most this many rooms wait spare, none larger than this many points.
+constexpr size_t kSpareRooms = 1 << 14;
+constexpr size_t kSparePoints = 1 << 12;
+
+}  // namespace
+
+std::vector<KeptContourPoints::Room>& KeptContourPoints::SpareRooms() {
+  static std::vector<Room> rooms;
+  return rooms;
+}
+
+KeptContourPoints::~KeptContourPoints() {
+  std::vector<Room>& spare = SpareRooms();
+  if (room_.points.capacity() == 0 || room_.points.capacity() > kSparePoints || spare.size() >= kSpareRooms) return;
+  room_.contours.clear();
+  room_.points.clear();
+  spare.push_back(std::move(room_));
+}
+
+bool KeptContourPoints::Keep(ObjRef outline) {
+  std::vector<ObjRef>& paths = GatheredContours();
+  if (!OutlinePlainCubicContours(outline, paths) || !HeldOnce(outline) || !HeldOnce(CompPathList(outline)) ||
+      !std::all_of(paths.begin(), paths.end(), HeldOnce)) {
+    return false;
+  }
+  outline_ = outline;
+  std::vector<Room>& spare = SpareRooms();
+  if (room_.points.capacity() == 0 && !spare.empty()) {
+    room_ = std::move(spare.back());
+    spare.pop_back();
+  }
+  room_.contours.clear();
+  room_.contours.reserve(paths.size());
+  size_t total = 0;
+  for (const ObjRef path : paths) {
+    int32_t count = 0;
+    StoredPointsOf(path, &count);
+    room_.contours.push_back({path, count, PathFlags(path)});
+    total += static_cast<size_t>(count);
+  }
+  room_.points.clear();
+  room_.points.reserve(total);
+  for (const Contour& c : room_.contours) {
+    int32_t count = 0;
+    const PathPoint* stored = StoredPointsOf(c.path, &count);
+    room_.points.insert(room_.points.end(), stored, stored + count);
+  }
+  return true;
+}
+
+void KeptContourPoints::TransformAndRefresh(const XformRecord& t, CubicPointsSeen* seen) {
+  // The member walks of the outline's own transform count one more level of nesting.
+  ComponentNesting nesting;
+  seen = ContoursSeenBy(seen);
+  PathPoint* kept = room_.points.data();
+  for (Contour& c : room_.contours) {
+    ContourTransformAndRefresh(t, c.path, kept, c.count, c.flags, seen);
+    kept += c.count;
+  }
+  if (seen != nullptr) seen->outline = outline_;
+}
+
+bool KeptContourPoints::Exchange(ObjRef outline) {
+  if (outline != outline_ || outline == kNullObject) return false;
+  const ObjRef list = CompPathList(outline);
+  if (list == kNullObject || MListSize(list) != static_cast<int32_t>(room_.contours.size())) return false;
+  for (size_t i = 0; i < room_.contours.size(); ++i) {
+    int32_t count = 0;
+    if (MListAt(list, static_cast<int32_t>(i)) != room_.contours[i].path) return false;
+    StoredPointsOf(room_.contours[i].path, &count);
+    if (count != room_.contours[i].count) return false;
+  }
+  PathPoint* kept = room_.points.data();
+  for (Contour& c : room_.contours) {
+    int32_t count = 0;
+    PathPoint* stored = StoredPointsOf(c.path, &count);
+    SwapPoints(kept, stored, count);
+    kept += count;
+    const uint32_t flags = PathFlags(c.path);
+    StorePathFlags(c.path, c.flags);
+    c.flags = flags;
+  }
+  return true;
+}
+
+bool KeptContourPoints::StoreInto(ObjRef outline) const {
+  std::vector<ObjRef>& paths = GatheredContours();
+  if (!OutlinePlainCubicContours(outline, paths) || paths.size() != room_.contours.size()) return false;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    int32_t count = 0;
+    StoredPointsOf(paths[i], &count);
+    if (count != room_.contours[i].count) return false;
+  }
+  const PathPoint* kept = room_.points.data();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    int32_t count = 0;
+    PathPoint* stored = StoredPointsOf(paths[i], &count);
+    std::copy(kept, kept + count, stored);
+    kept += count;
+    StorePathFlags(paths[i], room_.contours[i].flags);
+  }
+  return true;
+}
