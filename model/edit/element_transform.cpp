@@ -134,6 +134,19 @@ bool OutlineTransformElements(ObjRef outline, int32_t kind, uint32_t code, const
   return false;
 }
 
+bool HintsFollowOutline(ObjRef outline, bool contours_alone, const CubicPointsSeen& look, bool has_hints) {
+  // Hints follow the outline when every point of it moved. Neither walk changes anything; over
+  // contours alone neither can fail either, so there the one that mostly stops at the first
+  // triple goes first (or the look the transform took answers it) and the count is taken
+  // only when needed.
+  if (contours_alone) {
+    const bool all_selected = look.outline == outline ? look.all_selected : PathAllSelected(outline);
+    return has_hints && all_selected && PathCountTriples(outline) > 0;
+  }
+  const int32_t triples = PathCountTriples(outline);
+  return has_hints && triples > 0 && PathAllSelected(outline);
+}
+
 bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const XformRecord& t,
                            CubicPointsSeen* seen) {
   bool hints_moved = false;
@@ -143,22 +156,10 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
   if ((all || kind == kElementSelection || KindIs(kind, kTagPath) || outline_and_bits) && outline != kNullObject) {
     CubicPointsSeen own_look;
     CubicPointsSeen& look = seen != nullptr ? *seen : own_look;
-    const bool contours_alone = OutlineTransformElements(
-        outline, outline_and_bits ? ElementKind(kTagPath) : kind, code, t, &look);
-    // Hints follow the outline when every point of it moved. Neither walk changes anything; over
-    // contours alone neither can fail either, so there the one that mostly stops at the first
-    // triple goes first (or the look the transform took answers it) and the count is taken
-    // only when needed.
+    const bool contours_alone =
+        OutlineTransformElements(outline, outline_and_bits ? ElementKind(kTagPath) : kind, code, t, &look);
     const ObjRef hints = TagObjectIfKnown(copy, kTagHints);
-    bool all_moved = false;
-    if (contours_alone) {
-      const bool all_selected =
-          look.outline == outline ? look.all_selected : PathAllSelected(outline);
-      all_moved = hints != kNullObject && all_selected && PathCountTriples(outline) > 0;
-    } else {
-      const int32_t triples = PathCountTriples(outline);
-      all_moved = hints != kNullObject && triples > 0 && PathAllSelected(outline);
-    }
+    const bool all_moved = HintsFollowOutline(outline, contours_alone, look, hints != kNullObject);
     if (all_moved && RespondsTo(hints, kMsgTransform)) {
       Send(hints, kMsgTransform, &t);
       hints_moved = true;

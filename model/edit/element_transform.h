@@ -19,6 +19,11 @@ struct CubicPointsSeen;
 bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const XformRecord& transform,
                            CubicPointsSeen* seen = nullptr);
 
+// After CharTransformElements transformed the outline (OutlineTransformElements answering
+// `contours_alone`, `look` taking what it saw): whether hints, when the glyph has them
+// (`has_hints`), are to follow because every point of the outline moved.
+bool HintsFollowOutline(ObjRef outline, bool contours_alone, const CubicPointsSeen& look, bool has_hints);
+
 // The outline part: the whole outline, one triple (part 1 all three points, parts 0 and 2 a
 // constrained handle move), one component (part 4 whole, 0-3 a corner of its box dragged
 // while the opposite corner stays) or the selection; the automatic handles are then
