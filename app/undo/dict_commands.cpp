@@ -31,6 +31,8 @@ struct Entry {
 // The glyph edit command's own parts.
 struct EditParts {
   ObjRef subject = kNullObject, working_copy = kNullObject, index_edits = kNullObject, combined = kNullObject;
+  // The working copy is made when first asked for.
+  bool copy_pending = false;
 };
 
 // What is kept of one command, in one record: a command reaches its log and its parts many
@@ -141,6 +143,12 @@ ObjRef DictChangedMarker() { return facts::FactName(facts::Fact::kDictChanged); 
 bool Held(uint16_t type) { return (type & 0x40FF) == kTagObject || (type & 0xFF) == kEntryNotice; }
 bool IsMarker(uint16_t type, uintptr_t value) {
   return (type & 0xFF) == kTagObject && static_cast<ObjRef>(value) == KeyNotPresent();
+}
+bool IsExchange(const Entry& e) {
+  return e.tagged && (e.type & 0xFF) == kEntryExchange;
+}
+DictExchange* ExchangeOf(const Entry& e) {
+  return reinterpret_cast<DictExchange*>(e.value);
 }
 
 constexpr std::size_t kFirstRoom = 8;
@@ -257,6 +265,8 @@ void Process(ObjRef command, Entry& e, Phase phase, bool forward) {
     const uint16_t kind = e.type & 0xFF;
     if (kind == kEntryProcedure && e.tag == 0) {
       if (phase == Phase::kApply && e.value != 0) reinterpret_cast<DictProcedure>(e.value)(e.dictionary);
+    } else if (kind == kEntryExchange) {
+      if (phase == Phase::kApply) ExchangeOf(e)->Exchange(e.dictionary);
     } else if (kind == kEntryNotice) {
       if (phase == Phase::kNotify) {
         const auto value = static_cast<ObjRef>(e.value);
@@ -364,6 +374,7 @@ void ReleaseEntries(ObjRef command) {
     Release(e.dictionary);
     Release(e.key);
     if (e.tagged ? Held(e.type) : e.type != kEntryProcedure) Release(static_cast<ObjRef>(e.value));
+    if (IsExchange(e)) delete ExchangeOf(e);
   }
   KeepSpare(std::move(node));
 }
@@ -372,9 +383,52 @@ EditParts& Parts(ObjRef command) {
   return RecordOf(command).parts;
 }
 
-ObjRef CloneForEdit(ObjRef character) {
+void RequireCloneForEdit() {
   if (!State().clone) PendingService("CharCloneForEdit", "path operations (geometry/)");
+}
+
+ObjRef CloneForEdit(ObjRef character) {
+  RequireCloneForEdit();
   return State().clone(character);
+}
+
+// Writes what the command recorded into `copy`, a copy of its character made after the entries
+// were recorded against the character alone and before they were done.
+void StoreRecordedInto(ObjRef command, ObjRef copy) {
+  const std::vector<Entry> log = RecordOf(command).log;
+  for (const Entry& e : log) {
+    if (!e.tagged) continue;
+    const uint16_t kind = e.type & 0xFF;
+    if (kind == kEntryProcedure) continue;
+    const NoticesKeptWithin within;
+    if (kind == kEntryExchange) {
+      ExchangeOf(e)->StoreInto(copy);
+    } else if (kind == kEntryNotice) {
+      const auto key = static_cast<ObjRef>(e.value);
+      if (key == DictChangedMarker()) {
+        Send(copy, kMsgTagDictChanged, int32_t(e.tag));
+      } else {
+        Send(copy, kMsgDictChanged, key);
+      }
+    } else if (IsMarker(e.type, e.value)) {
+      Send(copy, kMsgTagDictRemove, int32_t(e.tag));
+    } else {
+      Send(copy, kMsgTagDictPutAny, int32_t(e.tag), int32_t(e.type),
+           static_cast<uint32_t>(e.value));
+    }
+  }
+}
+
+// The command's working copy, made now when still to be made: before the command is first
+// done it holds what was recorded so far.
+ObjRef WorkingCopy(ObjRef command) {
+  if (!Parts(command).copy_pending) return Parts(command).working_copy;
+  const ObjRef copy = Retain(CloneForEdit(Parts(command).subject));
+  EditParts& parts = Parts(command);
+  parts.working_copy = copy;
+  parts.copy_pending = false;
+  if (!RecordOf(command).done) StoreRecordedInto(command, copy);
+  return copy;
 }
 
 // ---- Methods
@@ -450,7 +504,9 @@ intptr_t TdcProc(uint32_t self, MessageArgs a) {
 
 // The glyph edit command answers as the character would: reads from the working copy,
 // writes to it and records them against the character.
-ObjRef Copy(uint32_t self) { return Parts(self).working_copy; }
+ObjRef Copy(uint32_t self) {
+  return WorkingCopy(self);
+}
 ObjRef Subject(uint32_t self) { return Parts(self).subject; }
 
 template <MessageId kMessage>
@@ -471,6 +527,7 @@ template <MessageId kMessage, uint16_t kType>
 intptr_t WriteTyped(uint32_t self, MessageArgs a) {
   const auto tag = static_cast<uint16_t>(a.Int(0));
   const auto flags = static_cast<uint16_t>(a.Int(1));
+  WorkingCopy(self);
   const EditParts parts = Parts(self);
   if (kMessage != kMsgTagDictPutObj || !CopyHoldsAlready(parts.working_copy, tag, flags, a.Obj(2))) {
     Send(parts.working_copy, kMessage, tag, flags, a.Long(2));
@@ -514,6 +571,7 @@ intptr_t ProxyRemove(uint32_t self, MessageArgs a) {
   return 0;
 }
 intptr_t ProxyTagChanged(uint32_t self, MessageArgs a) {
+  WorkingCopy(self);
   const EditParts parts = Parts(self);
   NoticeToCopy(parts.working_copy, kMsgTagDictChanged, a.Int(0));
   TDCDictChanged(self, parts.subject, static_cast<uint16_t>(a.Int(0)));
@@ -573,7 +631,7 @@ intptr_t PerformItMethod(uint32_t self, MessageArgs) {
 intptr_t CompareMethod(uint32_t self, MessageArgs a) {
   const ObjRef other = a.Obj(0);
   if (other != kNullObject && IsKindOf(other, kClassEDictCommand)) {
-    return Send(Copy(self), kMsg_Compare, Parts(other).working_copy);
+    return Send(Copy(self), kMsg_Compare, WorkingCopy(other));
   }
   const Method root = LookupMethod(kClassObject, kMsg_Compare);
   return root != nullptr ? root(self, a) : 0;
@@ -581,8 +639,12 @@ intptr_t CompareMethod(uint32_t self, MessageArgs a) {
 intptr_t CloneMethod(uint32_t self, MessageArgs) {
   // The copy takes its own references on everything it shares, so that each can be freed
   // on its own.
+  WorkingCopy(self);
   const ObjRef copy = NewCommand(ClassOf(self), CommandTarget(self), CmdGetNumber(self));
-  for (Entry e : RecordOf(self).log) Record(copy, e);
+  for (Entry e : RecordOf(self).log) {
+    if (IsExchange(e)) e.value = reinterpret_cast<uintptr_t>(ExchangeOf(e)->Clone().release());
+    Record(copy, e);
+  }
   // The copy shares the index edits and the composite: made now, so that what either
   // records later is the other's too.
   IndexEdits(self);
@@ -640,6 +702,11 @@ void TMDCDictChanged(ObjRef command, ObjRef dictionary, ObjRef key) {
 void TDCDoProc(ObjRef command, ObjRef dictionary, DictProcedure procedure) {
   RecordTag(command, dictionary, 0, kEntryProcedure, reinterpret_cast<uintptr_t>(procedure));
 }
+void TDCExchange(ObjRef command, ObjRef dictionary, uint16_t tag,
+                 std::unique_ptr<DictExchange> exchange) {
+  RecordTag(command, dictionary, tag, kEntryExchange, reinterpret_cast<uintptr_t>(exchange.get()));
+  exchange.release();
+}
 
 bool AddFollowUp(ObjRef follow_up) {
   DictCommandState& s = State();
@@ -663,9 +730,9 @@ ObjRef NewEDictCmd(ClassId cls, ObjRef subject, ObjRef working_copy, ObjRef targ
 }
 
 ObjRef NewECharCmd(ClassId cls, ObjRef character, ObjRef target, int16_t number) {
-  const ObjRef copy = CloneForEdit(character);
-  ObjRef command = kNullObject;
-  WithCleanupOnFailure([&] { command = NewEDictCmd(cls, character, copy, target, number); }, [&] { SendFree(copy); });
+  RequireCloneForEdit();
+  const ObjRef command = NewEDictCmd(cls, character, kNullObject, target, number);
+  Parts(command).copy_pending = true;
   return command;
 }
 
@@ -675,11 +742,13 @@ void SetChar(ObjRef command, ObjRef character) {
   const ObjRef old_subject = parts.subject, old_copy = parts.working_copy;
   parts.subject = Retain(character);
   parts.working_copy = Retain(copy);
+  parts.copy_pending = false;
   Release(old_subject);
   Release(old_copy);
 }
 
 bool EDictRestoreEntry(ObjRef command, uint16_t tag) {
+  WorkingCopy(command);
   const EditParts parts = Parts(command);
   const ObjRef copy = parts.working_copy;
   ObjRef object = kNullObject;
@@ -702,7 +771,12 @@ bool EDictRestoreEntry(ObjRef command, uint16_t tag) {
   return true;
 }
 
-ObjRef EDictWorkingCopy(ObjRef command) { return Parts(command).working_copy; }
+ObjRef EDictWorkingCopy(ObjRef command) {
+  return WorkingCopy(command);
+}
+bool EDictCopyPending(ObjRef command) {
+  return Parts(command).copy_pending;
+}
 ObjRef EDictSubject(ObjRef command) { return Parts(command).subject; }
 
 // A character's number (its "charNum" entry), 0 for a dictionary without one.
@@ -714,6 +788,7 @@ static int32_t CharacterKey(ObjRef character) {
 void PerformIt(ObjRef command) {
   EditParts& parts = Parts(command);
   ReleaseAndClear(&parts.working_copy);
+  parts.copy_pending = false;
   // Index edits can only have been recorded by a command that answers whether it is empty.
   const ObjRef index_edits = parts.index_edits;
   const bool no_index_edits = index_edits == kNullObject || !RespondsTo(index_edits, kMsgEmptyCommand) ||

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
@@ -33,6 +34,7 @@ using DictProcedure = void (*)(ObjRef dictionary);
 // Entry types of a TDictCmd beyond the tag-entry types.
 inline constexpr uint16_t kEntryNotice = 5;
 inline constexpr uint16_t kEntryProcedure = 6;
+inline constexpr uint16_t kEntryExchange = 7;
 inline constexpr uint16_t kWholeDictionaryTag = 127;
 
 // Object-keyed entries.
@@ -40,6 +42,20 @@ void MDCPut(ObjRef command, ObjRef dictionary, ObjRef key, ObjRef value);
 void MDCRemove(ObjRef command, ObjRef dictionary, ObjRef key);
 void MDCDictChanged(ObjRef command, ObjRef dictionary, ObjRef key);
 void MDCDoProc(ObjRef command, ObjRef dictionary, DictProcedure procedure);
+
+// A change made in place in a dictionary's value, kept as what the change exchanged: the entry
+// owns it, and performing the entry either way exchanges again.
+class DictExchange {
+ public:
+  virtual ~DictExchange() = default;
+  // Exchanges what is kept with what the dictionary holds: the second exchange restores what
+  // the first found.
+  virtual void Exchange(ObjRef dictionary) = 0;
+  // Stores the changed state into `copy`, a copy of the dictionary made before the change
+  // was done (a glyph edit command's working copy made after its routine recorded the change).
+  virtual void StoreInto(ObjRef copy) const = 0;
+  virtual std::unique_ptr<DictExchange> Clone() const = 0;
+};
 
 // Tag entries.
 void TDCPutLong(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, int32_t value);
@@ -51,6 +67,10 @@ void TDCRemove(ObjRef command, ObjRef dictionary, uint16_t tag);
 void TDCDictChanged(ObjRef command, ObjRef dictionary, uint16_t tag);
 void TMDCDictChanged(ObjRef command, ObjRef dictionary, ObjRef key);
 void TDCDoProc(ObjRef command, ObjRef dictionary, DictProcedure procedure);
+// An entry for the change under `tag` that `exchange` keeps (the dictionary already holds the
+// state before the change): doing, undoing and redoing each exchange once.
+void TDCExchange(ObjRef command, ObjRef dictionary, uint16_t tag,
+                 std::unique_ptr<DictExchange> exchange);
 
 // The first doing of a command sends its change notices with the equivalence rules to run
 // (DMDictChanged flags 3); undo and redo send them as notices only (flags 2). A command the
@@ -64,7 +84,10 @@ bool AddFollowUp(ObjRef follow_up);
 int32_t DictCommandCount(ObjRef command);
 
 // The glyph edit command: a copy of `character` made for editing (the path operations'
-// `CharCloneForEdit`) is what edit routines read and write.
+// `CharCloneForEdit`) is what edit routines read and write. NewECharCmd makes the copy when it
+// is first asked for: a routine that records its changes against the character alone, without
+// reading the copy, needs none, and a copy made after such a routine recorded holds what it
+// recorded.
 ObjRef NewEDictCmd(ClassId cls, ObjRef subject, ObjRef working_copy, ObjRef target, int16_t number);
 ObjRef NewECharCmd(ClassId cls, ObjRef character, ObjRef target, int16_t number);
 void SetChar(ObjRef command, ObjRef character);
@@ -74,6 +97,9 @@ void SetChar(ObjRef command, ObjRef character);
 // the tag.
 bool EDictRestoreEntry(ObjRef command, uint16_t tag);
 ObjRef EDictWorkingCopy(ObjRef command);
+// Whether the command's working copy is still to be made: nothing has read or written through
+// the command yet, or only routines that recorded against the character alone.
+bool EDictCopyPending(ObjRef command);
 ObjRef EDictSubject(ObjRef command);
 // Drops the working copy and performs what was recorded (nothing when nothing was), with the
 // character's blackboard pushed so that its own command stack receives the command.
