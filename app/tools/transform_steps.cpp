@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/tools/tool_framework.h"
+#include "app/tools/transform_in_place.h"
 #include "app/undo/dict_commands.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
@@ -198,6 +199,7 @@ void TransformBuildMatrix(const TransformSettings& settings, FixedPoint centre, 
 }
 
 void TransformGlyph(ObjRef command, const TransformSettings& settings, bool whole_glyph) {
+  if (whole_glyph && TransformWholeOutlineInPlace(command, settings)) return;
   // The command reads and writes its working copy of the glyph; the copy is transformed in
   // place and its entries are stored again through the command.
   const ObjRef copy = app::undo::EDictWorkingCopy(command);
