@@ -1,6 +1,7 @@
 #include "model/paths/kept_contour_points.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "model/paths/comp_path.h"
@@ -37,6 +38,12 @@ std::vector<ObjRef>& GatheredContours() {
   return contours;
 }
 
+// Room for `count` items, in steps of powers of two: rooms are taken again for outlines of
+// other sizes, and mostly fit them without growing.
+size_t RoomFor(size_t count) {
+  return std::bit_ceil(std::max<size_t>(count, 16));
+}
+
 // At most this many rooms wait spare, none larger than this many points.
 constexpr size_t kSpareRooms = 1 << 14;
 constexpr size_t kSparePoints = 1 << 12;
@@ -69,7 +76,7 @@ bool KeptContourPoints::Keep(ObjRef outline) {
     spare.pop_back();
   }
   room_.contours.clear();
-  room_.contours.reserve(paths.size());
+  room_.contours.reserve(RoomFor(paths.size()));
   size_t total = 0;
   for (const ObjRef path : paths) {
     int32_t count = 0;
@@ -78,7 +85,7 @@ bool KeptContourPoints::Keep(ObjRef outline) {
     total += static_cast<size_t>(count);
   }
   room_.points.clear();
-  room_.points.reserve(total);
+  room_.points.reserve(RoomFor(total));
   for (const Contour& c : room_.contours) {
     int32_t count = 0;
     const PathPoint* stored = StoredPointsOf(c.path, &count);
