@@ -1,7 +1,7 @@
-// The Transform command's whole-glyph route that records only what it changes: the
-// character's own contours are transformed in place and their points exchanged back at once,
-// so that the command's undo record keeps the transformed points in one flat block (and the
-// hints' transformed copy) instead of a copy of the whole glyph.
+// The Transform command's whole-glyph route that records only what it changes: a copy of the
+// points of the character's contours is transformed, and the command's undo record keeps it in
+// one flat block (with the hints' transformed copy) instead of a copy of the whole glyph; doing
+// the command exchanges the block with the contours' points, undoing exchanges them back.
 #pragma once
 
 #include "app/tools/transform_steps.h"

@@ -1,7 +1,7 @@
 // The stored points and path flags of an outline's contours, kept aside so that an edit can
-// change the contours in place and an undo record hold only what the edit changed: exchanging
-// the kept points with the contours' own puts one state aside and brings the other back, so
-// that exchanging again restores the first exactly.
+// change the kept copy and an undo record hold only what the edit changed: exchanging the kept
+// points with the contours' own puts one state aside and brings the other in, and exchanging
+// again restores the first exactly.
 #pragma once
 
 #include <cstdint>
