@@ -1,6 +1,8 @@
 #include "app/tools/transform_in_place.h"
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "app/undo/dict_commands.h"
 #include "model/document/tag_access.h"
@@ -33,7 +35,38 @@ class OutlinePointsExchange final : public undo::DictExchange {
   std::unique_ptr<undo::DictExchange> Clone() const override {
     return std::make_unique<OutlinePointsExchange>(*this);
   }
+
+  // A command over many glyphs makes and frees one record a glyph: freed records' blocks are
+  // kept for the next ones.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
 };
+
+// At most this many freed records' blocks wait for the next records.
+constexpr std::size_t kSpareExchangeBlocks = 1 << 14;
+
+// Never destroyed, so that a record freed at exit still finds it.
+std::vector<void*>& SpareExchangeBlocks() {
+  static auto* const blocks = new std::vector<void*>;
+  return *blocks;
+}
+
+void* OutlinePointsExchange::operator new(std::size_t size) {
+  std::vector<void*>& spare = SpareExchangeBlocks();
+  if (size != sizeof(OutlinePointsExchange) || spare.empty()) return ::operator new(size);
+  void* const block = spare.back();
+  spare.pop_back();
+  return block;
+}
+
+void OutlinePointsExchange::operator delete(void* block, std::size_t size) {
+  std::vector<void*>& spare = SpareExchangeBlocks();
+  if (size != sizeof(OutlinePointsExchange) || spare.size() >= kSpareExchangeBlocks) {
+    ::operator delete(block);
+    return;
+  }
+  spare.push_back(block);
+}
 
 // Whether the character reads and puts its entries as the tag dictionary does, so that the
 // command's exchange of its outline object would store nothing but the object.

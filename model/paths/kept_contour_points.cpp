@@ -50,9 +50,10 @@ constexpr size_t kSparePoints = 1 << 12;
 
 }  // namespace
 
+// Never destroyed, so that points kept until exit still find it.
 std::vector<KeptContourPoints::Room>& KeptContourPoints::SpareRooms() {
-  static std::vector<Room> rooms;
-  return rooms;
+  static auto* const rooms = new std::vector<Room>;
+  return *rooms;
 }
 
 KeptContourPoints::~KeptContourPoints() {
