@@ -7,7 +7,6 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
-#include "runtime/core/field_format.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
 #include "runtime/io/field_stream.h"
@@ -168,13 +167,8 @@ void ObjectFilter::FilerWrite(ObjRef root, StreamRef file) {
   BeginWrite(std::move(file));
   TryWithFrame(
       [&] {
-        if (root != kNullObject) {
-          // The walk stops soon after the depth the reader accepts; WriteObject refuses
-          // exactly what the reader would.
-          MarkDepthLimit limit(kMaxObjectNesting + 1, kErrDatabaseFormat);
-          MarkObject(root, 0, kMarkStore);
-          MarkSubObjects(root, 0, kMarkStore);
-        }
+        // One walk over the graph: WriteObject marks each object as it writes it, and refuses
+        // a graph deeper than the reader accepts before writing past that depth.
         int32_t eight = 8;
         Write(eight, header);
         WriteObject(root);
@@ -248,7 +242,8 @@ void ObjectFilter::WriteObject(ObjRef obj) {
   run.Short(static_cast<int16_t>(ClassOf(obj)));
   EncodeClassName(run, ClassOf(obj));
   run.Flush();
-  MarkObject(obj, kAtomVisited, kMarkOr);
+  // The object's flags say only that this walk has visited it.
+  MarkObject(obj, kAtomVisited, kMarkStore);
   Send(obj, kMsgWriteObject, StreamObject());
 }
 
