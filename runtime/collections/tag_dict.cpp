@@ -206,6 +206,10 @@ void WriteTagDict(ObjRef self, Filter& stream) {
     const TagEntry e = TagDictEntryAt(self, i);
     if (!(e.flags & kTagTransient)) entries.push_back(e);
   }
+  // The objects the entries hold are asked for together, before the first is written.
+  for (const TagEntry& e : entries) {
+    if ((e.flags & kTagTypeMask) == kTagObject) PrefetchObjectData(e.value);
+  }
   ValueRun run(stream);
   run.Long(static_cast<int32_t>(entries.size()));
   EncodeFixedFields(run, self);

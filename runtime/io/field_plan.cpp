@@ -61,6 +61,10 @@ FieldPlan MakeFieldPlan(std::string_view format) {
         continue;  // the walks do not step over these bytes
       default:
         plan.steps.push_back({row->stream, offset});
+        if (row->stream == FieldStreamKind::Object ||
+            row->stream == FieldStreamKind::ObjectUncounted) {
+          plan.object_offsets.push_back(offset);
+        }
         if (IsNumberKind(row->stream)) {
           plan.number_bytes += NumberBytes(row->stream);
         } else {

@@ -24,6 +24,8 @@ struct FieldPlan {
   // them in a stream, and encodes without the stream writing anything itself.
   bool numbers_only = true;
   int32_t number_bytes = 0;
+  // The offsets of the steps that refer to objects (counted or not), in order.
+  std::vector<uint32_t> object_offsets;
 };
 
 // Whether a step of the kind is a number (byte, short or long).

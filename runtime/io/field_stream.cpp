@@ -50,6 +50,27 @@ void EncodeXform(ValueRun& run, const XformRecord& record) {
   }
 }
 
+// How many records (or references) ahead of the one being written a walk over them asks for
+// the data of the objects they refer to: the data then arrives while the objects between are
+// written, and several arrive at once.
+constexpr int32_t kObjectsAhead = 4;
+
+// Runs `write` for each index below n, having run `ask` (which asks for data ahead of use) for
+// that index kObjectsAhead writes earlier, or before the first write for the first indexes.
+template <class Ask, class Write>
+void WriteAskingAhead(int32_t n, Ask ask, Write write) {
+  for (int32_t i = 0; i < std::min(n, kObjectsAhead); ++i) ask(i);
+  for (int32_t i = 0; i < n; ++i) {
+    if (i + kObjectsAhead < n) ask(i + kObjectsAhead);
+    write(i);
+  }
+}
+
+// Asks for the data of the objects a record refers to (PrefetchObjectData).
+void PrefetchRecordObjects(const FieldPlan& plan, const uint8_t* record) {
+  for (uint32_t offset : plan.object_offsets) PrefetchObjectData(LoadObjectField(record + offset));
+}
+
 // Encodes one field that is not a number into the run; an object or a class name goes
 // through the stream itself.
 void EncodeOther(ValueRun& run, FieldStreamKind kind, const uint8_t* at) {
@@ -279,7 +300,9 @@ bool EncodeBulk(ValueRun& run, std::string_view format, const uint8_t* first, in
       for (int32_t i = 0; i < count; ++i) EncodeXform(run, LoadXform(first + i * kXformBytes));
       break;
     case BulkKind::Objects:
-      for (int32_t i = 0; i < count; ++i) run.Object(LoadObjectField(first + i * 4));
+      WriteAskingAhead(
+          count, [&](int32_t i) { PrefetchObjectData(LoadObjectField(first + i * 4)); },
+          [&](int32_t i) { run.Object(LoadObjectField(first + i * 4)); });
       break;
     default:
       break;  // doubles and memory-only fields move nothing
@@ -344,7 +367,10 @@ void EncodeIndexedElements(ValueRun& run, ObjRef obj) {
                                 ArrayItemPtr(HandleData(obj), 0) + int64_t{n} * size);
   if (memory_order) SwapLongs(elements.data(), n * size / 4);
   if (EncodeBulk(run, format, elements.data(), n)) return;
-  for (int32_t i = 0; i < n; ++i) EncodeByPlan(run, plan, elements.data() + int64_t{i} * size);
+  const auto record = [&](int32_t i) { return elements.data() + int64_t{i} * size; };
+  WriteAskingAhead(
+      n, [&](int32_t i) { PrefetchRecordObjects(plan, record(i)); },
+      [&](int32_t i) { EncodeByPlan(run, plan, record(i)); });
 }
 
 }  // namespace
@@ -399,7 +425,11 @@ void WriteFixedFields(Filter& stream, ObjRef obj) {
 }
 
 void EncodeFixedFields(ValueRun& run, ObjRef obj) {
-  EncodeByPlan(run, FixedFieldPlan(ClassOf(obj)), HandleData(obj) + kFieldAreaOffset);
+  const FieldPlan& plan = FixedFieldPlan(ClassOf(obj));
+  const uint8_t* const area = HandleData(obj) + kFieldAreaOffset;
+  // The objects of the fields are asked for together, before the first is written.
+  PrefetchRecordObjects(plan, area);
+  EncodeByPlan(run, plan, area);
 }
 
 void ReadFixedFields(Filter& stream, ObjRef obj) {

@@ -23,6 +23,13 @@ bool StreamReadRecord(Filter& stream, std::string_view format, uint8_t* area, bo
 bool StreamReadFields(Filter& stream, bool record_mode, std::string_view format,
                       std::initializer_list<void*> pointers);
 
+// Asks the processor to bring the start of an object's instance data into its cache ahead of
+// writing the object, without waiting for it: a writer that asks for several objects at once
+// has their loads overlap instead of waiting for each in turn. Null asks for nothing.
+inline void PrefetchObjectData(ObjRef obj) {
+  __builtin_prefetch(HandleData(obj));
+}
+
 void WriteFixedFields(Filter& stream, ObjRef obj);
 // The same into a run of values on its way to the stream.
 void EncodeFixedFields(ValueRun& run, ObjRef obj);

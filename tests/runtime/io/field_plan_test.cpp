@@ -23,15 +23,18 @@ TEST(FieldPlanTest, StepsFollowTheWalksOfTheFormat) {
     std::vector<FieldStep> steps;
     bool numbers_only;
     int32_t number_bytes;
+    // The offsets of the references a writer asks for ahead.
+    std::vector<uint32_t> object_offsets;
   };
   const Case cases[] = {
       {"ffSCC",
        {{Kind::Long, 0}, {Kind::Long, 4}, {Kind::Short, 8}, {Kind::Byte, 10}, {Kind::Byte, 11}},
        true,
-       12},
+       12,
+       {}},
       // Memory-only letters take no step; '.' and '#' are stepped over, 'd' and ';' are not.
-      {"c.s#l", {{Kind::Byte, 0}, {Kind::Short, 2}, {Kind::Long, 8}}, true, 7},
-      {"dl;S", {{Kind::Long, 0}, {Kind::Short, 4}}, true, 6},
+      {"c.s#l", {{Kind::Byte, 0}, {Kind::Short, 2}, {Kind::Long, 8}}, true, 7, {}},
+      {"dl;S", {{Kind::Long, 0}, {Kind::Short, 4}}, true, 6, {}},
       {"l@^+*",
        {{Kind::Long, 0},
         {Kind::Object, 4},
@@ -39,10 +42,13 @@ TEST(FieldPlanTest, StepsFollowTheWalksOfTheFormat) {
         {Kind::Xform, 10},
         {Kind::ObjectUncounted, 38}},
        false,
-       0},
-      {"", {}, true, 0},
-      {"##", {}, true, 0},
-      {"l?s", {{Kind::Long, 0}}, true, 4},  // a letter no walk knows ends the plan
+       0,
+       {4, 38}},
+      // A memory-only object ('%') is stepped over and is no reference the stream writes.
+      {"%@d@", {{Kind::Object, 4}, {Kind::Object, 8}}, false, 0, {4, 8}},
+      {"", {}, true, 0, {}},
+      {"##", {}, true, 0, {}},
+      {"l?s", {{Kind::Long, 0}}, true, 4, {}},  // a letter no walk knows ends the plan
   };
   for (const Case& c : cases) {
     const FieldPlan plan = MakeFieldPlan(c.format);
@@ -53,6 +59,7 @@ TEST(FieldPlanTest, StepsFollowTheWalksOfTheFormat) {
     }
     EXPECT_EQ(plan.numbers_only, c.numbers_only) << c.format;
     EXPECT_EQ(plan.number_bytes, c.number_bytes) << c.format;
+    EXPECT_EQ(plan.object_offsets, c.object_offsets) << c.format;
   }
 }
 
