@@ -172,6 +172,23 @@ TEST_F(ObjectStreamTest, SharedAndCyclicGraphRoundTrips) {
   EXPECT_EQ(LiveHandleCount(), live) << "nothing read or made is left behind";
 }
 
+// The flags word of an object is the walk's own: a write leaves every object it wrote
+// carrying the visited bit alone, whatever bits an earlier walk left there, and does not touch
+// an object it did not write (a transient entry's).
+TEST_F(ObjectStreamTest, AWriteLeavesTheObjectsItWroteMarkedVisitedAlone) {
+  Graph g = MakeGraph();
+  constexpr uint16_t kStray = 0x40;
+  for (ObjRef obj : {g.root, g.chars, g.a, g.b, g.rect, g.scratch})
+    MarkObject(obj, kStray | kAtomVisited, kMarkStore);
+  MarkObject(g.rect, 0, kMarkStore);
+  Write(g.root);
+  for (ObjRef obj : {g.root, g.chars, g.a, g.b, g.rect})
+    EXPECT_EQ(GetAtomFlags(obj), kAtomVisited) << ObjectClassName(obj);
+  EXPECT_EQ(GetAtomFlags(g.scratch), kStray | kAtomVisited);
+  Release(g.root);
+  Release(g.scratch);
+}
+
 TEST_F(ObjectStreamTest, ObjectsWithoutClassValuesGiveCff1) {
   ObjRef list = Retain(NewMList(kClassMList, 0));
   MListInsLast(list, NewZoviPoint({1, 2}));
