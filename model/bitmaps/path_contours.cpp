@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_walk.h"
 
@@ -79,7 +80,7 @@ void WalkPathContours(ObjRef path, const XformRecord* transform, ContourSink& si
   c.lineto = LineTo;
   c.curveto = CurveTo;
   c.user = &walk;
-  PathForAll(path, c);
+  if (!PathForAllInPlace(path, c)) PathForAll(path, c);
 }
 
 std::vector<ScanContour> ContoursOfPath(ObjRef path, const XformRecord* transform) {

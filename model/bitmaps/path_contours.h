@@ -24,7 +24,7 @@ class ContourSink {
 
 // The path's contours in walking order handed to `sink` as they are walked, without being
 // gathered; null transform for none. Segments before any start go to a contour started at the
-// walk's current point.
+// walk's current point. The sink must change no path (the walk reads points where they lie).
 void WalkPathContours(ObjRef path, const XformRecord* transform, ContourSink& sink);
 
 // The path's contours gathered, those without segments left out. A subpath left open is

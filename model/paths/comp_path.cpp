@@ -515,6 +515,37 @@ bool CompPathTransformsMembers(ClassId cls) {
          AnswersWith(cls, kMsgGetPathList, GetPathListMethod);
 }
 
+bool PathForAllInPlace(ObjRef path, PathWalkContext& c) {
+  if (path == kNullObject) return false;
+  StoredCubicPoints stored;
+  if (ReadStoredCubicPoints(path, &stored)) {
+    CubicPathForAllInPlace(path, stored, c);
+    return true;
+  }
+  // A composite walked as this file walks one (each path of its own list by that path's own
+  // walk), whose paths are all read in place: every one is checked before any is walked.
+  if (ClassOf(path) != kClassCompPath ||
+      !AnswersWith(kClassCompPath, kMsgPathForAll, PerformOnMembers<kMsgPathForAll>) ||
+      !AnswersWith(kClassCompPath, kMsgGetPathList, GetPathListMethod)) {
+    return false;
+  }
+  const ObjRef list = ListOf(path);
+  if (list == kNullObject) return false;
+  const int32_t n = MListSize(list);
+  for (int32_t i = 0; i < n; ++i) {
+    const ObjRef member = MListAt(list, i);
+    if (member != kNullObject && member != kListHole && !ReadStoredCubicPoints(member, &stored))
+      return false;
+  }
+  ComponentNesting nesting;
+  for (int32_t i = 0; i < n; ++i) {
+    const ObjRef member = MListAt(list, i);
+    if (member != kNullObject && member != kListHole && ReadStoredCubicPoints(member, &stored))
+      CubicPathForAllInPlace(member, stored, c);
+  }
+  return true;
+}
+
 bool CompPathWalksMembers(ClassId cls) {
   return AnswersWith(cls, kMsgPathTripleForAll, CompositeWalkMethod<kMsgPathTripleForAll>) &&
          AnswersWith(cls, kMsgGetPathList, GetPathListMethod);

@@ -48,6 +48,10 @@ bool CompPathWalksMembers(ClassId cls);
 // that look only at a triple and its connected neighbours (which never leave their path),
 // this does what the composite walk does without finding each neighbour's path in the list.
 bool CompPathTripleForAllMembers(ObjRef comp, TripleRoutine routine, void* data);
+// The walk (PathForAll) of a cubic path, or of a composite whose paths are all cubic paths, done
+// on their points where they lie, for a walk whose procedures change no path: the procedures
+// get what the path's own walk hands them. False, with nothing walked, for any other path.
+bool PathForAllInPlace(ObjRef path, PathWalkContext& c);
 // Calls visit with every path the composite's own walk visits, in the same order, until it
 // answers true (then answers true).
 bool CompPathForEachContour(ObjRef comp, bool (*visit)(ObjRef path, void* data), void* data);

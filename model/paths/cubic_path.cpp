@@ -210,12 +210,15 @@ intptr_t SetFirstTripleMethod(uint32_t self, MessageArgs a) {
 
 // ----- walks ----------------------------------------------------------------------------------
 
-intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
-  PathWalkContext& c = *a.Ptr<PathWalkContext>(0);
+// The walk of a cubic path's points as `view` reads them, the view brought up to date with the
+// path (view.Follow) before each segment's points are read: the walk's procedures, which run
+// after, may change the path.
+template <class View>
+void WalkCubicPoints(ObjRef self, View& view, PathWalkContext& c) {
   const bool closed = PathIsClosed(self);
   const int32_t n = Count(self);
   WalkQuadProc quadto = c.quadto != nullptr ? c.quadto : WalkElevateQuad;
-  if (n <= 2) return 0;
+  if (n <= 2) return;
   c.path_flags = PathFlags(self);
   c.user_path_flags = static_cast<uint32_t>(LoadInstanceI32(self, kUserPathFlagsOffset));
   const PathPoint first = Pt(self, 0);
@@ -225,13 +228,10 @@ intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
   c.start_flags = first.flags;
   if (c.moveto) c.moveto(p.x, p.y, c);
   const int32_t m = n - 2 - (closed ? 0 : 1);
-  StoredPoints points(self);
   for (int32_t i = 0; i < m; i += 3) {
     const bool last = closed && i == m - 1;
-    // The segment's points read through one view of the storage, brought up to date with the
-    // path first: the walk's procedures, which run after, may change it.
-    points.Follow(self);
-    const PathPoint c1 = points[i + 1], c2 = points[i + 2];
+    view.Follow(self);
+    const PathPoint c1 = view[i + 1], c2 = view[i + 2];
     const uint8_t kind = std::max(c1.type, c2.type);
     if (last && kind == kPointStraight) break;
     c.first_control_flags = c1.flags;
@@ -242,7 +242,7 @@ intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
       p = c.subpath_start;
       c.point_flags = c.start_flags;
     } else {
-      const PathPoint end = points[i + 3];
+      const PathPoint end = view[i + 3];
       p = WalkMapPoint(c, end.x, end.y);
       c.point_flags = end.flags;
     }
@@ -250,6 +250,18 @@ intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
   }
   c.current = p;
   if (closed && c.closepath) c.closepath(c);
+}
+
+// The points where they lie, for a walk whose procedures change no path.
+struct PointsInPlace {
+  const PathPoint* points;
+  void Follow(ObjRef) const {}
+  const PathPoint& operator[](int32_t index) const { return points[index]; }
+};
+
+intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
+  StoredPoints points(self);
+  WalkCubicPoints(self, points, *a.Ptr<PathWalkContext>(0));
   return 0;
 }
 
@@ -594,6 +606,11 @@ bool ReadStoredCubicPoints(ObjRef path, StoredCubicPoints* out) {
   if (n < 0 || n > ElementCount(path)) return false;
   *out = {reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path))), n, PathIsClosed(path)};
   return true;
+}
+
+void CubicPathForAllInPlace(ObjRef path, const StoredCubicPoints& stored, PathWalkContext& c) {
+  PointsInPlace points{stored.points};
+  WalkCubicPoints(path, points, c);
 }
 
 bool CubicCleanupWalkAndReverse(ObjRef path, CubicContourWalk walk, void* data) {

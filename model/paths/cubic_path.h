@@ -199,6 +199,9 @@ struct StoredCubicPoints {
   bool closed = false;
 };
 bool ReadStoredCubicPoints(ObjRef path, StoredCubicPoints* out);
+// The path's walk (PathForAll) done on the points ReadStoredCubicPoints read from it, for a walk
+// whose procedures change no path: the procedures get what the path's own walk hands them.
+void CubicPathForAllInPlace(ObjRef path, const StoredCubicPoints& stored, PathWalkContext& c);
 
 // A walk over a contour's points in place (`points` are the view's): answers whether a point
 // moved.

@@ -1,11 +1,14 @@
+#include "model/paths/cubic_path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "model/paths/cubic_path.h"
+#include "model/paths/comp_path.h"
 #include "model/paths/point_types.h"
 #include "path_test_support.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"
 
@@ -161,6 +164,87 @@ TEST(CubicPath, WalkReadsPointsAsAProcedureOfTheWalkLeftThem) {
     PathForAll(p, c);
     const std::vector<std::string> want = {"M 0 0", "L 100 0", "L 50 70", "Z"};
     EXPECT_EQ(r.log.items, want) << "storage grown to " << grow_to;
+  }
+}
+
+// A walk of the points where they lie hands the procedures what the path's own walk hands
+// them: straight sides and curves, open and closed (the closing side curved or not), a
+// quadratic control, a move marker and controls of no segment kind, through a transform, alone
+// or as the paths of a composite. A path it cannot read so (a quadratic path, or a composite
+// holding one or holding another composite) is left to the path's own walk, nothing walked.
+TEST(CubicPath, WalkInPlaceHandsOnWhatThePathsOwnWalkDoes) {
+  const auto curved = [](bool closed) {
+    const ObjRef p = NewCubic();
+    PathMoveto(p, 0, 0);
+    PathCurveto(p, U(10), U(20), U(30), U(20), U(40), 0);
+    PathLineto(p, U(40), U(-10));
+    if (closed) PathCurveto(p, U(20), U(-30), U(5), U(-20), 0, 0);
+    if (closed) PathClose(p);
+    PathCleanup(p);
+    return p;
+  };
+  // The triangle with both controls of its second side retyped.
+  const auto retyped = [](uint8_t type) {
+    const ObjRef p = Triangle();
+    for (const int32_t i : {4, 5}) {
+      PathPoint pt = PointArrayPoint(p, i);
+      pt.type = type;
+      PointArrayStorePoint(p, i, pt);
+    }
+    return p;
+  };
+  const auto composite = [](std::initializer_list<ObjRef> members) {
+    const ObjRef c = NewCompPath();
+    for (const ObjRef m : members) MListInsLast(CompPathList(c), m);
+    return c;
+  };
+  const auto quad = [] {
+    const ObjRef p = NewQuad();
+    PathMoveto(p, 0, 0);
+    PathQuadto(p, U(-50), U(40), U(-90), 0);
+    PathClose(p);
+    return p;
+  };
+  XformRecord shift{};
+  XformSetTranslate(shift, U(3), U(-7));
+  const struct Case {
+    const char* what;
+    ObjRef path;
+    bool in_place;
+    const XformRecord* transform = nullptr;
+  } kCases[] = {
+      {"closed straight sides", Triangle(), true},
+      {"open, a curve then a line", curved(false), true},
+      {"closed by a curve", curved(true), true},
+      {"a quadratic control", retyped(kPointQuadratic), true},
+      {"a move marker", retyped(kPointMove), true},
+      {"controls of no segment", retyped(kPointOnCurve), true},
+      {"through a transform", curved(true), true, &shift},
+      {"composite of contours", composite({curved(false), Triangle(), curved(true)}), true},
+      {"empty composite", NewCompPath(), true},
+      {"composite through a transform", composite({Triangle(), curved(true)}), true, &shift},
+      {"quadratic path", quad(), false},
+      {"composite holding a quadratic path", composite({Triangle(), quad()}), false},
+      {"composite holding a composite", composite({Triangle(), composite({curved(true)})}), false},
+  };
+  for (const Case& c : kCases) {
+    Owned path(c.path);
+    WalkLog own, in_place;
+    PathWalkContext own_walk = LoggingContext(path, own), walk = LoggingContext(path, in_place);
+    PathWalkInit(path, own_walk, c.transform);
+    PathWalkInit(path, walk, c.transform);
+    for (PathWalkContext* w : {&own_walk, &walk}) {
+      w->moveto = LogMoveto;
+      w->lineto = LogLineto;
+      w->curveto = LogCurveto;
+      w->quadto = LogQuadto;
+      w->closepath = LogClose;
+    }
+    own_walk.user = &own;
+    walk.user = &in_place;
+    PathForAll(path, own_walk);
+    EXPECT_EQ(PathForAllInPlace(path, walk), c.in_place) << c.what;
+    EXPECT_EQ(in_place.items, c.in_place ? own.items : std::vector<std::string>{}) << c.what;
   }
 }
 
