@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/paths/comp_path.h"
+#include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_walk.h"
 
@@ -69,6 +70,43 @@ class Gathered final : public ContourSink {
   std::vector<ScanSegment> pending;
 };
 
+// A cubic contour's segments handed straight to the sink, as the context's procedures above
+// take them from the contour's walk without a transform: a quadratic segment goes through the
+// walk's elevation, the segments of no kind are passed over.
+struct SinkSegments {
+  PathWalkContext& c;  // the walk's context, whose procedures are those above
+  FixedPoint from{};   // where the next segment starts
+
+  void Start(const PathPoint& first) {
+    MoveTo(first.x, first.y, c);
+    from = {first.x, first.y};
+  }
+  void Segment(uint8_t kind, const PathPoint& c1, const PathPoint& c2,
+               const PathPoint* stored_end) {
+    const FixedPoint end =
+        stored_end != nullptr ? FixedPoint{stored_end->x, stored_end->y} : c.subpath_start;
+    ContourSink& sink = WalkOf(c).sink;
+    switch (kind) {
+      case kPointMove:
+        MoveTo(end.x, end.y, c);
+        break;
+      case kPointStraight:
+        sink.Segment({false, {}, {}, {end.x, end.y}});
+        break;
+      case kPointCubic:
+        sink.Segment({true, {c1.x, c1.y}, {c2.x, c2.y}, {end.x, end.y}});
+        break;
+      case kPointQuadratic:
+        c.current = from;
+        WalkElevateQuad(c2.x, c2.y, end.x, end.y, c);
+        break;
+      default:
+        break;
+    }
+    from = end;
+  }
+};
+
 }  // namespace
 
 void WalkPathContours(ObjRef path, const XformRecord* transform, ContourSink& sink) {
@@ -80,7 +118,17 @@ void WalkPathContours(ObjRef path, const XformRecord* transform, ContourSink& si
   c.lineto = LineTo;
   c.curveto = CurveTo;
   c.user = &walk;
-  if (!PathForAllInPlace(path, c)) PathForAll(path, c);
+  // Without a transform the contours' segments go to the sink as they are read; with one,
+  // through the context's procedures.
+  const auto to_sink = [](ObjRef, const StoredCubicPoints& stored, void* data) {
+    CubicPointsInPlace points{stored.points};
+    SinkSegments segments{*static_cast<PathWalkContext*>(data)};
+    WalkCubicSegments(points, stored.count, stored.closed, segments);
+  };
+  if (transform == nullptr ? ForEachCubicContourInPlace(path, to_sink, &c)
+                           : PathForAllInPlace(path, c))
+    return;
+  PathForAll(path, c);
 }
 
 std::vector<ScanContour> ContoursOfPath(ObjRef path, const XformRecord* transform) {

@@ -515,35 +515,34 @@ bool CompPathTransformsMembers(ClassId cls) {
          AnswersWith(cls, kMsgGetPathList, GetPathListMethod);
 }
 
-bool PathForAllInPlace(ObjRef path, PathWalkContext& c) {
+bool ForEachCubicContourInPlace(ObjRef path, CubicContourVisit visit, void* data) {
   if (path == kNullObject) return false;
   StoredCubicPoints stored;
   if (ReadStoredCubicPoints(path, &stored)) {
-    CubicPathForAllInPlace(path, stored, c);
+    visit(path, stored, data);
     return true;
   }
   // A composite walked as this file walks one (each path of its own list by that path's own
-  // walk), whose paths are all read in place: every one is checked before any is walked.
+  // walk), whose paths are all read in place: every one is checked before any is visited.
   if (ClassOf(path) != kClassCompPath ||
       !AnswersWith(kClassCompPath, kMsgPathForAll, PerformOnMembers<kMsgPathForAll>) ||
       !AnswersWith(kClassCompPath, kMsgGetPathList, GetPathListMethod)) {
     return false;
   }
-  const ObjRef list = ListOf(path);
-  if (list == kNullObject) return false;
-  const int32_t n = MListSize(list);
-  for (int32_t i = 0; i < n; ++i) {
-    const ObjRef member = MListAt(list, i);
-    if (member != kNullObject && member != kListHole && !ReadStoredCubicPoints(member, &stored))
-      return false;
-  }
-  ComponentNesting nesting;
-  for (int32_t i = 0; i < n; ++i) {
-    const ObjRef member = MListAt(list, i);
-    if (member != kNullObject && member != kListHole && ReadStoredCubicPoints(member, &stored))
-      CubicPathForAllInPlace(member, stored, c);
-  }
+  if (ForEachMember(path, [&](ObjRef m) { return !ReadStoredCubicPoints(m, &stored); }))
+    return false;
+  ForEachMember(path, [&](ObjRef m) {
+    if (ReadStoredCubicPoints(m, &stored)) visit(m, stored, data);
+    return false;
+  });
   return true;
+}
+
+bool PathForAllInPlace(ObjRef path, PathWalkContext& c) {
+  const auto walk = [](ObjRef contour, const StoredCubicPoints& stored, void* data) {
+    CubicPathForAllInPlace(contour, stored, *static_cast<PathWalkContext*>(data));
+  };
+  return ForEachCubicContourInPlace(path, walk, &c);
 }
 
 bool CompPathWalksMembers(ClassId cls) {

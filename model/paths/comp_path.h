@@ -48,6 +48,13 @@ bool CompPathWalksMembers(ClassId cls);
 // that look only at a triple and its connected neighbours (which never leave their path),
 // this does what the composite walk does without finding each neighbour's path in the list.
 bool CompPathTripleForAllMembers(ObjRef comp, TripleRoutine routine, void* data);
+// The cubic contours whose walks make up the walk (PathForAll) of a cubic path, or of a
+// composite whose paths are all cubic paths, each handed to `visit` with its points as
+// ReadStoredCubicPoints reads them, in walking order. False, with nothing visited, for any
+// other path.
+struct StoredCubicPoints;
+using CubicContourVisit = void (*)(ObjRef contour, const StoredCubicPoints& stored, void* data);
+bool ForEachCubicContourInPlace(ObjRef path, CubicContourVisit visit, void* data);
 // The walk (PathForAll) of a cubic path, or of a composite whose paths are all cubic paths, done
 // on their points where they lie, for a walk whose procedures change no path: the procedures
 // get what the path's own walk hands them. False, with nothing walked, for any other path.

@@ -210,57 +210,60 @@ intptr_t SetFirstTripleMethod(uint32_t self, MessageArgs a) {
 
 // ----- walks ----------------------------------------------------------------------------------
 
-// The walk of a cubic path's points as `view` reads them, the view brought up to date with the
-// path (view.Follow) before each segment's points are read: the walk's procedures, which run
-// after, may change the path.
-template <class View>
-void WalkCubicPoints(ObjRef self, View& view, PathWalkContext& c) {
-  const bool closed = PathIsClosed(self);
-  const int32_t n = Count(self);
-  WalkQuadProc quadto = c.quadto != nullptr ? c.quadto : WalkElevateQuad;
-  if (n <= 2) return;
-  c.path_flags = PathFlags(self);
-  c.user_path_flags = static_cast<uint32_t>(LoadInstanceI32(self, kUserPathFlagsOffset));
-  const PathPoint first = Pt(self, 0);
-  c.point_flags = first.flags;
-  FixedPoint p = WalkMapPoint(c, first.x, first.y);
-  c.subpath_start = p;
-  c.start_flags = first.flags;
-  if (c.moveto) c.moveto(p.x, p.y, c);
-  const int32_t m = n - 2 - (closed ? 0 : 1);
-  for (int32_t i = 0; i < m; i += 3) {
-    const bool last = closed && i == m - 1;
-    view.Follow(self);
-    const PathPoint c1 = view[i + 1], c2 = view[i + 2];
-    const uint8_t kind = std::max(c1.type, c2.type);
-    if (last && kind == kPointStraight) break;
+// The walk's procedures of a context handed a cubic path's segments, as PathForAll hands them.
+struct ContextWalk {
+  ObjRef self;
+  PathWalkContext& c;
+  WalkQuadProc quadto;
+  FixedPoint p{};  // the end of the segment handed last
+
+  void Start(const PathPoint& first) {
+    c.path_flags = PathFlags(self);
+    c.user_path_flags = static_cast<uint32_t>(LoadInstanceI32(self, kUserPathFlagsOffset));
+    c.point_flags = first.flags;
+    p = WalkMapPoint(c, first.x, first.y);
+    c.subpath_start = p;
+    c.start_flags = first.flags;
+    if (c.moveto) c.moveto(p.x, p.y, c);
+  }
+  void Segment(uint8_t kind, const PathPoint& c1, const PathPoint& c2, const PathPoint* end) {
     c.first_control_flags = c1.flags;
     c.second_control_flags = c2.flags;
     c.previous_flags = c.point_flags;
     c.current = p;
-    if (last) {
+    if (end == nullptr) {
       p = c.subpath_start;
       c.point_flags = c.start_flags;
     } else {
-      const PathPoint end = view[i + 3];
-      p = WalkMapPoint(c, end.x, end.y);
-      c.point_flags = end.flags;
+      p = WalkMapPoint(c, end->x, end->y);
+      c.point_flags = end->flags;
     }
     WalkStoredSegment(c, kind, p, c1, c2, quadto);
   }
-  c.current = p;
+};
+
+// The walk of a cubic path's points as `view` reads them.
+template <class View>
+void WalkCubicPoints(ObjRef self, View& view, PathWalkContext& c) {
+  const bool closed = PathIsClosed(self);
+  const int32_t n = Count(self);
+  ContextWalk walk{self, c, c.quadto != nullptr ? c.quadto : WalkElevateQuad};
+  if (n <= 2) return;
+  WalkCubicSegments(view, n, closed, walk);
+  c.current = walk.p;
   if (closed && c.closepath) c.closepath(c);
 }
 
-// The points where they lie, for a walk whose procedures change no path.
-struct PointsInPlace {
-  const PathPoint* points;
-  void Follow(ObjRef) const {}
-  const PathPoint& operator[](int32_t index) const { return points[index]; }
+// The path's stored points, looked up again before each segment when the path has changed.
+struct FollowedPoints {
+  ObjRef path;
+  StoredPoints points;
+  void Follow() { points.Follow(path); }
+  PathPoint operator[](int32_t index) const { return points[index]; }
 };
 
 intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
-  StoredPoints points(self);
+  FollowedPoints points{self, StoredPoints(self)};
   WalkCubicPoints(self, points, *a.Ptr<PathWalkContext>(0));
   return 0;
 }
@@ -609,7 +612,7 @@ bool ReadStoredCubicPoints(ObjRef path, StoredCubicPoints* out) {
 }
 
 void CubicPathForAllInPlace(ObjRef path, const StoredCubicPoints& stored, PathWalkContext& c) {
-  PointsInPlace points{stored.points};
+  CubicPointsInPlace points{stored.points};
   WalkCubicPoints(path, points, c);
 }
 

@@ -203,6 +203,39 @@ bool ReadStoredCubicPoints(ObjRef path, StoredCubicPoints* out);
 // whose procedures change no path: the procedures get what the path's own walk hands them.
 void CubicPathForAllInPlace(ObjRef path, const StoredCubicPoints& stored, PathWalkContext& c);
 
+// The segments of a cubic path's walk from its `count` points as `view` reads them (view[i]
+// the stored point i, brought up to date by view.Follow() before each segment's points are
+// read, since what the segments are handed to may change the path): walk.Start(first point)
+// for a path of more than two points, then walk.Segment(kind, c1, c2, end) for each segment,
+// `kind` the larger of its controls' types and `end` its stored end point, or null for the
+// segment that closes a closed path (which is left out when straight).
+template <class View, class Walk>
+void WalkCubicSegments(View& view, int32_t count, bool closed, Walk& walk) {
+  if (count <= 2) return;
+  walk.Start(view[0]);
+  const int32_t m = count - 2 - (closed ? 0 : 1);
+  for (int32_t i = 0; i < m; i += 3) {
+    const bool last = closed && i == m - 1;
+    view.Follow();
+    const PathPoint c1 = view[i + 1], c2 = view[i + 2];
+    const uint8_t kind = c1.type > c2.type ? c1.type : c2.type;
+    if (last && kind == kPointStraight) break;
+    if (last) {
+      walk.Segment(kind, c1, c2, nullptr);
+    } else {
+      const PathPoint end = view[i + 3];
+      walk.Segment(kind, c1, c2, &end);
+    }
+  }
+}
+
+// Stored points read where they lie, for a walk whose procedures change no path.
+struct CubicPointsInPlace {
+  const PathPoint* points;
+  void Follow() const {}
+  const PathPoint& operator[](int32_t index) const { return points[index]; }
+};
+
 // A walk over a contour's points in place (`points` are the view's): answers whether a point
 // moved.
 using CubicContourWalk = bool (*)(const CubicContourView& contour, PathPoint* points, void* data);

@@ -186,23 +186,7 @@ TEST(CubicPath, WalkInPlaceHandsOnWhatThePathsOwnWalkDoes) {
   // The triangle with both controls of its second side retyped.
   const auto retyped = [](uint8_t type) {
     const ObjRef p = Triangle();
-    for (const int32_t i : {4, 5}) {
-      PathPoint pt = PointArrayPoint(p, i);
-      pt.type = type;
-      PointArrayStorePoint(p, i, pt);
-    }
-    return p;
-  };
-  const auto composite = [](std::initializer_list<ObjRef> members) {
-    const ObjRef c = NewCompPath();
-    for (const ObjRef m : members) MListInsLast(CompPathList(c), m);
-    return c;
-  };
-  const auto quad = [] {
-    const ObjRef p = NewQuad();
-    PathMoveto(p, 0, 0);
-    PathQuadto(p, U(-50), U(40), U(-90), 0);
-    PathClose(p);
+    RetypePoints(p, {4, 5}, type);
     return p;
   };
   XformRecord shift{};
@@ -220,12 +204,13 @@ TEST(CubicPath, WalkInPlaceHandsOnWhatThePathsOwnWalkDoes) {
       {"a move marker", retyped(kPointMove), true},
       {"controls of no segment", retyped(kPointOnCurve), true},
       {"through a transform", curved(true), true, &shift},
-      {"composite of contours", composite({curved(false), Triangle(), curved(true)}), true},
+      {"composite of contours", CompositeOf({curved(false), Triangle(), curved(true)}), true},
       {"empty composite", NewCompPath(), true},
-      {"composite through a transform", composite({Triangle(), curved(true)}), true, &shift},
-      {"quadratic path", quad(), false},
-      {"composite holding a quadratic path", composite({Triangle(), quad()}), false},
-      {"composite holding a composite", composite({Triangle(), composite({curved(true)})}), false},
+      {"composite through a transform", CompositeOf({Triangle(), curved(true)}), true, &shift},
+      {"quadratic path", QuadraticBow(), false},
+      {"composite holding a quadratic path", CompositeOf({Triangle(), QuadraticBow()}), false},
+      {"composite holding a composite", CompositeOf({Triangle(), CompositeOf({curved(true)})}),
+       false},
   };
   for (const Case& c : kCases) {
     Owned path(c.path);

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "model/paths/comp_path.h"
 #include "model/paths/paths.h"
+#include "runtime/collections/mlist.h"
 
 inline constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
 
@@ -74,6 +77,31 @@ struct Owned {
 inline ObjRef NewCubic() { return ObjectNew(kClassCubicPath); }
 inline ObjRef NewQuad() { return ObjectNew(kClassQuadPath); }
 inline ObjRef NewPointArray() { return ObjectNew(kClassPointArray); }
+
+// A new composite of the paths in order, which it then holds.
+inline ObjRef CompositeOf(std::initializer_list<ObjRef> members) {
+  const ObjRef c = NewCompPath();
+  for (const ObjRef m : members) MListInsLast(CompPathList(c), m);
+  return c;
+}
+
+// The path's points at `indices` given the type.
+inline void RetypePoints(ObjRef path, std::initializer_list<int32_t> indices, uint8_t type) {
+  for (const int32_t i : indices) {
+    PathPoint p = PointArrayPoint(path, i);
+    p.type = type;
+    PointArrayStorePoint(path, i, p);
+  }
+}
+
+// A closed quadratic path: a curve from the origin bowing up to the left, then back.
+inline ObjRef QuadraticBow() {
+  const ObjRef p = NewQuad();
+  PathMoveto(p, 0, 0);
+  PathQuadto(p, U(-50), U(40), U(-90), 0);
+  PathClose(p);
+  return p;
+}
 
 // A counterclockwise rectangle starting at its lower left corner.
 inline ObjRef Box(double x0, double y0, double x1, double y1) {
