@@ -23,6 +23,7 @@
 
 #include "runtime/core/block_pool.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/free_handle_numbers.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
 
@@ -58,7 +59,7 @@ struct HandleTable {
   // Index 0 is never handed out: handle number 0 is null.
   std::atomic<size_t> count{1};  // records handed out so far, record 0 counted
   size_t chunks = 1;             // chunks made (the first is static)
-  std::vector<ObjRef> free_numbers;
+  FreeHandleNumbers free_numbers;  // handed out lowest first
   // Changed only under the lock, read at any time: a locked read-modify-write on each object
   // made or freed would cost as much again as taking the lock.
   std::atomic<size_t> live{0};
@@ -176,13 +177,11 @@ uint32_t GrownRoom(uint32_t room, int32_t capacity) {
 
 // A handle number, the caller holding the lock; null when the table cannot grow.
 ObjRef TakeHandleNumberLocked(HandleTable& t) {
-  if (!t.free_numbers.empty()) {
-    const ObjRef n = t.free_numbers.back();
-    t.free_numbers.pop_back();
-    return n;
-  }
+  if (!t.free_numbers.empty()) return t.free_numbers.TakeLowest();
   const size_t n = t.count.load(std::memory_order_relaxed);
   if (n > UINT32_MAX - 1 || !MakeChunksFor(t, n + 1)) return kNullObject;
+  // Every number handed out can be given back without the set allocating.
+  t.free_numbers.Cover(t.chunks * object_detail::kRecordChunkSize);
   t.count.store(n + 1, std::memory_order_release);
   return static_cast<ObjRef>(n);
 }
@@ -327,7 +326,7 @@ void DisposeHandle(ObjRef obj) {
   std::lock_guard<TableLock> lock(t.numbers);
   CountLiveLocked(t, -1, -ptrdiff_t(bytes));
   if (BlockPool::Holds(bytes)) t.blocks.Give(base, bytes);
-  t.free_numbers.push_back(obj);
+  t.free_numbers.Give(obj);
 }
 
 ObjRef BlockOwner(const uint8_t* data) { return ReadHeader(data).owner; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <set>
@@ -109,7 +110,7 @@ TEST(Handles, HandleNumbersAreReusedAndCountedLive) {
 }
 
 // Room reserved in the table changes no number handed out: freed numbers are still taken
-// first, newest first, every number once; objects made into the room (the records moved
+// first, lowest first, every number once; objects made into the room (the records moved
 // once when it was made) read back what was stored.
 TEST(Handles, ReservingRoomKeepsTheNumbersHandedOut) {
   const size_t before = LiveHandleCount();
@@ -123,9 +124,10 @@ TEST(Handles, ReservingRoomKeepsTheNumbersHandedOut) {
     made.push_back(NewHandle(4));
     std::memcpy(HandleData(made.back()), &i, sizeof i);
   }
-  EXPECT_EQ(made[0], freed[2]);
+  std::sort(freed.begin(), freed.end());
+  EXPECT_EQ(made[0], freed[0]);
   EXPECT_EQ(made[1], freed[1]);
-  EXPECT_EQ(made[2], freed[0]);
+  EXPECT_EQ(made[2], freed[2]);
   EXPECT_EQ(std::set<ObjRef>(made.begin(), made.end()).size(), made.size());
   for (int i = 0; i < 5000; ++i) {
     int stored = -1;
@@ -134,6 +136,23 @@ TEST(Handles, ReservingRoomKeepsTheNumbersHandedOut) {
   }
   for (ObjRef obj : made) DisposeHandle(obj);
   DisposeHandle(highest);
+  EXPECT_EQ(LiveHandleCount(), before);
+}
+
+// Numbers freed in any order (a font's objects freed as its dictionaries are walked) come
+// back lowest first, so that objects made one after another get numbers close together.
+TEST(Handles, FreedNumbersAreHandedOutLowestFirstWhateverTheOrderTheyWereFreedIn) {
+  const size_t before = LiveHandleCount();
+  std::vector<ObjRef> made;
+  for (int i = 0; i < 300; ++i) made.push_back(NewHandle(8));
+  for (size_t i = made.size() - 1; i < made.size(); i -= 2) DisposeHandle(made[i]);
+  for (size_t i = 0; i < made.size(); i += 2) DisposeHandle(made[i]);
+  std::sort(made.begin(), made.end());
+  for (ObjRef expected : made) {
+    const ObjRef again = NewHandle(8);
+    EXPECT_EQ(again, expected);
+  }
+  for (ObjRef obj : made) DisposeHandle(obj);
   EXPECT_EQ(LiveHandleCount(), before);
 }
 
