@@ -33,8 +33,6 @@ struct MarkWalk {
   int scopes = 0;
   std::vector<ObjRef> path;
   HandleSet done;
-  size_t depth_limit = SIZE_MAX;  // see MarkDepthLimit
-  int16_t depth_code = 0;
 };
 
 MarkWalk& CurrentMarkWalk() {
@@ -54,17 +52,6 @@ MarkWalkScope::MarkWalkScope() {
 MarkWalkScope::~MarkWalkScope() {
   MarkWalk& walk = CurrentMarkWalk();
   if (--walk.scopes == 0) walk.done.Clear();
-}
-
-MarkDepthLimit::MarkDepthLimit(size_t depth, int16_t code)
-    : previous_depth_(CurrentMarkWalk().depth_limit), previous_code_(CurrentMarkWalk().depth_code) {
-  CurrentMarkWalk().depth_limit = depth;
-  CurrentMarkWalk().depth_code = code;
-}
-
-MarkDepthLimit::~MarkDepthLimit() {
-  CurrentMarkWalk().depth_limit = previous_depth_;
-  CurrentMarkWalk().depth_code = previous_code_;
 }
 
 namespace {
@@ -351,7 +338,6 @@ void MarkFieldsByFormat(const uint8_t* area, std::string_view format, uint16_t b
   for (ObjRef obj : std::span<const ObjRef>(targets, count)) {
     if (std::find(path.begin(), path.end(), obj) != path.end()) continue;  // a cycle
     if (MarkingIsIdempotent(operation) && !walk.done.Insert(obj)) continue;
-    if (path.size() >= walk.depth_limit) Failure(walk.depth_code, 0);
     path.push_back(obj);
     const size_t depth = path.size();
     TryWithFrame(

@@ -101,20 +101,6 @@ class MarkWalkScope {
   MarkWalkScope(const MarkWalkScope&) = delete;
   MarkWalkScope& operator=(const MarkWalkScope&) = delete;
 };
-// While it lives, a marking walk that would go deeper than `depth` objects below the one it
-// started from raises `code` instead: a writer whose reader refuses deep graphs uses it so
-// that such a graph is refused before the walk runs out of stack.
-class MarkDepthLimit {
- public:
-  MarkDepthLimit(size_t depth, int16_t code);
-  ~MarkDepthLimit();
-  MarkDepthLimit(const MarkDepthLimit&) = delete;
-  MarkDepthLimit& operator=(const MarkDepthLimit&) = delete;
-
- private:
-  size_t previous_depth_;
-  int16_t previous_code_;
-};
 void MarkObjectFields(ObjRef obj, uint16_t bits, int16_t operation);
 void MarkObjectFieldsGuarded(ObjRef obj, uint16_t bits, int16_t operation);
 // Releases and clears the objects of the "@" and "%" fields.
