@@ -130,6 +130,26 @@ GLYPH* CopyReferenced(const COMPONENT& component, const GLYPH_LIST* list) {
   return copy;
 }
 
+// What a decomposition reads of the referenced glyph, copied to be placed: its outline (its
+// mask when its mask flag is set), its hints and its components, with nothing else of the
+// glyph (names, pairs, programs, images); null when the index lies outside the list.
+GLYPH* CopyPlaceable(const COMPONENT& component, const GLYPH_LIST* list) {
+  const GLYPH* referenced = list != nullptr ? list->Get(component.glyph) : nullptr;
+  if (referenced == nullptr) return nullptr;
+  auto* copy = new GLYPH(referenced->masters);
+  copy->CONTOUR::CopyFrom(referenced->maskFlag && referenced->mask != nullptr ? referenced->mask
+                                                                              : referenced);
+  if (referenced->hints != nullptr) {
+    copy->hints = new HINTS(referenced->masters);
+    copy->hints->Assign(referenced->hints);
+  }
+  if (referenced->components != nullptr) {
+    copy->components = new GlyphComponents();
+    copy->components->CopyFrom(referenced->components);
+  }
+  return copy;
+}
+
 // Moves and scales the copy's points and stems as the component places it, in every master.
 void Place(const COMPONENT& component, GLYPH* copy) {
   const int32_t M = copy->masters;
@@ -187,7 +207,7 @@ int Decompose(GLYPH* glyph, const GLYPH_LIST* list, uint32_t flags, Nesting* nes
         MarkPhantoms(collector, offset);
       }
     }
-    GLYPH* part = CopyReferenced(component, list);
+    GLYPH* part = CopyPlaceable(component, list);
     if (part == nullptr) continue;
     --nesting->partsLeft;
     if (part->HasParts(kPartComponents) && nesting->depth < kMaxComponentNesting) {
