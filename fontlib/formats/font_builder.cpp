@@ -14,6 +14,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
+#include "fontlib/glyph/pair_index.h"
 
 namespace fontlib {
 namespace {
@@ -438,13 +439,17 @@ void zt2qlm_transfer_send::AddComponentByName(const char* name, int32_t dx, int3
   components_.push_back({font_ ? font_->GlyphCount() : -1, name, dx, dy, xScale, yScale});
 }
 
-void zt2qlm_transfer_send::SetPair(bool vertical, int32_t first, int32_t second, int32_t value) {
+void zt2qlm_transfer_send::SetPair(bool vertical, int32_t first, int32_t second, int32_t value,
+                                   PAIR_INDEX* index) {
   GLYPH* glyph = font_ ? font_->GetGlyph(first) : nullptr;
   if (!glyph) return;
   PAIR_REQUEST request;
   request.partner = second;
   request.value = value;
-  if (vertical) glyph->SetPairValue2(request);
+  if (index != nullptr)
+    index->Set(glyph, request);
+  else if (vertical)
+    glyph->SetPairValue2(request);
   else glyph->SetKerningPair(request);
 }
 
@@ -542,6 +547,9 @@ void zt2qlm_transfer_send::ResolveKerning() {
       if (g->GetPairValue2(p, 0, nullptr) != 0) anyVertical = true;
   }
   auto apply = [&](const std::vector<NamedPair>& list, bool vertical) {
+    // Each pair's partner is found in its glyph's list through an index of the lists, which
+    // sees every change made to them here: a font's pairs are many.
+    PAIR_INDEX index(vertical ? 1 : 0);
     // A sender's pairs come grouped by their first glyph: its name is looked up once a group.
     const std::string* lastLeft = nullptr;
     int32_t left = -1;
@@ -549,11 +557,7 @@ void zt2qlm_transfer_send::ResolveKerning() {
       if (lastLeft == nullptr || pair.left != *lastLeft) left = GlyphIndexOfName(pair.left);
       lastLeft = &pair.left;
       const int32_t right = GlyphIndexOfName(pair.right);
-      if (left < 0 || right < 0) continue;
-      if (vertical)
-        AddVerticalKerningPair(left, right, pair.value);
-      else
-        AddKerningPair(left, right, pair.value);
+      if (left >= 0 && right >= 0) SetPair(vertical, left, right, pair.value, &index);
     }
   };
   if (!anyPairs) apply(pairs_, false);
