@@ -130,31 +130,34 @@ GLYPH* CopyReferenced(const COMPONENT& component, const GLYPH_LIST* list) {
   return copy;
 }
 
-// What a decomposition reads of the referenced glyph, copied to be placed: its outline (its
-// mask when its mask flag is set), its hints and its components, with nothing else of the
-// glyph (names, pairs, programs, images); null when the index lies outside the list.
-GLYPH* CopyPlaceable(const COMPONENT& component, const GLYPH_LIST* list) {
-  const GLYPH* referenced = list != nullptr ? list->Get(component.glyph) : nullptr;
-  if (referenced == nullptr) return nullptr;
-  auto* copy = new GLYPH(referenced->masters);
-  copy->CONTOUR::CopyFrom(referenced->maskFlag && referenced->mask != nullptr ? referenced->mask
-                                                                              : referenced);
-  if (referenced->hints != nullptr) {
-    copy->hints = new HINTS(referenced->masters);
-    copy->hints->Assign(referenced->hints);
+// The outline a component draws of the glyph it refers to: its mask when its mask flag is
+// set and it has one.
+const CONTOUR& DrawnOutline(const GLYPH& referenced) {
+  return referenced.maskFlag && referenced.mask != nullptr
+             ? *referenced.mask
+             : static_cast<const CONTOUR&>(referenced);
+}
+
+// What a decomposition reads of the referenced glyph, copied to be placed: its drawn outline,
+// its hints and its components, with nothing else of the glyph (names, pairs, programs,
+// images).
+GLYPH* CopyPlaceable(const GLYPH& referenced) {
+  auto* copy = new GLYPH(referenced.masters);
+  copy->CONTOUR::CopyFrom(&DrawnOutline(referenced));
+  if (referenced.hints != nullptr) {
+    copy->hints = new HINTS(referenced.masters);
+    copy->hints->Assign(referenced.hints);
   }
-  if (referenced->components != nullptr) {
+  if (referenced.components != nullptr) {
     copy->components = new GlyphComponents();
-    copy->components->CopyFrom(referenced->components);
+    copy->components->CopyFrom(referenced.components);
   }
   return copy;
 }
 
-// Moves and scales the copy's points and stems as the component places it, in every master.
-void Place(const COMPONENT& component, GLYPH* copy) {
-  const int32_t M = copy->masters;
-  NODE* node = reinterpret_cast<NODE*>(copy->nodes);
-  for (int32_t i = 0; i < copy->nodeCount; ++i, node = node->Next(M)) {
+// Moves and scales `count` nodes of M masters from `node` on as the component places them.
+void PlacePoints(const COMPONENT& component, NODE* node, int32_t count, int32_t M) {
+  for (int32_t i = 0; i < count; ++i, node = node->Next(M)) {
     for (int p = 0; p < node->PointCount(); ++p) {
       for (int32_t m = 0; m < M; ++m) {
         SHORTPOINT pt = node->Point(M, m, p);
@@ -165,21 +168,51 @@ void Place(const COMPONENT& component, GLYPH* copy) {
       }
     }
   }
-  if (copy->hints != nullptr) {
-    for (int direction : {kHorizontal, kVertical}) {
-      HINTS_STEMS* stems = copy->hints->Stems(direction);
-      for (int32_t i = 0; i < stems->count; ++i) {
-        STEM* values = stems->At(i);
-        for (int32_t m = 0; m < M; ++m) {
-          const int32_t d = direction == kHorizontal ? component.offsets[m].y : component.offsets[m].x;
-          const double s = direction == kHorizontal ? component.scales[m].y : component.scales[m].x;
-          const int32_t p = WrapAdd(d, RoundToInt(values[m].position * s));
-          const int32_t top = WrapAdd(d, RoundToInt((values[m].position + values[m].width) * s));
-          values[m].position = LowShort(p);
-          values[m].width = LowShort(WrapSub(top, p));
-        }
+}
+
+// Moves and scales the stems of the first M masters as the component places them.
+void PlaceStems(const COMPONENT& component, HINTS* hints, int32_t M) {
+  for (int direction : {kHorizontal, kVertical}) {
+    HINTS_STEMS* stems = hints->Stems(direction);
+    for (int32_t i = 0; i < stems->count; ++i) {
+      STEM* values = stems->At(i);
+      for (int32_t m = 0; m < M; ++m) {
+        const int32_t d =
+            direction == kHorizontal ? component.offsets[m].y : component.offsets[m].x;
+        const double s = direction == kHorizontal ? component.scales[m].y : component.scales[m].x;
+        const int32_t p = WrapAdd(d, RoundToInt(values[m].position * s));
+        const int32_t top = WrapAdd(d, RoundToInt((values[m].position + values[m].width) * s));
+        values[m].position = LowShort(p);
+        values[m].width = LowShort(WrapSub(top, p));
       }
     }
+  }
+}
+
+// Moves and scales the copy's points and stems as the component places it, in every master.
+void Place(const COMPONENT& component, GLYPH* copy) {
+  PlacePoints(component, reinterpret_cast<NODE*>(copy->nodes), copy->nodeCount, copy->masters);
+  if (copy->hints != nullptr) PlaceStems(component, copy->hints, copy->masters);
+}
+
+// Draws a referenced glyph without components of its own to draw into the glyph: its drawn
+// outline appended and then placed where it landed, and when asked its hints placed and
+// merged, as appending its placed copy would leave them.
+void DrawPlaced(GLYPH* glyph, const COMPONENT& component, const GLYPH& referenced, bool withHints) {
+  const CONTOUR& outline = DrawnOutline(referenced);
+  const int32_t before = glyph->nodeCount;
+  const uint32_t landing = glyph->usedBytes;
+  glyph->AppendNodes(&outline, 0, outline.nodeCount);
+  if (glyph->nodeCount > before)
+    PlacePoints(component, reinterpret_cast<NODE*>(glyph->nodes + landing),
+                glyph->nodeCount - before, glyph->masters);
+  if (withHints && referenced.HasParts(kPartHorizontalStems | kPartVerticalStems |
+                                       kPartHorizontalLinks | kPartVerticalLinks)) {
+    HINTS placed(referenced.masters);
+    placed.Assign(referenced.hints);
+    PlaceStems(component, &placed, outline.masters);
+    if (glyph->hints == nullptr) glyph->hints = new HINTS(glyph->masters);
+    glyph->hints->Merge(&placed, before);
   }
 }
 
@@ -207,14 +240,18 @@ int Decompose(GLYPH* glyph, const GLYPH_LIST* list, uint32_t flags, Nesting* nes
         MarkPhantoms(collector, offset);
       }
     }
-    GLYPH* part = CopyPlaceable(component, list);
-    if (part == nullptr) continue;
+    const GLYPH* referenced = list->Get(component.glyph);
+    if (referenced == nullptr) continue;
     --nesting->partsLeft;
-    if (part->HasParts(kPartComponents) && nesting->depth < kMaxComponentNesting) {
-      ++nesting->depth;
-      Decompose(part, list, 1 | (flags & 4), nesting);
-      --nesting->depth;
+    if (!referenced->HasParts(kPartComponents) || nesting->depth >= kMaxComponentNesting) {
+      DrawPlaced(glyph, component, *referenced, (flags & 4) != 0);
+      continue;
     }
+    // Its own components are drawn into a copy first, one level deeper.
+    GLYPH* part = CopyPlaceable(*referenced);
+    ++nesting->depth;
+    Decompose(part, list, 1 | (flags & 4), nesting);
+    --nesting->depth;
     Place(component, part);
     AppendComponentGlyph(glyph, part, (flags & 4) != 0);
     delete part;
