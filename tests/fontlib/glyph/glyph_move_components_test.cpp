@@ -357,6 +357,69 @@ void AddBulgingPath(CONTOUR& c, int32_t x, int32_t y, int32_t spread) {
   curve(SHORTPOINT(341, 97), SHORTPOINT(119, -83), SHORTPOINT(0, 0));
 }
 
+TEST(Components, DecomposeDrawsEachPartAsItsPlacedCopyWouldBeAppended) {
+  // Each part drawn in lands as its placed copy (MakeGlyph) appended after the nodes before it,
+  // with its stems placed and merged at that node: parts of curves, of a mask standing in for
+  // the outline, with stems and links, placed past the 16-bit range, of another master count.
+  Glyphs font;
+  GLYPH* hinted = font.Add(2);  // 0: a bulging path with a stem in each master and a link
+  AddBulgingPath(*hinted, 13, -7, 9);
+  hinted->hints = new HINTS(2);
+  hinted->hints->horizontal->At(0)[0] = STEM{-40, 33};
+  hinted->hints->horizontal->At(0)[1] = STEM{7, 21};
+  hinted->hints->vertical->At(0)[1] = STEM{101, -20};
+  hinted->hints->verticalLinks = new HintLinks();
+  const HINT_LINK link{1, 3};
+  hinted->hints->verticalLinks->Append(&link, 1);
+  GLYPH* masked = font.Add(2);  // 1: a square whose mask stands in
+  AddRectangle(*masked, 0, 0, 50, 50);
+  masked->mask = new CONTOUR(2);
+  AddBulgingPath(*masked->mask, -20, 40, 5);
+  masked->maskFlag = 1;
+  AddRectangle(*font.Add(1), 0, 0, 10, 10);  // 2: one master only
+
+  const COMPONENT parts[] = {Component(0, SHORTPOINT(517, -211)), Component(1, SHORTPOINT(31, 17), DPOINT(0.37, -1.61)),
+                             Component(0, SHORTPOINT(-5, 8), DPOINT(-0.5, 2.25)),
+                             Component(1, SHORTPOINT(30000, -30000), DPOINT(3.0, 3.0)),
+                             Component(2, SHORTPOINT(9, 9))};  // last: the outline's failure stops further appends
+  for (uint32_t withHints : {0u, 4u}) {
+    GLYPH composite(2);  // an outline and a stem of its own before the parts
+    AddRectangle(composite, 1, 2, 3, 4);
+    composite.hints = new HINTS(2);
+    composite.hints->horizontal->At(0)[0] = STEM{5, 6};
+    GLYPH expected(&composite);
+    for (COMPONENT c : parts) {
+      c.offsets[1] = c.offsets[1].Sum(SHORTPOINT(3, -4));
+      AddComponentEntry(composite, c);
+      std::unique_ptr<GLYPH> placed(c.MakeGlyph(&font.list));
+      const int32_t before = expected.nodeCount;
+      expected.AppendNodes(placed.get(), 0, placed->nodeCount);
+      if (withHints != 0 && placed->hints != nullptr) expected.hints->Merge(placed->hints, before);
+    }
+    composite.DecomposeComponents(&font.list, 1 | withHints);
+    ASSERT_EQ(composite.nodeCount, expected.nodeCount) << withHints;
+    ASSERT_EQ(composite.usedBytes, expected.usedBytes);
+    EXPECT_EQ(std::memcmp(composite.nodes, expected.nodes, expected.usedBytes), 0) << withHints;
+    EXPECT_EQ(composite.status, expected.status);
+    for (int32_t direction : {kHorizontal, kVertical}) {
+      const HINTS_STEMS* got = composite.hints->Stems(direction);
+      const HINTS_STEMS* want = expected.hints->Stems(direction);
+      ASSERT_EQ(got->count, want->count) << withHints << " " << direction;
+      for (int32_t i = 0; i < want->count * 2; ++i) {
+        EXPECT_EQ(got->data[i].position, want->data[i].position) << withHints << " " << direction << " " << i;
+        EXPECT_EQ(got->data[i].width, want->data[i].width) << withHints << " " << direction << " " << i;
+      }
+      const HintLinks* gotLinks = composite.hints->Links(direction);
+      const HintLinks* wantLinks = expected.hints->Links(direction);
+      ASSERT_EQ(gotLinks == nullptr, wantLinks == nullptr);
+      for (int32_t i = 0; wantLinks != nullptr && i < wantLinks->count; ++i) EXPECT_EQ(gotLinks->data[i], wantLinks->data[i]);
+    }
+    ASSERT_EQ(composite.hints->program.count, expected.hints->program.count) << withHints;
+    for (int32_t i = 0; i < expected.hints->program.count; ++i)
+      EXPECT_EQ(std::memcmp(&composite.hints->program.data[i], &expected.hints->program.data[i], sizeof(HINTSTEP)), 0);
+  }
+}
+
 TEST(GlyphBounds, ComponentsMeasureAsTheirPlacedCopies) {
   // A part's box is its referenced glyph's (its mask, when its mask flag is set) placed by the
   // component in the measured master: the box of the glyph with the part drawn in.
