@@ -155,19 +155,32 @@ GLYPH* CopyPlaceable(const GLYPH& referenced) {
   return copy;
 }
 
-// Moves and scales `count` nodes of M masters from `node` on as the component places them.
-void PlacePoints(const COMPONENT& component, NODE* node, int32_t count, int32_t M) {
+// Moves every point of `count` nodes of M masters from `node` on to move(point, master).
+template <typename Move>
+void MovePoints(NODE* node, int32_t count, int32_t M, Move move) {
   for (int32_t i = 0; i < count; ++i, node = node->Next(M)) {
     for (int p = 0; p < node->PointCount(); ++p) {
-      for (int32_t m = 0; m < M; ++m) {
-        SHORTPOINT pt = node->Point(M, m, p);
-        // Points keep the low 16 bits of where they land, so the sums wrap.
-        node->SetPoint(M, SHORTPOINT(WrapAdd(component.offsets[m].x, RoundToInt(pt.x * component.scales[m].x)),
-                                     WrapAdd(component.offsets[m].y, RoundToInt(pt.y * component.scales[m].y))),
-                       m, p);
-      }
+      for (int32_t m = 0; m < M; ++m) node->SetPoint(M, move(node->Point(M, m, p), m), m, p);
     }
   }
+}
+
+// Moves and scales `count` nodes of M masters from `node` on as the component places them.
+// Points keep the low 16 bits of where they land, so the sums wrap.
+void PlacePoints(const COMPONENT& component, NODE* node, int32_t count, int32_t M) {
+  bool unscaled = true;
+  for (int32_t m = 0; m < M && unscaled; ++m) unscaled = component.scales[m].x == 1.0 && component.scales[m].y == 1.0;
+  if (unscaled) {
+    // Most components only move their glyph: a whole coordinate scaled by 1 rounds to itself.
+    MovePoints(node, count, M, [&component](SHORTPOINT pt, int32_t m) {
+      return SHORTPOINT(WrapAdd(component.offsets[m].x, pt.x), WrapAdd(component.offsets[m].y, pt.y));
+    });
+    return;
+  }
+  MovePoints(node, count, M, [&component](SHORTPOINT pt, int32_t m) {
+    return SHORTPOINT(WrapAdd(component.offsets[m].x, RoundToInt(pt.x * component.scales[m].x)),
+                      WrapAdd(component.offsets[m].y, RoundToInt(pt.y * component.scales[m].y)));
+  });
 }
 
 // Moves and scales the stems of the first M masters as the component places them.
