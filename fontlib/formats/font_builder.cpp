@@ -439,17 +439,13 @@ void zt2qlm_transfer_send::AddComponentByName(const char* name, int32_t dx, int3
   components_.push_back({font_ ? font_->GlyphCount() : -1, name, dx, dy, xScale, yScale});
 }
 
-void zt2qlm_transfer_send::SetPair(bool vertical, int32_t first, int32_t second, int32_t value,
-                                   PAIR_INDEX* index) {
+void zt2qlm_transfer_send::SetPair(bool vertical, int32_t first, int32_t second, int32_t value) {
   GLYPH* glyph = font_ ? font_->GetGlyph(first) : nullptr;
   if (!glyph) return;
   PAIR_REQUEST request;
   request.partner = second;
   request.value = value;
-  if (index != nullptr)
-    index->Set(glyph, request);
-  else if (vertical)
-    glyph->SetPairValue2(request);
+  if (vertical) glyph->SetPairValue2(request);
   else glyph->SetKerningPair(request);
 }
 
@@ -548,17 +544,36 @@ void zt2qlm_transfer_send::ResolveKerning() {
   }
   auto apply = [&](const std::vector<NamedPair>& list, bool vertical) {
     // Each pair's partner is found in its glyph's list through an index of the lists, which
-    // sees every change made to them here: a font's pairs are many.
+    // sees every change made to them here: a font's pairs are many. A run of one glyph's pairs
+    // with rising partners is set in one step; each glyph's list is its own, so the lists are
+    // those setting the pairs one by one leaves.
     PAIR_INDEX index(vertical ? 1 : 0);
+    GLYPH* runGlyph = nullptr;
+    std::vector<int32_t> partners, values;
+    auto flush = [&] {
+      if (runGlyph != nullptr && !partners.empty()) index.SetAscending(runGlyph, partners, values);
+      partners.clear();
+      values.clear();
+    };
     // A sender's pairs come grouped by their first glyph: its name is looked up once a group.
     const std::string* lastLeft = nullptr;
-    int32_t left = -1;
+    GLYPH* glyph = nullptr;
     for (const NamedPair& pair : list) {
-      if (lastLeft == nullptr || pair.left != *lastLeft) left = GlyphIndexOfName(pair.left);
+      if (lastLeft == nullptr || pair.left != *lastLeft) {
+        const int32_t left = GlyphIndexOfName(pair.left);
+        glyph = left >= 0 ? font_->GetGlyph(left) : nullptr;
+      }
       lastLeft = &pair.left;
       const int32_t right = GlyphIndexOfName(pair.right);
-      if (left >= 0 && right >= 0) SetPair(vertical, left, right, pair.value, &index);
+      if (glyph == nullptr || right < 0) continue;
+      if (glyph != runGlyph || (!partners.empty() && right <= partners.back())) {
+        flush();
+        runGlyph = glyph;
+      }
+      partners.push_back(right);
+      values.push_back(pair.value);
     }
+    flush();
   };
   if (!anyPairs) apply(pairs_, false);
   if (!anyVertical) apply(verticalPairs_, true);

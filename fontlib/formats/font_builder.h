@@ -17,7 +17,6 @@
 namespace fontlib {
 
 class GLYPH;
-class PAIR_INDEX;
 
 class zt2qlm_transfer_send : public zt2qlm_transfer {
  public:
@@ -85,9 +84,7 @@ class zt2qlm_transfer_send : public zt2qlm_transfer {
   void ClearState();
   void AppendStem(bool horizontal, int32_t position, int32_t width);
   void AppendGuide(bool horizontal, int32_t position);
-  // Sets the pair in the glyph's list, through the index when one is given.
-  void SetPair(bool vertical, int32_t first, int32_t second, int32_t value,
-               PAIR_INDEX* index = nullptr);
+  void SetPair(bool vertical, int32_t first, int32_t second, int32_t value);
   CONTOUR* OutlineTarget();
   // The outline being built with its pending nodes' plan begun (null while there is none).
   CONTOUR* PendingTarget();
