@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fontlib/font/encoding.h"
@@ -363,6 +364,58 @@ TEST(FontBuilder, NameFormsTakeTheFirstGlyphOfAName) {
   EXPECT_EQ(a->components->data[0].glyph, 1);
   EXPECT_EQ(font->GetGlyph(1)->firstPairs.count, 1);
   EXPECT_EQ(font->GetGlyph(2)->firstPairs.count, 0);
+}
+
+// Pairs by name land in each glyph's list as setting them one by one would leave it: in the
+// order sent, a pair sent again changing its value in place, whether a glyph's partners rise
+// or not, and whether its pairs come in one group or several.
+TEST(FontBuilder, PairsByNameKeepTheOrderAndTheLastValue) {
+  struct Pair {
+    const char* left;
+    const char* right;
+    int32_t value;
+  };
+  const Pair pairs[] = {{"A", "B", -10}, {"A", "D", -20}, {"A", "C", -30}, {"A", "C", -35}, {"B", "A", 5},
+                        {"B", "missing", 1}, {"A", "B", 0}, {"A", "A", 7}, {"C", "D", 40000}};
+  const char* const names[] = {"A", "B", "C", "D"};
+  const auto build = [&](zt2qlm_transfer_send& builder, bool byName) {
+    builder.NewFont("T");
+    for (const char* name : names) {
+      builder.BeginGlyph(name, nullptr, 0, 500, 0, 0, false);
+      builder.EndGlyph();
+    }
+    const auto indexOf = [&](const char* name) {
+      for (int32_t i = 0; i < 4; ++i)
+        if (std::string(names[i]) == name) return i;
+      return -1;
+    };
+    for (const Pair& p : pairs) {
+      if (byName) builder.AddKerningPairByName(p.left, p.right, p.value);
+      else if (indexOf(p.right) >= 0) builder.AddKerningPair(indexOf(p.left), indexOf(p.right), p.value);
+    }
+    builder.EndFont();
+    return builder.GetFont();
+  };
+  zt2qlm_transfer_send byName, oneByOne;
+  const FONT* got = build(byName, true);
+  const FONT* want = build(oneByOne, false);
+  for (int32_t g = 0; g < 4; ++g) {
+    const GLYPH* a = got->GetGlyph(g);
+    const GLYPH* b = want->GetGlyph(g);
+    ASSERT_EQ(a->firstPairs.count, b->firstPairs.count) << g;
+    for (int32_t i = 0; i < b->firstPairs.count; ++i) {
+      EXPECT_EQ(a->firstPairs.data[i], b->firstPairs.data[i]) << g << " " << i;
+      EXPECT_EQ(a->GetKerningValue(i, 0, nullptr), b->GetKerningValue(i, 0, nullptr)) << g << " " << i;
+    }
+  }
+  const GLYPH* a = got->GetGlyph(0);
+  ASSERT_EQ(a->firstPairs.count, 4);
+  const int32_t partners[] = {1, 3, 2, 0}, values[] = {0, -20, -35, 7};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(a->firstPairs.data[i], partners[i]) << i;
+    EXPECT_EQ(a->GetKerningValue(i, 0, nullptr), values[i]) << i;
+  }
+  EXPECT_EQ(got->GetGlyph(2)->GetKerningValue(0, 0, nullptr), 32767);  // saturated
 }
 
 }  // namespace
