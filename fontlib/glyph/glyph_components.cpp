@@ -184,10 +184,11 @@ void PlacePoints(const COMPONENT& component, NODE* node, int32_t count, int32_t 
 }
 
 // Moves and scales the stems of the first M masters as the component places them.
-void PlaceStems(const COMPONENT& component, HINTS* hints, int32_t M) {
+void PlaceStems(const COMPONENT& component, HINTS* hints, int32_t M, int32_t firstHorizontal = 0,
+                int32_t firstVertical = 0) {
   for (int direction : {kHorizontal, kVertical}) {
     HINTS_STEMS* stems = hints->Stems(direction);
-    for (int32_t i = 0; i < stems->count; ++i) {
+    for (int32_t i = direction == kHorizontal ? firstHorizontal : firstVertical; i < stems->count; ++i) {
       STEM* values = stems->At(i);
       for (int32_t m = 0; m < M; ++m) {
         const int32_t d =
@@ -209,8 +210,8 @@ void Place(const COMPONENT& component, GLYPH* copy) {
 }
 
 // Draws a referenced glyph without components of its own to draw into the glyph: its drawn
-// outline appended and then placed where it landed, and when asked its hints placed and
-// merged, as appending its placed copy would leave them.
+// outline appended and then placed where it landed, and when asked its hints merged and
+// placed, as appending its placed copy would leave them.
 void DrawPlaced(GLYPH* glyph, const COMPONENT& component, const GLYPH& referenced, bool withHints) {
   const CONTOUR& outline = DrawnOutline(referenced);
   const int32_t before = glyph->nodeCount;
@@ -221,11 +222,22 @@ void DrawPlaced(GLYPH* glyph, const COMPONENT& component, const GLYPH& reference
                 glyph->nodeCount - before, glyph->masters);
   if (withHints && referenced.HasParts(kPartHorizontalStems | kPartVerticalStems |
                                        kPartHorizontalLinks | kPartVerticalLinks)) {
-    HINTS placed(referenced.masters);
-    placed.Assign(referenced.hints);
-    PlaceStems(component, &placed, outline.masters);
     if (glyph->hints == nullptr) glyph->hints = new HINTS(glyph->masters);
-    glyph->hints->Merge(&placed, before);
+    HINTS* own = glyph->hints;
+    const HINTS* source = referenced.hints;
+    if (own != source && own->horizontal->itemsPerEntry == source->horizontal->itemsPerEntry &&
+        own->vertical->itemsPerEntry == source->vertical->itemsPerEntry) {
+      // Merging appends the stems as they are, after those the glyph holds (to an empty
+      // list); stems of the same layout are placed there, where they landed.
+      const int32_t firstHorizontal = own->horizontal->count, firstVertical = own->vertical->count;
+      own->Merge(source, before);
+      PlaceStems(component, own, outline.masters, firstHorizontal, firstVertical);
+    } else {
+      HINTS placed(referenced.masters);
+      placed.Assign(source);
+      PlaceStems(component, &placed, outline.masters);
+      own->Merge(&placed, before);
+    }
   }
 }
 
