@@ -20,15 +20,32 @@ PathPoint* StoredPointsOf(ObjRef path, int32_t* count) {
 
 bool HeldOnce(ObjRef object) { return ObjectRefCount(object) == 1; }
 
-// Exchanges two runs of points a few at a time.
+// Exchanges two runs of points, a block of bytes at a time through two small buffers, then
+// the last few words: a contour's run is a few hundred bytes, too short for a string move's
+// start-up to pay.
 void SwapPoints(PathPoint* a, PathPoint* b, int32_t count) {
-  constexpr int32_t kRun = 16;
-  PathPoint held[kRun];
-  for (int32_t at = 0; at < count; at += kRun) {
-    const size_t bytes = sizeof(PathPoint) * static_cast<size_t>(std::min(kRun, count - at));
-    std::memcpy(static_cast<void*>(held), a + at, bytes);
-    std::memcpy(static_cast<void*>(a + at), b + at, bytes);
-    std::memcpy(static_cast<void*>(b + at), held, bytes);
+  constexpr size_t kBlock = 32;
+  constexpr size_t kWord = 4;
+  static_assert(sizeof(PathPoint) % kWord == 0);
+  auto* x = reinterpret_cast<uint8_t*>(a);
+  auto* y = reinterpret_cast<uint8_t*>(b);
+  const size_t bytes = sizeof(PathPoint) * static_cast<size_t>(std::max(count, 0));
+  size_t at = 0;
+  for (; at + kBlock <= bytes; at += kBlock) {
+    uint8_t held_x[kBlock];
+    uint8_t held_y[kBlock];
+    std::memcpy(held_x, x + at, kBlock);
+    std::memcpy(held_y, y + at, kBlock);
+    std::memcpy(x + at, held_y, kBlock);
+    std::memcpy(y + at, held_x, kBlock);
+  }
+  for (; at < bytes; at += kWord) {
+    uint32_t held_x = 0;
+    uint32_t held_y = 0;
+    std::memcpy(&held_x, x + at, kWord);
+    std::memcpy(&held_y, y + at, kWord);
+    std::memcpy(x + at, &held_y, kWord);
+    std::memcpy(y + at, &held_x, kWord);
   }
 }
 
@@ -60,7 +77,6 @@ KeptContourPoints::~KeptContourPoints() {
   std::vector<Room>& spare = SpareRooms();
   if (room_.points.capacity() == 0 || room_.points.capacity() > kSparePoints || spare.size() >= kSpareRooms) return;
   room_.contours.clear();
-  room_.points.clear();
   spare.push_back(std::move(room_));
 }
 
@@ -85,12 +101,20 @@ bool KeptContourPoints::Keep(ObjRef outline) {
     room_.contours.push_back({path, count, PathFlags(path)});
     total += static_cast<size_t>(count);
   }
-  room_.points.clear();
-  room_.points.reserve(RoomFor(total));
+  // The room is filled by whole runs over points it already holds: making points, whose
+  // members start at zero, goes one by one, so a room is only ever made larger, and then to
+  // its full size at once.
+  const size_t room = RoomFor(total);
+  if (room_.points.size() < room) {
+    room_.points.clear();
+    room_.points.resize(room);
+  }
+  PathPoint* kept = room_.points.data();
   for (const Contour& c : room_.contours) {
     int32_t count = 0;
     const PathPoint* stored = StoredPointsOf(c.path, &count);
-    room_.points.insert(room_.points.end(), stored, stored + count);
+    std::memcpy(static_cast<void*>(kept), stored, sizeof(PathPoint) * static_cast<size_t>(count));
+    kept += count;
   }
   return true;
 }

@@ -48,6 +48,8 @@ class KeptContourPoints {
   };
   struct Room {
     std::vector<Contour> contours;
+    // The contours' points one after another from the start; the points past them are
+    // spare room.
     std::vector<PathPoint> points;
   };
   // Rooms given back, emptied, for the next outlines kept.
