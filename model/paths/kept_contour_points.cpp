@@ -12,10 +12,15 @@
 
 namespace {
 
+// Where a contour's stored points start.
+PathPoint* FirstStoredPoint(ObjRef path) {
+  return reinterpret_cast<PathPoint*>(IndexedElements(HandleData(path)));
+}
+
 // A contour's stored points, as the in-place walks and the transform read them.
 PathPoint* StoredPointsOf(ObjRef path, int32_t* count) {
   *count = std::max(0, std::min(PointArrayGetCount(path), ElementCount(path)));
-  return reinterpret_cast<PathPoint*>(IndexedElements(HandleData(path)));
+  return FirstStoredPoint(path);
 }
 
 bool HeldOnce(ObjRef object) { return ObjectRefCount(object) == 1; }
@@ -110,11 +115,11 @@ bool KeptContourPoints::Keep(ObjRef outline) {
     room_.points.resize(room);
   }
   PathPoint* kept = room_.points.data();
+  // Each contour's count was read just above.
   for (const Contour& c : room_.contours) {
-    int32_t count = 0;
-    const PathPoint* stored = StoredPointsOf(c.path, &count);
-    std::memcpy(static_cast<void*>(kept), stored, sizeof(PathPoint) * static_cast<size_t>(count));
-    kept += count;
+    std::memcpy(static_cast<void*>(kept), FirstStoredPoint(c.path),
+                sizeof(PathPoint) * static_cast<size_t>(c.count));
+    kept += c.count;
   }
   return true;
 }
@@ -141,12 +146,11 @@ bool KeptContourPoints::Exchange(ObjRef outline) {
     StoredPointsOf(room_.contours[i].path, &count);
     if (count != room_.contours[i].count) return false;
   }
+  // Every contour holds the count kept, as checked just above.
   PathPoint* kept = room_.points.data();
   for (Contour& c : room_.contours) {
-    int32_t count = 0;
-    PathPoint* stored = StoredPointsOf(c.path, &count);
-    SwapPoints(kept, stored, count);
-    kept += count;
+    SwapPoints(kept, FirstStoredPoint(c.path), c.count);
+    kept += c.count;
     const uint32_t flags = PathFlags(c.path);
     StorePathFlags(c.path, c.flags);
     c.flags = flags;
