@@ -76,12 +76,32 @@ bool KeepsPlainEntries(ObjRef character) {
                         kMsgTagDictPutAny);
 }
 
+// The type a typed read leaves as it was when the tag is missing.
+constexpr uint16_t kNoEntry = 0xFFFF;
+
 // The character's outline when it is stored as a plain object entry (what the command's put
 // would store again), else none.
 ObjRef PlainOutline(ObjRef character) {
-  uint16_t type = 0xFFFF;
+  uint16_t type = kNoEntry;
   const auto outline = static_cast<ObjRef>(TagDictGetTyped(character, kTagPath, kTagAny, &type));
   return type == kTagObject ? outline : kNullObject;
+}
+
+// Whether a character that keeps plain entries holds the tag: its Known is the tag
+// dictionary's, a search of its entries, made here without the send.
+bool HoldsTag(ObjRef character, uint16_t tag) {
+  int32_t at = 0;
+  return TagDictFind(character, tag, &at);
+}
+
+// The object a character that keeps plain entries holds under the tag (none for a number), and
+// into `held` whether the tag is there at all: one search for what Known and the object read
+// would each search for.
+ObjRef HeldObject(ObjRef character, uint16_t tag, bool* held) {
+  uint16_t type = kNoEntry;
+  const auto object = static_cast<ObjRef>(TagDictGetTyped(character, tag, kTagObject, &type));
+  *held = type != kNoEntry;
+  return *held ? object : kNullObject;
 }
 
 }  // namespace
@@ -89,7 +109,7 @@ ObjRef PlainOutline(ObjRef character) {
 bool TransformWholeOutlineInPlace(ObjRef command, const TransformSettings& settings) {
   if (!undo::EDictCopyPending(command) || undo::DictCommandCount(command) != 0) return false;
   const ObjRef character = undo::EDictSubject(command);
-  if (!KeepsPlainEntries(character) || TagKnown(character, kTagBits)) return false;
+  if (!KeepsPlainEntries(character) || HoldsTag(character, kTagBits)) return false;
   const ObjRef outline = PlainOutline(character);
   if (outline == kNullObject) return false;
   const FixedPoint centre = CenterPoint(settings.centre, character, true);
@@ -106,8 +126,8 @@ bool TransformWholeOutlineInPlace(ObjRef command, const TransformSettings& setti
   if (!points.Keep(outline)) return false;
   // The kept copy of the points is transformed, the character's own are left as they are.
   points.TransformAndRefresh(matrix.xf, &seen);
-  const bool has_hints = TagKnown(character, kTagHints);
-  const ObjRef hints = has_hints ? TagObject(character, kTagHints) : kNullObject;
+  bool has_hints = false;
+  const ObjRef hints = HeldObject(character, kTagHints, &has_hints);
   const bool hints_follow = HintsFollowOutline(outline, true, seen, hints != kNullObject);
   const Fixed limit = 8 * GetFontUnitsPerEm();
   bool within = PointsBoxWithin(seen.box, limit);
