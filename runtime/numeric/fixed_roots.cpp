@@ -18,6 +18,15 @@ int32_t ShiftLeftWrap(int32_t v, int k) {
 
 int64_t Abs64(int32_t v) { return v < 0 ? -static_cast<int64_t>(v) : v; }
 
+// The fewest halvings that bring a magnitude below kHypotBound, and so the larger of two
+// components and with it the smaller: found from its width (below 2^15 first, then one more
+// when it is still 23169 or above) rather than halving step by step.
+int HalvingsBelowBound(uint64_t magnitude) {
+  int halvings = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 15);
+  if ((magnitude >> halvings) >= static_cast<uint64_t>(kHypotBound)) ++halvings;
+  return halvings;
+}
+
 }  // namespace
 
 int16_t IntSqrt(int32_t n) {
@@ -58,24 +67,17 @@ int16_t IntHypot(int32_t x, int32_t y) {
 }
 
 int32_t FixedLength(int32_t x, int32_t y) {
-  int64_t ax = Abs64(x), ay = Abs64(y);
+  const int64_t ax = Abs64(x), ay = Abs64(y);
+  const int halvings = HalvingsBelowBound(static_cast<uint64_t>(std::max(ax, ay)));
   if (ax == 0 || ay == 0) {
     // Along an axis the root taken below is that of one square under 23169², which IntSqrt
     // answers exactly: the length is the magnitude with the bits the halving drops cleared,
-    // wrapped to 32 bits. The fewest halvings that bring it below the bound are found from
-    // its width (below 2^15 first, then one more when it is still 23169 or above).
-    const auto magnitude = static_cast<uint64_t>(ax | ay);
-    int halvings = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 15);
-    if ((magnitude >> halvings) >= static_cast<uint64_t>(kHypotBound)) ++halvings;
-    return ShiftLeftWrap(static_cast<int32_t>(magnitude >> halvings), halvings);
+    // wrapped to 32 bits.
+    return ShiftLeftWrap(static_cast<int32_t>((ax | ay) >> halvings), halvings);
   }
-  int k = 0;
-  while (ax >= kHypotBound || ay >= kHypotBound) {
-    ax >>= 1;
-    ay >>= 1;
-    ++k;
-  }
-  return ShiftLeftWrap(IntHypot(static_cast<int32_t>(ax), static_cast<int32_t>(ay)), k);
+  return ShiftLeftWrap(
+      IntHypot(static_cast<int32_t>(ax >> halvings), static_cast<int32_t>(ay >> halvings)),
+      halvings);
 }
 
 Fixed FixedSqrt(Fixed a) {
