@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "model/paths/comp_path.h"
 #include "model/paths/path_walk.h"
 #include "model/paths/point_array.h"
 #include "model/paths/point_types.h"
 #include "runtime/collections/mlist.h"
+#include "runtime/numeric/xform.h"
 
 namespace {
 
@@ -128,9 +130,14 @@ void KeptContourPoints::TransformAndRefresh(const XformRecord& t, CubicPointsSee
   // The member walks of the outline's own transform count one more level of nesting.
   ComponentNesting nesting;
   seen = ContoursSeenBy(seen);
+  // The kept points of every contour lie in one run, mapped at once before each contour's
+  // refresh: a contour's refresh reads its own points alone.
   PathPoint* kept = room_.points.data();
+  size_t total = 0;
+  for (const Contour& c : room_.contours) total += static_cast<size_t>(c.count);
+  XformPointsInPlace(t, std::span<PathPoint>(kept, total));
   for (Contour& c : room_.contours) {
-    ContourTransformAndRefresh(t, c.path, kept, c.count, c.flags, seen);
+    ContourRefreshMapped(c.path, kept, c.count, c.flags, seen);
     kept += c.count;
   }
   if (seen != nullptr) seen->outline = outline_;

@@ -829,6 +829,11 @@ CubicPointsSeen* ContoursSeenBy(CubicPointsSeen* seen) {
 void ContourTransformAndRefresh(const XformRecord& t, ObjRef contour, PathPoint* points, int32_t n, uint32_t& flags,
                                 CubicPointsSeen* seen) {
   XformPointsInPlace(t, std::span<PathPoint>(points, size_t(std::max(n, 0))));
+  ContourRefreshMapped(contour, points, n, flags, seen);
+}
+
+void ContourRefreshMapped(ObjRef contour, PathPoint* points, int32_t n, uint32_t& flags,
+                          CubicPointsSeen* seen) {
   // Mapping keeps the count: the contour fits the in-place walk still.
   if (!CubicStoredPointsUnflagged(points, n, kRefreshedFlags)) {
     static constexpr CubicTripleStep kRefresh = InPlaceStep<RefreshHandles>;

@@ -83,6 +83,11 @@ bool OutlinePlainCubicContours(ObjRef outline, std::vector<ObjRef>& contours);
 // transform's look.
 void ContourTransformAndRefresh(const XformRecord& t, ObjRef contour, PathPoint* points, int32_t n, uint32_t& flags,
                                 CubicPointsSeen* seen);
+// The same after the mapping: the refresh and the look of ContourTransformAndRefresh, on points
+// already mapped (XformPointsInPlace). Each point maps alone, so points of many contours can be
+// mapped in one run first.
+void ContourRefreshMapped(ObjRef contour, PathPoint* points, int32_t n, uint32_t& flags,
+                          CubicPointsSeen* seen);
 // What a look handed to OutlineTransformAndRefresh takes of such an outline's contours: none
 // (null) when the composite's walk is not the composite class's own, and no box when the cubic
 // class walks its points otherwise. Once every contour is seen, the look names the outline.
