@@ -6,6 +6,7 @@
 // states are compared point for point, flags, hints and width included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
@@ -171,6 +172,27 @@ class TransformUndoRecordTest : public EditingToolsTest {
     Release(outline);
     return s;
   }
+
+  // The command run on both roads leaves the same glyph done, undone and redone; answers the
+  // run on the glyph's own outline.
+  States ExpectBothRoadsAgree(const tools::TransformSettings& settings, bool whole) {
+    const States own = Run(settings, whole);
+    const States copied = RunThroughTheCopy(settings, whole);
+    EXPECT_EQ(own.failure, copied.failure);
+    EXPECT_FALSE(copied.outline_kept && copied.failure == 0);
+    EXPECT_EQ(own.before, copied.before);
+    EXPECT_EQ(own.done, copied.done);
+    EXPECT_EQ(own.undone, copied.undone);
+    EXPECT_EQ(own.redone, copied.redone);
+    if (own.failure != 0) {
+      EXPECT_EQ(own.done, own.before);  // a refused transform leaves the glyph alone
+    } else {
+      EXPECT_NE(own.done, own.before);
+      EXPECT_EQ(own.undone, own.before);
+      EXPECT_EQ(own.redone, own.done);
+    }
+    return own;
+  }
 };
 
 TEST_F(TransformUndoRecordTest, BothRoadsLeaveTheSameGlyphDoneUndoneAndRedone) {
@@ -221,22 +243,33 @@ TEST_F(TransformUndoRecordTest, BothRoadsLeaveTheSameGlyphDoneUndoneAndRedone) {
       ASSERT_FALSE(SeveralContours().contours.empty()) << kManyContoursFont;
     }
     if (!c.whole) ef::Select(glyph.character, {0, 2, 3});
-    const States own = Run(c.settings, c.whole);
-    const States copied = RunThroughTheCopy(c.settings, c.whole);
-    EXPECT_EQ(own.failure, copied.failure);
+    const States own = ExpectBothRoadsAgree(c.settings, c.whole);
     EXPECT_EQ(own.outline_kept, c.in_place || own.failure != 0);
-    EXPECT_FALSE(copied.outline_kept && copied.failure == 0);
-    EXPECT_EQ(own.before, copied.before);
-    EXPECT_EQ(own.done, copied.done);
-    EXPECT_EQ(own.undone, copied.undone);
-    EXPECT_EQ(own.redone, copied.redone);
-    if (own.failure != 0) {
-      EXPECT_EQ(own.done, own.before);  // a refused transform leaves the glyph alone
-    } else {
-      EXPECT_NE(own.done, own.before);
-      EXPECT_EQ(own.undone, own.before);
-      EXPECT_EQ(own.redone, own.done);
-    }
+  }
+}
+
+// The points a freed command kept make room for the next glyph's: glyphs of many points and of
+// few follow each other, each command freed by the next, and each comes out done, undone and
+// redone as through the edit copy, the largest again after the smaller ones.
+TEST_F(TransformUndoRecordTest, GlyphsOfOtherSizesInTurnLeaveTheSameGlyph) {
+  std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(kManyContoursFont);
+  ASSERT_GE(glyphs.size(), 3u) << kManyContoursFont;
+  const auto segments = [](const GlyphOutline& g) {
+    size_t n = 0;
+    for (const GlyphContour& c : g.contours) n += c.segments.size();
+    return n;
+  };
+  std::sort(glyphs.begin(), glyphs.end(), [&](const GlyphOutline& a, const GlyphOutline& b) {
+    return segments(a) < segments(b);
+  });
+  const GlyphOutline* const order[] = {&glyphs.back(), &glyphs.front(), &glyphs[glyphs.size() / 2],
+                                       &glyphs.front(), &glyphs.back()};
+  for (const GlyphOutline* g : order) {
+    SCOPED_TRACE("glyph " + std::to_string(g->index) + " of " + std::to_string(segments(*g)) +
+                 " segments");
+    PutObject(glyph.character, kTagPath, kTagHandOver, OutlineOfGlyph(*g));
+    const States own = ExpectBothRoadsAgree(Rotate(30), true);
+    EXPECT_TRUE(own.outline_kept);
   }
 }
 
