@@ -352,14 +352,14 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
     row.y = r * kCellHeight - grid.scroll_y;
     row.start = r * grid.columns;
     row.drawn_end = std::min(last_column + 1, grid.count - row.start);
-    row.chars.clear();
+    row.chars.assign(static_cast<size_t>(std::max(row.drawn_end - first_column, 0)), kNullObject);
+    FontGetCharRun(grid.font, row.start + first_column, row.chars);
     row.strips.clear();
     for (int32_t column = first_column; column < row.drawn_end; ++column) {
       const int32_t cell = row.start + column;
-      const ObjRef ch = FontGetChar(grid.font, cell, nullptr, false);
+      const ObjRef ch = row.chars[static_cast<size_t>(column - first_column)];
       const bool marked = grid.selection != nullptr && grid.selection->IsMarked(cell);
       const bool plain_label = ch == kNullObject || (TagLong(ch, kTagFlags) & 1) != 0;
-      row.chars.push_back(ch);
       row.strips.push_back(marked ? kPictureLabelMarked : plain_label ? kPictureLabelPlain : kPictureLabelFlagged);
     }
     const bool row_cut = row.y < update.top || row.y + kCellHeight > update.bottom;

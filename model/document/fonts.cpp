@@ -1,5 +1,6 @@
 #include "model/document/fonts.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iterator>
 #include <vector>
@@ -15,9 +16,9 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/method_generation.h"
 #include "runtime/io/database.h"
+#include "runtime/numeric/em_units.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/value_objects.h"
-#include "runtime/numeric/em_units.h"
 #include "runtime/numeric/xform.h"
 
 namespace {
@@ -270,6 +271,15 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
   Send(chars, kMsgLODictPut, number, ch);
   if (created != nullptr) *created = true;
   return ch;
+}
+
+void FontGetCharRun(ObjRef font, int32_t first, std::span<ObjRef> out) {
+  const ObjRef chars = CharsOf(font);
+  if (chars == kNullObject) {
+    std::fill(out.begin(), out.end(), kNullObject);
+    return;
+  }
+  DictFindRunBySend(chars, kMsgLODictKnown, kMsgLODictGet, kMsgLODictPut, first, out);
 }
 
 void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ ObjRef NewFont(ClassId cls, std::string_view name, int32_t ascent, int32_t desce
 void AddCharList(ObjRef font, ClassId character_class);
 // The character of that number; with `create`, a new one entered into the font when missing.
 ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create);
+// The characters of the numbers from `first` on, one for each of `out`, as FontGetChar without
+// `create` answers each (kNullObject where the font has none), found in one pass.
+void FontGetCharRun(ObjRef font, int32_t first, std::span<ObjRef> out);
 // What the characters received into one font share: the font's character dictionary (as the
 // font's `chars` gives it), its character class and its encoding vector, read once for the
 // font's first character. Its keeper starts it empty for each font and empties it when the

@@ -584,6 +584,35 @@ bool DictTableByKey(ObjRef dict, MessageId known, MessageId get, MessageId put, 
   return true;
 }
 
+void DictFindRunBySend(ObjRef dict, MessageId known, MessageId get, MessageId put, int32_t first,
+                       std::span<uint32_t> values) {
+  if (values.empty()) return;
+  if (!DictKeyedPlainly(dict, known, get, put)) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      uint32_t value = 0;
+      const auto key = static_cast<uint32_t>(int64_t{first} + static_cast<int64_t>(i));
+      values[i] = DictFindBySend(dict, known, get, key, &value) ? value : 0;
+    }
+    return;
+  }
+  // Where the first key is or would go; each later key lies at or after the entry of the one
+  // before it, the keys being distinct and ascending.
+  int32_t position = 0;
+  Lookup(dict, KindOfClass(ClassOf(dict)), static_cast<uint32_t>(first), &position);
+  const int32_t count = DictUsedCount(dict);
+  const DictSlots slots(dict);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int64_t key = int64_t{first} + static_cast<int64_t>(i);
+    uint32_t stored = 0, value = 0;
+    while (position < count) {
+      slots.Load(position, &stored, &value);
+      if (static_cast<int32_t>(stored) >= key) break;
+      ++position;
+    }
+    values[i] = position < count && static_cast<int32_t>(stored) == key ? value : 0;
+  }
+}
+
 void InstallDictMethods() {
   InstallSortMethods();
   struct Row {

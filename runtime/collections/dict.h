@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "runtime/core/atom.h"
@@ -91,6 +92,12 @@ inline constexpr int64_t kDictTableAbsent = INT64_MIN;
 // it holds no entry): the table then answers exactly as the dictionary's look-ups do. False,
 // with the table emptied, for any other dictionary.
 bool DictTableByKey(ObjRef dict, MessageId known, MessageId get, MessageId put, int32_t limit, std::vector<int64_t>* table);
+// Known and Get (the messages given) for each of the keys `first`, `first` + 1, … up to one
+// for each of `values`: the value found, or 0 where the key is missing. A dictionary keyed
+// plainly (DictKeyedPlainly) is searched once, for the first key, and then walked forward along
+// its ascending entries; any other is asked key by key. The keys must not pass INT32_MAX.
+void DictFindRunBySend(ObjRef dict, MessageId known, MessageId get, MessageId put, int32_t first,
+                       std::span<uint32_t> values);
 
 // Element i of a dictionary (no range check beyond the count), and its store: the key and the
 // value written into slot i as they are, nothing retained or released.

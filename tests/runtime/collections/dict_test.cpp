@@ -730,6 +730,47 @@ TEST_F(DictTest, TablesByKeyAnswerAsTheLookUps) {
   SendFree(d);
 }
 
+// A run of keys looked up at once answers as a look-up of each key does (0 where missing),
+// wherever the run starts and ends among the entries, and whatever order or methods the
+// dictionary has.
+TEST_F(DictTest, RunsOfKeysAnswerAsEachLookUp) {
+  ObjRef d = Make(kClassLLDict);
+  for (int32_t key : {20, -4, 3, 0, 9, 4, -1, 5}) {
+    DictPutBySend(d, kMsgLLDictPut, static_cast<uint32_t>(key), static_cast<uint32_t>(100 + key));
+  }
+  const auto expect_each = [&](const char* order) {
+    const struct {
+      int32_t first, length;
+    } runs[] = {{-10, 8}, {-4, 12}, {1, 2},  {3, 3}, {6, 3},
+                {2, 20},  {19, 4},  {30, 3}, {5, 1}, {0, 0}};
+    for (const auto& run : runs) {
+      std::vector<uint32_t> values(static_cast<size_t>(run.length), 77);
+      DictFindRunBySend(d, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, run.first, values);
+      for (int32_t i = 0; i < run.length; ++i) {
+        uint32_t value = 0;
+        const bool found = DictFindBySend(d, kMsgLLDictKnown, kMsgLLDictGet,
+                                          static_cast<uint32_t>(run.first + i), &value);
+        EXPECT_EQ(values[static_cast<size_t>(i)], found ? value : 0u)
+            << order << " key " << run.first + i;
+      }
+    }
+  };
+  expect_each("ascending");
+  SetSortableMode(d, 1);  // descending keys: not walked forward
+  expect_each("descending");
+  SetSortableMode(d, 0);
+
+  g_flatKnown = MethodEntry(kClassLLDict, kMsgLLDictKnown);
+  DefineMethod(kClassLLDict, kMsgLLDictKnown, CountingKnown);
+  g_knownSends = 0;
+  std::vector<uint32_t> values(4);
+  DictFindRunBySend(d, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, 3, values);
+  DefineMethod(kClassLLDict, kMsgLLDictKnown, g_flatKnown);
+  EXPECT_EQ(values, (std::vector<uint32_t>{103, 104, 105, 0}));
+  EXPECT_EQ(g_knownSends, 4) << "a class answering Known its own way is asked each key";
+  SendFree(d);
+}
+
 class HashDictTest : public DictTest {};
 
 TEST_F(HashDictTest, BucketsWalksAndCounts) {
