@@ -21,8 +21,9 @@ PathPoint* FirstStoredPoint(ObjRef path) {
 
 // A contour's stored points, as the in-place walks and the transform read them.
 PathPoint* StoredPointsOf(ObjRef path, int32_t* count) {
-  *count = std::max(0, std::min(PointArrayGetCount(path), ElementCount(path)));
-  return FirstStoredPoint(path);
+  const std::span<PathPoint> run = PointArrayStoredRun(path);
+  *count = static_cast<int32_t>(run.size());
+  return run.empty() ? FirstStoredPoint(path) : run.data();
 }
 
 bool HeldOnce(ObjRef object) { return ObjectRefCount(object) == 1; }

@@ -383,13 +383,16 @@ void PointArrayReverseRange(ObjRef path, int32_t first, int32_t last) {
 
 void TogglePathDirection(ObjRef path) { StorePathFlags(path, PathFlags(path) ^ kPathCounterClockwise); }
 
-// Maps the stored points in one pass (a count past the storage maps only what is stored, as
-// points outside it are never written).
-void PointArrayMapPoints(ObjRef path, const XformRecord& t) {
+std::span<PathPoint> PointArrayStoredRun(ObjRef path) {
   const int32_t n = std::min(PointArrayGetCount(path), ElementCount(path));
-  if (n <= 0) return;
-  auto* const points = reinterpret_cast<PathPoint*>(IndexedElements(HandleData(path)));
-  XformPointsInPlace(t, std::span<PathPoint>(points, size_t(n)));
+  if (n <= 0) return {};
+  return {reinterpret_cast<PathPoint*>(IndexedElements(HandleData(path))), size_t(n)};
+}
+
+// Maps the stored points in one pass (points outside the storage are never written).
+void PointArrayMapPoints(ObjRef path, const XformRecord& t) {
+  const std::span<PathPoint> points = PointArrayStoredRun(path);
+  if (!points.empty()) XformPointsInPlace(t, points);
 }
 
 bool PointArrayTransformsAsStored(ClassId cls) {

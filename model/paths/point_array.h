@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "model/paths/path_types.h"
 #include "runtime/core/object.h"
@@ -25,6 +26,10 @@ bool PointArraysEqual(ObjRef a, ObjRef b);
 
 // The raw operations, as the messages of the same names do them.
 PathPoint PointArrayPoint(ObjRef path, int32_t index);
+
+// The points a path both counts and stores, to be read or written in place (a count past the
+// storage gives only what is stored).
+std::span<PathPoint> PointArrayStoredRun(ObjRef path);
 
 // Reads of one path's stored points with one look-up of its storage, for walks that read
 // several points in a row. Reads see writes made through the path since; a view is stale once
